@@ -1,0 +1,86 @@
+#pragma once
+// Fixed-column text records as the suite writes and reads them: Fortran edit descriptors for
+// writing, list-directed and column reading, the run-time "(A<n>)" format of a trimmed line.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace textio {
+
+// Fortran's ERR= and END= as a status.
+enum class Rd { Ok, Err, End };
+
+// A value to write. float and double are kept apart: a value the suite keeps in single
+// precision is printed from its single-precision value, so its digits match.
+using Value = std::variant<int, long long, float, double, std::string_view, bool>;
+
+// A compiled format such as "(I6,2X,A4,F11.6,2F12.6,9I6)": I, F, E, ES, D, G, A, L, X, T, TL, TR,
+// "/" and quoted literals, repeat counts, nested groups, format reversion when values remain.
+// Records are separated by '\n' in the result; no newline follows the last record.
+class Format {
+ public:
+  explicit Format(std::string_view fmt);  // an invalid format writes nothing and valid() is false
+  ~Format();
+  Format(Format&&) noexcept;
+  Format& operator=(Format&&) noexcept;
+  bool valid() const;
+  std::string write(std::span<const Value> values) const;
+  std::string write(std::initializer_list<Value> values) const;
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// One-off write; the parsed format is cached by its text.
+std::string fmt(std::string_view format, std::initializer_list<Value> values);
+
+// Trimmed length: position of the last non-blank character, 0 when all blank.
+int trimmed_length(std::string_view s);
+// The run-time format "(A" + n in I3 + ")", e.g. "(A 45)".
+std::string trailer_format(int n);
+
+// Destinations of a read.
+using Target = std::variant<int*, long long*, float*, double*, std::string*, bool*>;
+
+// Formatted read of one record with a format of I, F, E, D, G, A, L, X, T descriptors:
+// blank fields read as zero, a short record reads as if blank padded.
+Rd read_fmt(std::string_view record, std::string_view format, std::initializer_list<Target> targets);
+
+// Sequential records from a stream, as a Fortran unit reads them; CR LF line ends accepted.
+class Reader {
+ public:
+  explicit Reader(std::istream& in);
+  // READ(u,'(A)'): the next record without its line end.
+  Rd line(std::string& record);
+  // READ(u,*) list: starts on a new record and takes values across records as needed; blanks or
+  // commas separate, r*c repeats, r* null values leave targets unchanged, "/" ends the read,
+  // quoted strings ('...' or "...") for character targets. End when the file ends first.
+  Rd list(std::initializer_list<Target> targets);
+  Rd list(std::span<const Target> targets);
+  int line_number() const;  // records consumed so far
+
+ private:
+  std::istream& in_;
+  int line_no_ = 0;
+};
+
+// List-directed read from one record only (a record that ends early gives End).
+Rd list_read(std::string_view record, std::initializer_list<Target> targets);
+
+// Fields by columns, first column 1; a record shorter than the field reads as blank padded.
+std::string_view field(std::string_view record, int first, int width);
+// Numeric fields: blank reads as 0; Err when the field holds no number.
+Rd field_int(std::string_view record, int first, int width, int& out);
+Rd field_real(std::string_view record, int first, int width, double& out);
+Rd field_real(std::string_view record, int first, int width, float& out);
+
+// Removes a trailing '\r' (CR LF files).
+void chop_cr(std::string& record);
+
+}  // namespace textio
