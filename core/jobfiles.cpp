@@ -1,0 +1,3 @@
+#include "core/jobfiles.h"
+
+void wfile_companions() {}
