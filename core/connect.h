@@ -1,0 +1,31 @@
+#pragma once
+// The connectivity table and the bond list derived from it: rebuilding the list, bonding by
+// covalent radii, flood fills over the bonds (sides of a bond, rings, molecule numbering).
+#include "core/model.h"
+
+// Rebuilds IB1, IB2 and NBONDS from CONN (lower atom first, in slot order), sets ccpr word 35
+// and copies the labels into the drawing copy. Stops at 4000 bonds with a message.
+void lbond();
+
+// Rebuilds CONN from the coordinates: atoms i and j are bonded when their covalent radii and the
+// tolerance of ccpr word 88 exceed their distance; at most eight neighbours per atom. Sets
+// NBONDS to 0 and ccpr word 35 to 1; the caller rebuilds the bond list.
+void rebond();
+
+constexpr int dring_mark = 3000, dring_number = 4000;
+// a = 3000: marks the atoms connected to atom b. a = 4000: numbers the molecules (REC column 6,
+// NMOLS), continuing an earlier numbering; b gets the first atom of the last molecule.
+// a = an atom: examines the bond a-b; n is 0 (not bonded), 1 (in no ring) or 2 (in a ring)
+// and the mark column holds the atoms on b's side. L gets a, b and the first five atoms that
+// the flood fill reached. In modes 3000 and 4000 n is the atom count and is not changed.
+void dring(Arr1<int, 7>& L, int a, int& b, int& n);
+
+// Puts a saved bond list back, with the labels of the drawing copy.
+void bonds_restore(int n, const Arr1<int, max_bonds>& saved1, const Arr1<int, max_bonds>& saved2,
+                   const Arr1<Label, max_slots>& labels);
+
+// Removes every slot of atom i that holds atom j; the later slots move up and the count drops
+// by the number of slots emptied. Returns that number.
+int remove_neighbour(int i, int j);
+// Both directions of the connection a-b.
+void remove_connection(int a, int b);

@@ -1,0 +1,49 @@
+#include "core/model.h"
+
+#include <algorithm>
+
+Srot srot;
+Sdevic sdevic;
+Bonds bonds;
+Atmrad atmrad;
+Gvari gvari;
+Rot rot;
+Workspace workspace;
+Display display;
+MarkedBonds marked_bonds;
+
+Srot::Srot() {
+  for (int i = 1; i <= max_slots; ++i) LABEL[i].fill(' ');
+}
+
+Rot::Rot() { job.fill(' '); }
+
+Label make_label(std::string_view text) {
+  Label l;
+  l.fill(' ');
+  for (size_t k = 0; k < l.size() && k < text.size(); ++k) l[k] = text[k];
+  return l;
+}
+
+std::array<char, 2> label_symbol(const Label& l) {
+  if (l[1] < ':') return {l[0], ' '};
+  return {l[0], l[1]};
+}
+
+std::string job_name() {
+  const int n = rot.job_length < 0 ? 0 : std::min(rot.job_length, max_job_name);
+  return std::string(rot.job.data(), static_cast<size_t>(n));
+}
+
+bool set_job_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty() || name.size() > max_job_name) return false;
+  // The job's files lie in the working folder: a name never reaches into another folder.
+  if (name.find_first_of("/\\") != std::string_view::npos) return false;
+  rot.job.fill(' ');
+  name.copy(rot.job.data(), name.size());
+  rot.job_length = static_cast<int>(name.size());
+  return true;
+}
+
+std::string job_file(std::string_view suffix) { return job_name() + std::string(suffix); }

@@ -1,0 +1,31 @@
+#include "core/units.h"
+
+#include "platform/host/host.h"
+
+OutUnit unit56;
+
+bool OutUnit::open_replace(std::string_view path) {
+  close();
+  path_ = host::target(path);
+  file_.open(path_, std::ios::binary | std::ios::trunc);
+  return file_.is_open();
+}
+
+bool OutUnit::open_append(std::string_view path) {
+  close();
+  path_ = host::target(path);
+  file_.open(path_, std::ios::binary | std::ios::app);
+  return file_.is_open();
+}
+
+void OutUnit::close() {
+  if (file_.is_open()) file_.close();
+  file_.clear();
+}
+
+void OutUnit::write(std::string_view record) {
+  if (!file_.is_open()) return;
+  file_.write(record.data(), static_cast<std::streamsize>(record.size()));
+  file_.put('\n');
+  file_.flush();  // the log is read by the user while the program runs
+}
