@@ -23,7 +23,7 @@ using Value = std::variant<int, long long, float, double, std::string_view, bool
 // "/" and quoted literals, repeat counts, nested groups, format reversion when values remain.
 // Records are separated by '\n' in the result; no newline follows the last record.
 class Format {
- public:
+public:
   explicit Format(std::string_view fmt);  // an invalid format writes nothing and valid() is false
   ~Format();
   Format(Format&&) noexcept;
@@ -31,9 +31,12 @@ class Format {
   bool valid() const;
   std::string write(std::span<const Value> values) const;
   std::string write(std::initializer_list<Value> values) const;
+  // Appends the records to `record`, for writers that reuse one buffer.
+  void append(std::string& record, std::span<const Value> values) const;
+  void append(std::string& record, std::initializer_list<Value> values) const;
   struct Impl;
 
- private:
+private:
   std::unique_ptr<Impl> impl_;
 };
 
@@ -50,11 +53,12 @@ using Target = std::variant<int*, long long*, float*, double*, std::string*, boo
 
 // Formatted read of one record with a format of I, F, E, D, G, A, L, X, T descriptors:
 // blank fields read as zero, a short record reads as if blank padded.
-Rd read_fmt(std::string_view record, std::string_view format, std::initializer_list<Target> targets);
+Rd read_fmt(std::string_view record, std::string_view format,
+            std::initializer_list<Target> targets);
 
 // Sequential records from a stream, as a Fortran unit reads them; CR LF line ends accepted.
 class Reader {
- public:
+public:
   explicit Reader(std::istream& in);
   // READ(u,'(A)'): the next record without its line end.
   Rd line(std::string& record);
@@ -65,7 +69,7 @@ class Reader {
   Rd list(std::span<const Target> targets);
   int line_number() const;  // records consumed so far
 
- private:
+private:
   std::istream& in_;
   int line_no_ = 0;
 };

@@ -1,0 +1,594 @@
+// Writing records with Fortran edit descriptors, digit for digit as gfortran writes them.
+#include "platform/textio/format_impl.h"
+#include "platform/textio/textio.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace textio {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Recursive-descent parser of a format text into a flat item list with group markers.
+class Parser {
+public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  bool parse(std::vector<Item>& items, size_t& reversion) {
+    skip_blanks();
+    if (!eat('(')) return false;
+    if (!list(items, 1, reversion)) return false;
+    skip_blanks();
+    return i_ == s_.size();
+  }
+
+private:
+  std::string_view s_;
+  size_t i_ = 0;
+
+  void skip_blanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  char peek() {
+    skip_blanks();
+    return i_ < s_.size() ? upper(s_[i_]) : '\0';
+  }
+  bool eat(char c) {
+    if (peek() != c) return false;
+    ++i_;
+    return true;
+  }
+  // An unsigned number, or -1 when none stands here.
+  int number() {
+    skip_blanks();
+    if (i_ >= s_.size() || !is_digit(s_[i_])) return -1;
+    long v = 0;
+    while (i_ < s_.size() && (is_digit(s_[i_]) || s_[i_] == ' ')) {
+      if (s_[i_] != ' ') v = std::min(v * 10 + (s_[i_] - '0'), 100000L);
+      ++i_;
+    }
+    return int(v);
+  }
+
+  // Items up to the closing parenthesis of the current group, which is consumed.
+  bool list(std::vector<Item>& items, int depth, size_t& reversion) {
+    for (;;) {
+      char c = peek();
+      if (c == '\0') return false;
+      if (c == ')') {
+        ++i_;
+        return true;
+      }
+      if (c == ',') {
+        ++i_;
+        continue;
+      }
+      int rep = number();
+      if (rep == 0) return false;
+      c = peek();
+      if (c == '(') {
+        ++i_;
+        size_t open = items.size();
+        if (depth == 1) reversion = open;
+        Item g;
+        g.kind = Kind::Open;
+        g.rep = rep < 0 ? 1 : rep;
+        items.push_back(g);
+        if (!list(items, depth + 1, reversion)) return false;
+        Item close;
+        close.kind = Kind::Close;
+        close.jump = int(open);
+        items[open].jump = int(items.size());
+        items.push_back(close);
+        continue;
+      }
+      if (c == '/') {
+        ++i_;
+        Item it;
+        it.kind = Kind::Slash;
+        it.rep = rep < 0 ? 1 : rep;
+        items.push_back(it);
+        continue;
+      }
+      if (c == '\'' || c == '"') {
+        if (rep >= 0) return false;
+        Item it;
+        it.kind = Kind::Lit;
+        if (!literal(it.lit)) return false;
+        items.push_back(it);
+        continue;
+      }
+      Item it;
+      if (!descriptor(it, rep)) return false;
+      items.push_back(std::move(it));
+    }
+  }
+
+  bool literal(std::string& out) {
+    char q = s_[i_++];
+    for (;;) {
+      if (i_ >= s_.size()) return false;
+      char c = s_[i_++];
+      if (c == q) {
+        if (i_ < s_.size() && s_[i_] == q) {
+          out += q;
+          ++i_;
+          continue;
+        }
+        return true;
+      }
+      out += c;
+    }
+  }
+
+  bool descriptor(Item& it, int rep) {
+    char c = peek();
+    ++i_;
+    it.rep = rep < 0 ? 1 : rep;
+    switch (c) {
+    case 'I': it.kind = Kind::I; break;
+    case 'F': it.kind = Kind::F; break;
+    case 'D': it.kind = Kind::D; break;
+    case 'G': it.kind = Kind::G; break;
+    case 'A': it.kind = Kind::A; break;
+    case 'L': it.kind = Kind::L; break;
+    case 'E':
+      it.kind = Kind::E;
+      if (peek() == 'S') {
+        ++i_;
+        it.kind = Kind::ES;
+      }
+      break;
+    case 'X':
+      it.kind = Kind::X;
+      it.w = it.rep;
+      it.rep = 1;
+      return true;
+    case 'T': {
+      it.kind = Kind::T;
+      if (peek() == 'L') {
+        ++i_;
+        it.kind = Kind::TL;
+      } else if (peek() == 'R') {
+        ++i_;
+        it.kind = Kind::TR;
+      }
+      if (rep >= 0) return false;
+      it.w = number();
+      return it.w >= (it.kind == Kind::T ? 1 : 0);
+    }
+    default: return false;
+    }
+    it.w = number();
+    switch (it.kind) {
+    case Kind::A: return it.w != 0;
+    case Kind::L:
+      if (it.w < 0) it.w = 2;
+      return it.w > 0;
+    case Kind::I:
+      if (it.w < 0) return false;
+      if (eat('.')) {
+        it.d = number();
+        if (it.d < 0) return false;
+      }
+      return true;
+    case Kind::G:
+      if (it.w < 0) return false;
+      if (eat('.')) {
+        it.d = number();
+        if (it.d < 0) return false;
+        exponent_width(it);
+      }
+      return it.e != 0;
+    default:  // F, E, ES, D
+      if (it.w < 0 || !eat('.')) return false;
+      it.d = number();
+      if (it.d < 0) return false;
+      if (it.kind != Kind::F && it.kind != Kind::D) exponent_width(it);
+      if (it.kind != Kind::F && it.w == 0) return false;
+      return it.e != 0;
+    }
+  }
+
+  void exponent_width(Item& it) {
+    size_t save = i_;
+    if (peek() == 'E') {
+      ++i_;
+      int e = number();
+      if (e >= 0) {
+        it.e = e;
+        return;
+      }
+    }
+    i_ = save;
+  }
+};
+
+// Builds one or more records: characters land at the current column, overwriting what a
+// tab moved back over; columns skipped by X or T count only once something is written past them.
+class Out {
+public:
+  explicit Out(std::string& s) : s_(s), start_(s.size()) {}
+  void put(std::string_view text) {
+    size_t at = start_ + pos_;
+    if (s_.size() < at) s_.append(at - s_.size(), ' ');
+    size_t overlap = std::min(text.size(), s_.size() - at);
+    s_.replace(at, overlap, text.substr(0, overlap));
+    s_.append(text.substr(overlap));
+    pos_ += text.size();
+  }
+  void fill(size_t n, char c) {
+    size_t at = start_ + pos_;
+    if (s_.size() < at) s_.append(at - s_.size(), ' ');
+    size_t overlap = std::min(n, s_.size() - at);
+    s_.replace(at, overlap, overlap, c);
+    s_.append(n - overlap, c);
+    pos_ += n;
+  }
+  void stars(int w) { fill(size_t(std::max(w, 1)), '*'); }
+  void right(int w, std::string_view text) {
+    if (w > 0 && int(text.size()) > w) return stars(w);
+    if (w > int(text.size())) fill(size_t(w) - text.size(), ' ');
+    put(text);
+  }
+  void skip(int n) { pos_ += size_t(n); }
+  void back(int n) { pos_ = size_t(n) > pos_ ? 0 : pos_ - size_t(n); }
+  void tab(int col) { pos_ = size_t(col - 1); }
+  void next_record() {
+    s_ += '\n';
+    start_ = s_.size();
+    pos_ = 0;
+  }
+
+private:
+  std::string& s_;
+  size_t start_;
+  size_t pos_ = 0;
+};
+
+using Buf = fmt::basic_memory_buffer<char, 64>;
+
+// Inf and NaN in a field of width w, as gfortran spells them.
+void write_nonfinite(Out& out, int w, double v) {
+  bool neg = std::signbit(v);
+  std::string_view s;
+  if (std::isnan(v)) {
+    s = "NaN";
+  } else if (w == 0 || w >= 8 + (neg ? 1 : 0)) {
+    s = neg ? "-Infinity" : "Infinity";
+  } else {
+    s = neg ? "-Inf" : "Inf";
+  }
+  out.right(w, s);
+}
+
+// Fw.d: the digits of the exact binary value, rounded to nearest (ties to even) as printf does.
+// The leading zero of a value below 1 is dropped when the field has no room for it, and a
+// negative value that rounds to zero keeps its sign.
+void write_f(Out& out, int w, int d, double v) {
+  if (!std::isfinite(v)) return write_nonfinite(out, w, v);
+  Buf b;
+  if (std::signbit(v)) b.push_back('-');
+  fmt::format_to(std::back_inserter(b), "{:.{}f}", std::fabs(v), d);
+  if (d == 0) b.push_back('.');
+  std::string_view s(b.data(), b.size());
+  bool neg = s[0] == '-';
+  size_t z = neg ? 1 : 0;
+  bool optional_zero = d > 0 && s[z] == '0' && s[z + 1] == '.';
+  if (optional_zero && (w == 0 || int(s.size()) > w)) {
+    if (neg) {
+      b[1] = '-';
+      s = std::string_view(b.data() + 1, b.size() - 1);
+    } else {
+      s.remove_prefix(1);
+    }
+  }
+  out.right(w, s);
+}
+
+// Decimal significand digits (n of them, n >= 1) and the exponent of 0.d1d2...dn x 10**exp.
+int sig_digits(double a, int n, char* digits) {
+  if (a == 0) {
+    std::fill(digits, digits + n, '0');
+    return 0;
+  }
+  Buf b;
+  fmt::format_to(std::back_inserter(b), "{:.{}e}", a, n - 1);
+  size_t k = 0;
+  size_t i = 0;
+  for (; i < b.size() && b[i] != 'e'; ++i)
+    if (is_digit(b[i])) digits[k++] = b[i];
+  int x = 0;
+  std::from_chars(b.data() + i + 1 + (b[i + 1] == '+' ? 1 : 0), b.data() + b.size(), x);
+  return x + 1;
+}
+
+// The exponent part: E+dd up to 99, then +ddd without the letter; with Ee, the letter and e
+// digits. False when the exponent does not fit.
+bool exponent(Buf& b, char letter, int e, int x) {
+  int ax = std::abs(x);
+  char sign = x < 0 ? '-' : '+';
+  if (e > 0) {
+    int limit = 1;
+    for (int k = 0; k < e && limit <= 100000; ++k) limit *= 10;
+    if (ax >= limit) return false;
+    b.push_back(letter);
+    b.push_back(sign);
+    fmt::format_to(std::back_inserter(b), "{:0{}d}", ax, e);
+    return true;
+  }
+  if (ax <= 99) {
+    b.push_back(letter);
+    b.push_back(sign);
+    fmt::format_to(std::back_inserter(b), "{:02d}", ax);
+    return true;
+  }
+  if (ax <= 999) {
+    b.push_back(sign);
+    fmt::format_to(std::back_inserter(b), "{:03d}", ax);
+    return true;
+  }
+  return false;
+}
+
+// Ew.d and Dw.d (0.ddddE+xx), ESw.d (d.ddddE+xx).
+void write_e(Out& out, Kind kind, int w, int d, int e, double v) {
+  if (!std::isfinite(v)) return write_nonfinite(out, w, v);
+  bool scientific = kind == Kind::ES;
+  int n = scientific ? d + 1 : d;
+  if (n < 1) return out.stars(w);
+  char digits[512];
+  n = std::min(n, 500);
+  int x = sig_digits(std::fabs(v), n, digits);
+  Buf b;
+  if (std::signbit(v)) b.push_back('-');
+  size_t zero_at = b.size();
+  if (scientific) {
+    b.push_back(digits[0]);
+    b.push_back('.');
+    b.append(digits + 1, digits + n);
+    if (v != 0) --x;
+  } else {
+    b.push_back('0');
+    b.push_back('.');
+    b.append(digits, digits + n);
+  }
+  if (!exponent(b, kind == Kind::D ? 'D' : 'E', e, x)) return out.stars(w);
+  std::string_view s(b.data(), b.size());
+  if (!scientific && int(s.size()) > w) {
+    // The leading zero is optional: drop it to make room.
+    b.data()[zero_at] = b.data()[0];
+    s = std::string_view(b.data() + 1, b.size() - 1);
+  }
+  out.right(w, s);
+}
+
+// Gw.d of a real: F form with trailing blanks while 0.1 <= |v| < 10**d after rounding to d
+// digits, else the E form.
+void write_g(Out& out, int w, int d, int e, double v) {
+  if (!std::isfinite(v)) return write_nonfinite(out, w, v);
+  if (d < 0) return out.stars(w);
+  int n = e > 0 ? e + 2 : 4;
+  int k = 0;
+  if (v != 0) {
+    char digits[512];
+    k = sig_digits(std::fabs(v), std::clamp(d, 1, 500), digits);
+    if (k < 0 || k > d || d == 0) return write_e(out, Kind::E, w, d, e, v);
+  } else {
+    k = 1;
+  }
+  if (w - n < 1) return out.stars(w);
+  std::string tmp;
+  Out f(tmp);
+  write_f(f, w - n, d - k, v);
+  if (tmp[0] == '*') return out.stars(w);
+  out.put(tmp);
+  out.fill(size_t(n), ' ');
+}
+
+void write_i(Out& out, int w, int m, long long v) {
+  Buf b;
+  if (v < 0) b.push_back('-');
+  unsigned long long a = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+  if (!(m == 0 && a == 0)) fmt::format_to(std::back_inserter(b), "{:0{}d}", a, std::max(m, 1));
+  if (w == 0 && b.size() == 0) b.push_back('0');
+  out.right(w, std::string_view(b.data(), b.size()));
+}
+
+void write_a(Out& out, int w, std::string_view s) {
+  if (w < 0) return out.put(s);
+  if (int(s.size()) >= w) return out.put(s.substr(0, size_t(w)));
+  out.fill(size_t(w) - s.size(), ' ');
+  out.put(s);
+}
+
+void write_l(Out& out, int w, bool v) { out.right(w, v ? "T" : "F"); }
+
+bool is_real(const Value& v) {
+  return std::holds_alternative<float>(v) || std::holds_alternative<double>(v);
+}
+bool is_integer(const Value& v) {
+  return std::holds_alternative<int>(v) || std::holds_alternative<long long>(v);
+}
+double as_double(const Value& v) {
+  if (auto p = std::get_if<float>(&v)) return *p;
+  if (auto p = std::get_if<double>(&v)) return *p;
+  if (auto p = std::get_if<int>(&v)) return *p;
+  return double(std::get<long long>(v));
+}
+long long as_integer(const Value& v) {
+  if (auto p = std::get_if<int>(&v)) return *p;
+  return std::get<long long>(v);
+}
+
+// One value under one data descriptor. An integer is accepted where a real is due; any other
+// mismatch of type fills the field with asterisks, so a wrong call shows in the record.
+void write_value(Out& out, const Item& it, const Value& v) {
+  int w = it.w;
+  switch (it.kind) {
+  case Kind::I:
+    if (!is_integer(v)) return out.stars(w);
+    return write_i(out, w, it.d, as_integer(v));
+  case Kind::F:
+    if (!is_real(v) && !is_integer(v)) return out.stars(w);
+    return write_f(out, w, it.d, as_double(v));
+  case Kind::E:
+  case Kind::ES:
+  case Kind::D:
+    if (!is_real(v) && !is_integer(v)) return out.stars(w);
+    return write_e(out, it.kind, w, it.d, it.e, as_double(v));
+  case Kind::G:
+    if (is_integer(v)) return write_i(out, w, -1, as_integer(v));
+    if (auto s = std::get_if<std::string_view>(&v)) return write_a(out, w, *s);
+    if (auto b = std::get_if<bool>(&v)) return write_l(out, w, *b);
+    return write_g(out, w, it.d, it.e, as_double(v));
+  case Kind::A:
+    if (auto s = std::get_if<std::string_view>(&v)) return write_a(out, w, *s);
+    return out.stars(w < 0 ? 1 : w);
+  case Kind::L:
+    if (auto b = std::get_if<bool>(&v)) return write_l(out, w, *b);
+    return out.stars(w);
+  default: return;
+  }
+}
+
+}  // namespace
+
+bool is_data(Kind k) {
+  switch (k) {
+  case Kind::I:
+  case Kind::F:
+  case Kind::E:
+  case Kind::ES:
+  case Kind::D:
+  case Kind::G:
+  case Kind::A:
+  case Kind::L: return true;
+  default: return false;
+  }
+}
+
+Format::Impl::Impl(std::string_view fmt) {
+  Parser p(fmt);
+  ok = p.parse(items, reversion);
+  if (!ok) {
+    items.clear();
+    reversion = 0;
+  }
+  for (const auto& it : items) has_data = has_data || is_data(it.kind);
+}
+
+void Format::Impl::append(std::string& s, std::span<const Value> values) const {
+  if (!ok) return;
+  Out out(s);
+  size_t vi = 0;
+  size_t pc = 0;
+  struct Loop {
+    size_t open;
+    int left;
+  };
+  Loop stack[32];
+  int depth = 0;
+  bool took_value = false;  // a value was written since the last reversion
+  for (;;) {
+    if (pc == items.size()) {
+      if (vi >= values.size() || !has_data || !took_value) return;
+      out.next_record();
+      pc = reversion;
+      depth = 0;
+      took_value = false;
+      continue;
+    }
+    const Item& it = items[pc];
+    switch (it.kind) {
+    case Kind::Open:
+      if (depth == 32) return;
+      stack[depth++] = {pc, it.rep};
+      ++pc;
+      break;
+    case Kind::Close:
+      if (--stack[depth - 1].left > 0) {
+        pc = stack[depth - 1].open + 1;
+      } else {
+        --depth;
+        ++pc;
+      }
+      break;
+    case Kind::Slash:
+      for (int r = 0; r < it.rep; ++r) out.next_record();
+      ++pc;
+      break;
+    case Kind::Lit: out.put(it.lit), ++pc; break;
+    case Kind::X:
+    case Kind::TR: out.skip(it.w), ++pc; break;
+    case Kind::TL: out.back(it.w), ++pc; break;
+    case Kind::T: out.tab(it.w), ++pc; break;
+    default:
+      for (int r = 0; r < it.rep; ++r) {
+        if (vi >= values.size()) return;
+        write_value(out, it, values[vi++]);
+        took_value = true;
+      }
+      ++pc;
+      break;
+    }
+  }
+}
+
+Format::Format(std::string_view fmt) : impl_(std::make_unique<Impl>(fmt)) {}
+Format::~Format() = default;
+Format::Format(Format&&) noexcept = default;
+Format& Format::operator=(Format&&) noexcept = default;
+
+bool Format::valid() const { return impl_ && impl_->ok; }
+
+std::string Format::write(std::span<const Value> values) const {
+  std::string s;
+  if (impl_) impl_->append(s, values);
+  return s;
+}
+
+std::string Format::write(std::initializer_list<Value> values) const {
+  return write(std::span<const Value>(values.begin(), values.size()));
+}
+
+void Format::append(std::string& record, std::span<const Value> values) const {
+  if (impl_) impl_->append(record, values);
+}
+
+void Format::append(std::string& record, std::initializer_list<Value> values) const {
+  append(record, std::span<const Value>(values.begin(), values.size()));
+}
+
+namespace {
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace
+
+const Format::Impl& cached_format(std::string_view text) {
+  // Programs are single-threaded, but tests and tools may not be: one cache per thread.
+  thread_local std::unordered_map<std::string, Format::Impl, TextHash, std::equal_to<>> cache;
+  auto found = cache.find(text);
+  if (found != cache.end()) return found->second;
+  return cache.try_emplace(std::string(text), text).first->second;
+}
+
+std::string fmt(std::string_view format, std::initializer_list<Value> values) {
+  std::string s;
+  cached_format(format).append(s, std::span<const Value>(values.begin(), values.size()));
+  return s;
+}
+
+}  // namespace textio

@@ -1,0 +1,485 @@
+// Reading records: formatted (edit descriptors), list-directed, and fields by columns.
+#include "platform/textio/format_impl.h"
+#include "platform/textio/textio.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <string>
+
+namespace textio {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// A field with its blanks removed: blanks inside a numeric field are ignored, and a blank
+// field reads as zero.
+struct Packed {
+  char buf[128];
+  size_t n = 0;
+  bool overflow = false;
+  explicit Packed(std::string_view s, bool drop_blanks) {
+    for (char c : s) {
+      if (drop_blanks && is_blank(c)) continue;
+      if (n == sizeof buf) {
+        overflow = true;
+        return;
+      }
+      buf[n++] = c;
+    }
+  }
+  std::string_view view() const { return {buf, n}; }
+};
+
+bool parse_integer(std::string_view s, long long& out) {
+  if (s.empty()) {
+    out = 0;
+    return true;
+  }
+  size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') neg = s[i++] == '-';
+  if (i == s.size()) return false;
+  unsigned long long v = 0;
+  auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  if (v > (unsigned long long)std::numeric_limits<long long>::max() + (neg ? 1 : 0)) return false;
+  out = neg ? (long long)(0ULL - v) : (long long)v;
+  return true;
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != b[i]) return false;
+  return true;
+}
+
+// A real in any Fortran input form: 1, -2.5, .5, 1.5E3, 1.5e-3, 1.5D+03 (double-precision
+// exponent), 1.5+003 (exponent without its letter), Inf, NaN. Without a decimal point the last
+// `implied` digits are the fraction, as in an F10.5 field holding 12345. Locale-independent.
+template <class T>
+bool parse_real(std::string_view s, int implied, T& out) {
+  if (s.empty()) {
+    out = 0;
+    return true;
+  }
+  size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') neg = s[i++] == '-';
+  std::string_view rest = s.substr(i);
+  if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) {
+    out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    return true;
+  }
+  if (equals_nocase(rest, "nan")) {
+    out = std::numeric_limits<T>::quiet_NaN();
+    return true;
+  }
+  char buf[160];
+  size_t n = 0;
+  size_t digits = 0;
+  size_t int_digits = 0;  // significant digits before the point
+  bool point = false;
+  bool leading = true;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (is_digit(c)) {
+      if (n + 1 >= 120) return false;
+      buf[n++] = c;
+      ++digits;
+      if (c != '0') leading = false;
+      if (!point && !leading) ++int_digits;
+    } else if (c == '.' && !point) {
+      point = true;
+      buf[n++] = '.';
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  long exp = 0;
+  if (i < s.size()) {
+    char c = lower(s[i]);
+    if (c == 'e' || c == 'd' || c == 'q')
+      ++i;
+    else if (c != '+' && c != '-')
+      return false;
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+    if (i == s.size()) return false;
+    long e = 0;
+    for (; i < s.size(); ++i) {
+      if (!is_digit(s[i])) return false;
+      e = std::min(e * 10 + (s[i] - '0'), 100000L);
+    }
+    exp = eneg ? -e : e;
+  }
+  if (!point && implied > 0) exp -= implied;
+  auto tail = fmt::format_to_n(buf + n, sizeof buf - n, "e{}", exp);
+  n += tail.size;
+  T v = 0;
+  auto r = std::from_chars(buf, buf + n, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Below the smallest value reads as zero; beyond the largest is no value.
+    if (long(int_digits) + exp > 0) return false;
+    v = 0;
+  } else if (r.ec != std::errc() || r.ptr != buf + n) {
+    return false;
+  }
+  out = neg ? -v : v;
+  return true;
+}
+
+// A logical: optional blanks and point, then T or F; what follows is ignored.
+bool parse_logical(std::string_view s, bool& out) {
+  size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  if (i < s.size() && s[i] == '.') ++i;
+  if (i == s.size()) return false;
+  char c = lower(s[i]);
+  if (c != 't' && c != 'f') return false;
+  out = c == 't';
+  return true;
+}
+
+template <class I>
+bool store_integer(long long v, I* p) {
+  if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
+  *p = I(v);
+  return true;
+}
+
+// A numeric field of a formatted read or a column field.
+bool assign_number(std::string_view field, int implied, const Target& t, bool integer_field) {
+  Packed p(field, true);
+  if (p.overflow) return false;
+  if (integer_field) {
+    long long v = 0;
+    if (!parse_integer(p.view(), v)) return false;
+    if (auto q = std::get_if<int*>(&t)) return store_integer(v, *q);
+    if (auto q = std::get_if<long long*>(&t)) return store_integer(v, *q);
+    return false;
+  }
+  if (auto q = std::get_if<float*>(&t)) return parse_real(p.view(), implied, **q);
+  if (auto q = std::get_if<double*>(&t)) return parse_real(p.view(), implied, **q);
+  return false;
+}
+
+bool is_int_target(const Target& t) {
+  return std::holds_alternative<int*>(t) || std::holds_alternative<long long*>(t);
+}
+
+}  // namespace
+
+Rd read_fmt(std::string_view record, std::string_view format,
+            std::initializer_list<Target> targets) {
+  const Format::Impl& f = cached_format(format);
+  if (!f.ok) return Rd::Err;
+  const auto& items = f.items;
+  size_t ti = 0;
+  size_t pc = 0;
+  size_t pos = 0;
+  int record_no = 0;  // records after the first do not exist here
+  struct Loop {
+    size_t open;
+    int left;
+  };
+  Loop stack[32];
+  int depth = 0;
+  bool took = false;
+  std::string padded;
+  // The field of width w at the current column, blank padded past the record's end.
+  auto take = [&](int w) {
+    std::string_view s = pos < record.size() ? record.substr(pos, size_t(w)) : std::string_view();
+    pos += size_t(w);
+    if (int(s.size()) == w) return s;
+    padded.assign(s);
+    padded.resize(size_t(w), ' ');
+    return std::string_view(padded);
+  };
+  while (ti < targets.size()) {
+    if (pc == items.size()) {
+      if (!f.has_data || !took) return Rd::Ok;
+      ++record_no;
+      pos = 0;
+      pc = f.reversion;
+      depth = 0;
+      took = false;
+      continue;
+    }
+    const Item& it = items[pc];
+    switch (it.kind) {
+    case Kind::Open:
+      if (depth == 32) return Rd::Err;
+      stack[depth++] = {pc, it.rep};
+      ++pc;
+      continue;
+    case Kind::Close:
+      if (--stack[depth - 1].left > 0) {
+        pc = stack[depth - 1].open + 1;
+      } else {
+        --depth;
+        ++pc;
+      }
+      continue;
+    case Kind::Slash:
+      record_no += it.rep;
+      pos = 0;
+      ++pc;
+      continue;
+    case Kind::Lit: return Rd::Err;
+    case Kind::X:
+    case Kind::TR: pos += size_t(it.w), ++pc; continue;
+    case Kind::TL: pos = size_t(it.w) > pos ? 0 : pos - size_t(it.w), ++pc; continue;
+    case Kind::T: pos = size_t(it.w - 1), ++pc; continue;
+    default: break;
+    }
+    for (int r = 0; r < it.rep && ti < targets.size(); ++r) {
+      if (record_no > 0) return Rd::End;
+      const Target& t = targets.begin()[ti++];
+      took = true;
+      Kind k = it.kind;
+      if (k == Kind::G) {
+        if (is_int_target(t))
+          k = Kind::I;
+        else if (std::holds_alternative<std::string*>(t))
+          k = Kind::A;
+        else if (std::holds_alternative<bool*>(t))
+          k = Kind::L;
+      }
+      if (k == Kind::A) {
+        auto q = std::get_if<std::string*>(&t);
+        if (!q) return Rd::Err;
+        if (it.w < 0) {
+          (*q)->assign(pos < record.size() ? record.substr(pos) : std::string_view());
+          pos = std::max(pos, record.size());
+        } else {
+          (*q)->assign(take(it.w));
+        }
+        continue;
+      }
+      if (it.w <= 0) return Rd::Err;
+      std::string_view field = take(it.w);
+      if (k == Kind::L) {
+        auto q = std::get_if<bool*>(&t);
+        if (!q || !parse_logical(field, **q)) return Rd::Err;
+        continue;
+      }
+      if (!assign_number(field, k == Kind::I ? -1 : it.d, t, k == Kind::I)) return Rd::Err;
+    }
+    ++pc;
+  }
+  return Rd::Ok;
+}
+
+namespace {
+
+// List-directed scanning over records that a Source hands out one at a time.
+template <class Source>
+class ListScanner {
+public:
+  explicit ListScanner(Source src) : src_(src) {}
+
+  Rd read(std::span<const Target> targets) {
+    if (!src_.fetch(rec_)) return Rd::End;
+    size_t ti = 0;
+    while (ti < targets.size()) {
+      Rd r = next();
+      if (r != Rd::Ok) return r;
+      if (slash_) return Rd::Ok;
+      for (long k = 0; k < rep_ && ti < targets.size(); ++k, ++ti) {
+        if (null_) continue;
+        if (!assign(targets[ti])) return Rd::Err;
+      }
+    }
+    return Rd::Ok;
+  }
+
+private:
+  Source src_;
+  std::string rec_;
+  size_t pos_ = 0;
+  bool after_value_ = false;  // a value was read and its separator is not yet seen
+  // The last item read:
+  long rep_ = 1;
+  bool null_ = false;
+  bool slash_ = false;
+  bool quoted_ = false;
+  std::string text_;
+
+  bool at_end() const { return pos_ >= rec_.size(); }
+  bool separator(char c) const { return is_blank(c) || c == ',' || c == '/'; }
+  bool next_record() {
+    if (!src_.fetch(rec_)) return false;
+    pos_ = 0;
+    return true;
+  }
+
+  Rd next() {
+    rep_ = 1;
+    null_ = slash_ = quoted_ = false;
+    for (;;) {
+      while (!at_end() && is_blank(rec_[pos_])) ++pos_;
+      if (at_end()) {
+        if (!next_record()) return Rd::End;
+        continue;
+      }
+      char c = rec_[pos_];
+      if (c == ',') {
+        ++pos_;
+        if (after_value_) {
+          after_value_ = false;
+          continue;
+        }
+        null_ = true;
+        return Rd::Ok;
+      }
+      if (c == '/') {
+        slash_ = true;
+        return Rd::Ok;
+      }
+      break;
+    }
+    after_value_ = true;
+    // r*c and r*: a repeat count before a star.
+    size_t p = pos_;
+    while (p < rec_.size() && is_digit(rec_[p])) ++p;
+    if (p > pos_ && p < rec_.size() && rec_[p] == '*') {
+      long r = 0;
+      std::from_chars(rec_.data() + pos_, rec_.data() + p, r);
+      if (r <= 0) return Rd::Err;
+      rep_ = r;
+      pos_ = p + 1;
+      if (at_end() || separator(rec_[pos_])) {
+        null_ = true;
+        return Rd::Ok;
+      }
+    }
+    text_.clear();
+    char q = rec_[pos_];
+    if (q == '\'' || q == '"') {
+      quoted_ = true;
+      ++pos_;
+      for (;;) {
+        if (at_end()) {
+          // A quoted string continues on the next record; the record end adds nothing.
+          if (!next_record()) return Rd::End;
+          continue;
+        }
+        char c = rec_[pos_++];
+        if (c == q) {
+          if (!at_end() && rec_[pos_] == q) {
+            text_ += q;
+            ++pos_;
+            continue;
+          }
+          return Rd::Ok;
+        }
+        text_ += c;
+      }
+    }
+    size_t start = pos_;
+    while (!at_end() && !separator(rec_[pos_])) ++pos_;
+    text_.assign(rec_, start, pos_ - start);
+    return Rd::Ok;
+  }
+
+  bool assign(const Target& t) {
+    if (auto q = std::get_if<std::string*>(&t)) {
+      **q = text_;
+      return true;
+    }
+    if (quoted_) return false;
+    if (auto q = std::get_if<bool*>(&t)) return parse_logical(text_, **q);
+    if (auto q = std::get_if<float*>(&t)) return parse_real(text_, -1, **q);
+    if (auto q = std::get_if<double*>(&t)) return parse_real(text_, -1, **q);
+    long long v = 0;
+    if (!parse_integer(text_, v)) return false;
+    if (auto q = std::get_if<int*>(&t)) return store_integer(v, *q);
+    return store_integer(v, std::get<long long*>(t));
+  }
+};
+
+struct StreamSource {
+  Reader* reader;
+  bool fetch(std::string& rec) { return reader->line(rec) == Rd::Ok; }
+};
+
+struct OneRecord {
+  std::string_view record;
+  bool given = false;
+  bool fetch(std::string& rec) {
+    if (given) return false;
+    given = true;
+    rec.assign(record);
+    chop_cr(rec);
+    return true;
+  }
+};
+
+}  // namespace
+
+Reader::Reader(std::istream& in) : in_(in) {}
+
+Rd Reader::line(std::string& record) {
+  if (!std::getline(in_, record)) return Rd::End;
+  chop_cr(record);
+  ++line_no_;
+  return Rd::Ok;
+}
+
+Rd Reader::list(std::span<const Target> targets) {
+  return ListScanner<StreamSource>(StreamSource{this}).read(targets);
+}
+
+Rd Reader::list(std::initializer_list<Target> targets) {
+  return list(std::span<const Target>(targets.begin(), targets.size()));
+}
+
+int Reader::line_number() const { return line_no_; }
+
+Rd list_read(std::string_view record, std::initializer_list<Target> targets) {
+  return ListScanner<OneRecord>(OneRecord{record})
+      .read(std::span<const Target>(targets.begin(), targets.size()));
+}
+
+std::string_view field(std::string_view record, int first, int width) {
+  if (first < 1 || width <= 0 || size_t(first - 1) >= record.size()) return {};
+  return record.substr(size_t(first - 1), size_t(width));
+}
+
+Rd field_int(std::string_view record, int first, int width, int& out) {
+  return assign_number(field(record, first, width), -1, &out, true) ? Rd::Ok : Rd::Err;
+}
+
+Rd field_real(std::string_view record, int first, int width, double& out) {
+  return assign_number(field(record, first, width), -1, &out, false) ? Rd::Ok : Rd::Err;
+}
+
+Rd field_real(std::string_view record, int first, int width, float& out) {
+  return assign_number(field(record, first, width), -1, &out, false) ? Rd::Ok : Rd::Err;
+}
+
+void chop_cr(std::string& record) {
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+}
+
+int trimmed_length(std::string_view s) {
+  size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? 0 : int(n + 1);
+}
+
+std::string trailer_format(int n) {
+  // "(A" + n written with I3 + ")"; I3 fills with asterisks past 999.
+  return fmt("(\"(A\",I3,\")\")", {n});
+}
+
+}  // namespace textio

@@ -1,0 +1,231 @@
+#include "platform/textio/textio.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using textio::Rd;
+
+TEST(ListRead, SeparatorsRepeatsAndNulls) {
+  int i = 0, j = -1, k = -1;
+  double x = 0;
+  std::string s;
+  EXPECT_EQ(textio::list_read(" 1 2.5 abc", {&i, &x, &s}), Rd::Ok);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(x, 2.5);
+  EXPECT_EQ(s, "abc");
+
+  EXPECT_EQ(textio::list_read("4 ,5,  6", {&i, &j, &k}), Rd::Ok);
+  EXPECT_EQ(i * 100 + j * 10 + k, 456);
+
+  EXPECT_EQ(textio::list_read("3*7", {&i, &j, &k}), Rd::Ok);
+  EXPECT_EQ(i * 100 + j * 10 + k, 777);
+
+  i = j = k = -1;  // null values leave their targets as they are
+  EXPECT_EQ(textio::list_read("1,,3", {&i, &j, &k}), Rd::Ok);
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(i + k, 4);
+  i = j = k = -1;
+  EXPECT_EQ(textio::list_read("2*,5", {&i, &j, &k}), Rd::Ok);
+  EXPECT_EQ(i + j, -2);
+  EXPECT_EQ(k, 5);
+  i = j = k = -1;
+  EXPECT_EQ(textio::list_read(",8", {&i, &j}), Rd::Ok);
+  EXPECT_EQ(i, -1);
+  EXPECT_EQ(j, 8);
+
+  i = j = k = -1;  // a slash ends the read
+  EXPECT_EQ(textio::list_read("1 2/ 9", {&i, &j, &k}), Rd::Ok);
+  EXPECT_EQ(k, -1);
+  EXPECT_EQ(textio::list_read("1,/", {&i, &j}), Rd::Ok);
+}
+
+TEST(ListRead, ValueForms) {
+  double d[6] = {};
+  EXPECT_EQ(textio::list_read("1.5D+02 1.5d-1 .5 -3 1e3 2.5+1",
+                              {&d[0], &d[1], &d[2], &d[3], &d[4], &d[5]}),
+            Rd::Ok);
+  EXPECT_EQ(d[0], 150);
+  EXPECT_EQ(d[1], 0.15);
+  EXPECT_EQ(d[2], 0.5);
+  EXPECT_EQ(d[3], -3);
+  EXPECT_EQ(d[4], 1000);
+  EXPECT_EQ(d[5], 25);
+
+  float f = 0;  // read straight into single precision
+  EXPECT_EQ(textio::list_read("0.1", {&f}), Rd::Ok);
+  EXPECT_EQ(f, 0.1f);
+
+  std::string a, b, c;
+  EXPECT_EQ(textio::list_read("'a b' ,\"it\"\"s\" 'x,y/z'", {&a, &b, &c}), Rd::Ok);
+  EXPECT_EQ(a, "a b");
+  EXPECT_EQ(b, "it\"s");
+  EXPECT_EQ(c, "x,y/z");
+
+  bool t = false, u = true, v = false;
+  EXPECT_EQ(textio::list_read("T .false. .True.", {&t, &u, &v}), Rd::Ok);
+  EXPECT_TRUE(t && !u && v);
+
+  long long big = 0;
+  EXPECT_EQ(textio::list_read("12345678901\r", {&big}), Rd::Ok);  // CR LF record
+  EXPECT_EQ(big, 12345678901LL);
+}
+
+TEST(ListRead, BadValuesAndShortRecords) {
+  int i = 0, j = 0;
+  double x = 0;
+  std::string s;
+  EXPECT_EQ(textio::list_read("1 x", {&i, &j}), Rd::Err);
+  EXPECT_EQ(textio::list_read("1.5", {&i}), Rd::Err);
+  EXPECT_EQ(textio::list_read("3000000000", {&i}), Rd::Err);
+  EXPECT_EQ(textio::list_read("1.5.2", {&x}), Rd::Err);
+  EXPECT_EQ(textio::list_read("1.5E", {&x}), Rd::Err);
+  EXPECT_EQ(textio::list_read("'1.5'", {&x}), Rd::Err);
+  EXPECT_EQ(textio::list_read("0*3", {&i}), Rd::Err);
+  EXPECT_EQ(textio::list_read("1 2", {&i, &j, &x}), Rd::End);
+  EXPECT_EQ(textio::list_read("", {&i}), Rd::End);
+  EXPECT_EQ(textio::list_read("'open", {&s}), Rd::End);
+}
+
+TEST(StreamReader, ListReadsSpanRecordsAndStartsOnANewRecord) {
+  std::istringstream in("1\n\n2 3\n4 5\r\n6\n");
+  textio::Reader r(in);
+  int a = 0, b = 0, c = 0, d = 0;
+  EXPECT_EQ(r.list({&a, &b, &c}), Rd::Ok);
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  EXPECT_EQ(r.line_number(), 3);
+  EXPECT_EQ(r.list({&d}), Rd::Ok);  // 5 is left behind with its record
+  EXPECT_EQ(d, 4);
+  std::string rest;
+  EXPECT_EQ(r.line(rest), Rd::Ok);
+  EXPECT_EQ(rest, "6");
+  EXPECT_EQ(r.line(rest), Rd::End);
+  EXPECT_EQ(r.list({&d}), Rd::End);
+}
+
+TEST(StreamReader, EndWhenTheFileEndsFirst) {
+  std::istringstream in("7 8\n");
+  textio::Reader r(in);
+  int a = 0, b = 0, c = -1;
+  EXPECT_EQ(r.list({&a, &b, &c}), Rd::End);
+  EXPECT_EQ(a + b, 15);  // values before the end are kept
+  EXPECT_EQ(c, -1);
+}
+
+TEST(StreamReader, QuotedStringContinuesOnTheNextRecord) {
+  std::istringstream in("'ab\ncd' 5\n");
+  textio::Reader r(in);
+  std::string s;
+  int n = 0;
+  EXPECT_EQ(r.list({&s, &n}), Rd::Ok);
+  EXPECT_EQ(s, "abcd");
+  EXPECT_EQ(n, 5);
+}
+
+TEST(StreamReader, ErrorConsumesOnlyItsRecord) {
+  std::istringstream in("x\n3\n");
+  textio::Reader r(in);
+  int n = 0;
+  EXPECT_EQ(r.list({&n}), Rd::Err);
+  EXPECT_EQ(r.list({&n}), Rd::Ok);
+  EXPECT_EQ(n, 3);
+}
+
+TEST(FormattedRead, AtomLineRoundTrip) {
+  const char* f = "(I6,2X,A4,F11.6,2F12.6,9I6)";
+  std::string line = textio::fmt(f, {17, "CL2", 1.25f, -0.5f, 12.125f, 3, 16, 18, 0, 0});
+  int n = 0, type = 0, nb[8] = {};
+  std::string label;
+  float x = 0, y = 0, z = 0;
+  ASSERT_EQ(textio::read_fmt(line, f,
+                             {&n, &label, &x, &y, &z, &type, &nb[0], &nb[1], &nb[2], &nb[3], &nb[4],
+                              &nb[5], &nb[6], &nb[7]}),
+            Rd::Ok);
+  EXPECT_EQ(n, 17);
+  EXPECT_EQ(label, " CL2");
+  EXPECT_EQ(x, 1.25f);
+  EXPECT_EQ(y, -0.5f);
+  EXPECT_EQ(z, 12.125f);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(nb[0] * 10 + nb[1], 178);
+  EXPECT_EQ(nb[7], 0);  // the short record reads as blank padded
+}
+
+TEST(FormattedRead, FieldRules) {
+  int i = -1;
+  double x = -1;
+  EXPECT_EQ(textio::read_fmt("", "(I5,F8.3)", {&i, &x}), Rd::Ok);  // blank fields read as zero
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(textio::read_fmt("     12345", "(F10.5)", {&x}), Rd::Ok);  // implied decimal point
+  EXPECT_DOUBLE_EQ(x, 0.12345);
+  EXPECT_EQ(textio::read_fmt("  12.5", "(F6.0)", {&x}), Rd::Ok);
+  EXPECT_EQ(x, 12.5);
+  EXPECT_EQ(textio::read_fmt(" 1.234+03", "(E9.3)", {&x}), Rd::Ok);
+  EXPECT_EQ(x, 1234);
+  EXPECT_EQ(textio::read_fmt(" 0.5D+01", "(D8.1)", {&x}), Rd::Ok);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(textio::read_fmt("1 2  ", "(I5)", {&i}), Rd::Ok);  // blanks inside are ignored
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(textio::read_fmt("xxxx12   42", "(T5,I2,TR3,I2)", {&i, &i}), Rd::Ok);
+  EXPECT_EQ(i, 42);
+  EXPECT_EQ(textio::read_fmt("ab", "(A6)", {&x}), Rd::Err);
+  std::string s;
+  EXPECT_EQ(textio::read_fmt("ab", "(A6)", {&s}), Rd::Ok);
+  EXPECT_EQ(s, "ab    ");
+  EXPECT_EQ(textio::read_fmt("  title of it  ", "(2X,A)", {&s}), Rd::Ok);
+  EXPECT_EQ(s, "title of it  ");
+  bool b = false;
+  EXPECT_EQ(textio::read_fmt(" .T", "(L3)", {&b}), Rd::Ok);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(textio::read_fmt("   42", "(G5.0)", {&i}), Rd::Ok);
+  EXPECT_EQ(i, 42);
+}
+
+TEST(FormattedRead, Failures) {
+  int i = 0, j = 0;
+  EXPECT_EQ(textio::read_fmt("  abc", "(I5)", {&i}), Rd::Err);
+  EXPECT_EQ(textio::read_fmt("  1.5", "(I5)", {&i}), Rd::Err);
+  EXPECT_EQ(textio::read_fmt("1", "(I5", {&i}), Rd::Err);
+  EXPECT_EQ(textio::read_fmt("1", "('x',I5)", {&i}), Rd::Err);
+  // The format asks for a second record, which a one-record read does not have.
+  EXPECT_EQ(textio::read_fmt("    1", "(I5,/,I5)", {&i, &j}), Rd::End);
+  EXPECT_EQ(textio::read_fmt("    1", "(I5)", {&i, &j}), Rd::End);
+}
+
+TEST(Fields, ByColumns) {
+  EXPECT_EQ(textio::field("abcdef", 3, 2), "cd");
+  EXPECT_EQ(textio::field("abcdef", 5, 4), "ef");
+  EXPECT_EQ(textio::field("abcdef", 9, 4), "");
+  int n = -1;
+  EXPECT_EQ(textio::field_int("C1      ", 5, 4, n), Rd::Ok);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(textio::field_int("C1   -12", 5, 4, n), Rd::Ok);
+  EXPECT_EQ(n, -12);
+  EXPECT_EQ(textio::field_int("C1   C12", 5, 4, n), Rd::Err);
+  double x = 0;
+  EXPECT_EQ(textio::field_real("E=  -1.5D2 au", 3, 8, x), Rd::Ok);
+  EXPECT_EQ(x, -150);
+  float f = 0;
+  EXPECT_EQ(textio::field_real("  0.1", 1, 5, f), Rd::Ok);
+  EXPECT_EQ(f, 0.1f);
+  EXPECT_EQ(textio::field_real("  0.1", 1, 2, f), Rd::Ok);
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(textio::field_real("  -.-", 1, 5, f), Rd::Err);
+}
+
+TEST(Fields, TrimAndChop) {
+  EXPECT_EQ(textio::trimmed_length("ab c   "), 4);
+  EXPECT_EQ(textio::trimmed_length("    "), 0);
+  EXPECT_EQ(textio::trimmed_length(""), 0);
+  std::string r = "line\r";
+  textio::chop_cr(r);
+  EXPECT_EQ(r, "line");
+  textio::chop_cr(r);
+  EXPECT_EQ(r, "line");
+}
+
+}  // namespace
