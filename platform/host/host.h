@@ -10,34 +10,45 @@ namespace host {
 
 // --- Suite root and paths -------------------------------------------------------------------
 // The root from a program's own path: <root>/vurnel/bin/<program> gives <root>. A program
-// elsewhere takes the folder above its own folder's parent, as far as there is one.
+// elsewhere takes the folder above its own folder's parent, as far as there is one. An argv0
+// without a '/' (found on PATH) is replaced by /proc/self/exe. Until one of these is called,
+// root() takes it from /proc/self/exe.
 void set_root_from_argv0(const char* argv0);
 void set_root(std::string root);
 const std::string& root();
 
 // Drive paths ("x:\vurnel\PALDIR\tavrek.def", "c:\tavrek\scratch", any letter) become
 // <root>/vurnel/PALDIR/tavrek.def; '\' and '/' both separate; host paths (leading '/') and
-// relative names pass unchanged apart from the separators.
+// relative names pass unchanged apart from the separators. Repeated separators become one and
+// trailing blanks are dropped, as the suite's fixed-length path fields are blank padded.
 std::string map_path(std::string_view path);
 
 // --- Files, without regard to case ----------------------------------------------------------
 // The existing spelling of a path whose components match without regard to case (exact match
 // preferred); the mapped path itself when nothing matches. Every routine below maps and
-// resolves its paths this way, so "pppdens.BGL" finds "pppdens.bgl".
+// resolves its paths this way, so "pppdens.BGL" finds "pppdens.bgl". Folder names keep the
+// case they have on disk, or the case given where they do not exist yet.
 std::string resolve(std::string_view path);
 bool exists(std::string_view path);
 bool is_folder(std::string_view path);
-long long size(std::string_view path);  // -1 when absent
-// Replacing writes over the existing spelling; a new file takes the case given.
+long long size(std::string_view path);  // bytes; -1 when absent, 0 for a folder
+// Replacing writes over the existing spelling; a new file takes the case given. Copying a file
+// onto itself leaves it untouched. False when the source is missing or the write fails.
 bool copy(std::string_view from, std::string_view to);
+// Writes the files of `from` one after the other into `to` (the "copy a+b c" of a command
+// interpreter). All sources are read first, so `to` may be one of them; when one is missing
+// nothing is written and the result is false.
+bool join(const std::vector<std::string>& from, std::string_view to);
+// Replaces an existing `to`. Renaming a file to another case of its own name changes the case.
 bool rename(std::string_view from, std::string_view to);
-bool remove(std::string_view path);
+bool remove(std::string_view path);  // a file (never a folder); false when there was none
 // Path to create or replace a file at: the existing spelling when one exists, else the
 // mapped name (its folder resolved without regard to case).
 std::string target(std::string_view path);
 // Deletes the files of `folder` whose names begin with `prefix` and end with `suffix`, both
 // compared literally and without regard to case (no glob: "*" in a job name is a character).
-// "<job>.*" is (folder, "<job>.", ""), "MV*.INS" is (folder, "MV", ".INS"). Returns the count.
+// "<job>.*" is (folder, "<job>.", ""), "MV*.INS" is (folder, "MV", ".INS"). Subfolders and
+// what lies in them are never touched. An empty folder is the current one. Returns the count.
 int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix = {});
 
 std::string current_folder();
@@ -48,15 +59,16 @@ struct Entry {
   bool folder = false;
   long long size = 0;
 };
-std::vector<Entry> list_folder(std::string_view path);  // sorted by name; empty when absent
+// Sorted by name without regard to case (then bytewise); empty when absent.
+std::vector<Entry> list_folder(std::string_view path);
 
 // --- Programs --------------------------------------------------------------------------------
 struct RunOptions {
   bool wait = true;
-  int timeout_ms = 0;        // with wait: kill the child's process group after this; 0 = never
-  std::string folder;        // working folder of the child; empty = ours
-  std::string stdin_file;    // fed to the child's standard input ("< file")
-  std::string stdout_file;   // receives its standard output ("> file"), replaced
+  int timeout_ms = 0;       // with wait: kill the child's process group after this; 0 = never
+  std::string folder;       // working folder of the child; empty = ours
+  std::string stdin_file;   // fed to the child's standard input ("< file")
+  std::string stdout_file;  // receives its standard output ("> file"), replaced
   bool append_stdout = false;
   bool stderr_to_stdout = false;
   // Called about every 100 ms while waiting, so a window can keep painting.
@@ -67,21 +79,41 @@ struct RunResult {
   bool timed_out = false;
   int exit_code = -1;  // exit status, or 128 + signal
 };
-// Starts argv[0] (mapped, resolved; a bare name is looked up on PATH) with the given arguments,
-// never through a shell.
+// Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
+// path ending in ".exe" that does not exist runs the file without it. A bare name is looked up
+// on PATH, then in <root>/vurnel/bin. A file without a "#!" line that the system cannot execute
+// is run by /bin/sh. The child gets its own process group. Redirection files and a relative
+// program path are taken in `folder` when one is given. Not started (started false) when the
+// program, the folder or the input file is missing or the output file cannot be created.
+// A child not waited for is reaped at a later call.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // Starts the successor in its own session without waiting and ends this process with exit
 // code 0. When it cannot be started, `report` gets "Failed to execute program" (stderr when no
-// report is given) and the process ends with exit code 2.
+// report is given) and the process ends with exit code 2. The process ends through exit(), so
+// static objects are destroyed and open files flushed; nothing else of the caller runs.
 [[noreturn]] void hand_over(const std::vector<std::string>& argv,
                             const std::function<void(const std::string&)>& report = {});
 
 // --- Host programs ---------------------------------------------------------------------------
 // The argument vector that opens `file` with a host program of a role: "editor" (waited for),
-// "image_viewer", "html_viewer", "terminal" (file is then the folder to open in). Defaults suit
-// a Linux desktop; <root>/vurnel/PALDIR/hostprogs.def overrides them, one "role program args"
-// line each, with "%f" standing for the file.
+// "image_viewer", "html_viewer", "terminal" (file is then the folder to open in). Empty when
+// the role is unknown or no program of the role is found.
+//
+// Defaults, the first whose programs are on PATH:
+//   editor        gedit --wait, kate --block, gvim -f, xterm -e nano, xterm -e vi
+//   image_viewer  xdg-open, eog, ristretto, feh
+//   html_viewer   xdg-open, sensible-browser, x-www-browser, firefox
+//   terminal      x-terminal-emulator or xterm, running $SHELL (else /bin/sh) in the folder
+//
+// <root>/vurnel/PALDIR/hostprogs.def overrides them, read at every call. Each line is
+//   role program args...
+// split at blanks, with "double quotes" around an argument that holds blanks; "%f" stands for
+// the file, also inside an argument ("--working-directory=%f"); without "%f" the file is added
+// as the last argument. The program may be a drive path, a host path or a bare name. Lines
+// that are empty or begin with '#' are comments; the first line of a role wins. For example
+//   editor xterm -e nano %f
+//   terminal xfce4-terminal --working-directory=%f
 std::vector<std::string> host_program(std::string_view role, std::string_view file);
 
 }  // namespace host

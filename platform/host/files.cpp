@@ -1,0 +1,285 @@
+// Suite root, drive paths and file access without regard to case.
+#include "platform/host/host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+std::string& root_store() {
+  static std::string r;
+  return r;
+}
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool same_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool starts_ci(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && same_ci(s.substr(0, p.size()), p);
+}
+
+bool ends_ci(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && same_ci(s.substr(s.size() - p.size()), p);
+}
+
+// The root for a program at `exe`: the folder above its folder's parent, stopping at "/".
+std::string root_for(const fs::path& exe) {
+  std::error_code ec;
+  fs::path p = fs::absolute(exe, ec);
+  if (ec) p = exe;
+  p = p.lexically_normal();
+  for (int i = 0; i < 3 && p.has_relative_path(); ++i) p = p.parent_path();
+  std::string s = p.string();
+  if (s.empty()) s = "/";
+  return s;
+}
+
+std::string self_exe() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// The entry of `folder` named `name` without regard to case; the first in byte order when
+// several differ only in case. Empty when there is none.
+std::string find_ci(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  std::string best;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (same_ci(n, name) && (best.empty() || n < best)) best = std::move(n);
+  }
+  return best;
+}
+
+}  // namespace
+
+void set_root(std::string r) {
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  root_store() = r.empty() ? std::string("/") : std::move(r);
+}
+
+void set_root_from_argv0(const char* argv0) {
+  std::string a = argv0 ? argv0 : "";
+  if (a.find('/') == std::string::npos) a = self_exe();
+  set_root(a.empty() ? std::string("/") : root_for(a));
+}
+
+const std::string& root() {
+  if (root_store().empty()) {
+    std::string exe = self_exe();
+    set_root(exe.empty() ? std::string("/") : root_for(exe));
+  }
+  return root_store();
+}
+
+std::string map_path(std::string_view path) {
+  std::string s(path);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::replace(s.begin(), s.end(), '\\', '/');
+  if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':') {
+    std::string rest = s.substr(2);
+    s = root();
+    if (!rest.empty()) s += '/' + rest;
+  }
+  // One separator where several follow each other.
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  return out;
+}
+
+std::string resolve(std::string_view path) {
+  std::string mapped = map_path(path);
+  if (mapped.empty()) return mapped;
+  bool absolute = mapped.front() == '/';
+  bool trailing = mapped.size() > 1 && mapped.back() == '/';
+
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < mapped.size();) {
+    size_t j = mapped.find('/', i);
+    if (j == std::string::npos) j = mapped.size();
+    if (j > i) parts.emplace_back(mapped.substr(i, j - i));
+    i = j + 1;
+  }
+
+  fs::path at = absolute ? fs::path("/") : fs::path();
+  std::string out = absolute ? "/" : "";
+  bool searching = true;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    std::string name = parts[k];
+    // Once a component is missing, nothing below it can exist: the rest keeps its spelling.
+    if (searching && name != "." && name != ".." && !present(at / name)) {
+      std::string found = find_ci(at, name);
+      if (found.empty())
+        searching = false;
+      else
+        name = found;
+    }
+    at /= name;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+  }
+  if (trailing && !out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+std::string target(std::string_view path) { return resolve(path); }
+
+bool exists(std::string_view path) { return present(resolve(path)); }
+
+bool is_folder(std::string_view path) { return is_dir(resolve(path)); }
+
+long long size(std::string_view path) {
+  std::error_code ec;
+  fs::path p = resolve(path);
+  fs::file_status st = fs::status(p, ec);
+  if (ec || !fs::exists(st)) return -1;
+  if (fs::is_directory(st)) return 0;
+  auto n = fs::file_size(p, ec);
+  return ec ? -1 : static_cast<long long>(n);
+}
+
+bool copy(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::path src = resolve(from), dst = target(to);
+  if (!fs::is_regular_file(src, ec) || is_dir(dst)) return false;
+  // Copying onto itself (another case of the same name) would truncate the file first.
+  if (present(dst) && fs::equivalent(src, dst, ec)) return true;
+  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool join(const std::vector<std::string>& from, std::string_view to) {
+  std::string all;
+  for (const auto& f : from) {
+    std::ifstream in(resolve(f), std::ios::binary);
+    if (!in || is_dir(resolve(f))) return false;
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+  }
+  fs::path dst = target(to);
+  if (is_dir(dst)) return false;
+  std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+  out.write(all.data(), static_cast<std::streamsize>(all.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool rename(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::path src = resolve(from);
+  if (!present(src)) return false;
+  fs::path dst = target(to);
+  if (present(dst) && fs::equivalent(src, dst, ec)) {
+    // The same file: only the case of its name can change.
+    fs::path wanted = fs::path(map_path(to)).filename();
+    if (wanted.empty() || wanted == src.filename()) return true;
+    dst = src.parent_path() / wanted;
+  } else if (is_dir(dst) && !is_dir(src)) {
+    return false;
+  }
+  fs::rename(src, dst, ec);
+  return !ec;
+}
+
+bool remove(std::string_view path) {
+  std::error_code ec;
+  fs::path p = resolve(path);
+  if (!present(p) || fs::is_directory(fs::symlink_status(p, ec))) return false;
+  return fs::remove(p, ec) && !ec;
+}
+
+int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix) {
+  // Names are compared literally: a job called "*" deletes only files that begin with "*.".
+  fs::path dir = folder.empty() ? fs::path(".") : fs::path(resolve(folder));
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (it->is_directory(ec2)) continue;  // also a link to a folder
+    std::string name = it->path().filename().string();
+    if (name.size() >= prefix.size() + suffix.size() && starts_ci(name, prefix) &&
+        ends_ci(name, suffix))
+      doomed.push_back(it->path());
+  }
+  int count = 0;
+  for (const auto& p : doomed) {
+    std::error_code ec2;
+    if (fs::remove(p, ec2) && !ec2) ++count;
+  }
+  return count;
+}
+
+std::string current_folder() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool change_folder(std::string_view path) {
+  std::error_code ec;
+  fs::current_path(resolve(path), ec);
+  return !ec;
+}
+
+bool make_folders(std::string_view path) {
+  std::error_code ec;
+  fs::path p = resolve(path);
+  if (is_dir(p)) return true;
+  fs::create_directories(p, ec);
+  return !ec && is_dir(p);
+}
+
+std::vector<Entry> list_folder(std::string_view path) {
+  std::vector<Entry> list;
+  std::error_code ec;
+  fs::directory_iterator it(path.empty() ? fs::path(".") : fs::path(resolve(path)), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    Entry e;
+    e.name = it->path().filename().string();
+    e.folder = it->is_directory(ec2);
+    if (!e.folder) {
+      auto n = it->file_size(ec2);
+      e.size = ec2 ? 0 : static_cast<long long>(n);
+    }
+    list.push_back(std::move(e));
+  }
+  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+    auto la = a.name, lb = b.name;
+    std::transform(la.begin(), la.end(), la.begin(), lower);
+    std::transform(lb.begin(), lb.end(), lb.begin(), lower);
+    return la != lb ? la < lb : a.name < b.name;
+  });
+  return list;
+}
+
+}  // namespace host

@@ -1,0 +1,365 @@
+// Starting programs from argument vectors: run, hand-over and the table of host programs.
+#include "platform/host/host.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+// Children started without waiting; reaped at later calls so that none stays a zombie.
+std::vector<pid_t>& background() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reap_background() {
+  auto& pids = background();
+  std::erase_if(pids, [](pid_t pid) {
+    int status = 0;
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    return w == pid || (w < 0 && errno == ECHILD);
+  });
+}
+
+bool ends_with_exe(std::string_view s) {
+  if (s.size() < 4) return false;
+  std::string_view e = s.substr(s.size() - 4);
+  return e[0] == '.' && (e[1] | 0x20) == 'e' && (e[2] | 0x20) == 'x' && (e[3] | 0x20) == 'e';
+}
+
+bool runnable(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+bool is_file(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string on_path(std::string_view name) {
+  const char* env = std::getenv("PATH");
+  std::string_view list = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    size_t colon = list.find(':');
+    std::string dir(list.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string p = dir + "/" + std::string(name);
+    if (runnable(p)) return p;
+    if (colon == std::string_view::npos) break;
+    list.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+bool is_bare(std::string_view name) {
+  bool drive = name.size() >= 2 && name[1] == ':';
+  return !drive && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos;
+}
+
+// The file to start for a program name: a path (drive, host or relative to `folder`), or a
+// bare name on PATH or in the suite's bin folder; ".exe" is dropped where the file lacks it.
+std::string program_path(const std::string& name, const std::string& folder) {
+  std::vector<std::string> names{name};
+  if (ends_with_exe(name)) names.push_back(name.substr(0, name.size() - 4));
+  for (const auto& n : names) {
+    if (is_bare(n)) {
+      std::string p = on_path(n);
+      if (p.empty()) p = resolve(root() + "/vurnel/bin/" + n);
+      if (is_file(p)) return p;
+    } else {
+      std::string m = map_path(n);
+      if (!m.empty() && m[0] != '/' && !folder.empty()) m = folder + "/" + m;
+      std::string p = resolve(m);
+      if (is_file(p)) {
+        std::error_code ec;
+        fs::path a = fs::absolute(p, ec);
+        return ec ? p : a.string();
+      }
+    }
+  }
+  return {};
+}
+
+class Attr {
+public:
+  explicit Attr(bool new_session) {
+    posix_spawnattr_init(&a_);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    flags |= new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setflags(&a_, flags);
+    if (!new_session) posix_spawnattr_setpgroup(&a_, 0);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigemptyset(&all);
+    for (int s = 1; s < NSIG; ++s)
+      if (s != SIGKILL && s != SIGSTOP) sigaddset(&all, s);
+    posix_spawnattr_setsigmask(&a_, &none);
+    posix_spawnattr_setsigdefault(&a_, &all);
+  }
+  ~Attr() { posix_spawnattr_destroy(&a_); }
+  Attr(const Attr&) = delete;
+  Attr& operator=(const Attr&) = delete;
+  const posix_spawnattr_t* get() const { return &a_; }
+
+private:
+  posix_spawnattr_t a_;
+};
+
+class Actions {
+public:
+  Actions() { posix_spawn_file_actions_init(&a_); }
+  ~Actions() { posix_spawn_file_actions_destroy(&a_); }
+  Actions(const Actions&) = delete;
+  Actions& operator=(const Actions&) = delete;
+  posix_spawn_file_actions_t* get() { return &a_; }
+
+private:
+  posix_spawn_file_actions_t a_;
+};
+
+// Starts `path` with the arguments of `argv` after its first; 0 or the error number. A file
+// that the system cannot execute as it stands (no "#!" line) is run by /bin/sh, as execvp does.
+int spawn(const std::string& path, const std::string& arg0, const std::vector<std::string>& argv,
+          const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr, pid_t* pid) {
+  std::vector<std::string> args;
+  args.push_back(arg0);
+  args.insert(args.end(), argv.begin() + 1, argv.end());
+  auto start = [&](const std::string& p, std::vector<std::string>& a) {
+    std::vector<char*> ptrs;
+    for (auto& s : a) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+    return posix_spawn(pid, p.c_str(), actions, attr, ptrs.data(), environ);
+  };
+  int err = start(path, args);
+  if (err == ENOEXEC) {
+    std::vector<std::string> sh{"/bin/sh", path};
+    sh.insert(sh.end(), args.begin() + 1, args.end());
+    err = start(sh[0], sh);
+  }
+  return err;
+}
+
+std::string arg0_for(const std::string& given, const std::string& path) {
+  return is_bare(given) && !ends_with_exe(given) ? given : path;
+}
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  RunResult r;
+  reap_background();
+  if (argv.empty() || argv[0].empty()) return r;
+
+  std::string folder;
+  if (!options.folder.empty()) {
+    folder = resolve(options.folder);
+    if (!is_folder(folder)) return r;
+  }
+  // Redirection files are named as the child sees them, in its working folder.
+  auto in_folder = [&](const std::string& f) {
+    std::string m = map_path(f);
+    if (!folder.empty() && !m.empty() && m[0] != '/') m = folder + "/" + m;
+    return m;
+  };
+  std::string prog = program_path(argv[0], folder);
+  if (prog.empty()) return r;
+
+  int in_fd = -1, out_fd = -1;
+  auto close_fds = [&] {
+    if (in_fd >= 0) ::close(in_fd);
+    if (out_fd >= 0) ::close(out_fd);
+  };
+  if (!options.stdin_file.empty()) {
+    in_fd = ::open(resolve(in_folder(options.stdin_file)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) return r;
+  }
+  if (!options.stdout_file.empty()) {
+    int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (options.append_stdout ? O_APPEND : O_TRUNC);
+    out_fd = ::open(target(in_folder(options.stdout_file)).c_str(), mode, 0666);
+    if (out_fd < 0) {
+      close_fds();
+      return r;
+    }
+  }
+
+  Actions actions;
+  if (in_fd >= 0) posix_spawn_file_actions_adddup2(actions.get(), in_fd, 0);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(actions.get(), out_fd, 1);
+  if (options.stderr_to_stdout) posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+  Attr attr(false);
+
+  pid_t pid = -1;
+  int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid);
+  close_fds();
+  if (err != 0) return r;
+  r.started = true;
+  if (!options.wait) {
+    background().push_back(pid);
+    return r;
+  }
+
+  using clock = std::chrono::steady_clock;
+  const auto begin = clock::now();
+  auto last_poll = begin;
+  int status = 0;
+  while (true) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) return r;  // reaped elsewhere: the exit code is lost
+    auto now = clock::now();
+    if (options.timeout_ms > 0 && now - begin >= std::chrono::milliseconds(options.timeout_ms)) {
+      // The whole group goes, so a batch file's own children do not live on.
+      ::kill(-pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      r.timed_out = true;
+      break;
+    }
+    if (options.poll && now - last_poll >= std::chrono::milliseconds(100)) {
+      options.poll();
+      last_poll = clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status))
+    r.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    r.exit_code = 128 + WTERMSIG(status);
+  return r;
+}
+
+void hand_over(const std::vector<std::string>& argv,
+               const std::function<void(const std::string&)>& report) {
+  reap_background();
+  std::string prog = argv.empty() || argv[0].empty() ? std::string() : program_path(argv[0], {});
+  if (!prog.empty()) {
+    Attr attr(true);
+    pid_t pid = -1;
+    if (spawn(prog, arg0_for(argv[0], prog), argv, nullptr, attr.get(), &pid) == 0) {
+      std::fflush(nullptr);
+      std::exit(0);
+    }
+  }
+  const std::string message = "Failed to execute program";
+  if (report)
+    report(message);
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(nullptr);
+  std::exit(2);
+}
+
+namespace {
+
+bool same_role(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+
+// Blank-separated words; "double quotes" keep blanks inside a word.
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        w += line[i];
+    }
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+std::vector<std::string> fill(std::vector<std::string> argv, const std::string& file) {
+  bool used = false;
+  for (size_t k = 1; k < argv.size(); ++k) {
+    for (size_t at = argv[k].find("%f"); at != std::string::npos;
+         at = argv[k].find("%f", at + file.size())) {
+      argv[k].replace(at, 2, file);
+      used = true;
+    }
+  }
+  if (!used) argv.push_back(file);
+  return argv;
+}
+
+// A default is usable when its program, and the program a terminal is to run, are there.
+bool available(const std::vector<std::string>& argv) {
+  auto there = [](const std::string& p) { return p[0] == '/' ? runnable(p) : !on_path(p).empty(); };
+  if (!there(argv[0])) return false;
+  if (argv.size() > 2 && argv[1] == "-e" && !there(argv[2])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> host_program(std::string_view role, std::string_view file) {
+  const std::string f = resolve(file);
+
+  std::ifstream def(resolve(root() + "/vurnel/PALDIR/hostprogs.def"));
+  for (std::string line; std::getline(def, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto words = split_words(line);
+    if (words.size() < 2 || words[0].empty() || words[0][0] == '#' || !same_role(words[0], role))
+      continue;
+    return fill({words.begin() + 1, words.end()}, f);
+  }
+
+  // A terminal runs the user's shell in the folder, which it gets as an argument of its own.
+  const std::string in_folder = "cd -- \"$1\"; exec \"${SHELL:-/bin/sh}\"";
+  const std::vector<std::vector<std::string>> defaults =
+      same_role(role, "editor")
+          ? std::vector<std::vector<std::string>>{{"gedit", "--wait", "%f"},
+                                                  {"kate", "--block", "%f"},
+                                                  {"gvim", "-f", "%f"},
+                                                  {"xterm", "-e", "nano", "%f"},
+                                                  {"xterm", "-e", "vi", "%f"}}
+      : same_role(role, "image_viewer") ? std::vector<std::vector<std::string>>{{"xdg-open", "%f"},
+                                                                                {"eog", "%f"},
+                                                                                {"ristretto", "%f"},
+                                                                                {"feh", "%f"}}
+      : same_role(role, "html_viewer")
+          ? std::vector<std::vector<std::string>>{{"xdg-open", "%f"},
+                                                  {"sensible-browser", "%f"},
+                                                  {"x-www-browser", "%f"},
+                                                  {"firefox", "%f"}}
+      : same_role(role, "terminal")
+          ? std::vector<std::vector<std::string>>{{"x-terminal-emulator", "-e", "/bin/sh", "-c",
+                                                   in_folder, "sh", "%f"},
+                                                  {"xterm", "-e", "/bin/sh", "-c",
+                                                   in_folder, "sh", "%f"}}
+          : std::vector<std::vector<std::string>>{};
+  for (const auto& d : defaults)
+    if (available(d)) return fill(d, f);
+  return {};
+}
+
+}  // namespace host

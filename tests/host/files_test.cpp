@@ -1,0 +1,169 @@
+#include "platform/host/host.h"
+#include "tests/host/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A job folder as a chemist leaves it: mixed case, as written by different programs.
+struct Files : ::testing::Test {
+  TempTree t;
+  void SetUp() override {
+    ASSERT_FALSE(t.dir.empty());
+    host::set_root(t.dir.string());
+    t.write("Work/Mol/Water.XYZ", "3 water\n");
+    t.write("Work/Mol/pppdens.bgl", "bonds\n");
+    t.write("Work/Mol/Target.INS", "old\n");
+  }
+};
+
+}  // namespace
+
+TEST_F(Files, ResolvesEachComponentWithoutRegardToCase) {
+  EXPECT_EQ(host::resolve(t.path("work/MOL/water.xyz")), t.path("Work/Mol/Water.XYZ"));
+  EXPECT_EQ(host::resolve("c:\\WORK\\mol\\PPPDENS.BGL"), t.path("Work/Mol/pppdens.bgl"));
+  // Missing components keep the case given; the existing folders keep theirs.
+  EXPECT_EQ(host::resolve(t.path("WORK/NewJob/Benzene.XYZ")), t.path("Work/NewJob/Benzene.XYZ"));
+  EXPECT_EQ(host::resolve(t.path("work/mol/")), t.path("Work/Mol/"));
+  EXPECT_TRUE(host::exists(t.path("WORK/MOL/WATER.XYZ")));
+  EXPECT_TRUE(host::is_folder("c:\\work\\MOL"));
+  EXPECT_FALSE(host::is_folder(t.path("work/mol/water.xyz")));
+  EXPECT_FALSE(host::exists(t.path("work/mol/ice.xyz")));
+}
+
+TEST_F(Files, PrefersTheExactSpellingAndSeesNewFilesAtOnce) {
+  t.write("Work/Mol/water.xyz", "other\n");
+  EXPECT_EQ(host::resolve(t.path("Work/Mol/water.xyz")), t.path("Work/Mol/water.xyz"));
+  EXPECT_EQ(host::resolve(t.path("Work/Mol/Water.XYZ")), t.path("Work/Mol/Water.XYZ"));
+  fs::remove(t.dir / "Work/Mol/water.xyz");
+  fs::remove(t.dir / "Work/Mol/Water.XYZ");
+  t.write("Work/Mol/WATER.xyz", "new\n");
+  EXPECT_EQ(host::resolve(t.path("work/mol/water.xyz")), t.path("Work/Mol/WATER.xyz"));
+}
+
+TEST_F(Files, SizeIsMinusOneWhenAbsent) {
+  EXPECT_EQ(host::size(t.path("work/mol/WATER.xyz")), 8);
+  EXPECT_EQ(host::size(t.path("work/mol/ice.xyz")), -1);
+  EXPECT_EQ(host::size(t.path("nowhere/ice.xyz")), -1);
+  EXPECT_EQ(host::size(t.path("work")), 0);
+}
+
+TEST_F(Files, CopyReplacesTheExistingSpellingAndNewFilesTakeTheCaseGiven) {
+  ASSERT_TRUE(host::copy(t.path("work/mol/water.xyz"), t.path("WORK/MOL/target.ins")));
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/target.ins"));
+  ASSERT_TRUE(host::copy(t.path("work/mol/water.xyz"), t.path("work/mol/Backup.XYZ")));
+  EXPECT_EQ(t.read("Work/Mol/Backup.XYZ"), "3 water\n");
+  // Onto itself in another case: the file stays whole.
+  EXPECT_TRUE(host::copy(t.path("Work/Mol/Water.XYZ"), t.path("work/mol/WATER.xyz")));
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+  EXPECT_FALSE(host::copy(t.path("work/mol/ice.xyz"), t.path("work/mol/x.xyz")));
+  EXPECT_FALSE(t.has("Work/Mol/x.xyz"));
+}
+
+TEST_F(Files, JoinWritesTheSourcesInOrder) {
+  t.write("Work/Mol/top.tmp", "top\n");
+  t.write("Work/Mol/BOT.tmp", "bottom\n");
+  ASSERT_TRUE(host::join({t.path("work/mol/top.tmp"), t.path("work/mol/bot.TMP")},
+                         t.path("work/mol/all.inp")));
+  EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\n");
+  // The target may be one of the sources.
+  ASSERT_TRUE(host::join({t.path("work/mol/all.inp"), t.path("work/mol/top.tmp")},
+                         t.path("work/mol/ALL.INP")));
+  EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\ntop\n");
+  // A missing source leaves the target as it was.
+  EXPECT_FALSE(host::join({t.path("work/mol/top.tmp"), t.path("work/mol/none.tmp")},
+                          t.path("work/mol/all.inp")));
+  EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\ntop\n");
+}
+
+TEST_F(Files, RenameReplacesAndCanChangeTheCase) {
+  ASSERT_TRUE(host::rename(t.path("work/mol/WATER.xyz"), t.path("work/mol/target.ins")));
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
+  EXPECT_FALSE(t.has("Work/Mol/target.ins"));
+  ASSERT_TRUE(host::rename(t.path("work/mol/Target.INS"), t.path("work/mol/target.ins")));
+  EXPECT_TRUE(t.has("Work/Mol/target.ins"));
+  EXPECT_FALSE(t.has("Work/Mol/Target.INS"));
+  EXPECT_EQ(t.read("Work/Mol/target.ins"), "3 water\n");
+  EXPECT_FALSE(host::rename(t.path("work/mol/ice.xyz"), t.path("work/mol/snow.xyz")));
+}
+
+TEST_F(Files, RemoveDeletesFilesOnly) {
+  EXPECT_TRUE(host::remove(t.path("WORK/MOL/water.xyz")));
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
+  EXPECT_FALSE(host::remove(t.path("WORK/MOL/water.xyz")));
+  EXPECT_FALSE(host::remove(t.path("work/mol")));
+  EXPECT_TRUE(t.has("Work/Mol"));
+}
+
+TEST(RemoveMatching, TakesTheJobNameLiterally) {
+  struct Case {
+    const char* prefix;
+    const char* suffix;
+    std::vector<std::string> gone;
+  };
+  const Case cases[] = {
+      {"*.", "", {"*.xyz", "*.KEY"}},
+      {"a?.", "", {"a?.ins"}},
+      {"[x].", "", {"[x].geo"}},
+      {"mv", ".ins", {"MV01.INS", "mv02.ins", "MV.INS"}},
+      {"ptest.", "", {"PTEST.xyz", "ptest.ins"}},
+  };
+  const std::vector<std::string> files = {
+      "*.xyz",    "*.KEY",    "star.xyz", "a?.ins",  "ab.ins",    "[x].geo",   "x.geo",
+      "MV01.INS", "mv02.ins", "MV.INS",   "MVX.TXT", "PTEST.xyz", "ptest.ins", "ptest",
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + "..." + c.suffix);
+    TempTree t;
+    for (const auto& f : files) t.write("Job/" + f, f);
+    // Subfolders and their contents are never touched, whatever their names.
+    t.write("Job/*.d/*.xyz", "inner");
+    t.write("Job/MV03.INS/mv04.ins", "inner");
+    fs::create_directory(t.dir / "Job/ptest.dir");
+    EXPECT_EQ(host::remove_matching(t.path("JOB"), c.prefix, c.suffix),
+              static_cast<int>(c.gone.size()));
+    for (const auto& f : files) {
+      bool expect_gone = std::find(c.gone.begin(), c.gone.end(), f) != c.gone.end();
+      EXPECT_EQ(t.has("Job/" + f), !expect_gone) << f;
+    }
+    EXPECT_TRUE(t.has("Job/*.d/*.xyz"));
+    EXPECT_TRUE(t.has("Job/MV03.INS/mv04.ins"));
+    EXPECT_TRUE(t.has("Job/ptest.dir"));
+  }
+}
+
+TEST_F(Files, FoldersKeepTheirCase) {
+  const auto start = fs::current_path();
+  ASSERT_TRUE(host::change_folder(t.path("WORK/mol")));
+  EXPECT_EQ(host::current_folder(), t.path("Work/Mol"));
+  // Relative names are taken in the current folder.
+  EXPECT_TRUE(host::exists("water.xyz"));
+  EXPECT_EQ(host::remove_matching("", "PPPDENS.", ""), 1);
+  fs::current_path(start);
+  EXPECT_FALSE(host::change_folder(t.path("work/none")));
+
+  ASSERT_TRUE(host::make_folders(t.path("work/Runs/ORCA")));
+  EXPECT_TRUE(fs::is_directory(t.dir / "Work/Runs/ORCA"));
+  EXPECT_FALSE(fs::exists(t.dir / "work"));
+  EXPECT_TRUE(host::make_folders(t.path("WORK/runs/orca")));  // already there
+}
+
+TEST_F(Files, ListsAFolderSortedByName) {
+  t.write("Work/Mol/alpha.key", "12");
+  fs::create_directory(t.dir / "Work/Mol/Sub");
+  auto list = host::list_folder(t.path("work/MOL"));
+  std::vector<std::string> names;
+  for (const auto& e : list) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha.key", "pppdens.bgl", "Sub", "Target.INS",
+                                             "Water.XYZ"}));
+  EXPECT_EQ(list[0].size, 2);
+  EXPECT_TRUE(list[2].folder);
+  EXPECT_FALSE(list[4].folder);
+  EXPECT_TRUE(host::list_folder(t.path("none")).empty());
+}

@@ -1,0 +1,240 @@
+#include "platform/host/host.h"
+#include "tests/host/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Programs : ::testing::Test {
+  TempTree t;
+  void SetUp() override {
+    ASSERT_FALSE(t.dir.empty());
+    host::set_root(t.dir.string());
+  }
+  void write_program(const std::string& rel, const std::string& text) {
+    t.write(rel, text);
+    fs::permissions(t.dir / rel, fs::perms::owner_all, fs::perm_options::add);
+  }
+  // Waits up to 10 s for a file that another process writes.
+  bool wait_for(const std::string& rel) {
+    for (int i = 0; i < 500 && !t.has(rel); ++i) std::this_thread::sleep_for(20ms);
+    return t.has(rel);
+  }
+};
+
+// A process that is gone or only waits to be reaped.
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// Sets PATH for one test and puts it back afterwards.
+struct PathScope {
+  std::string old;
+  explicit PathScope(const std::string& p) : old(getenv("PATH") ? getenv("PATH") : "") {
+    setenv("PATH", p.c_str(), 1);
+  }
+  ~PathScope() { setenv("PATH", old.c_str(), 1); }
+};
+
+}  // namespace
+
+TEST_F(Programs, RedirectsStandardInputAndOutput) {
+  t.write("Job/in.txt", "benzene; rm -rf *\n");
+  host::RunOptions o;
+  o.folder = t.path("JOB");  // redirection names are taken in the child's folder
+  o.stdin_file = "IN.TXT";
+  o.stdout_file = "out.lst";
+  auto r = host::run({"tr", "a-z", "A-Z"}, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(t.read("Job/out.lst"), "BENZENE; RM -RF *\n");
+
+  // Output is replaced, or appended to when asked; standard error can join it.
+  o.stdin_file.clear();
+  o.append_stdout = true;
+  o.stderr_to_stdout = true;
+  r = host::run({"/bin/sh", "-c", "echo to-err >&2"}, o);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(t.read("Job/out.lst"), "BENZENE; RM -RF *\nto-err\n");
+}
+
+TEST_F(Programs, ArgumentsReachTheChildUnchanged) {
+  host::RunOptions o;
+  o.stdout_file = t.path("args.txt");
+  auto r = host::run({"/usr/bin/printf", "[%s]", "my job; ls", "*", "$HOME", "a b"}, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
+}
+
+TEST_F(Programs, ReportsTheExitCode) {
+  struct Case {
+    std::vector<std::string> argv;
+    int code;
+  };
+  const Case cases[] = {
+      {{"/bin/true"}, 0},
+      {{"/bin/sh", "-c", "exit 3"}, 3},
+      {{"/bin/sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    auto r = host::run(c.argv);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.code);
+  }
+}
+
+TEST_F(Programs, DoesNotStartWithoutProgramFolderOrInput) {
+  EXPECT_FALSE(host::run({"/no/such/program"}).started);
+  EXPECT_FALSE(host::run({"no-such-program-anywhere"}).started);
+  EXPECT_FALSE(host::run({}).started);
+  host::RunOptions o;
+  o.folder = t.path("none");
+  EXPECT_FALSE(host::run({"/bin/true"}, o).started);
+  o.folder.clear();
+  o.stdin_file = t.path("missing.inp");
+  o.stdout_file = t.path("out.lst");
+  EXPECT_FALSE(host::run({"/bin/cat"}, o).started);
+  EXPECT_FALSE(t.has("out.lst"));
+}
+
+TEST_F(Programs, FindsSuitePrograms) {
+  // "<d>:\vurnel\bin\pranik.exe" runs <root>/vurnel/bin/pranik; a bare name is found there
+  // too; a script without "#!" runs through /bin/sh.
+  write_program("vurnel/bin/pranik", "#!/bin/sh\necho pranik \"$1\" >> \"$2\"\n");
+  write_program("vurnel/bin/Korvu", "echo korvu >> \"$1\"\n");
+  const std::string log = t.path("log.txt");
+  EXPECT_EQ(host::run({"q:\\vurnel\\bin\\PRANIK.EXE", "water", log}).exit_code, 0);
+  EXPECT_EQ(host::run({"pranik", "ice", log}).exit_code, 0);
+  EXPECT_EQ(host::run({"c:\\vurnel\\bin\\KORVU.EXE", log}).exit_code, 0);
+  EXPECT_EQ(t.read("log.txt"), "pranik water\npranik ice\nkorvu\n");
+}
+
+TEST_F(Programs, TimeOutKillsTheChildAndItsOwnChildren) {
+  host::RunOptions o;
+  o.folder = t.dir.string();
+  o.timeout_ms = 400;
+  int polls = 0;
+  o.poll = [&] { ++polls; };
+  const auto begin = std::chrono::steady_clock::now();
+  auto r = host::run({"/bin/sh", "-c", "sleep 30 & echo $! > sleeper.pid; wait"}, o);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  ASSERT_TRUE(r.started);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+  EXPECT_LT(took, 10s);
+  EXPECT_GE(polls, 2);
+  ASSERT_TRUE(wait_for("sleeper.pid"));
+  pid_t sleeper = std::stoi(t.read("sleeper.pid"));
+  bool dead = false;
+  for (int i = 0; i < 250 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(sleeper);
+  EXPECT_TRUE(dead) << "the grandchild " << sleeper << " survived the time-out";
+  if (!dead) kill(sleeper, SIGKILL);
+}
+
+TEST_F(Programs, RunsBesideTheCallerWithoutWaiting) {
+  host::RunOptions o;
+  o.wait = false;
+  o.folder = t.dir.string();
+  const auto begin = std::chrono::steady_clock::now();
+  auto r = host::run({"/bin/sh", "-c", "sleep 0.3; echo done > beside.txt"}, o);
+  EXPECT_TRUE(r.started);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 250ms);
+  EXPECT_TRUE(wait_for("beside.txt"));
+}
+
+TEST_F(Programs, HandOverToAMissingProgramEndsWithCode2) {
+  host::RunOptions o;
+  o.stdout_file = t.path("said.txt");
+  o.stderr_to_stdout = true;
+  auto r = host::run({HOST_HELPER, "hand-over", "c:\\vurnel\\bin\\vurnel.exe", "water", "1"}, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(t.read("said.txt"), "Failed to execute program\n");
+
+  r = host::run({HOST_HELPER, "hand-over-report", "/no/such/vixo"}, o);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(t.read("said.txt"), "report: Failed to execute program\n");
+}
+
+TEST_F(Programs, HandOverStartsTheSuccessorInItsOwnSession) {
+  // The helper, copied into the suite tree, takes its root from its own path and hands over
+  // to a copy of itself at a drive path.
+  fs::create_directories(t.dir / "vurnel/bin");
+  fs::copy_file(HOST_HELPER, t.dir / "vurnel/bin/tavrek");
+  fs::copy_file(HOST_HELPER, t.dir / "vurnel/bin/vixo");
+  auto r = host::run({t.path("vurnel/bin/tavrek"), "hand-over", "c:\\vurnel\\bin\\vixo.exe",
+                      "session", t.path("session.txt")});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_TRUE(wait_for("session.txt"));
+  std::istringstream in(t.read("session.txt"));
+  pid_t pid = 0, sid = 0;
+  in >> pid >> sid;
+  EXPECT_EQ(pid, sid) << "the successor leads a session of its own";
+  EXPECT_NE(sid, getsid(0));
+}
+
+TEST_F(Programs, HostProgramsComeFromTheSettingsFile) {
+  t.write("vurnel/PALDIR/HOSTPROGS.DEF", "# host programs of this machine\r\n"
+                                         "\r\n"
+                                         "EDITOR myedit -x \"two words\" --file=%f\r\n"
+                                         "editor other %f\r\n"
+                                         "image_viewer c:\\vurnel\\bin\\view\r\n");
+  t.write("Job/Water.GEO", "");
+  EXPECT_EQ(
+      host::host_program("editor", t.path("job/water.geo")),
+      (std::vector<std::string>{"myedit", "-x", "two words", "--file=" + t.path("Job/Water.GEO")}));
+  EXPECT_EQ(host::host_program("image_viewer", "/pics/mol.png"),
+            (std::vector<std::string>{"c:\\vurnel\\bin\\view", "/pics/mol.png"}));
+  EXPECT_TRUE(host::host_program("plotter", "x").empty());
+}
+
+TEST_F(Programs, HostProgramDefaultsFollowWhatIsInstalled) {
+  const std::string bin = t.path("bin");
+  PathScope path(bin);
+  EXPECT_TRUE(host::host_program("editor", "/j/a.key").empty());
+  write_program("bin/xterm", "#!/bin/sh\n");
+  write_program("bin/nano", "#!/bin/sh\n");
+  write_program("bin/xdg-open", "#!/bin/sh\n");
+  EXPECT_EQ(host::host_program("editor", "/j/a.key"),
+            (std::vector<std::string>{"xterm", "-e", "nano", "/j/a.key"}));
+  EXPECT_EQ(host::host_program("html_viewer", "/j/help.htm"),
+            (std::vector<std::string>{"xdg-open", "/j/help.htm"}));
+  write_program("bin/gedit", "#!/bin/sh\n");
+  EXPECT_EQ(host::host_program("editor", "/j/a.key"),
+            (std::vector<std::string>{"gedit", "--wait", "/j/a.key"}));
+
+  // The terminal gets the folder as an argument of its own, never inside the script text,
+  // and what it runs opens the shell there.
+  t.write("Odd Folder; x/.keep", "");
+  auto term = host::host_program("terminal", t.path("odd folder; X"));
+  ASSERT_EQ(term.size(), 7u);
+  EXPECT_EQ(term[0], "xterm");
+  EXPECT_EQ(term.back(), t.path("Odd Folder; x"));
+  host::RunOptions o;
+  o.stdout_file = t.path("pwd.txt");
+  setenv("SHELL", "/bin/pwd", 1);
+  ASSERT_EQ(host::run({term.begin() + 2, term.end()}, o).exit_code, 0);
+  unsetenv("SHELL");
+  EXPECT_EQ(t.read("pwd.txt"), t.path("Odd Folder; x") + "\n");
+}
