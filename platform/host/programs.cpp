@@ -202,7 +202,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   }
 
   Actions actions;
-  if (in_fd >= 0) posix_spawn_file_actions_adddup2(actions.get(), in_fd, 0);
+  // Without an input file the child reads an empty input: in a process group of its own it
+  // would otherwise stop at its first read from our terminal, and the wait would never end.
+  if (in_fd >= 0)
+    posix_spawn_file_actions_adddup2(actions.get(), in_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(actions.get(), out_fd, 1);
   if (options.stderr_to_stdout) posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());

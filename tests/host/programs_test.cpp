@@ -74,6 +74,14 @@ TEST_F(Programs, RedirectsStandardInputAndOutput) {
   r = host::run({"/bin/sh", "-c", "echo to-err >&2"}, o);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(t.read("Job/out.lst"), "BENZENE; RM -RF *\nto-err\n");
+
+  // Without an input file the child reads an empty input instead of our terminal.
+  o.append_stdout = false;
+  o.timeout_ms = 5000;
+  r = host::run({"/bin/cat"}, o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(t.read("Job/out.lst"), "");
 }
 
 TEST_F(Programs, ArgumentsReachTheChildUnchanged) {
