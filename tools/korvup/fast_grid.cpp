@@ -1,0 +1,206 @@
+#include "tools/korvup/fast_grid.h"
+
+#include <Eigen/Core>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace korvup {
+
+namespace {
+
+// Largest value of c r^m exp(-zeta r) for r >= dmin: the radial part of a function, which
+// bounds the function itself since every angular factor is at most 1 in size.
+double radial_bound(double c, int m, double zeta, double dmin) {
+  if (!(zeta > 0)) return std::numeric_limits<double>::infinity();
+  const double r = std::max(dmin, m / zeta);
+  return std::abs(c) * ipow(r, m) * std::exp(-zeta * r);
+}
+
+// Bounds of an atom's functions on the box [lo, hi]; into b[0..count).
+void function_bounds(const AtomBasis& a, const double lo[3], const double hi[3], double* b) {
+  const double at[3] = {a.x, a.y, a.z};
+  double d2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    const double d = at[c] < lo[c] ? lo[c] - at[c] : at[c] > hi[c] ? at[c] - hi[c] : 0.0;
+    d2 += d * d;
+  }
+  const double dmin = std::sqrt(d2);
+  b[0] = radial_bound(a.Ns, a.n - 1, a.zs, dmin);
+  if (a.count == 1) return;
+  const double bp = radial_bound(a.Np, a.n - 1, a.zp, dmin);
+  const double bd = a.count > 4 ? radial_bound(a.Nd, a.nd - 1, a.zd, dmin) : 0.0;
+  for (int f = 1; f < a.count; ++f) b[f] = f < 4 ? bp : bd;
+}
+
+struct Block {
+  int j0, j1, i0, i1, k0, k1;  // half-open index ranges, 1-based starts
+};
+
+class Worker {
+public:
+  Worker(const GridSpec& g, const Field& f, const std::vector<AtomBasis>& atoms,
+         const FastOptions& opt, std::vector<float>& out)
+      : g_(g), f_(f), atoms_(atoms), opt_(opt), out_(out), M_(basis_count(atoms)) {
+    bound_.resize(M_);
+    weight_.resize(M_);
+    keep_.reserve(M_);
+  }
+
+  void run(const Block& bk) {
+    const int nx = bk.j1 - bk.j0, ny = bk.i1 - bk.i0, nz = bk.k1 - bk.k0;
+    const int B = nx * ny * nz;
+    px_.resize(B);
+    py_.resize(B);
+    pz_.resize(B);
+    for (int jj = 0, p = 0; jj < nx; ++jj)
+      for (int ii = 0; ii < ny; ++ii)
+        for (int kk = 0; kk < nz; ++kk, ++p) {
+          px_[p] = g_.x(bk.j0 + jj);
+          py_[p] = g_.y(bk.i0 + ii);
+          pz_[p] = g_.z(bk.k0 + kk);
+        }
+    select(bk);
+    const int m = static_cast<int>(keep_.size());
+    phi_.resize(B, m);
+    int col = 0;
+    for (int a : kept_atoms_) {
+      fill(atoms_[a], B, col);
+      col += atoms_[a].count;
+    }
+    vals_.resize(B);
+    if (m == 0) {
+      vals_.setZero();
+    } else if (opt_.basis_only) {
+      vals_ = phi_.col(0);
+    } else if (f_.IPSI > 0) {
+      vs_.resize(m);
+      for (int c = 0; c < m; ++c) vs_[c] = f_.V[keep_[c]];
+      vals_.noalias() = phi_ * vs_;
+    } else {
+      pss_.resize(m, m);
+      for (int c = 0; c < m; ++c)
+        for (int r = 0; r < m; ++r) pss_(r, c) = f_.P(keep_[r], keep_[c]);
+      x_.noalias() = phi_ * pss_;
+      vals_ = (x_.array() * phi_.array()).rowwise().sum();
+    }
+    for (int jj = 0, p = 0; jj < nx; ++jj)
+      for (int ii = 0; ii < ny; ++ii) {
+        float* dst = &out_[g_.index(bk.i0 + ii, bk.j0 + jj, bk.k0)];
+        for (int kk = 0; kk < nz; ++kk, ++p) dst[kk] = static_cast<float>(vals_[p]);
+      }
+  }
+
+private:
+  // Chooses the atoms whose functions can matter anywhere on the block. Each function i gets a
+  // bound b(i) on its size there and a weight w(i) on what one unit of it adds to a value:
+  // |V(i)| for an orbital, the sum over j of |P(i, j)| b(j) for the density. An atom is left
+  // out when its functions' b w add up to less than tau / NATOMS, so all left out together
+  // change a value by less than tau (2 tau for the density, where each pair counts twice).
+  void select(const Block& bk) {
+    const double lo[3] = {g_.x(bk.j0), g_.y(bk.i0), g_.z(bk.k0)};
+    const double hi[3] = {g_.x(bk.j1 - 1), g_.y(bk.i1 - 1), g_.z(bk.k1 - 1)};
+    for (const AtomBasis& a : atoms_) function_bounds(a, lo, hi, &bound_[a.offset]);
+    if (f_.IPSI > 0) {
+      for (int i = 0; i < M_; ++i) weight_[i] = std::abs(f_.V[i]);
+    } else {
+      for (int i = 0; i < M_; ++i) {
+        double w = 0;
+        for (int j = 0; j < M_; ++j) w += std::abs(f_.P(j, i)) * bound_[j];
+        weight_[i] = w;
+      }
+    }
+    const double limit = opt_.tau / static_cast<double>(atoms_.size());
+    keep_.clear();
+    kept_atoms_.clear();
+    for (int a = 0; a < static_cast<int>(atoms_.size()); ++a) {
+      const AtomBasis& at = atoms_[a];
+      double e = 0;
+      for (int i = at.offset; i < at.offset + at.count; ++i) e += bound_[i] * weight_[i];
+      if (!(e < limit)) {
+        kept_atoms_.push_back(a);
+        for (int i = at.offset; i < at.offset + at.count; ++i) keep_.push_back(i);
+      }
+    }
+  }
+
+  // The atom's functions at every point of the block into columns col.. of phi; the same
+  // formulas as atom_functions, with the radial factors shared by the atom's functions.
+  void fill(const AtomBasis& a, int B, int col) {
+    double* c0 = &phi_(0, col);
+    const bool same_sp = a.zp == a.zs;
+    for (int p = 0; p < B; ++p) {
+      const double dx = px_[p] - a.x, dy = py_[p] - a.y, dz = pz_[p] - a.z;
+      const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (r == 0) {
+        c0[p] = a.n == 1 ? a.Ns : 0.0;
+        for (int f = 1; f < a.count; ++f) c0[static_cast<size_t>(f) * B + p] = 0;
+        continue;
+      }
+      const double es = std::exp(-a.zs * r);
+      c0[p] = a.Ns * ipow(r, a.n - 1) * es;
+      if (a.count == 1) continue;
+      const double rp = a.Np * ipow(r, a.n - 2) * (same_sp ? es : std::exp(-a.zp * r));
+      double v[9];
+      v[1] = dx * rp;
+      v[2] = dy * rp;
+      v[3] = dz * rp;
+      if (a.count > 4) {
+        const double rd = a.Nd * ipow(r, a.nd - 3) * std::exp(-a.zd * r);
+        v[4] = (dx * dx - dy * dy) * 0.5 * rd;
+        v[5] = (2 * dz * dz - dx * dx - dy * dy) * 0.2886751346 * rd;
+        v[6] = dx * dy * rd;
+        v[7] = dx * dz * rd;
+        v[8] = dy * dz * rd;
+      }
+      for (int f = 1; f < a.count; ++f) c0[static_cast<size_t>(f) * B + p] = v[f];
+    }
+  }
+
+  const GridSpec& g_;
+  const Field& f_;
+  const std::vector<AtomBasis>& atoms_;
+  const FastOptions& opt_;
+  std::vector<float>& out_;
+  const int M_;
+  std::vector<double> bound_, weight_, px_, py_, pz_;
+  std::vector<int> keep_, kept_atoms_;
+  Eigen::MatrixXd phi_, pss_, x_;
+  Eigen::VectorXd vs_, vals_;
+};
+
+}  // namespace
+
+std::vector<float> evaluate_fast(const GridSpec& g, const Field& f,
+                                 const std::vector<AtomBasis>& atoms, const FastOptions& opt) {
+  std::vector<float> out(g.points(), 0.0f);
+  const int N = g.N, bs = std::max(1, opt.block);
+  std::vector<Block> blocks;
+  for (int j = 1; j <= N; j += bs)
+    for (int i = 1; i <= N; i += bs)
+      for (int k = 1; k <= N; k += bs)
+        blocks.push_back(
+            {j, std::min(j + bs, N + 1), i, std::min(i + bs, N + 1), k, std::min(k + bs, N + 1)});
+
+  int nthreads =
+      opt.threads > 0 ? opt.threads : static_cast<int>(std::thread::hardware_concurrency());
+  nthreads = std::clamp(nthreads, 1, static_cast<int>(blocks.size()));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    Worker w(g, f, atoms, opt, out);
+    for (size_t b; (b = next.fetch_add(1)) < blocks.size();) w.run(blocks[b]);
+  };
+  if (nthreads == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < nthreads; ++t) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+  }
+  return out;
+}
+
+}  // namespace korvup

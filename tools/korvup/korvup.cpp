@@ -1,0 +1,207 @@
+#include "tools/korvup/korvup.h"
+
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+#include "tools/korvup/fast_grid.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>  // std::min, std::max
+#include <fstream>    // std::ifstream, std::ofstream
+#include <limits>     // std::numeric_limits
+#include <ostream>
+
+namespace korvup {
+
+std::string file_number(int m) { return fmt::format("{:03d}", m); }
+
+std::string request_line(int S) {
+  std::string line;
+  if (S >= 10000)
+    line = " DMAT PSI " + textio::fmt("(I4)", {S - 10000});
+  else
+    line = S == 1 ? " DMAT  HOMO " : " DMAT ";
+  line.resize(80, ' ');
+  return line;
+}
+
+Plot parse_plot_keywords(const std::string& line, const OrbitalData& d) {
+  Plot p;
+  double lo[3], hi[3];
+  for (int c = 0; c < 3; ++c) {
+    lo[c] = std::numeric_limits<double>::infinity();
+    hi[c] = -std::numeric_limits<double>::infinity();
+  }
+  for (const auto& a : d.xyz)
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], a[c]);
+      hi[c] = std::max(hi[c], a[c]);
+    }
+  p.cx = (lo[0] + hi[0]) / 2;
+  p.cy = (lo[1] + hi[1]) / 2;
+  p.cz = (lo[2] + hi[2]) / 2;
+  p.E = 2.0 + std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+
+  if (line.find(" HOMO") != std::string::npos) {
+    p.IPSI = d.NELECS / 2;
+  } else if (line.compare(0, 9, " DMAT PSI") == 0) {
+    int m = 0;
+    if (textio::list_read(std::string_view(line).substr(9), {&m}) == textio::Rd::Ok) p.IPSI = m;
+  }
+  p.number = p.IPSI;
+  // Orbitals counted from the other end; a density request stays a density request.
+  if (d.F == 1 && p.IPSI > 0) p.IPSI = d.R - p.IPSI + 1;
+  return p;
+}
+
+double next_real_in_line(std::string_view line, int start) {
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  size_t i = start > 1 ? static_cast<size_t>(start - 1) : 0;
+  while (i < line.size() && !digit(line[i]) && line[i] != '-' && line[i] != '.') ++i;
+  if (i >= line.size()) return 0.0;
+  bool negative = false;
+  if (line[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  double value = 0;
+  for (int n = 0; n < 10 && i < line.size() && digit(line[i]); ++n, ++i)
+    value = value * 10 + (line[i] - '0');
+  if (i < line.size() && line[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    for (int n = 0; n < 10 && i < line.size() && digit(line[i]); ++n, ++i, scale /= 10)
+      value += (line[i] - '0') * scale;
+  }
+  return negative ? -value : value;
+}
+
+std::vector<int> occupations(const OrbitalData& d) {
+  std::vector<int> occ(d.NORBS, 0);
+  for (int k = 0; k < d.NELECS / 2; ++k) occ[k] = 2;
+  if (d.NELECS % 2 == 1) occ[d.NELECS / 2] = 1;
+  return occ;
+}
+
+Field make_field(const OrbitalData& d, int IPSI) {
+  Field f;
+  f.IPSI = IPSI;
+  if (IPSI > 0) {
+    f.V = d.c.col(IPSI - 1);
+  } else {
+    const std::vector<int> occ = occupations(d);
+    Eigen::VectorXd w(d.NORBS);
+    for (int k = 0; k < d.NORBS; ++k) w[k] = occ[k];
+    f.P = d.c * w.asDiagonal() * d.c.transpose();
+  }
+  return f;
+}
+
+std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
+                      const std::vector<float>& values) {
+  const float bohr = 1.889927f;  // angstrom to bohr, the factor the suite's cubes carry
+  const auto smallest = [&](double centre) { return static_cast<float>(centre - g.H()); };
+  const auto largest = [&](double centre) { return static_cast<float>(centre + g.H()); };
+  const float n1 = static_cast<float>(g.N - 1);
+  // Single precision on purpose: the header digits match those of the other cube writers.
+  const float sx = (largest(g.cx) - smallest(g.cx)) / n1 * bohr;
+  const float sy = (largest(g.cy) - smallest(g.cy)) / n1 * bohr;
+  const float sz = (largest(g.cz) - smallest(g.cz)) / n1 * bohr;
+
+  std::string t;
+  t.reserve(static_cast<size_t>(values.size()) * 16 + 1024);
+  t += " Cube file form Tavrek Mopac\n";
+  t += " Total grid points " + textio::fmt("(I12)", {static_cast<int>(g.points())}) + "\n";
+  const char* head = "(I5,3F12.6)";
+  t += textio::fmt(head, {A, smallest(g.cx) * bohr, smallest(g.cy) * bohr, smallest(g.cz) * bohr});
+  t += '\n';
+  t += textio::fmt(head, {g.N, sx, 0.0f, 0.0f}) + "\n";
+  t += textio::fmt(head, {g.N, 0.0f, sy, 0.0f}) + "\n";
+  t += textio::fmt(head, {g.N, 0.0f, 0.0f, sz}) + "\n";
+  for (int a = 0; a < A; ++a) t += atom_lines[a] + "\n";
+
+  // Six values a line in E15.5; a short last line in F15.6.
+  const textio::Format full("(6E15.5)"), rest("(6F15.6)");
+  const size_t count = values.size(), whole = count / 6 * 6;
+  constexpr size_t chunk = 6 * 1024;
+  std::vector<textio::Value> buf;
+  buf.reserve(chunk);
+  for (size_t at = 0; at < whole; at += chunk) {
+    buf.clear();
+    for (size_t v = at; v < std::min(whole, at + chunk); ++v) buf.emplace_back(values[v]);
+    t += full.write(buf);
+    t += '\n';
+  }
+  if (whole < count) {
+    buf.clear();
+    for (size_t v = whole; v < count; ++v) buf.emplace_back(values[v]);
+    t += rest.write(buf);
+    t += '\n';
+  }
+  return t;
+}
+
+std::vector<std::string> read_atom_lines(const std::string& path, int A) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("pppdens.atl: cannot open the cube atom list");
+  textio::Reader rd(in);
+  std::vector<std::string> lines;
+  for (int a = 0; a < A; ++a) {
+    std::string line;
+    if (rd.line(line) != textio::Rd::Ok)
+      throw Failure(fmt::format("pppdens.atl: {} atom lines, the request asks for {}", a, A));
+    line.resize(53, ' ');
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+int korvup_main(const std::string& folder, std::ostream& err) {
+  const auto in_folder = [&](const char* name) { return folder + "/" + name; };
+  try {
+    const Request q = read_request(host::resolve(in_folder("pppdens.KEW")));
+    if (q.S >= 11000)
+      throw Failure(fmt::format("pppdens.KEW line 1: selector {} names orbital {}, beyond a "
+                                "three-digit cube file number",
+                                q.S, q.S - 10000));
+    std::ifstream graph(host::resolve(in_folder("graph.dat")), std::ios::binary);
+    if (!graph) throw Failure("graph.dat: cannot open the MOPAC graphics file");
+    const OrbitalData d = read_orbital_data(graph, q.L);
+    graph.close();
+
+    const std::vector<AtomBasis> atoms = prepare_basis(d);
+    const Plot plot = parse_plot_keywords(request_line(q.S), d);
+    if (plot.IPSI < 0 || plot.IPSI > d.NORBS)
+      throw Failure(fmt::format("orbital {} is requested, graph.dat holds orbitals 1 to {}",
+                                plot.IPSI, d.NORBS));
+    const int number = q.S >= 10000 ? q.S - 10000 : plot.number;
+    // Read before any value is computed, so a short or missing list leaves no cube file.
+    const std::vector<std::string> atom_lines =
+        read_atom_lines(host::resolve(in_folder("pppdens.atl")), q.A);
+
+    GridSpec g;
+    g.N = q.N;
+    g.cx = plot.cx;
+    g.cy = plot.cy;
+    g.cz = plot.cz;
+    g.E = plot.E;
+    const std::vector<float> values = evaluate_fast(g, make_field(d, plot.IPSI), atoms);
+    const std::string text = cube_text(g, q.A, atom_lines, values);
+
+    const std::string name = "mo_" + file_number(number) + ".cub";
+    const std::string path = host::target(in_folder(name.c_str()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      host::remove(path);
+      throw Failure(name + ": cannot write the cube file");
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    err << "korvup: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace korvup

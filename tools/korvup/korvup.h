@@ -1,0 +1,49 @@
+#pragma once
+// korvup: an orbital or the electron density of a MOPAC run, from pppdens.KEW, graph.dat and
+// pppdens.atl, sampled on a cube and written as the Gaussian cube file mo_<n>.cub.
+#include "tools/korvup/basis.h"
+#include "tools/korvup/graph.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvup {
+
+// The three-character file number of selector S: S - 10000 with leading zeros ("007", "000").
+std::string file_number(int S);
+// The 80-character request line: " DMAT PSI" and the orbital in I4, or " DMAT  HOMO ", or " DMAT ".
+std::string request_line(int S);
+
+// The default box: centred on the middle of the atoms' bounding box, with an edge 2.0 angstrom
+// longer than its widest extent; and the orbital choice IPSI from the request line.
+struct Plot {
+  double cx = 0, cy = 0, cz = 0, E = 2;
+  int IPSI = 0;    // 0: the total density
+  int number = 0;  // the orbital as requested, before any reversed numbering
+};
+Plot parse_plot_keywords(const std::string& line, const OrbitalData& d);
+
+// The first number at or after column `start` (1-based) of the line: optional minus sign,
+// up to ten digits, optional point and up to ten decimals; 0.0 when none follows.
+double next_real_in_line(std::string_view line, int start);
+
+// Occupations: 2 for the first NELECS / 2 orbitals, 1 for the next when NELECS is odd.
+std::vector<int> occupations(const OrbitalData& d);
+
+// The values sampled: orbital IPSI of c, or the density matrix of the occupied orbitals.
+Field make_field(const OrbitalData& d, int IPSI);
+
+// The cube file's text. `atom_lines` are the lines of pppdens.atl copied into it.
+std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
+                      const std::vector<float>& values);
+
+// Reads the first A lines of pppdens.atl, each cut or padded to 53 characters.
+std::vector<std::string> read_atom_lines(const std::string& path, int A);
+
+// The program, in `folder`: 0 when the cube file is written; otherwise one line on `err`,
+// no cube file written, and 1.
+int korvup_main(const std::string& folder, std::ostream& err);
+
+}  // namespace korvup
