@@ -1,0 +1,197 @@
+#include "platform/host/host.h"
+#include "tools/quenda/orca_opt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path data = fs::path(DATA_DIR) / "orca-5.0";
+
+class TempFolder {
+public:
+  TempFolder() : old_(fs::current_path()) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("quenda-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(path_);
+    fs::current_path(path_);
+  }
+  ~TempFolder() {
+    fs::current_path(old_);
+    fs::remove_all(path_);
+  }
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path old_, path_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int rc;
+  std::string out, err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int rc = quenda::quenda_main(args, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+// The fixture's lines up to (not including) the first that begins with `stop`, plus `keep` more.
+std::string cut_before(const std::string& text, const std::string& stop, int occurrence, int keep) {
+  std::istringstream in(text);
+  std::string result, line;
+  int seen = 0;
+  while (std::getline(in, line)) {
+    if (line.find(stop) != std::string::npos && ++seen == occurrence) {
+      for (int k = 0; k < keep && in; ++k) {
+        result += line + "\n";
+        std::getline(in, line);
+      }
+      break;
+    }
+    result += line + "\n";
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST(OrcaOptimisation, ConvergedRunGivesFinalCoordinatesAndNoInsFile) {
+  TempFolder dir;
+  fs::copy_file(data / "converged.lst", "water.lst");
+  const Outcome r = run({"water"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(read_file("water.oro"), read_file(data / "converged.oro"));
+  EXPECT_FALSE(fs::exists("water.ins"));
+}
+
+TEST(OrcaOptimisation, UnconvergedRunGivesLatestCycleAndInsFile) {
+  TempFolder dir;
+  fs::copy_file(data / "not_converged.lst", "not_converged.LST");  // found without regard to case
+  const Outcome r = run({"not_converged"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(read_file("not_converged.oro"), read_file(data / "not_converged.oro"));
+  // The carbon at the origin: "C " and "   1  ", three 0.0000 in ten columns, " 11. .05".
+  EXPECT_EQ(read_file("not_converged.ins"), read_file(data / "not_converged.ins"));
+}
+
+// A listing that ends inside a cycle's coordinates keeps the last whole geometry, never a mix.
+TEST(OrcaOptimisation, CycleCutOffByTheEndOfTheListingIsLeftOut) {
+  TempFolder dir;
+  fs::copy_file(data / "cut_off_in_cycle.lst", "cut.lst");
+  const Outcome r = run({"cut"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(read_file("cut.oro"), read_file(data / "not_converged.oro"));
+  std::string ins = read_file(data / "not_converged.ins");
+  ins.replace(0, ins.find('\n'), "TITL cut");
+  EXPECT_EQ(read_file("cut.ins"), ins);
+}
+
+TEST(OrcaOptimisation, ListingVariants) {
+  const std::string notc = read_file(data / "not_converged.lst");
+  std::string no_dots = notc;
+  no_dots.replace(no_dots.find("...."), 4, "    ");
+  {
+    SCOPED_TRACE("atom count line without \"....\": empty coordinate sections, cycle shown");
+    quenda::Scan scan;
+    std::string error;
+    std::istringstream in(no_dots);
+    ASSERT_TRUE(quenda::scan_listing(quenda::read_listing(in), "x.lst", scan, error)) << error;
+    EXPECT_EQ(scan.natoms, 0);
+    const std::string oro = quenda::oro_text(scan);
+    EXPECT_EQ(oro.substr(0, 30), " COORDINATES after 2 cycles\n\n\n");
+    EXPECT_EQ(quenda::ins_text("x", scan), "TITL x\nCELL  0.71069 1 1 1 90 90 90\nFVAR\nHKLF 4\n");
+  }
+  {
+    SCOPED_TRACE("listing ends inside the second table: copied so far, without its number");
+    const std::string text = cut_before(notc, "|Geometry convergence|", 2, 3);
+    quenda::Scan scan;
+    std::string error;
+    std::istringstream in(text);
+    ASSERT_TRUE(quenda::scan_listing(quenda::read_listing(in), "x.lst", scan, error)) << error;
+    ASSERT_EQ(scan.tables.size(), 2u);
+    EXPECT_EQ(scan.tables[1].size(), 3u);
+    const std::string oro = quenda::oro_text(scan);
+    EXPECT_NE(oro.find("\n   1\n"), std::string::npos);
+    EXPECT_EQ(oro.find("\n   2\n"), std::string::npos);
+    std::string last = std::string(10, ' ') + std::string(69, '-');
+    last.resize(quenda::line_width, ' ');
+    EXPECT_EQ(oro.substr(oro.size() - last.size() - 1), last + "\n");
+  }
+}
+
+// Failures: a one-line message on err, exit code 1, and no output file.
+TEST(OrcaOptimisation, FailuresWriteNothing) {
+  const std::string notc = read_file(data / "not_converged.lst");
+  std::string big = notc, bad = notc;
+  big.replace(big.find("....") + 4, 6, "  5001");
+  bad.replace(bad.find("  O       0.000000    0.000000    1.210000"), 42,
+              "  O       0.000000    ********    1.210000");
+  struct Case {
+    const char* name;
+    const char* listing;  // nullptr: no listing
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no listing", nullptr, "", "quenda: cannot open job.lst"},
+      {"single point", "job.lst", "FINAL SINGLE POINT ENERGY  -76.0267\n",
+       "quenda: job.lst is not a geometry optimisation listing"},
+      {"too many atoms", "job.lst", big, "quenda: job.lst line 9: 5001 atoms, at most 5000"},
+      {"bad coordinate", "job.lst", bad, "quenda: job.lst line 18: an element and three"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    if (c.listing) write_file(c.listing, c.text);
+    const Outcome r = run({"job"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.out, c.listing ? "" : " Orca file not found\n job.lst\n");
+    EXPECT_FALSE(fs::exists("job.oro"));
+    EXPECT_FALSE(fs::exists("job.ins"));
+  }
+  EXPECT_EQ(run({}).err, "quenda: no job name given\n");
+  EXPECT_EQ(run({"../job"}).err, "quenda: job name \"../job\" holds a path separator\n");
+}
+
+TEST(QuendaProgram, RunsFromTheSuiteTree) {
+  TempFolder dir;
+  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/quenda";
+  host::RunOptions opt;
+  opt.folder = dir.path().string();
+  opt.stdout_file = (dir.path() / "out.txt").string();
+  fs::copy_file(data / "converged.lst", "water.lst");
+  auto res = host::run({program, "water"}, opt);
+  ASSERT_TRUE(res.started);
+  EXPECT_EQ(res.exit_code, 0);
+  EXPECT_EQ(read_file("water.oro"), read_file(data / "converged.oro"));
+
+  res = host::run({program, "ethane"}, opt);
+  EXPECT_EQ(res.exit_code, 1);
+  EXPECT_EQ(read_file("out.txt"), " Orca file not found\n ethane.lst\n");
+}
