@@ -1,0 +1,205 @@
+#include "core/connect.h"
+
+#include "core/ccpr.h"
+#include "core/drawing.h"
+#include "core/elements.h"
+#include "core/notify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The flood fills follow neighbour slots 1 to 7; a neighbour in slot 8 is still reached from
+// the other atom's list, since bonds are symmetric.
+constexpr int fill_slots = 7;
+
+int& mark(int i) { return sdevic.CONN(i, conn_col::mark); }
+
+bool valid_atom(int j) { return j >= 1 && j <= max_atoms; }
+
+// Marks the neighbours of b, then sweeps atoms 1..n until a sweep marks nothing; the first five
+// atoms marked by the sweeps go to L(3..7).
+void flood_fill(Arr1<int, 7>& L, int b, int n) {
+  for (int k = 1; k <= n; ++k) mark(k) = 0;
+  for (int s = 1; s <= fill_slots; ++s) {
+    const int j = neighbour(b, s);
+    if (valid_atom(j)) mark(j) = 1;
+  }
+  int found = 0;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 1; k <= n; ++k) {
+      if (mark(k) != 1) continue;
+      for (int s = 1; s <= fill_slots; ++s) {
+        const int j = neighbour(k, s);
+        if (!valid_atom(j) || mark(j) == 1) continue;
+        mark(j) = 1;
+        grew = true;
+        if (found < 5) L[3 + found++] = j;
+      }
+    }
+  }
+}
+
+int slot_holding(int i, int j) {
+  for (int s = 1; s <= fill_slots; ++s)
+    if (neighbour(i, s) == j) return s;
+  return 0;
+}
+
+void number_molecules(Arr1<int, 7>& L, int& b, int n) {
+  L[1] = dring_number;
+  L[2] = b;
+  if (n < 1 || n > max_atoms) return;
+  const auto numbered = [](int k) { return srot.REC(k, rec_col::molecule) >= 0.5f; };
+  if (numbered(n)) return;
+  int seed = 1;
+  float v = 1.0f;
+  if (numbered(1)) {
+    while (numbered(seed)) ++seed;
+    v = std::round(srot.REC(seed - 1, rec_col::molecule)) + 1.0f;
+  }
+  for (;;) {
+    b = seed;
+    for (int k = 1; k <= n; ++k) mark(k) = 0;
+    srot.REC(seed, rec_col::molecule) = v;
+    for (int s = 1; s <= fill_slots; ++s) {
+      const int j = neighbour(seed, s);
+      if (!valid_atom(j)) continue;
+      mark(j) = 1;
+      srot.REC(j, rec_col::molecule) = v;
+    }
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (int k = seed; k <= n; ++k) {
+        if (mark(k) != 1) continue;
+        for (int s = 1; s <= fill_slots; ++s) {
+          const int j = neighbour(k, s);
+          if (!valid_atom(j) || mark(j) == 1) continue;
+          mark(j) = 1;
+          srot.REC(j, rec_col::molecule) = v;
+          grew = true;
+        }
+      }
+    }
+    seed = 0;
+    for (int k = 1; k <= n && seed == 0; ++k)
+      if (!numbered(k)) seed = k;
+    if (seed == 0) break;
+    v += 1.0f;
+  }
+  NMOLS() = static_cast<int>(v);
+}
+
+}  // namespace
+
+void lbond() {
+  static bool reported = false;
+  ccpr[ccpr_word::bond_list] = 1.0f;
+  int m = 0;
+  bool full = false;
+  for (int i = 1; i <= srot.NATOMS && !full; ++i) {
+    const int c = sdevic.CONN(i, conn_col::count);
+    for (int s = 1; s <= c && s <= max_neighbours; ++s) {
+      const int j = neighbour(i, s);
+      if (j <= i) continue;
+      if (m == max_bonds) {
+        full = true;
+        break;
+      }
+      ++m;
+      bonds.IB1[m] = i;
+      bonds.IB2[m] = j;
+    }
+  }
+  srot.NBONDS = m;
+  if (full && !reported)
+    show_message("The model has more than " + std::to_string(max_bonds) +
+                 " bonds; only the first " + std::to_string(max_bonds) + " are listed");
+  reported = full;
+  for (int i = 1; i <= drawing.count && i <= max_slots; ++i) drawing.label[i] = srot.LABEL[i];
+}
+
+void rebond() {
+  srot.NBONDS = 0;
+  ccpr[ccpr_word::bond_list] = 1.0f;
+  const int n = srot.NATOMS;
+  Arr1<float, max_atoms> r;
+  for (int i = 1; i <= n; ++i) {
+    for (int c = conn_col::first_slot; c <= conn_col::status; ++c) sdevic.CONN(i, c) = 0;
+    Label l = srot.LABEL[i];
+    arad(l, r[i], 0);
+  }
+  const float t = ccpr[ccpr_word::bond_tolerance];
+  for (int i = 1; i <= n; ++i) {
+    const float xi = srot.REC(i, 1), yi = srot.REC(i, 2), zi = srot.REC(i, 3);
+    for (int j = i + 1; j <= n; ++j) {
+      const float dx = xi - srot.REC(j, 1), dy = yi - srot.REC(j, 2), dz = zi - srot.REC(j, 3);
+      const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (!(r[i] + r[j] + t > d)) continue;
+      int& ci = sdevic.CONN(i, conn_col::count);
+      if (ci < max_neighbours) neighbour(i, ++ci) = j;
+      int& cj = sdevic.CONN(j, conn_col::count);
+      if (cj < max_neighbours) neighbour(j, ++cj) = i;
+    }
+  }
+}
+
+void dring(Arr1<int, 7>& L, int a, int& b, int& n) {
+  for (int k = 1; k <= 7; ++k) L[k] = 0;
+  const int count = std::min(n, max_atoms);
+  if (a == dring_number) {
+    number_molecules(L, b, count);
+    return;
+  }
+  L[1] = a;
+  L[2] = b;
+  if (a == dring_mark) {
+    if (valid_atom(b)) flood_fill(L, b, count);
+    return;
+  }
+  const int sa = valid_atom(a) && valid_atom(b) ? slot_holding(a, b) : 0;
+  if (sa == 0) {
+    n = 0;
+    return;
+  }
+  const int sb = slot_holding(b, a);
+  neighbour(a, sa) = 0;
+  if (sb > 0) neighbour(b, sb) = 0;
+  flood_fill(L, b, count);
+  n = 1;
+  for (int k = 1; k <= count && n == 1; ++k)
+    if (mark(k) == 1 && slot_holding(k, a) > 0) n = 2;
+  neighbour(a, sa) = b;
+  if (sb > 0) neighbour(b, sb) = a;
+}
+
+void bonds_restore(int n, const Arr1<int, max_bonds>& saved1, const Arr1<int, max_bonds>& saved2,
+                   const Arr1<Label, max_slots>& labels) {
+  srot.NBONDS = std::clamp(n, 0, max_bonds);
+  for (int k = 1; k <= srot.NBONDS; ++k) {
+    bonds.IB1[k] = saved1[k];
+    bonds.IB2[k] = saved2[k];
+  }
+  for (int i = 1; i <= drawing.count && i <= max_slots; ++i) drawing.label[i] = labels[i];
+}
+
+int remove_neighbour(int i, int j) {
+  if (!valid_atom(i)) return 0;
+  const int c = std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
+  int kept = 0;
+  for (int s = 1; s <= c; ++s) {
+    const int v = neighbour(i, s);
+    if (v != j) neighbour(i, ++kept) = v;
+  }
+  for (int s = kept + 1; s <= max_neighbours; ++s) neighbour(i, s) = 0;
+  sdevic.CONN(i, conn_col::count) = kept;
+  return c - kept;
+}
+
+void remove_connection(int a, int b) {
+  remove_neighbour(a, b);
+  remove_neighbour(b, a);
+}

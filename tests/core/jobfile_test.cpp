@@ -1,0 +1,375 @@
+#include "core/ccpr.h"
+#include "core/connect.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/notify.h"
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A fresh model, settings and element table, and a job "water" in an empty folder of its own.
+class JobFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("jobfile_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    old_ = host::current_folder();
+    ASSERT_TRUE(host::change_folder(dir_.string()));
+    srot = Srot{};
+    sdevic = Sdevic{};
+    bonds = Bonds{};
+    display = Display{};
+    workspace = Workspace{};
+    ccpr_start_values();
+    element_init();
+    mm3_tables();
+    Label none = make_label("");
+    float v = 0;
+    arad(none, v, 2);
+    ASSERT_TRUE(set_job_name("water"));
+    reset_notify();
+  }
+  void TearDown() override {
+    host::change_folder(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  // Water as the modeller holds it: O1 bonded to H1 and H2, MM3 types 6 and 21.
+  static void put_water() {
+    srot.NATOMS = 3;
+    const char* labels[] = {"O1", "H1", "H2"};
+    const float xyz[3][3] = {
+        {0.0f, 0.0f, 0.119262f}, {0.0f, 0.763239f, -0.477047f}, {0.0f, -0.763239f, -0.477047f}};
+    for (int i = 1; i <= 3; ++i) {
+      srot.LABEL[i] = make_label(labels[i - 1]);
+      for (int c = 1; c <= 3; ++c) srot.REC(i, c) = xyz[i - 1][c - 1];
+    }
+    sdevic.CONN(1, conn_col::type) = 6;
+    sdevic.CONN(2, conn_col::type) = sdevic.CONN(3, conn_col::type) = 21;
+    neighbour(1, 1) = 2;
+    neighbour(1, 2) = 3;
+    sdevic.CONN(1, conn_col::count) = 2;
+    neighbour(2, 1) = neighbour(3, 1) = 1;
+    sdevic.CONN(2, conn_col::count) = sdevic.CONN(3, conn_col::count) = 1;
+  }
+
+  fs::path dir_;
+  std::string old_;
+};
+
+const char* const water_bytes =
+    "     3 water chamul   0   1\n"
+    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+    "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
+    "     3  H2     0.000000   -0.763239   -0.477047    21     1\n";
+
+TEST_F(JobFile, WritesWaterByteForByte) {
+  put_water();
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+  // The sample job that scripts/run starts on is in the same format.
+  EXPECT_EQ(slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"), water_bytes);
+}
+
+TEST_F(JobFile, ReadsWaterBackIntoTheSameRecords) {
+  spit(file("water.XYZ"), water_bytes);
+  ccpr[ccpr_word::total_charge] = 5.0f;
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 3);
+  EXPECT_EQ(srot.NBONDS, 2);
+  EXPECT_EQ(bonds.IB1[1], 1);
+  EXPECT_EQ(bonds.IB2[2], 3);
+  EXPECT_EQ(label_text(srot.LABEL[2]), "H1  ");
+  EXPECT_FLOAT_EQ(srot.REC(2, 2), 0.763239f);
+  EXPECT_FLOAT_EQ(srot.REC(1, rec_col::radius), 0.66f);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 2);
+  EXPECT_EQ(sdevic.CONN(3, conn_col::status), 2);
+  EXPECT_EQ(ccpr[ccpr_word::total_charge], 0.0f);
+  EXPECT_EQ(ccpr[ccpr_word::bond_list], 1.0f);
+  // Axis ends from the largest coordinates of the read.
+  EXPECT_FLOAT_EQ(srot.REC(origin_slot + 2, 2), 1.05f * 0.763239f);
+  EXPECT_FLOAT_EQ(srot.REC(origin_slot + 1, 1), 0.0f);
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+}
+
+// n atom lines of a simple chain, in the writer's layout.
+std::string atom_lines(int n) {
+  std::string s;
+  char buf[128];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(buf, sizeof buf, "%6d  C   %11.6f%12.6f%12.6f%6d\n", i, 1.5 * i, 0.0, 0.0, 1);
+    s += buf;
+  }
+  return s;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  int result;
+  int natoms;
+  float charge;  // 7 and 9 are the values held before the read
+  float mult;
+};
+
+TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
+  const ReadCase cases[] = {
+      {"chamul at the end", "     3 water chamul  -1   2\n" + atom_lines(3), 1, 3, -1, 2},
+      {"keywords in upper case", "     3 WATER CHAMUL  -1   2\n" + atom_lines(3), 1, 3, -1, 2},
+      {"charge at the end", "     3 water charge  -1\n" + atom_lines(3), 1, 3, -1, 9},
+      {"Charge in mixed case", "     3 water Charge   2\n" + atom_lines(3), 1, 3, 2, 9},
+      {"keyword followed by a comment", "     3 water chamul  -1   2 cation\n" + atom_lines(3), 1,
+       3, 7, 9},
+      {"unreadable multiplicity", "     3 water chamul  -1   x\n" + atom_lines(3), 1, 3, -1, 9},
+      {"no keyword", "     3 water\n" + atom_lines(3), 1, 3, 7, 9},
+      {"CR LF line ends",
+       "     2 water chamul   1   2\r\n" + atom_lines(1) + "     2  C   " +
+           "    3.000000    0.000000    0.000000     1\r\n",
+       1, 2, 1, 2},
+      {"count of 2600 keeps 2500 atoms", "  2600 big\n" + atom_lines(2600), 1, 2500, 7, 9},
+      {"5 declared, 4 lines", "     5 short\n" + atom_lines(4), 0, 0, 7, 9},
+      {"unreadable count", "   abc water\n" + atom_lines(3), 0, 0, 7, 9},
+      {"negative count", "    -3 water\n", 0, 0, 7, 9},
+      {"unreadable coordinate",
+       "     1 water\n     1  C      1.0x0000    0.000000    0.000000     1\n", 0, 0, 7, 9},
+      {"empty file", "", 0, 0, 7, 9},
+      {"no atoms", "     0 empty chamul   0   1\n", 1, 0, 0, 1},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(file("water.XYZ"), c.text);
+    ccpr[ccpr_word::total_charge] = 7.0f;
+    ccpr[ccpr_word::multiplicity] = 9.0f;
+    EXPECT_EQ(ofile(), c.result);
+    EXPECT_EQ(srot.NATOMS, c.natoms);
+    if (c.result != 1) {
+      EXPECT_EQ(srot.NBONDS, 0);
+      EXPECT_FALSE(ofile_problem().empty());
+    }
+    EXPECT_EQ(ccpr[ccpr_word::total_charge], c.charge);
+    EXPECT_EQ(ccpr[ccpr_word::multiplicity], c.mult);
+  }
+}
+
+TEST_F(JobFile, TellsWhyAndHowManyAtomsWereDropped) {
+  spit(file("water.XYZ"), "  2600 big\n" + atom_lines(2600));
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_NE(last_message().find("2600 atoms, at most 2500"), std::string::npos);
+  EXPECT_EQ(display.large, 1);
+  spit(file("water.XYZ"), "     5 short\n" + atom_lines(4));
+  ASSERT_EQ(ofile(), 0);
+  EXPECT_EQ(ofile_problem(), "water.XYZ line 5: the file ends after 4 of 5 atoms");
+}
+
+TEST_F(JobFile, MissingFileGivesTwo) {
+  EXPECT_EQ(ofile(), 2);
+  EXPECT_EQ(srot.NATOMS, 0);
+  EXPECT_FALSE(job_unreadable());
+}
+
+TEST_F(JobFile, FindsTheFileWithoutRegardToCase) {
+  spit(file("WATER.xyz"), water_bytes);
+  EXPECT_EQ(ofile(), 1);
+  put_water();
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(slurp(file("WATER.xyz")), water_bytes);
+  EXPECT_FALSE(fs::exists(file("water.XYZ")));
+}
+
+TEST_F(JobFile, BoxPointsAreAtomsAndCorners) {
+  spit(file("water.XYZ"), "     3 box\n"
+                          "     1  BX3    1.000000    2.000000    3.000000   999\n"
+                          "     2  BX9    4.000000    5.000000    6.000000   999\n"
+                          "     3  cl1    0.000000    0.000000    0.000000    12\n");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(label_text(srot.LABEL[1]), "BX3 ");
+  EXPECT_EQ(srot.REC(box_slot + 3, 1), 1.0f);
+  EXPECT_EQ(srot.REC(box_slot + 3, 2), 2.0f);
+  EXPECT_EQ(srot.REC(box_slot + 3, 3), 3.0f);
+  EXPECT_EQ(ccpr[ccpr_word::box_points], 1.0f);  // BX9 is an ordinary atom
+  // A lower-case label is normalised before its radius is looked up.
+  EXPECT_EQ(label_text(srot.LABEL[3]), "Cl1 ");
+  EXPECT_FLOAT_EQ(srot.REC(3, rec_col::radius), 1.02f);
+}
+
+TEST_F(JobFile, NeighbourSlotsHaveNoHoles) {
+  spit(file("water.XYZ"),
+       "     3 water\n"
+       "     1  O1     0.000000    0.000000    0.119262     6  5000     2     3\n"
+       "     2  H1     0.000000    0.763239   -0.477047    21     1     x     3\n"
+       "     3  H2     0.000000   -0.763239   -0.477047    21     0     1\n");
+  ASSERT_EQ(ofile(), 1);
+  // 5000 is dropped and 2, 3 move up; "x" ends the list of atom 2; 0 is no atom.
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 2);
+  EXPECT_EQ(neighbour(1, 1), 2);
+  EXPECT_EQ(neighbour(1, 2), 3);
+  EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
+  EXPECT_EQ(sdevic.CONN(3, conn_col::count), 1);
+  EXPECT_EQ(neighbour(3, 1), 1);
+  EXPECT_EQ(srot.NBONDS, 2);  // both bonds of O1 survive
+  EXPECT_NE(last_message().find("outside 1..2500"), std::string::npos);
+}
+
+TEST_F(JobFile, KeepsEightNeighboursAndIgnoresMore) {
+  std::string text = "    11 crowded\n";
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%6d  %-4s%11.6f%12.6f%12.6f%6d", 1, "C1", 0.0, 0.0, 0.0, 1);
+  std::string hub = buf;
+  for (int j = 2; j <= 11; ++j)
+    hub += std::string(5 - std::to_string(j).size() + 1, ' ') + std::to_string(j);
+  text += hub + "\n";
+  for (int i = 2; i <= 11; ++i) {
+    std::snprintf(buf, sizeof buf, "%6d  %-4s%11.6f%12.6f%12.6f%6d%6d\n", i, "H", 1.0 * i, 0.0, 0.0,
+                  5, 1);
+    text += buf;
+  }
+  spit(file("water.XYZ"), text);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 8);
+  EXPECT_EQ(neighbour(1, 8), 9);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::mark), 0);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::status), 2);
+  EXPECT_NE(last_message().find("more than 8 neighbours"), std::string::npos);
+  // Eight neighbours are written as nine integers after column 47 and read back whole.
+  ASSERT_TRUE(wfile());
+  const auto lines = lines_of(slurp(file("water.XYZ")));
+  EXPECT_EQ(lines[1].size(), 47u + 9u * 6u);
+  EXPECT_EQ(lines[2], "     2  H      2.000000    0.000000    0.000000     5     1");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 8);
+}
+
+TEST_F(JobFile, OneAtomWithoutNeighboursHasTheTypeOnly) {
+  srot.NATOMS = 1;
+  srot.LABEL[1] = make_label("Ar1");
+  sdevic.CONN(1, conn_col::type) = 53;
+  ccpr[ccpr_word::total_charge] = -0.5f;  // halves round away from zero
+  ccpr[ccpr_word::multiplicity] = 3.0f;
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(slurp(file("water.XYZ")), "     1 water chamul  -1   3\n"
+                                      "     1  Ar1    0.000000    0.000000    0.000000    53\n");
+}
+
+// Tinker's own file: three-character labels in columns 9-11 and x in columns 12-23.
+TEST_F(JobFile, TinkerFileReadsAndWritesBackItsAtomFields) {
+  const std::string tinker = slurp(fs::path(DATA_DIR) / "chlorooctanol_tinker.xyz");
+  spit(file("water.XYZ"), tinker);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 27);
+  EXPECT_EQ(srot.NBONDS, 26);
+  EXPECT_EQ(label_text(srot.LABEL[9]), "Cl  ");
+  EXPECT_EQ(sdevic.CONN(27, conn_col::type), 21);
+  EXPECT_FLOAT_EQ(srot.REC(9, 1), -1.475186f);
+  ASSERT_TRUE(wfile());
+  const auto in = lines_of(tinker);
+  const auto out = lines_of(slurp(file("water.XYZ")));
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_EQ(out[0], "    27 water chamul   0   1");
+  for (size_t k = 1; k < in.size(); ++k) EXPECT_EQ(out[k], in[k]) << "atom line " << k;
+}
+
+TEST_F(JobFile, UnreadableFileIsNeverReplaced) {
+  const std::string bad = "     5 short\n" + atom_lines(4);
+  spit(file("water.XYZ"), bad);
+  ASSERT_EQ(ofile(), 0);
+  EXPECT_TRUE(job_unreadable());
+  put_water();
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(slurp(file("water.XYZ")), bad);
+  EXPECT_NE(last_message().find("could not be read"), std::string::npos);
+  // Once the file reads, it may be saved again.
+  spit(file("water.XYZ"), water_bytes);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_FALSE(job_unreadable());
+  EXPECT_TRUE(wfile());
+}
+
+struct FitCase {
+  int coord;
+  float value;
+  bool fits;
+};
+
+TEST_F(JobFile, RefusesCoordinatesThatDoNotFit) {
+  const FitCase cases[] = {
+      {1, 9999.99f, true},
+      {1, 10000.0f, false},
+      {1, -999.99f, true},
+      {1, -1000.0f, false},
+      {2, 99999.98f, true},
+      {2, -10000.0f, false},
+      {3, -9999.99f, true},
+      {3, 100000.0f, false},
+      {3, std::numeric_limits<float>::quiet_NaN(), false},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coord) + " " + std::to_string(c.value));
+    spit(file("water.XYZ"), water_bytes);
+    put_water();
+    srot.REC(2, c.coord) = c.value;
+    reset_notify();
+    EXPECT_EQ(wfile(), c.fits);
+    if (!c.fits) {
+      EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+      EXPECT_NE(last_message().find("does not fit"), std::string::npos);
+    } else {
+      EXPECT_EQ(slurp(file("water.XYZ")).find('*'), std::string::npos);
+    }
+  }
+}
+
+TEST_F(JobFile, FailedWriteLeavesTheOldFile) {
+  spit(file("water.XYZ"), water_bytes);
+  fs::create_directory(file("water.XYZ.tmp"));  // the temporary file cannot be made
+  put_water();
+  srot.REC(1, 1) = 1.0f;
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+  EXPECT_FALSE(last_message().empty());
+}
+
+TEST_F(JobFile, CelxyzCopiesTheSlotAndCounts) {
+  srot.REC(4, 1) = 1.5f;
+  srot.REC(4, 3) = -2.0f;
+  ccpr[ccpr_word::box_points] = 2.0f;
+  celxyz(8, 4, srot.REC, ccpr);
+  EXPECT_EQ(srot.REC(box_slot + 8, 1), 1.5f);
+  EXPECT_EQ(srot.REC(box_slot + 8, 3), -2.0f);
+  EXPECT_EQ(ccpr[ccpr_word::box_points], 3.0f);
+}
+
+}  // namespace
