@@ -206,6 +206,12 @@ bool rename(std::string_view from, std::string_view to) {
     return false;
   }
   fs::rename(src, dst, ec);
+  if (ec == std::errc::cross_device_link && fs::is_regular_file(src)) {
+    // Another file system: copy, then remove the original once the copy is whole.
+    ec.clear();
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::remove(src, ec);
+  }
   return !ec;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -166,4 +168,22 @@ TEST_F(Files, ListsAFolderSortedByName) {
   EXPECT_TRUE(list[2].folder);
   EXPECT_FALSE(list[4].folder);
   EXPECT_TRUE(host::list_folder(t.path("none")).empty());
+}
+
+TEST_F(Files, RenameMovesAcrossFileSystems) {
+  std::error_code ec;
+  std::string other = "/dev/shm/host_test.XXXXXX";
+  if (!mkdtemp(other.data())) GTEST_SKIP() << "no /dev/shm to move from";
+  const fs::path from = fs::path(other) / "Moved.XYZ";
+  std::ofstream(from) << "3 moved\n";
+  struct stat a {
+  }, b{};
+  if (::stat(other.c_str(), &a) != 0 || ::stat(t.dir.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    fs::remove_all(other, ec);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  EXPECT_TRUE(host::rename(from.string(), t.path("work/mol/target.ins")));
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 moved\n");
+  EXPECT_FALSE(fs::exists(from));
+  fs::remove_all(other, ec);
 }
