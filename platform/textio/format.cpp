@@ -258,6 +258,25 @@ private:
 
 using Buf = fmt::basic_memory_buffer<char, 64>;
 
+// Appends a non-negative value with printf's exact digits ("%.*f" or "%.*e").
+void append_real(Buf& b, double a, std::chars_format form, int precision) {
+  char tmp[400];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, a, form, precision);
+  if (r.ec == std::errc()) return b.append(tmp, r.ptr);
+  if (form == std::chars_format::fixed)
+    fmt::format_to(std::back_inserter(b), "{:.{}f}", a, precision);
+  else
+    fmt::format_to(std::back_inserter(b), "{:.{}e}", a, precision);
+}
+
+// Appends an unsigned number with at least `digits` digits, zero filled.
+void append_uint(Buf& b, unsigned long long a, int digits) {
+  char tmp[24];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, a);
+  for (long k = r.ptr - tmp; k < digits; ++k) b.push_back('0');
+  b.append(tmp, r.ptr);
+}
+
 // Inf and NaN in a field of width w, as gfortran spells them.
 void write_nonfinite(Out& out, int w, double v) {
   bool neg = std::signbit(v);
@@ -279,7 +298,7 @@ void write_f(Out& out, int w, int d, double v) {
   if (!std::isfinite(v)) return write_nonfinite(out, w, v);
   Buf b;
   if (std::signbit(v)) b.push_back('-');
-  fmt::format_to(std::back_inserter(b), "{:.{}f}", std::fabs(v), d);
+  append_real(b, std::fabs(v), std::chars_format::fixed, d);
   if (d == 0) b.push_back('.');
   std::string_view s(b.data(), b.size());
   bool neg = s[0] == '-';
@@ -303,7 +322,7 @@ int sig_digits(double a, int n, char* digits) {
     return 0;
   }
   Buf b;
-  fmt::format_to(std::back_inserter(b), "{:.{}e}", a, n - 1);
+  append_real(b, a, std::chars_format::scientific, n - 1);
   size_t k = 0;
   size_t i = 0;
   for (; i < b.size() && b[i] != 'e'; ++i)
@@ -324,18 +343,18 @@ bool exponent(Buf& b, char letter, int e, int x) {
     if (ax >= limit) return false;
     b.push_back(letter);
     b.push_back(sign);
-    fmt::format_to(std::back_inserter(b), "{:0{}d}", ax, e);
+    append_uint(b, unsigned(ax), e);
     return true;
   }
   if (ax <= 99) {
     b.push_back(letter);
     b.push_back(sign);
-    fmt::format_to(std::back_inserter(b), "{:02d}", ax);
+    append_uint(b, unsigned(ax), 2);
     return true;
   }
   if (ax <= 999) {
     b.push_back(sign);
-    fmt::format_to(std::back_inserter(b), "{:03d}", ax);
+    append_uint(b, unsigned(ax), 3);
     return true;
   }
   return false;
@@ -373,34 +392,56 @@ void write_e(Out& out, Kind kind, int w, int d, int e, double v) {
   out.right(w, s);
 }
 
-// Gw.d of a real: F form with trailing blanks while 0.1 <= |v| < 10**d after rounding to d
-// digits, else the E form.
-void write_g(Out& out, int w, int d, int e, double v) {
-  if (!std::isfinite(v)) return write_nonfinite(out, w, v);
+// 10**n by repeated multiplication in the value's own precision.
+template <class T>
+T power10(int n) {
+  T r = 1;
+  if (n < 0)
+    for (int i = 0; i < -n; ++i) r *= T(0.1);
+  else
+    for (int i = 0; i < n; ++i) r *= T(10);
+  return r;
+}
+
+// Gw.d of a real: the F form followed by blanks while 0.1 <= |v| < 10**d after rounding to d
+// digits, else the E form. The bounds are computed in the value's own precision (float for a
+// single-precision value), so a value on a bound takes the form gfortran gives it.
+template <class T>
+void write_g(Out& out, int w, int d, int e, T v) {
+  if (!std::isfinite(v)) return write_nonfinite(out, w, double(v));
   if (d < 0) return out.stars(w);
-  int n = e > 0 ? e + 2 : 4;
-  int k = 0;
-  if (v != 0) {
-    char digits[512];
-    k = sig_digits(std::fabs(v), std::clamp(d, 1, 500), digits);
-    if (k < 0 || k > d || d == 0) return write_e(out, Kind::E, w, d, e, v);
-  } else {
-    k = 1;
+  T m = std::fabs(v);
+  const T r = T(0.5);
+  const T exp_d = power10<T>(d);
+  const T r_sc = 1 - r / exp_d;
+  volatile T low = T(0.1 * r_sc);
+  if (d == 0 || (m > 0 && (m < low || r >= exp_d - m)))
+    return write_e(out, Kind::E, w, d, e, double(v));
+  // The number of digits before the point, plus one: the first bound above m.
+  int mid = 1;
+  if (m > 0) {
+    while (mid <= d) {
+      volatile T bound = power10<T>(mid - 1) * r_sc;
+      if (m < bound) break;
+      ++mid;
+    }
   }
-  if (w - n < 1) return out.stars(w);
+  int pad = e > 0 ? e + 2 : 4;
+  if (pad >= w) pad = w - 1;
+  int decimals = m == 0 ? d - 1 : d + 1 - mid;
   std::string tmp;
   Out f(tmp);
-  write_f(f, w - n, d - k, v);
+  write_f(f, w - pad, decimals, double(v));
   if (tmp[0] == '*') return out.stars(w);
   out.put(tmp);
-  out.fill(size_t(n), ' ');
+  out.fill(size_t(pad), ' ');
 }
 
 void write_i(Out& out, int w, int m, long long v) {
   Buf b;
   if (v < 0) b.push_back('-');
   unsigned long long a = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
-  if (!(m == 0 && a == 0)) fmt::format_to(std::back_inserter(b), "{:0{}d}", a, std::max(m, 1));
+  if (!(m == 0 && a == 0)) append_uint(b, a, std::max(m, 1));
   if (w == 0 && b.size() == 0) b.push_back('0');
   out.right(w, std::string_view(b.data(), b.size()));
 }
@@ -451,6 +492,7 @@ void write_value(Out& out, const Item& it, const Value& v) {
     if (is_integer(v)) return write_i(out, w, -1, as_integer(v));
     if (auto s = std::get_if<std::string_view>(&v)) return write_a(out, w, *s);
     if (auto b = std::get_if<bool>(&v)) return write_l(out, w, *b);
+    if (auto f = std::get_if<float>(&v)) return write_g(out, w, it.d, it.e, *f);
     return write_g(out, w, it.d, it.e, as_double(v));
   case Kind::A:
     if (auto s = std::get_if<std::string_view>(&v)) return write_a(out, w, *s);
