@@ -1,0 +1,213 @@
+#include "tools/fovrik/fourier.h"
+
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <cmath>  // std::lround, std::isfinite
+#include <fstream>
+#include <ostream>
+
+namespace fovrik {
+
+namespace {
+
+using textio::Rd;
+
+// Map records are read as 80-character lines.
+void cut80(std::string& line) {
+  textio::chop_cr(line);
+  if (line.size() > 80) line.resize(80);
+}
+
+std::string in_folder(const std::string& folder, std::string_view name) {
+  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+}
+
+// Writes `text` under a temporary name beside `path`, then renames it over `path`.
+bool write_replacing(const std::string& path, const std::string& text) {
+  const std::string part = host::target(path) + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      host::remove(part);
+      return false;
+    }
+  }
+  if (host::rename(part, path)) return true;
+  host::remove(part);
+  return false;
+}
+
+// Numbers after a keyword: blank separated as a rule; where a wide number fills its field and
+// touches the one before it, the fixed fields of the writer ("(F10.5)" steps from column 11,
+// "(F12.8)" box bounds from column 8) still read.
+bool read_numbers(std::string record, int keyword_columns, int first, int width, float* v, int n) {
+  record.replace(0, static_cast<size_t>(keyword_columns), static_cast<size_t>(keyword_columns),
+                 ' ');
+  Rd r = n == 3 ? textio::list_read(record, {&v[0], &v[1], &v[2]})
+                : textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]});
+  if (r == Rd::Ok) return true;
+  for (int i = 0; i < n; ++i)
+    if (textio::field_real(record, first + i * width, width, v[i]) != Rd::Ok) return false;
+  return true;
+}
+
+}  // namespace
+
+// The records taken from a density map file:
+// TITL Orbital/Density MAP Firefly
+// REM  NSTEP    0.10593   0.10593   0.10593    1
+// REM MIN -2.11864400  2.11864400 -2.11864400  2.11864400 -2.11864400  2.11864400
+// H    2      0.00000   0.00000   0.00000  .05
+// O1    1     -2.11864  -2.11864  -0.42373   0.12345
+// HKLF 4
+bool read_map(std::istream& in, Map& map, std::string& error) {
+  textio::Reader rd(in);
+  std::string line;
+  auto bad = [&](const std::string& what) {
+    error = "pppdens.AGL line " + std::to_string(rd.line_number()) + ": " + what;
+    return false;
+  };
+  auto next = [&]() {
+    if (rd.line(line) != Rd::Ok) return false;
+    cut80(line);
+    return true;
+  };
+  for (bool box = false; !box;) {
+    if (!next()) return bad("the file ends before the \"REM MIN\" record");
+    if (line.size() >= 29 && line.compare(25, 4, "Fire") == 0) map.firefly = true;
+    if (line.starts_with("REM  NSTEP")) {
+      if (!read_numbers(line, 10, 11, 10, map.step.data(), 3)) return bad("cannot read the steps");
+    } else if (line.starts_with("REM MIN")) {
+      if (!read_numbers(line, 7, 8, 12, map.box.data(), 6)) return bad("cannot read the box");
+      box = true;
+    }
+  }
+  // Atom records (10 to 45 columns) up to the first long record, which is the first value.
+  for (;;) {
+    if (!next()) return bad("the file ends before \"HKLF 4\"");
+    if (line.starts_with("HKLF 4")) return true;
+    const int length = textio::trimmed_length(line);
+    if (length < 10) continue;
+    if (length >= 46) break;
+    if (static_cast<int>(map.atoms.size()) == max_atoms)
+      return bad("more than " + std::to_string(max_atoms) + " atoms");
+    Atom a;
+    int scattering = 0;
+    if (textio::read_fmt(line, "(A4,I2,3X,3F10.5)", {&a.name, &scattering, &a.x, &a.y, &a.z}) !=
+        Rd::Ok)
+      return bad("cannot read the atom record");
+    a.name.resize(4, ' ');
+    map.atoms.push_back(std::move(a));
+  }
+  for (;;) {
+    if (line.starts_with("HKLF 4")) return true;
+    if (static_cast<long long>(map.values.size()) == max_grid_values)
+      return bad("more than " + std::to_string(max_grid_values) + " grid values");
+    float v = 0;
+    if (textio::read_fmt(line, "(40X,F10.5)", {&v}) != Rd::Ok)
+      return bad("cannot read the grid value");
+    map.values.push_back(v);
+    if (!next()) return bad("the file ends before \"HKLF 4\"");
+  }
+}
+
+long long grid_count(float minimum, float maximum, float step) {
+  const float q = (maximum - minimum) / step;
+  if (!std::isfinite(q) || std::fabs(q) > 1e9f) return 0;
+  return std::lround(q) + 1;
+}
+
+std::string atom_name(std::string_view name) {
+  std::string out(name.substr(0, 4));
+  out.resize(4, ' ');
+  for (size_t c = 1; c < 4; ++c)
+    if (static_cast<unsigned char>(out[c]) < 'A') out[c] = ' ';
+  return out;
+}
+
+bool fou_text(const Map& map, std::string& text, std::string& error) {
+  const long long nx = grid_count(map.box[0], map.box[1], map.step[0]);
+  const long long ny = grid_count(map.box[2], map.box[3], map.step[1]);
+  const long long nz = grid_count(map.box[4], map.box[5], map.step[2]);
+  if (nx < 1 || ny < 1 || nz < 1) {
+    error = "the box and steps of pppdens.AGL give no grid";
+    return false;
+  }
+  if (nx * ny * nz > max_grid_values) {
+    error = "a grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " x " +
+            std::to_string(nz) + " points; at most " + std::to_string(max_grid_values) +
+            " can be written";
+    return false;
+  }
+  const float one = 1, zero = 0;
+  text = textio::fmt("(A30)", {"INFO  DOWN, ACROSS AND SECTION"}) + '\n';
+  text += textio::fmt("(A4,/,11(F15.8,/),F15.8)", {"TRAN", one, zero, zero, zero, one, zero, zero,
+                                                   zero, one, zero, zero, zero});
+  text += '\n';
+  // Three edges of 1 and three right angles in radians, kept in single precision.
+  const float right = 1.5708f;
+  text += textio::fmt("(A4,/,5(F15.8,/),F15.8)", {"CELL", one, one, one, right, right, right});
+  text += '\n';
+  text += textio::fmt("(A3,/,11(F15.8,/),F15.8)",
+                      {"L14", map.box[0], map.step[0], map.box[1], one, map.box[2], map.step[1],
+                       map.box[3], one, map.box[4], map.step[2], map.box[5], one});
+  text += '\n';
+  text += textio::fmt("(A4,/,2(I8,/),I8)", {"SIZE", nx, ny, nz}) + '\n';
+
+  const textio::Format value("(F15.8)");
+  const auto count = static_cast<long long>(map.values.size());
+  for (long long k = 0; k < nz; ++k) {
+    text += textio::fmt("(A5,/,I8)", {"BLOCK", nx * ny}) + '\n';
+    for (long long i = 0; i < nx; ++i) {
+      for (long long j = 0; j < ny; ++j) {
+        // A Firefly map lists x outermost and z innermost; other maps are written as read.
+        const long long m = map.firefly ? (i * ny + j) * nz + k : (k * nx + i) * ny + j;
+        value.append(text, {m < count ? map.values[static_cast<size_t>(m)] : zero});
+        text += '\n';
+      }
+    }
+  }
+
+  text += textio::fmt("(A5,/,I8,/,I8)", {"LIST5", static_cast<int>(map.atoms.size()), 18});
+  text += '\n';
+  const textio::Format three("(2(F15.8,/),F15.8)");
+  const textio::Format eleven("(10(F15.8,/),F15.8)");
+  const float radius = 0.05f;
+  for (size_t a = 0; a < map.atoms.size(); ++a) {
+    const Atom& atom = map.atoms[a];
+    text += textio::fmt("(A4)", {atom_name(atom.name)}) + '\n';
+    three.append(text, {static_cast<float>(a + 1), one, zero});
+    text += '\n';
+    three.append(text, {atom.x, atom.y, atom.z});
+    text += '\n';
+    eleven.append(text, {radius, zero, zero, zero, zero, zero, one, zero, zero, zero, zero});
+    text += '\n';
+  }
+  text += textio::fmt("(A3)", {"END"}) + '\n';
+  return true;
+}
+
+int run(const std::string& folder, std::ostream& err) {
+  auto fail = [&err](const std::string& message) {
+    err << "fovrik: " << message << '\n';
+    return 1;
+  };
+  Map map;
+  std::string error;
+  {
+    std::ifstream in(host::resolve(in_folder(folder, "PPPdens.AGL")), std::ios::binary);
+    if (!in) return fail("cannot open pppdens.AGL");
+    if (!read_map(in, map, error)) return fail(error);
+  }
+  std::string text;
+  if (!fou_text(map, text, error)) return fail(error);
+  if (!write_replacing(in_folder(folder, "PPTEST.FOU"), text))
+    return fail("cannot write PPTEST.FOU");
+  return 0;
+}
+
+}  // namespace fovrik
