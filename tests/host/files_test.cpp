@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A job folder as a chemist leaves it: mixed case, as written by different programs.
-struct Files : ::testing::Test {
+struct HostFiles : ::testing::Test {
   TempTree t;
   void SetUp() override {
     ASSERT_FALSE(t.dir.empty());
@@ -25,7 +25,7 @@ struct Files : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Files, ResolvesEachComponentWithoutRegardToCase) {
+TEST_F(HostFiles, ResolvesEachComponentWithoutRegardToCase) {
   EXPECT_EQ(host::resolve(t.path("work/MOL/water.xyz")), t.path("Work/Mol/Water.XYZ"));
   EXPECT_EQ(host::resolve("c:\\WORK\\mol\\PPPDENS.BGL"), t.path("Work/Mol/pppdens.bgl"));
   // Missing components keep the case given; the existing folders keep theirs.
@@ -37,7 +37,7 @@ TEST_F(Files, ResolvesEachComponentWithoutRegardToCase) {
   EXPECT_FALSE(host::exists(t.path("work/mol/ice.xyz")));
 }
 
-TEST_F(Files, PrefersTheExactSpellingAndSeesNewFilesAtOnce) {
+TEST_F(HostFiles, PrefersTheExactSpellingAndSeesNewFilesAtOnce) {
   t.write("Work/Mol/water.xyz", "other\n");
   EXPECT_EQ(host::resolve(t.path("Work/Mol/water.xyz")), t.path("Work/Mol/water.xyz"));
   EXPECT_EQ(host::resolve(t.path("Work/Mol/Water.XYZ")), t.path("Work/Mol/Water.XYZ"));
@@ -47,14 +47,14 @@ TEST_F(Files, PrefersTheExactSpellingAndSeesNewFilesAtOnce) {
   EXPECT_EQ(host::resolve(t.path("work/mol/water.xyz")), t.path("Work/Mol/WATER.xyz"));
 }
 
-TEST_F(Files, SizeIsMinusOneWhenAbsent) {
+TEST_F(HostFiles, SizeIsMinusOneWhenAbsent) {
   EXPECT_EQ(host::size(t.path("work/mol/WATER.xyz")), 8);
   EXPECT_EQ(host::size(t.path("work/mol/ice.xyz")), -1);
   EXPECT_EQ(host::size(t.path("nowhere/ice.xyz")), -1);
   EXPECT_EQ(host::size(t.path("work")), 0);
 }
 
-TEST_F(Files, CopyReplacesTheExistingSpellingAndNewFilesTakeTheCaseGiven) {
+TEST_F(HostFiles, CopyReplacesTheExistingSpellingAndNewFilesTakeTheCaseGiven) {
   ASSERT_TRUE(host::copy(t.path("work/mol/water.xyz"), t.path("WORK/MOL/target.ins")));
   EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
   EXPECT_FALSE(t.has("Work/Mol/target.ins"));
@@ -67,7 +67,7 @@ TEST_F(Files, CopyReplacesTheExistingSpellingAndNewFilesTakeTheCaseGiven) {
   EXPECT_FALSE(t.has("Work/Mol/x.xyz"));
 }
 
-TEST_F(Files, JoinWritesTheSourcesInOrder) {
+TEST_F(HostFiles, JoinWritesTheSourcesInOrder) {
   t.write("Work/Mol/top.tmp", "top\n");
   t.write("Work/Mol/BOT.tmp", "bottom\n");
   ASSERT_TRUE(host::join({t.path("work/mol/top.tmp"), t.path("work/mol/bot.TMP")},
@@ -83,7 +83,7 @@ TEST_F(Files, JoinWritesTheSourcesInOrder) {
   EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\ntop\n");
 }
 
-TEST_F(Files, RenameReplacesAndCanChangeTheCase) {
+TEST_F(HostFiles, RenameReplacesAndCanChangeTheCase) {
   ASSERT_TRUE(host::rename(t.path("work/mol/WATER.xyz"), t.path("work/mol/target.ins")));
   EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
@@ -95,7 +95,7 @@ TEST_F(Files, RenameReplacesAndCanChangeTheCase) {
   EXPECT_FALSE(host::rename(t.path("work/mol/ice.xyz"), t.path("work/mol/snow.xyz")));
 }
 
-TEST_F(Files, RemoveDeletesFilesOnly) {
+TEST_F(HostFiles, RemoveDeletesFilesOnly) {
   EXPECT_TRUE(host::remove(t.path("WORK/MOL/water.xyz")));
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
   EXPECT_FALSE(host::remove(t.path("WORK/MOL/water.xyz")));
@@ -103,7 +103,7 @@ TEST_F(Files, RemoveDeletesFilesOnly) {
   EXPECT_TRUE(t.has("Work/Mol"));
 }
 
-TEST(RemoveMatching, TakesTheJobNameLiterally) {
+TEST(WildcardDelete, TakesTheJobNameLiterally) {
   struct Case {
     const char* prefix;
     const char* suffix;
@@ -140,7 +140,7 @@ TEST(RemoveMatching, TakesTheJobNameLiterally) {
   }
 }
 
-TEST_F(Files, FoldersKeepTheirCase) {
+TEST_F(HostFiles, FoldersKeepTheirCase) {
   const auto start = fs::current_path();
   ASSERT_TRUE(host::change_folder(t.path("WORK/mol")));
   EXPECT_EQ(host::current_folder(), t.path("Work/Mol"));
@@ -156,7 +156,7 @@ TEST_F(Files, FoldersKeepTheirCase) {
   EXPECT_TRUE(host::make_folders(t.path("WORK/runs/orca")));  // already there
 }
 
-TEST_F(Files, ListsAFolderSortedByName) {
+TEST_F(HostFiles, ListsAFolderSortedByName) {
   t.write("Work/Mol/alpha.key", "12");
   fs::create_directory(t.dir / "Work/Mol/Sub");
   auto list = host::list_folder(t.path("work/MOL"));
@@ -170,7 +170,7 @@ TEST_F(Files, ListsAFolderSortedByName) {
   EXPECT_TRUE(host::list_folder(t.path("none")).empty());
 }
 
-TEST_F(Files, RenameMovesAcrossFileSystems) {
+TEST_F(HostFiles, RenameMovesAcrossFileSystems) {
   std::error_code ec;
   std::string other = "/dev/shm/host_test.XXXXXX";
   if (!mkdtemp(other.data())) GTEST_SKIP() << "no /dev/shm to move from";

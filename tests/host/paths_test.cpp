@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(Paths, DrivePathsMapToTheSuiteRoot) {
+TEST(HostPaths, DrivePathsMapToTheSuiteRoot) {
   host::set_root("/srv/suite/");
   struct Case {
     const char* in;
@@ -32,7 +32,7 @@ TEST(Paths, DrivePathsMapToTheSuiteRoot) {
   }
 }
 
-TEST(Paths, RootComesFromTheProgramPath) {
+TEST(HostPaths, RootComesFromTheProgramPath) {
   host::set_root_from_argv0("/opt/chem/vurnel/bin/tavrek");
   EXPECT_EQ(host::root(), "/opt/chem");
   host::set_root_from_argv0("/usr/tavrek");  // not three folders deep: stops at "/"

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Programs : ::testing::Test {
+struct HostPrograms : ::testing::Test {
   TempTree t;
   void SetUp() override {
     ASSERT_FALSE(t.dir.empty());
@@ -56,7 +56,7 @@ struct PathScope {
 
 }  // namespace
 
-TEST_F(Programs, RedirectsStandardInputAndOutput) {
+TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
   t.write("Job/in.txt", "benzene; rm -rf *\n");
   host::RunOptions o;
   o.folder = t.path("JOB");  // redirection names are taken in the child's folder
@@ -84,7 +84,7 @@ TEST_F(Programs, RedirectsStandardInputAndOutput) {
   EXPECT_EQ(t.read("Job/out.lst"), "");
 }
 
-TEST_F(Programs, ArgumentsReachTheChildUnchanged) {
+TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
   host::RunOptions o;
   o.stdout_file = t.path("args.txt");
   auto r = host::run({"/usr/bin/printf", "[%s]", "my job; ls", "*", "$HOME", "a b"}, o);
@@ -92,7 +92,7 @@ TEST_F(Programs, ArgumentsReachTheChildUnchanged) {
   EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
 }
 
-TEST_F(Programs, ReportsTheExitCode) {
+TEST_F(HostPrograms, ReportsTheExitCode) {
   struct Case {
     std::vector<std::string> argv;
     int code;
@@ -111,7 +111,7 @@ TEST_F(Programs, ReportsTheExitCode) {
   }
 }
 
-TEST_F(Programs, DoesNotStartWithoutProgramFolderOrInput) {
+TEST_F(HostPrograms, DoesNotStartWithoutProgramFolderOrInput) {
   EXPECT_FALSE(host::run({"/no/such/program"}).started);
   EXPECT_FALSE(host::run({"no-such-program-anywhere"}).started);
   EXPECT_FALSE(host::run({}).started);
@@ -125,7 +125,7 @@ TEST_F(Programs, DoesNotStartWithoutProgramFolderOrInput) {
   EXPECT_FALSE(t.has("out.lst"));
 }
 
-TEST_F(Programs, FindsSuitePrograms) {
+TEST_F(HostPrograms, FindsSuitePrograms) {
   // "<d>:\vurnel\bin\pranik.exe" runs <root>/vurnel/bin/pranik; a bare name is found there
   // too; a script without "#!" runs through /bin/sh.
   write_program("vurnel/bin/pranik", "#!/bin/sh\necho pranik \"$1\" >> \"$2\"\n");
@@ -137,7 +137,7 @@ TEST_F(Programs, FindsSuitePrograms) {
   EXPECT_EQ(t.read("log.txt"), "pranik water\npranik ice\nkorvu\n");
 }
 
-TEST_F(Programs, TimeOutKillsTheChildAndItsOwnChildren) {
+TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
   host::RunOptions o;
   o.folder = t.dir.string();
   o.timeout_ms = 400;
@@ -159,7 +159,7 @@ TEST_F(Programs, TimeOutKillsTheChildAndItsOwnChildren) {
   if (!dead) kill(sleeper, SIGKILL);
 }
 
-TEST_F(Programs, RunsBesideTheCallerWithoutWaiting) {
+TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
   host::RunOptions o;
   o.wait = false;
   o.folder = t.dir.string();
@@ -170,7 +170,7 @@ TEST_F(Programs, RunsBesideTheCallerWithoutWaiting) {
   EXPECT_TRUE(wait_for("beside.txt"));
 }
 
-TEST_F(Programs, HandOverToAMissingProgramEndsWithCode2) {
+TEST_F(HostPrograms, HandOverToAMissingProgramEndsWithCode2) {
   host::RunOptions o;
   o.stdout_file = t.path("said.txt");
   o.stderr_to_stdout = true;
@@ -184,7 +184,7 @@ TEST_F(Programs, HandOverToAMissingProgramEndsWithCode2) {
   EXPECT_EQ(t.read("said.txt"), "report: Failed to execute program\n");
 }
 
-TEST_F(Programs, HandOverStartsTheSuccessorInItsOwnSession) {
+TEST_F(HostPrograms, HandOverStartsTheSuccessorInItsOwnSession) {
   // The helper, copied into the suite tree, takes its root from its own path and hands over
   // to a copy of itself at a drive path.
   fs::create_directories(t.dir / "vurnel/bin");
@@ -202,7 +202,7 @@ TEST_F(Programs, HandOverStartsTheSuccessorInItsOwnSession) {
   EXPECT_NE(sid, getsid(0));
 }
 
-TEST_F(Programs, HostProgramsComeFromTheSettingsFile) {
+TEST_F(HostPrograms, HostProgramsComeFromTheSettingsFile) {
   t.write("vurnel/PALDIR/HOSTPROGS.DEF", "# host programs of this machine\r\n"
                                          "\r\n"
                                          "EDITOR myedit -x \"two words\" --file=%f\r\n"
@@ -217,7 +217,7 @@ TEST_F(Programs, HostProgramsComeFromTheSettingsFile) {
   EXPECT_TRUE(host::host_program("plotter", "x").empty());
 }
 
-TEST_F(Programs, HostProgramDefaultsFollowWhatIsInstalled) {
+TEST_F(HostPrograms, HostProgramDefaultsFollowWhatIsInstalled) {
   const std::string bin = t.path("bin");
   PathScope path(bin);
   EXPECT_TRUE(host::host_program("editor", "/j/a.key").empty());
