@@ -179,8 +179,15 @@ bool flatness(const Input& input, Result& res, std::string& error) {
   for (int i = 1; i <= n; ++i) {
     const Entry& e = input.atoms[i];
     const float dev = dista(p, e.x, e.y, e.z);
-    if (dev > res.dev_max) res.dev_max = dev, res.above = i;
-    if (dev < res.dev_min) res.dev_min = dev, res.below = i;
+    // Strict comparisons: of equal deviations the first atom is reported.
+    if (dev > res.dev_max) {
+      res.dev_max = dev;
+      res.above = i;
+    }
+    if (dev < res.dev_min) {
+      res.dev_min = dev;
+      res.below = i;
+    }
     sum += std::fabs(dev);
   }
   res.dev_mean = sum / n;
@@ -192,7 +199,11 @@ bool flatness(const Input& input, Result& res, std::string& error) {
       if (i == j) continue;
       const Entry &ei = input.atoms[i], &ej = input.atoms[j];
       const float dist = distb(ei.x, ei.y, ei.z, ej.x, ej.y, ej.z);
-      if (dist > res.L) res.L = dist, res.li = i, res.lj = j;
+      if (dist > res.L) {  // strict: of equal lengths the first pair (i < j) is kept
+        res.L = dist;
+        res.li = i;
+        res.lj = j;
+      }
     }
   }
   if (res.L <= 0) {
