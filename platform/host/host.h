@@ -82,7 +82,8 @@ struct RunResult {
 // Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
 // path ending in ".exe" that does not exist runs the file without it. A bare name is looked up
 // on PATH, then in <root>/vurnel/bin. A file without a "#!" line that the system cannot execute
-// is run by /bin/sh. The child gets its own process group. Redirection files and a relative
+// is run by /bin/sh. The child gets its own process group, and of our open files only its
+// standard input, output and error. Redirection files and a relative
 // program path are taken in `folder` when one is given. Not started (started false) when the
 // program, the folder or the input file is missing or the output file cannot be created.
 // A child not waited for is reaped at a later call.

@@ -136,8 +136,10 @@ private:
   posix_spawn_file_actions_t a_;
 };
 
-// Starts `path` with the arguments of `argv` after its first; 0 or the error number. A file
-// that the system cannot execute as it stands (no "#!" line) is run by /bin/sh, as execvp does.
+// Starts `path` with the arguments of `argv` after its first; 0 or the error number. The child
+// keeps only its standard input, output and error: the caller's open files stay the caller's. A
+// file that the system cannot execute as it stands (no "#!" line) is run by /bin/sh, as execvp
+// does.
 int spawn(const std::string& path, const std::string& arg0, const std::vector<std::string>& argv,
           const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr, pid_t* pid) {
   std::vector<std::string> args;
@@ -211,6 +213,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(actions.get(), out_fd, 1);
   if (options.stderr_to_stdout) posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
   Attr attr(false);
 
   pid_t pid = -1;
@@ -258,9 +261,11 @@ void hand_over(const std::vector<std::string>& argv,
   reap_background();
   std::string prog = argv.empty() || argv[0].empty() ? std::string() : program_path(argv[0], {});
   if (!prog.empty()) {
+    Actions actions;
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
     Attr attr(true);
     pid_t pid = -1;
-    if (spawn(prog, arg0_for(argv[0], prog), argv, nullptr, attr.get(), &pid) == 0) {
+    if (spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid) == 0) {
       std::fflush(nullptr);
       std::exit(0);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
@@ -90,6 +91,19 @@ TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
   auto r = host::run({"/usr/bin/printf", "[%s]", "my job; ls", "*", "$HOME", "a b"}, o);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
+}
+
+TEST_F(HostPrograms, ChildrenDoNotInheritOurOpenFiles) {
+  t.write("Water.GEO", "Tavrek water\n");
+  int fd = ::open(t.path("Water.GEO").c_str(), O_RDONLY);  // as a stream opens it: inheritable
+  ASSERT_GE(fd, 3);
+  host::RunOptions o;
+  o.stdout_file = t.path("fds.txt");
+  const std::string probe =
+      "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo open || echo shut";
+  EXPECT_EQ(host::run({"/bin/sh", "-c", probe}, o).exit_code, 0);
+  ::close(fd);
+  EXPECT_EQ(t.read("fds.txt"), "shut\n");
 }
 
 TEST_F(HostPrograms, ReportsTheExitCode) {
