@@ -407,7 +407,7 @@ T power10(int n) {
 // digits, else the E form. The bounds are computed in the value's own precision (float for a
 // single-precision value), so a value on a bound takes the form gfortran gives it.
 template <class T>
-void write_g(Out& out, int w, int d, int e, T v) {
+void write_g(Out& out, int w, int d, int e, T v, bool one_digit_e = false) {
   if (!std::isfinite(v)) return write_nonfinite(out, w, double(v));
   if (d < 0) return out.stars(w);
   T m = std::fabs(v);
@@ -416,7 +416,8 @@ void write_g(Out& out, int w, int d, int e, T v) {
   const T r_sc = 1 - r / exp_d;
   volatile T low = T(0.1 * r_sc);
   if (d == 0 || (m > 0 && (m < low || r >= exp_d - m)))
-    return write_e(out, Kind::E, w, d, e, double(v));
+    return one_digit_e ? write_e(out, Kind::ES, w, d - 1, e, double(v))
+                       : write_e(out, Kind::E, w, d, e, double(v));
   // The number of digits before the point, plus one: the first bound above m.
   int mid = 1;
   if (m > 0) {
@@ -631,6 +632,39 @@ std::string fmt(std::string_view format, std::initializer_list<Value> values) {
   std::string s;
   cached_format(format).append(s, std::span<const Value>(values.begin(), values.size()));
   return s;
+}
+
+// List-directed output: a blank begins the record and separates the values, except between
+// two strings; integers as I11 (I20 for long long), reals as 1PG16.9E2 in single and
+// 1PG25.17E3 in double precision, logicals as T or F, strings without delimiters.
+std::string list_write(std::span<const Value> values) {
+  std::string s;
+  Out out(s);
+  out.put(" ");
+  bool after_string = false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    auto text = std::get_if<std::string_view>(&v);
+    if (i > 0 && !(text && after_string)) out.put(" ");
+    after_string = text != nullptr;
+    if (text)
+      out.put(*text);
+    else if (auto p = std::get_if<int>(&v))
+      write_i(out, 11, -1, *p);
+    else if (auto q = std::get_if<long long>(&v))
+      write_i(out, 20, -1, *q);
+    else if (auto f = std::get_if<float>(&v))
+      write_g(out, 16, 9, 2, *f, true);
+    else if (auto d = std::get_if<double>(&v))
+      write_g(out, 25, 17, 3, *d, true);
+    else
+      out.put(std::get<bool>(v) ? "T" : "F");
+  }
+  return s;
+}
+
+std::string list_write(std::initializer_list<Value> values) {
+  return list_write(std::span<const Value>(values.begin(), values.size()));
 }
 
 }  // namespace textio

@@ -43,6 +43,13 @@ private:
 // One-off write; the parsed format is cached by its text.
 std::string fmt(std::string_view format, std::initializer_list<Value> values);
 
+// WRITE(u,*): one list-directed record as gfortran writes it. A blank begins the record and
+// separates the values (none between two strings); int as I11, long long as I20, float as
+// 1PG16.9E2, double as 1PG25.17E3, logicals as T or F, strings without quotes.
+// list_write({2.0f}) gives "   2.00000000    ".
+std::string list_write(std::initializer_list<Value> values);
+std::string list_write(std::span<const Value> values);
+
 // Trimmed length: position of the last non-blank character, 0 when all blank.
 int trimmed_length(std::string_view s);
 // The run-time format "(A" + n in I3 + ")", e.g. "(A 45)".

@@ -80,6 +80,8 @@ const WriteCase write_cases[] = {
     {"(G10.3E3)", {1.0}, " 1.00     "},
     {"(G15.6)", {123456.7f}, "    123457.    "},
     {"(G12.4)", {1.0e-300}, "  0.1000-299"},
+    {"(G12.4)", {0.99995}, "   1.000    "},  // on the bound: the F form with one digit less
+    {"(G12.4)", {0.99995f}, "   1.000    "},
     {"(G12.4)", {42}, "          42"},
     {"(G12.4)", {sv("ab")}, "          ab"},
     {"(F8.3)", {1.0 / 0.0}, "Infinity"},
@@ -152,6 +154,21 @@ TEST(EditDescriptor, ReversionWithoutDataDescriptorEnds) {
   // The reverted group takes no value: the write ends instead of looping.
   EXPECT_EQ(textio::fmt("(I3,('x'))", {1, 2}), "  1x\nx");
   EXPECT_EQ(textio::fmt("('a')", {1}), "a");
+}
+
+TEST(ListWrite, WritesLikeFortran) {
+  // Checked with gfortran 12 (WRITE(u,*) with the same values).
+  EXPECT_EQ(textio::list_write({1, -2, 123456789}), "           1          -2   123456789");
+  EXPECT_EQ(textio::list_write({2.0f}), "   2.00000000    ");
+  EXPECT_EQ(textio::list_write({2.0}), "   2.0000000000000000     ");
+  EXPECT_EQ(textio::list_write({0.1f, 0.1}), "  0.100000001      0.10000000000000001     ");
+  EXPECT_EQ(
+      textio::list_write({1.0e10f, 1.0e10, 1.0e-5f, 1.0e-5}),
+      "   1.00000000E+10   10000000000.000000        9.99999975E-06   1.0000000000000001E-005");
+  EXPECT_EQ(textio::list_write({1.0e16, 1.0e17}),
+            "   10000000000000000.        1.0000000000000000E+017");
+  EXPECT_EQ(textio::list_write({"ab", "cd", 1, "ef"}), " abcd           1 ef");
+  EXPECT_EQ(textio::list_write({true, false, 12345678901LL}), " T F          12345678901");
 }
 
 TEST(EditDescriptor, TrailerFormat) {
