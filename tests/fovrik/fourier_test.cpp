@@ -94,6 +94,10 @@ TEST(FovrikMap, MissingValuesAreZero) {
   std::string fou, error;
   ASSERT_TRUE(convert(map_file(firefly_title, {hydrogen}, {1, 2, 3}), fou, error)) << error;
   EXPECT_EQ(blocks(fou), (std::vector<std::vector<double>>{{1, 3, 0, 0}, {2, 0, 0, 0}}));
+  // An outline above every value has no map points at all: "HKLF 4" follows the atoms.
+  ASSERT_TRUE(convert(map_file(firefly_title, {hydrogen}, {}), fou, error)) << error;
+  EXPECT_EQ(blocks(fou), (std::vector<std::vector<double>>{{0, 0, 0, 0}, {0, 0, 0, 0}}));
+  EXPECT_NE(fou.find("LIST5\n       1\n"), std::string::npos);
 }
 
 TEST(FovrikMap, GridCountRoundsHalvesAway) {

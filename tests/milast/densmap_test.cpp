@@ -249,6 +249,10 @@ TEST(MilastBonds, PairsWithinTheRadiiSum) {
       {"hydrogen beside a far oxygen",
        {{8, 0, 0, 0}, {1, 5, 0, 0}, {1, 5.74f, 0, 0}},
        "           2           3\n           3           2\n"},
+      // 0.77 + 0.77 + 0.25 = 1.79 Angstrom
+      {"carbons at 1.78 and 1.80",
+       {{6, 0, 0, 0}, {6, 1.78f, 0, 0}, {6, 0, -1.80f, 0}},
+       "           1           2\n"},
       {"atom 201 is not bonded", {}, ""},
   };
   for (const auto& c : cases) {

@@ -60,15 +60,17 @@ TEST(MilastFovrikPrograms, OneHydrogenThroughMilastAndFovrik) {
   EXPECT_TRUE(fs::exists(folder.path / "pppdens.BGL"));
   EXPECT_EQ(slurp(folder.path / "pppdens.BGL"), "");  // one atom, no bond
 
+  // The Fourier map file of an earlier run is replaced under its own spelling.
+  put(folder.path / "pptest.fou", "an earlier map\n");
   ASSERT_EQ(run("fovrik", folder), 0);
-  EXPECT_EQ(slurp(folder.path / "PPTEST.FOU"),
+  EXPECT_EQ(slurp(folder.path / "pptest.fou"),
             slurp(fs::path(DATA_DIR) / "one_hydrogen_2x2x2.FOU"));
 
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder.path))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"PUNCH", "pppdens.kew", "pppdens.AGL", "pppdens.BGL",
-                                          "PPTEST.FOU"}));
+                                          "pptest.fou"}));
 }
 
 // The viewer shows whatever pppdens.AGL holds, so a refused group must not leave the last map.
