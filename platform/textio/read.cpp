@@ -181,6 +181,11 @@ bool is_int_target(const Target& t) {
 
 Rd read_fmt(std::string_view record, std::string_view format,
             std::initializer_list<Target> targets) {
+  return read_fmt(record, format, std::span<const Target>(targets.begin(), targets.size()));
+}
+
+Rd read_fmt(std::string_view record, std::string_view format, std::span<const Target> targets) {
+  if (record.ends_with('\r')) record.remove_suffix(1);
   const Format::Impl& f = cached_format(format);
   if (!f.ok) return Rd::Err;
   const auto& items = f.items;
@@ -244,7 +249,7 @@ Rd read_fmt(std::string_view record, std::string_view format,
     }
     for (int r = 0; r < it.rep && ti < targets.size(); ++r) {
       if (record_no > 0) return Rd::End;
-      const Target& t = targets.begin()[ti++];
+      const Target& t = targets[ti++];
       took = true;
       Kind k = it.kind;
       if (k == Kind::G) {
@@ -446,12 +451,16 @@ Rd Reader::list(std::initializer_list<Target> targets) {
 
 int Reader::line_number() const { return line_no_; }
 
+Rd list_read(std::string_view record, std::span<const Target> targets) {
+  return ListScanner<OneRecord>(OneRecord{record}).read(targets);
+}
+
 Rd list_read(std::string_view record, std::initializer_list<Target> targets) {
-  return ListScanner<OneRecord>(OneRecord{record})
-      .read(std::span<const Target>(targets.begin(), targets.size()));
+  return list_read(record, std::span<const Target>(targets.begin(), targets.size()));
 }
 
 std::string_view field(std::string_view record, int first, int width) {
+  if (record.ends_with('\r')) record.remove_suffix(1);
   if (first < 1 || width <= 0 || size_t(first - 1) >= record.size()) return {};
   return record.substr(size_t(first - 1), size_t(width));
 }

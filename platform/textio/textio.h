@@ -21,7 +21,10 @@ using Value = std::variant<int, long long, float, double, std::string_view, bool
 
 // A compiled format such as "(I6,2X,A4,F11.6,2F12.6,9I6)": I, F, E, ES, D, G, A, L, X, T, TL, TR,
 // "/" and quoted literals, repeat counts, nested groups, format reversion when values remain.
-// Records are separated by '\n' in the result; no newline follows the last record.
+// Records are separated by '\n' in the result; no newline follows the last record. Output stops
+// at the first data descriptor with no value left. Digits, rounding, overflow asterisks and
+// negative zero are gfortran's. An integer is accepted where a real is due; any other value
+// of the wrong type fills its field with asterisks.
 class Format {
 public:
   explicit Format(std::string_view fmt);  // an invalid format writes nothing and valid() is false
@@ -58,10 +61,15 @@ std::string trailer_format(int n);
 // Destinations of a read.
 using Target = std::variant<int*, long long*, float*, double*, std::string*, bool*>;
 
-// Formatted read of one record with a format of I, F, E, D, G, A, L, X, T descriptors:
-// blank fields read as zero, a short record reads as if blank padded.
+// Formatted read of one record with a format of I, F, E, ES, D, G, A, L, X, T, TL, TR
+// descriptors: blank fields read as zero and blanks inside a number are ignored; a short record
+// reads as if blank padded; a real without a decimal point takes the last d digits as its
+// fraction (F10.5 reads "12345" as 0.12345); A without a width takes the rest of the record.
+// Err on a bad value, a wrong target type or a literal; End when the format needs a further
+// record. A trailing '\r' is no part of the record.
 Rd read_fmt(std::string_view record, std::string_view format,
             std::initializer_list<Target> targets);
+Rd read_fmt(std::string_view record, std::string_view format, std::span<const Target> targets);
 
 // Sequential records from a stream, as a Fortran unit reads them; CR LF line ends accepted.
 class Reader {
@@ -83,10 +91,13 @@ private:
 
 // List-directed read from one record only (a record that ends early gives End).
 Rd list_read(std::string_view record, std::initializer_list<Target> targets);
+Rd list_read(std::string_view record, std::span<const Target> targets);
 
-// Fields by columns, first column 1; a record shorter than the field reads as blank padded.
+// Fields by columns, first column 1; a record shorter than the field reads as blank padded, so
+// field() gives only the part that is present. A trailing '\r' is no part of the record.
 std::string_view field(std::string_view record, int first, int width);
-// Numeric fields: blank reads as 0; Err when the field holds no number.
+// Numeric fields: blank reads as 0, blanks inside are ignored, reals in any Fortran form
+// (1.5, -2, 1.5E3, 1.5D+03, 1.5+003); Err when the field holds no number.
 Rd field_int(std::string_view record, int first, int width, int& out);
 Rd field_real(std::string_view record, int first, int width, double& out);
 Rd field_real(std::string_view record, int first, int width, float& out);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,6 +184,18 @@ TEST(FormattedRead, FieldRules) {
   EXPECT_TRUE(b);
   EXPECT_EQ(textio::read_fmt("   42", "(G5.0)", {&i}), Rd::Ok);
   EXPECT_EQ(i, 42);
+  EXPECT_EQ(textio::read_fmt("   17\r", "(I6)", {&i}), Rd::Ok);  // CR LF record
+  EXPECT_EQ(i, 17);
+}
+
+TEST(FormattedRead, VariableCountOfTargets) {
+  int v[5] = {};
+  std::vector<textio::Target> t;
+  for (int& x : v) t.push_back(&x);
+  EXPECT_EQ(textio::read_fmt("    1    2    3    4    5", "(5I5)", t), Rd::Ok);
+  EXPECT_EQ(v[0] + v[4], 6);
+  EXPECT_EQ(textio::list_read("9 8 7 6 5", t), Rd::Ok);
+  EXPECT_EQ(v[0] * 10 + v[4], 95);
 }
 
 TEST(FormattedRead, Failures) {
@@ -206,6 +219,8 @@ TEST(Fields, ByColumns) {
   EXPECT_EQ(textio::field_int("C1   -12", 5, 4, n), Rd::Ok);
   EXPECT_EQ(n, -12);
   EXPECT_EQ(textio::field_int("C1   C12", 5, 4, n), Rd::Err);
+  EXPECT_EQ(textio::field_int("C1     7\r", 5, 4, n), Rd::Ok);
+  EXPECT_EQ(n, 7);
   double x = 0;
   EXPECT_EQ(textio::field_real("E=  -1.5D2 au", 3, 8, x), Rd::Ok);
   EXPECT_EQ(x, -150);
