@@ -283,8 +283,7 @@ std::string map_text(const Cube& cube, const Request& request, std::span<const l
   }
   out += textio::fmt("(A6)", {"HKLF 4"});
   out += '\n';
-  // List-directed: a leading blank, the text, then the integers in 12 columns each.
-  out += textio::fmt("(A,3I12)", {" IX IY IZ ", cube.nx, cube.ny, cube.nz});
+  out += textio::list_write({"IX IY IZ ", cube.nx, cube.ny, cube.nz});
   out += '\n';
   return out;
 }
@@ -292,7 +291,6 @@ std::string map_text(const Cube& cube, const Request& request, std::span<const l
 bool bond_text(const Cube& cube, std::string& text, std::string& error) {
   // Pairs (i, j) for i = 1..n and j = 2..n: atom 1 appears only first, every other pair twice.
   const int n = std::min(static_cast<int>(cube.atoms.size()), max_bond_atoms);
-  const textio::Format pair("(2I12)");
   int bonds = 0;
   text.clear();
   for (int i = 1; i <= n; ++i) {
@@ -308,7 +306,7 @@ bool bond_text(const Cube& cube, std::string& text, std::string& error) {
                 std::to_string(n) + " atoms";
         return false;
       }
-      text += pair.write({i, j});
+      text += textio::list_write({i, j});
       text += '\n';
     }
   }
