@@ -213,8 +213,8 @@ int ofile() {
 
 std::string xyz_atom_line(int i) {
   const int n = 1 + std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
-  std::vector<textio::Value> v;
-  v.reserve(14);
+  thread_local std::vector<textio::Value> v;
+  v.clear();
   v.emplace_back(i);
   v.emplace_back(label_text(srot.LABEL[i]));
   for (int c = 1; c <= 3; ++c) v.emplace_back(srot.REC(i, c));
@@ -281,10 +281,11 @@ bool wfile() {
   }
   std::string content = xyz_text(title_line());
   // An integer field too wide for its columns is printed as asterisks: refuse it as well.
-  for (size_t p = 0, line = 0; p < content.size(); ++line) {
-    size_t e = content.find('\n', p);
-    if (line > 0 && content.find('*', p + 12) < e) {
-      show_message({name + " line " + std::to_string(line + 1) + ": a field does not fit;",
+  size_t p = content.find('\n') + 1;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const size_t e = content.find('\n', p);
+    if (std::string_view(content).substr(p + 12, e - p - 12).find('*') != std::string_view::npos) {
+      show_message({name + " line " + std::to_string(i + 1) + ": a field does not fit;",
                     "the model is not saved."});
       return false;
     }
