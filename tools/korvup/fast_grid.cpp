@@ -81,11 +81,17 @@ public:
       for (int c = 0; c < m; ++c) vs_[c] = f_.V[keep_[c]];
       vals_.noalias() = phi_ * vs_;
     } else {
+      // Each pair once: rho = 2 phi' L phi + phi' D phi, with L the strict lower triangle of
+      // the block's density matrix and D its diagonal.
       pss_.resize(m, m);
-      for (int c = 0; c < m; ++c)
-        for (int r = 0; r < m; ++r) pss_(r, c) = f_.P(keep_[r], keep_[c]);
-      x_.noalias() = phi_ * pss_;
-      vals_ = (x_.array() * phi_.array()).rowwise().sum();
+      diag_.resize(m);
+      for (int c = 0; c < m; ++c) {
+        diag_[c] = f_.P(keep_[c], keep_[c]);
+        for (int r = c + 1; r < m; ++r) pss_(r, c) = f_.P(keep_[r], keep_[c]);
+      }
+      x_.noalias() = phi_ * pss_.triangularView<Eigen::StrictlyLower>();
+      vals_ = 2 * (x_.array() * phi_.array()).rowwise().sum() +
+              (phi_.array().square().matrix() * diag_).array();
     }
     for (int jj = 0, p = 0; jj < nx; ++jj)
       for (int ii = 0; ii < ny; ++ii) {
@@ -169,7 +175,7 @@ private:
   std::vector<double> bound_, weight_, px_, py_, pz_;
   std::vector<int> keep_, kept_atoms_;
   Eigen::MatrixXd phi_, pss_, x_;
-  Eigen::VectorXd vs_, vals_;
+  Eigen::VectorXd vs_, vals_, diag_;
 };
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>  // std::min, std::max
+#include <algorithm>  // std::min, std::max, std::clamp
 #include <fstream>    // std::ifstream, std::ofstream
 #include <limits>     // std::numeric_limits
 #include <ostream>
+#include <thread>  // std::thread
 
 namespace korvup {
 
@@ -120,22 +121,38 @@ std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& 
   t += textio::fmt(head, {g.N, 0.0f, 0.0f, sz}) + "\n";
   for (int a = 0; a < A; ++a) t += atom_lines[a] + "\n";
 
-  // Six values a line in E15.5; a short last line in F15.6.
-  const textio::Format full("(6E15.5)"), rest("(6F15.6)");
+  // Six values a line in E15.5; a short last line in F15.6. The full lines are formatted in
+  // parallel pieces, each with its own compiled format, and joined in order.
   const size_t count = values.size(), whole = count / 6 * 6;
-  constexpr size_t chunk = 6 * 1024;
-  std::vector<textio::Value> buf;
-  buf.reserve(chunk);
-  for (size_t at = 0; at < whole; at += chunk) {
-    buf.clear();
-    for (size_t v = at; v < std::min(whole, at + chunk); ++v) buf.emplace_back(values[v]);
-    t += full.write(buf);
-    t += '\n';
+  const size_t lines = whole / 6;
+  const size_t pieces = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 64);
+  const size_t per = (lines + pieces - 1) / pieces;
+  std::vector<std::string> text(pieces);
+  auto piece = [&](size_t p) {
+    const textio::Format full("(6E15.5)");
+    std::vector<textio::Value> buf;
+    constexpr size_t chunk_lines = 1024;
+    const size_t first = std::min(lines, p * per), last = std::min(lines, first + per);
+    for (size_t at = first; at < last; at += chunk_lines) {
+      buf.clear();
+      for (size_t v = at * 6; v < std::min(last, at + chunk_lines) * 6; ++v)
+        buf.emplace_back(values[v]);
+      text[p] += full.write(buf);
+      text[p] += '\n';
+    }
+  };
+  if (lines < 4096) {
+    for (size_t p = 0; p < pieces; ++p) piece(p);
+  } else {
+    std::vector<std::thread> pool;
+    for (size_t p = 0; p < pieces; ++p) pool.emplace_back(piece, p);
+    for (auto& th : pool) th.join();
   }
+  for (const std::string& part : text) t += part;
   if (whole < count) {
-    buf.clear();
+    std::vector<textio::Value> buf;
     for (size_t v = whole; v < count; ++v) buf.emplace_back(values[v]);
-    t += rest.write(buf);
+    t += textio::Format("(6F15.6)").write(buf);
     t += '\n';
   }
   return t;

@@ -1,0 +1,147 @@
+// Times the evaluators of korvup on a generated molecule of 60 atoms and 200 basis functions at
+// 128 points a side: the reference (on a reduced grid, scaled by the point count), the fast
+// evaluator for one orbital and for the density, its basis values alone, and the bare matrix
+// product of the density's size as a floor. Prints the figures and their ratios.
+#include "tools/korvup/basis.h"
+#include "tools/korvup/fast_grid.h"
+#include "tools/korvup/graph.h"
+#include "tools/korvup/korvup.h"
+
+#include <Eigen/Core>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Best of `runs` timings: the machine may be shared, and the least disturbed run counts.
+template <class F>
+double seconds(F&& f, int runs = 3) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+// 4 sulfur atoms with d functions, 36 of carbon, nitrogen and oxygen, 20 hydrogens on a
+// jittered lattice 1.5 A apart: 4 x 9 + 36 x 4 + 20 = 200 functions.
+std::string generated_graph(std::mt19937& rng) {
+  struct Kind {
+    int Z, count;
+    double zs, zp, zd;
+  };
+  const Kind S{16, 9, 2.19, 1.84, 1.0}, C{6, 4, 1.565, 1.842, 1.0}, N{7, 4, 2.028, 2.313, 1.0},
+      O{8, 4, 3.796, 2.389, 1.0}, H{1, 1, 0.967, 0.0, 0.0};
+  std::vector<Kind> kinds;
+  for (int a = 0; a < 4; ++a) kinds.push_back(S);
+  for (int a = 0; a < 36; ++a) kinds.push_back(a % 6 == 0 ? N : a % 6 == 1 ? O : C);
+  for (int a = 0; a < 20; ++a) kinds.push_back(H);
+  std::uniform_real_distribution<double> jitter(-0.25, 0.25), u(-1, 1);
+  std::string s = fmt::format(" {} {} {} 0 0\n", kinds.size(), 200, 200);
+  for (size_t a = 0; a < kinds.size(); ++a)
+    s += fmt::format(" {:.6f} {:.6f} {:.6f}\n", 1.5 * (a % 5) + jitter(rng),
+                     1.5 * ((a / 5) % 4) + jitter(rng), 1.5 * (a / 20) + jitter(rng));
+  int first = 1;
+  for (const Kind& k : kinds) {
+    s += fmt::format(" {} {}\n", first + k.count - 1, first);
+    first += k.count;
+  }
+  for (const Kind& k : kinds) s += fmt::format(" {} {} {} {}\n", k.zs, k.zp, k.zd, k.Z);
+  for (int m = 0; m < 200; ++m)
+    for (int i = 0; i < 200; ++i) s += fmt::format(" {:.8f}\n", 0.2 * u(rng));
+  for (int j = 0; j < 200; ++j)
+    for (int i = 0; i < 200; ++i) s += i == j ? " 1.0\n" : " 0.0\n";
+  return s;
+}
+
+// The bare product of the density's size: (points x M) times (M x M), in blocks of the fast
+// evaluator's size spread over the same threads.
+double floor_seconds(long long points, int M, int block_points, int threads) {
+  const long long blocks = (points + block_points - 1) / block_points;
+  std::atomic<long long> next{0};
+  std::atomic<double> sink{0};
+  return seconds([&] {
+    next = 0;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&] {
+        const Eigen::MatrixXd phi = Eigen::MatrixXd::Random(block_points, M);
+        const Eigen::MatrixXd P = Eigen::MatrixXd::Random(M, M);
+        Eigen::MatrixXd x(block_points, M);
+        double s = 0;
+        while (next.fetch_add(1) < blocks) {
+          x.noalias() = phi * P;
+          s += x(0, 0);
+        }
+        sink = sink + s;
+      });
+    for (auto& t : pool) t.join();
+  });
+}
+
+}  // namespace
+
+int main() {
+  using namespace korvup;
+  std::mt19937 rng(2024);
+  std::istringstream in(generated_graph(rng));
+  const OrbitalData d = read_orbital_data(in, 0);
+  const auto atoms = prepare_basis(d);
+  const Plot plot = parse_plot_keywords(request_line(10000), d);
+  GridSpec g;
+  g.N = 128;
+  g.cx = plot.cx;
+  g.cy = plot.cy;
+  g.cz = plot.cz;
+  g.E = plot.E;
+  GridSpec small = g;
+  small.N = 16;
+  const double scale = double(g.points()) / double(small.points());
+
+  const Field orbital = make_field(d, 100);
+  const Field density = make_field(d, 0);
+  FastOptions opt;
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  const int M = basis_count(atoms);
+
+  const double ref_orb = seconds([&] { evaluate_reference(small, orbital, atoms); }, 2) * scale;
+  const double ref_den = seconds([&] { evaluate_reference(small, density, atoms); }, 2) * scale;
+  const double fast_orb = seconds([&] { evaluate_fast(g, orbital, atoms, opt); });
+  const double fast_den = seconds([&] { evaluate_fast(g, density, atoms, opt); });
+  FastOptions basis_only = opt;
+  basis_only.basis_only = true;
+  const double basis = seconds([&] { evaluate_fast(g, orbital, atoms, basis_only); });
+  const int bp = opt.block * opt.block * opt.block;
+  const double floor = floor_seconds(g.points(), M, bp, threads);
+  const std::vector<float> values = evaluate_fast(g, density, atoms, opt);
+  const double write = seconds([&] { const std::string text = cube_text(g, 0, {}, values); });
+
+  std::printf("korvup: %d atoms, %d basis functions, %d points a side, %d threads\n", d.NATOMS, M,
+              g.N, threads);
+  std::printf("  reference orbital   %9.3f s  (%d points a side, scaled)\n", ref_orb, small.N);
+  std::printf("  reference density   %9.3f s  (%d points a side, scaled)\n", ref_den, small.N);
+  std::printf("  fast orbital        %9.3f s\n", fast_orb);
+  std::printf("  fast density        %9.3f s\n", fast_den);
+  std::printf("  basis values alone  %9.3f s\n", basis);
+  std::printf("  bare product floor  %9.3f s  (%lld x %d by %d x %d)\n", floor, g.points(), M, M,
+              M);
+  std::printf("  cube text           %9.3f s  (formatting the values)\n", write);
+  std::printf("  density: %.1f x faster than the reference (goal >= 20), %.2f x the floor "
+              "(goal <= 2)\n",
+              ref_den / fast_den, fast_den / floor);
+  std::printf("  orbital: %.1f x faster than the reference, %.2f x the basis values alone "
+              "(goal <= 2)\n",
+              ref_orb / fast_orb, fast_orb / basis);
+  return 0;
+}
