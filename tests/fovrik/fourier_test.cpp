@@ -184,6 +184,7 @@ TEST(FovrikMap, FailureWritesNothing) {
       {"a step that is no number", bad_step},
       {"2001 atoms", map_file(firefly_title, {many}, {1})},
       {"a grid beyond the store", map_file(firefly_title, {hydrogen}, {1}, " 64.00000000")},
+      {"a box far beyond the store", map_file(firefly_title, {hydrogen}, {1}, "999.00000000")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

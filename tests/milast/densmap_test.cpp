@@ -81,6 +81,7 @@ TEST(MilastCube, RefusesWhatItCannotMap) {
       {"atomic number 93", punch(" Density", 2, {"   93   93.0  0.0  0.0  0.0"}, {eight}),
        milast::Got::Bad},
       {"128 points a side", punch(" Density", 128, {h}, {}), milast::Got::Bad},
+      {"2000000000 points a side", punch(" Density", 2000000000, {h}, {}), milast::Got::Bad},
       {"a value that is no number",
        punch(" Density", 2, {h},
              {"  0.1E+00  0.2E+00  0.3E+00  0.4E+00  0.5E+00  0.6E+00", "  0.7E+00  0.8X0E+00"}),

@@ -137,7 +137,8 @@ bool fou_text(const Map& map, std::string& text, std::string& error) {
     error = "the box and steps of pppdens.AGL give no grid";
     return false;
   }
-  if (nx * ny * nz > max_grid_values) {
+  if (nx > max_grid_values || ny > max_grid_values || nz > max_grid_values ||
+      nx * ny * nz > max_grid_values) {
     error = "a grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " x " +
             std::to_string(nz) + " points; at most " + std::to_string(max_grid_values) +
             " can be written";

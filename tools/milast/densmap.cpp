@@ -134,10 +134,11 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     return bad(std::to_string(natoms) + " atoms; the map holds at most " +
                std::to_string(point_limit) + " entries");
   if (cube.nx < 1 || cube.ny < 1 || cube.nz < 1) return bad("a grid without points");
-  if (cube.points() > max_grid_values)
+  if (cube.nx > max_grid_values || cube.ny > max_grid_values || cube.nz > max_grid_values ||
+      cube.points() > max_grid_values)
     return bad("a grid of " + std::to_string(cube.nx) + " x " + std::to_string(cube.ny) + " x " +
-               std::to_string(cube.nz) + " = " + std::to_string(cube.points()) +
-               " values; at most " + std::to_string(max_grid_values) + " can be read");
+               std::to_string(cube.nz) + " values; at most " + std::to_string(max_grid_values) +
+               " can be read");
   cube.ox = ox * bohr;
   cube.oy = oy * bohr;
   cube.oz = oz * bohr;
