@@ -1,3 +1,183 @@
 #include "core/jobfiles.h"
 
-void wfile_companions() {}
+#include "core/connect.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A text file of '\n'-ended records, replaced on open.
+class TextOut {
+public:
+  explicit TextOut(std::string_view path)
+      : out_(host::target(path), std::ios::binary | std::ios::trunc) {}
+  void put(std::string_view record) {
+    out_.write(record.data(), static_cast<std::streamsize>(record.size()));
+    out_.put('\n');
+  }
+  // A record without its trailing blanks ("(A<n>)").
+  void put_trimmed(std::string_view record) {
+    put(record.substr(0, static_cast<size_t>(textio::trimmed_length(record))));
+  }
+
+private:
+  std::ofstream out_;
+};
+
+const char* const cell_line = "CELL 0.71069 1. 1. 1. 90. 90. 90.";
+
+// The SFAC line: the distinct element symbols of the atoms, in order of first appearance, each
+// in two columns followed by two blanks.
+std::string sfac_line() {
+  std::vector<std::array<char, 2>> seen;
+  std::string line = "SFAC  ";
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const std::array<char, 2> sym = label_symbol(srot.LABEL[i]);
+    if (std::find(seen.begin(), seen.end(), sym) != seen.end()) continue;
+    seen.push_back(sym);
+    line += sym[0];
+    line += sym[1];
+    line += "  ";
+  }
+  return line;
+}
+
+// One atom line of a SHELX-style file; `centre` writes a label starting "Cn" as "CEN".
+std::string ins_atom_line(int i, bool centre) {
+  Label l = srot.LABEL[i];
+  if (centre && l[0] == 'C' && l[1] == 'n') l[1] = 'E', l[2] = 'N';
+  // Single precision on purpose: the stored digits match what the other programs write.
+  const float u = 0.05f * srot.REC(i, rec_col::radius);
+  return textio::fmt("(A4,'  1  ',3F9.4,' 11.0 ',F7.3)",
+                     {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                      srot.REC(i, rec_col::z), u});
+}
+
+void write_ins(std::string_view path, std::string_view title, bool centre) {
+  TextOut ins(path);
+  ins.put_trimmed("TITL  " + std::string(title));
+  ins.put(cell_line);
+  ins.put("LATT -1");
+  ins.put_trimmed(sfac_line());
+  ins.put("FVAR");
+  for (int i = 1; i <= srot.NATOMS; ++i) ins.put(ins_atom_line(i, centre));
+  ins.put("HKLF 4");
+}
+
+}  // namespace
+
+std::string key_parameter_line() {
+  return "parameters " + host::map_path(std::string(1, rot.drive) + ":\\tovb\\mm3");
+}
+
+bool write_default_key(std::string_view path) {
+  std::ofstream key(host::target(path), std::ios::binary | std::ios::trunc);
+  key << key_parameter_line() << "\n#verbose\n";
+  return static_cast<bool>(key.flush());
+}
+
+void wfile_companions() {
+  const std::string job = job_name();
+  if (!host::exists(job + ".KEY")) write_default_key(job + ".KEY");
+
+  show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
+  show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
+
+  write_ins(job + ".INS", job, true);
+  // A single atom has no structure for the viewer to show.
+  if (srot.NATOMS == 1) host::remove(job + ".INS");
+
+  // SYMMOL needs at least three atoms; an older input is then left as it was.
+  if (srot.NATOMS > 2) {
+    TextOut symmol("SYMMOL.INP");
+    symmol.put("  1.  1.  1.  90.  90.  90.");
+    symmol.put(" 1 1 .300000 .300000");
+    for (int i = 1; i <= srot.NATOMS; ++i)
+      symmol.put(
+          textio::fmt("(A4,' 1',3F9.5)", {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
+                                          srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)}));
+  }
+
+  TextOut tobrel("tobrel.lst");
+  if (srot.NATOMS > 2)
+    for (int i = 1; i <= srot.NATOMS; ++i)
+      tobrel.put(textio::fmt("(A4,3F10.4)", {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
+                                             srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)}));
+  // The cell axes as unit vectors close the list.
+  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("A1  "), 1.0f, 0.0f, 0.0f}));
+  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("B1  "), 0.0f, 1.0f, 0.0f}));
+  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("C1  "), 0.0f, 0.0f, 1.0f}));
+}
+
+void winsf(std::string_view tag) {
+  Label t = make_label(tag);
+  TextOut mv(std::string("MV0") + t[2] + t[3] + ".INS");
+  mv.put(std::string("TITL  ") + std::string(label_text(t)));
+  mv.put(cell_line);
+  mv.put("LATT -1");
+  mv.put("FVAR");
+  int nc = 0, nh = 0, nx = 0;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    Label l = srot.LABEL[i];
+    for (char& c : l)
+      if (c < ':') c = ' ';
+    if (l[1] == ' ') {
+      l[2] = l[3] = ' ';
+    } else if (l[2] == ' ') {
+      l[3] = ' ';
+    }
+    int n = 0;
+    const bool one_letter = l[1] == ' ';
+    if (one_letter && l[0] == 'C') {
+      n = nc = std::min(nc + 1, 999);
+    } else if (one_letter && l[0] == 'H') {
+      n = nh = std::min(nh + 1, 999);
+    } else {
+      n = nx = std::min(nx + 1, 99);
+    }
+    const std::string digits = std::to_string(n);
+    if (one_letter) {
+      std::copy(digits.begin(), digits.end(), l.begin() + 1);
+    } else {
+      std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
+    }
+    srot.LABEL[i] = l;
+    mv.put(textio::fmt("(A4,'  1  ',3F10.4,' 11.0 .05')",
+                       {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                        srot.REC(i, rec_col::z)}));
+  }
+  mv.put("HKLF 4");
+}
+
+void wfile2(int k) {
+  static const char* const suffix[6] = {"XP", "XM", "YP", "YM", "ZP", "ZM"};
+  if (k < 1 || k > 6) return;
+  // Removing a connection moves the later neighbours up, so each atom's neighbours stay in
+  // slots 1..count, which is all the writer reads.
+  for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
+    remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
+  workspace.marked_bond_count = 0;
+  lbond();
+
+  const std::string name = job_name() + suffix[k - 1];
+  std::string problem;
+  if (!replace_file(name + ".XYZ", xyz_text(textio::fmt("(I6)", {srot.NATOMS}) + "  " + name),
+                    problem))
+    show_message(problem);
+  write_ins(name + ".INS", name, false);
+}
+
+void copy_ins_to_agl() {
+  const std::string job = job_name();
+  if (host::exists(job + ".INS"))
+    host::copy(job + ".INS", job + ".AGL");
+  else
+    host::remove(job + ".AGL");
+}

@@ -1,6 +1,29 @@
 #pragma once
-// The job files written beside <job>.XYZ each time the model is saved.
+// The job files written beside <job>.XYZ each time the model is saved, the movie frames and the
+// shut-down copy of the SHELX-style file for the viewer.
+#include <string>
+#include <string_view>
 
-// Writes <job>.KEY when absent, <job>.INS, SYMMOL.INP and tobrel.lst for the current model,
-// and shows the atom and bond counts in the status bar.
+// Writes <job>.KEY when absent, <job>.INS (none for a one-atom model), SYMMOL.INP (only for
+// more than two atoms) and tobrel.lst for the current model, and shows the atom and bond counts
+// in status parts 4 and 6.
 void wfile_companions();
+
+// The default key file's parameter line: "parameters " and the Tinker parameter file mm3 in the
+// suite's tovb folder, as a path of this host.
+std::string key_parameter_line();
+// Replaces `path` with the two default key-file lines; false when it cannot be written.
+bool write_default_key(std::string_view path);
+
+// Writes the movie frame MV0<c3><c4>.INS (c3, c4 the third and fourth characters of the tag)
+// and gives the atoms new labels: C1, C2, ... for carbons, H1, ... for hydrogens and one shared
+// counter for every other element.
+void winsf(std::string_view tag);
+
+// Removes the marked bonds from the connectivity table and writes <job><s>.XYZ and <job><s>.INS,
+// s the k-th (1..6) of "XP", "XM", "YP", "YM", "ZP", "ZM".
+void wfile2(int k);
+
+// Shut-down copy for the viewer: <job>.INS to <job>.AGL, or, when the model left no <job>.INS,
+// removes <job>.AGL so that the viewer never shows an earlier model.
+void copy_ins_to_agl();

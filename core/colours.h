@@ -1,0 +1,48 @@
+#pragma once
+// Colour maps and element colours: the 48-colour palette with its 32 contour levels, built from
+// the installed colour map RASMAP<n>.DEF, and the element colour numbers of RASCOL.DEF.
+#include "core/arr1.h"
+#include "core/model.h"
+
+constexpr int palette_colours = 48, contour_levels = 32;
+struct Palette {
+  Arr1<float, palette_colours> R, G, B;  // 0..1
+  Arr1<float, contour_levels> levels;    // -15/16 .. 1 in steps of 1/16
+};
+extern Palette palette;
+
+constexpr int max_element_colours = 20;
+using ElementList = Arr1<Label, max_element_colours>;
+using ColourNumbers = Arr1<int, max_element_colours>;
+// The element list and the colour numbers paired with it; its count is kept by the caller.
+struct ElementColours {
+  ElementList list;
+  ColourNumbers colours;
+};
+extern ElementColours element_colours;
+
+// Fills the palette from RASMAP<n>.DEF (n = ccpr word 52 when it rounds to 2 or 3, else 1) in
+// the settings folder, adds the red and blue ramps and the contour levels, and writes the
+// listing RGB.LST into the current folder. A missing or short map file is reported and its
+// colours are taken from the built-in map 1.
+void load_colour_map();
+
+// The distinct element symbols of the first n labels, after C, H, N, O and a blank entry, in
+// order of first appearance; at most 20 entries, a 21st symbol and later ones replace entry 20.
+void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& labels, int n);
+
+// The colour number of each of the first count entries from RASCOL.DEF in the settings folder
+// (a later record for a symbol wins); entries without a record get 1. drive := the suite drive.
+// A missing file is reported; C, H, N and O then take colours 3 to 6 and the others 2.
+void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours);
+
+// Selects the numbered line colour 16 i + 8 of the 2-D drawing (208 for i = 13) on the kit's
+// current target.
+void lincol(int i);
+// The numbered colour n (0..255): 16 hues of 16 shades each, shade 0 darkest; hue 0 and 13
+// are greys, so 208 is black.
+struct NumberedColour {
+  int r = 0, g = 0, b = 0;
+};
+NumberedColour numbered_colour(int n);
+int lincol_number(int i);

@@ -1,0 +1,259 @@
+#include "core/merge.h"
+
+#include "core/ccpr.h"
+#include "core/connect.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/jobfiles.h"
+#include "core/joblog.h"
+#include "core/linep.h"
+#include "core/lines.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+std::string filename;
+
+namespace {
+
+struct NewAtom {
+  Label label;
+  float x = 0, y = 0, z = 0, radius = 0;
+  std::vector<int> items;  // MM3 type, then neighbour numbers as read
+};
+
+// The other job as read from its structure file.
+struct OtherJob {
+  std::vector<NewAtom> atoms;
+  bool charge = false, multiplicity = false;
+  int total_charge = 0, spin = 1;
+};
+
+// The items after column 47: the MM3 type, then neighbours; an item that is not an integer ends
+// the list, and at most nine are kept.
+std::vector<int> read_items(std::string_view rest) {
+  std::vector<int> items;
+  std::string text(rest);
+  size_t p = 0;
+  while (items.size() < 1 + max_neighbours) {
+    p = text.find_first_not_of(' ', p);
+    if (p == std::string::npos) break;
+    const size_t e = std::min(text.find(' ', p), text.size());
+    int v = 0;
+    if (textio::list_read(text.substr(p, e - p), {&v}) != textio::Rd::Ok) break;
+    items.push_back(v);
+    p = e;
+  }
+  return items;
+}
+
+// Reads the whole file, or says why it cannot be merged.
+bool read_other(std::string_view path, int n0, OtherJob& job, std::string& why) {
+  std::ifstream in(host::resolve(path), std::ios::binary);
+  if (!in) {
+    why = std::string(path) + " cannot be opened";
+    return false;
+  }
+  textio::Reader reader(in);
+  const auto at = [&](const std::string& what) {
+    why = std::string(path) + " line " + std::to_string(reader.line_number()) + ": " + what;
+    return false;
+  };
+  std::string title;
+  if (reader.line(title) != textio::Rd::Ok) return at("no title line");
+  title.resize(120, ' ');
+  int m = 0;
+  if (textio::field_int(title, 1, 6, m) != textio::Rd::Ok || m < 0)
+    return at("unreadable atom count");
+  if (n0 + m > max_atoms)
+    return at(std::to_string(m) + " atoms do not fit beside the " + std::to_string(n0) +
+              " of the model, at most " + std::to_string(max_atoms) + " can be kept");
+
+  // "... chamul   1   2" or "... charge  -1" at the very end of the title, in any case.
+  for (size_t k = 0; k < 119; ++k)
+    if (title[k] >= 'A' && title[k] <= 'Z') title[k] = static_cast<char>(title[k] - 'A' + 'a');
+  const int L = textio::trimmed_length(title);
+  int value = 0;
+  if (L >= 10 && title.compare(static_cast<size_t>(L - 10), 6, "charge") == 0 &&
+      textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) {
+    job.charge = true;
+    job.total_charge = value;
+  }
+  if (L >= 14 && title.compare(static_cast<size_t>(L - 14), 6, "chamul") == 0 &&
+      textio::field_int(title, L - 7, 4, value) == textio::Rd::Ok) {
+    job.charge = true;
+    job.total_charge = value;
+    if (textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) {
+      job.multiplicity = true;
+      job.spin = value;
+    }
+  }
+
+  for (int k = 1; k <= m; ++k) {
+    std::string line;
+    if (reader.line(line) != textio::Rd::Ok)
+      return at("the file ends after " + std::to_string(k - 1) + " of " + std::to_string(m) +
+                " atoms");
+    NewAtom a;
+    int serial = 0;
+    if (textio::field_int(line, 1, 6, serial) != textio::Rd::Ok ||
+        textio::field_real(line, 13, 11, a.x) != textio::Rd::Ok ||
+        textio::field_real(line, 24, 12, a.y) != textio::Rd::Ok ||
+        textio::field_real(line, 36, 12, a.z) != textio::Rd::Ok)
+      return at("unreadable atom line");
+    a.label = make_label(textio::field(line, 9, 4));
+    ulcase(a.label);
+    Label probe = a.label;
+    arad(probe, a.radius, 0);
+    a.items = read_items(line.size() > 47 ? std::string_view(line).substr(47) : "");
+    job.atoms.push_back(std::move(a));
+  }
+  return true;
+}
+
+// Appends records to a text file, ending its last record first when it lacks a line end.
+bool append_records(std::string_view path, const std::vector<std::string>& records) {
+  const std::string real = host::resolve(path);
+  std::string tail;
+  if (std::ifstream in(real, std::ios::binary | std::ios::ate); in) {
+    if (in.tellg() > 0) {
+      in.seekg(-1, std::ios::end);
+      tail.push_back(static_cast<char>(in.get()));
+    }
+  } else {
+    return false;
+  }
+  std::ofstream out(real, std::ios::binary | std::ios::app);
+  if (!tail.empty() && tail != "\n") out << '\n';
+  for (const std::string& r : records) out << r << '\n';
+  return static_cast<bool>(out.flush());
+}
+
+std::vector<std::string> read_records(std::string_view path, bool& opened) {
+  std::vector<std::string> records;
+  std::ifstream in(host::resolve(path), std::ios::binary);
+  opened = static_cast<bool>(in);
+  if (!opened) return records;
+  textio::Reader reader(in);
+  std::string r;
+  while (reader.line(r) == textio::Rd::Ok) records.push_back(r);
+  return records;
+}
+
+// The other job's key-file lines as they join <job>.KEY: upper case, control characters
+// blanked, PARAMETERS and near-empty lines left out. "CHARGE -a q" names atom a of the other
+// job and becomes atom a + n0; "CHARGE t q" with t >= 0 names an atom type and stays.
+std::vector<std::string> merged_key_lines(const std::vector<std::string>& other, int n0) {
+  std::vector<std::string> out;
+  for (const std::string& record : other) {
+    std::string line = record;
+    lucase(line);
+    const int n = textio::trimmed_length(line);
+    line.resize(static_cast<size_t>(n));
+    if (line.starts_with("PARAMETER") || n < 3) continue;
+    if (line.starts_with("CHARGE")) {
+      int a = 0;
+      float q = 0;
+      if (textio::list_read(std::string_view(line).substr(6), {&a, &q}) == textio::Rd::Ok && a < 0)
+        line = textio::fmt("(A6,I6,F10.4)", {std::string_view("CHARGE"), a - n0, q});
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool merge_job(std::string_view path) {
+  const int n0 = srot.NATOMS;
+  job_log_line(path);
+  job_log_line("Loaded");
+
+  OtherJob other;
+  std::string why;
+  if (!read_other(path, n0, other, why)) {
+    show_message(why + "; nothing was merged.");
+    return false;
+  }
+  const int m = static_cast<int>(other.atoms.size());
+  if (m == 0) return false;
+
+  // Beside the model along x: the new atoms start at the end of the x axis (half an Angstrom
+  // further when there are atoms already).
+  const float s = srot.REC(origin_slot + 1, rec_col::x) + (n0 > 0 ? 0.5f : 0.0f);
+  float min_x = 1000.0f;
+  for (const NewAtom& a : other.atoms) min_x = std::min(min_x, a.x);
+  float d = s - min_x;
+  if (std::abs(d) > 900.0f) d = 0.0f;
+
+  for (int k = 1; k <= m; ++k) {
+    const NewAtom& a = other.atoms[static_cast<size_t>(k - 1)];
+    const int i = n0 + k;
+    srot.LABEL[i] = a.label;
+    srot.REC(i, rec_col::x) = a.x + d;
+    srot.REC(i, rec_col::y) = a.y;
+    srot.REC(i, rec_col::z) = a.z;
+    srot.REC(i, rec_col::radius) = a.radius;
+    srot.REC(i, rec_col::scan_mark) = 0.0f;
+    srot.REC(i, rec_col::molecule) = 0.0f;
+    for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+    if (!a.items.empty()) sdevic.CONN(i, conn_col::type) = a.items[0];
+    int count = 0;
+    for (size_t t = 1; t < a.items.size(); ++t) {
+      const int j = a.items[t] >= 1 ? a.items[t] + n0 : 0;
+      // A neighbour beyond the atom capacity is dropped; the others keep their order.
+      if (j >= 1 && j <= max_atoms) neighbour(i, ++count) = j;
+    }
+    sdevic.CONN(i, conn_col::count) = count;
+    sdevic.CONN(i, conn_col::status) = 2;
+  }
+  srot.NATOMS = n0 + m;
+  workspace.xyz_atoms = n0 + m;
+  if (other.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(other.total_charge);
+  if (other.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(other.spin);
+
+  float max_x = -1000.0f, max_y = -1000.0f, max_z = -1000.0f;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    max_x = std::max(max_x, srot.REC(i, rec_col::x));
+    max_y = std::max(max_y, srot.REC(i, rec_col::y));
+    max_z = std::max(max_z, srot.REC(i, rec_col::z));
+  }
+  srot.REC(origin_slot + 1, rec_col::x) = 1.05f * max_x;
+  srot.REC(origin_slot + 2, rec_col::y) = 1.05f * max_y;
+  srot.REC(origin_slot + 3, rec_col::z) = 1.05f * max_z;
+  lbond();
+  wfile();
+
+  const std::string stem(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
+  const std::string key = job_file(".KEY");
+  if (n0 == 0) {
+    // The new job takes the other job's key file whole, or the default one.
+    write_default_key(key);
+    if (host::exists(stem + ".key")) host::copy(stem + ".key", key);
+    return true;
+  }
+
+  bool opened = false;
+  const std::vector<std::string> log = read_records(stem + "_chg.log", opened);
+  if (opened && host::exists(job_file("_chg.log")) && log.size() > 1)
+    append_records(job_file("_chg.log"), std::vector<std::string>(log.begin() + 1, log.end()));
+
+  const std::vector<std::string> other_key = read_records(stem + ".key", opened);
+  if (!opened) return true;
+  std::string content;
+  if (host::exists(key)) {
+    bool dummy = false;
+    for (const std::string& r : read_records(key, dummy)) content += r + '\n';
+  } else {
+    content = key_parameter_line() + "\n#verbose\n";
+  }
+  for (const std::string& line : merged_key_lines(other_key, n0)) content += line + '\n';
+  std::string problem;
+  if (!replace_file(key, content, problem)) show_message(problem);
+  return true;
+}

@@ -1,0 +1,403 @@
+#include "core/ccpr.h"
+#include "core/connect.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/jobfiles.h"
+#include "core/joblog.h"
+#include "core/merge.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "core/units.h"
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A suite root of its own with the job "water" in <root>/work, the current folder.
+class JobFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() / ("jobfiles_" + std::string(info->name()) + "_" +
+                                         std::to_string(std::random_device{}()));
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "vurnel" / "PALDIR");
+    old_root_ = host::root();
+    host::set_root(root_.string());
+    old_ = host::current_folder();
+    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
+    srot = Srot{};
+    sdevic = Sdevic{};
+    bonds = Bonds{};
+    workspace = Workspace{};
+    marked_bonds = MarkedBonds{};
+    ccpr_start_values();
+    element_init();
+    mm3_tables();
+    Label none = make_label("");
+    float v = 0;
+    arad(none, v, 2);
+    rot.drive = 'c';
+    ASSERT_TRUE(set_job_name("water"));
+    reset_notify();
+  }
+  void TearDown() override {
+    close_job_log();
+    host::change_folder(old_.string());
+    host::set_root(old_root_.string());
+    fs::remove_all(root_);
+  }
+  fs::path work(const std::string& name) const { return root_ / "work" / name; }
+
+  fs::path root_, old_, old_root_;
+};
+
+// Atom i with its label, coordinates, radius, MM3 type and neighbours.
+void put_atom(int i, const char* label, float x, float y, float z, float radius, int type,
+              std::vector<int> neighbours = {}) {
+  srot.NATOMS = std::max(srot.NATOMS, i);
+  srot.LABEL[i] = make_label(label);
+  srot.REC(i, rec_col::x) = x;
+  srot.REC(i, rec_col::y) = y;
+  srot.REC(i, rec_col::z) = z;
+  srot.REC(i, rec_col::radius) = radius;
+  sdevic.CONN(i, conn_col::type) = type;
+  for (size_t k = 0; k < neighbours.size(); ++k)
+    neighbour(i, static_cast<int>(k) + 1) = neighbours[k];
+  sdevic.CONN(i, conn_col::count) = static_cast<int>(neighbours.size());
+  sdevic.CONN(i, conn_col::status) = 2;
+}
+
+// A carbon, a hydrogen, an oxygen and a centre labelled "Cn1".
+void put_four_atoms() {
+  put_atom(1, "C1", 0.0f, 0.0f, 0.0f, 0.76f, 1, {2, 3});
+  put_atom(2, "H1", 1.09f, 0.0f, 0.0f, 0.31f, 5, {1});
+  put_atom(3, "O1", -0.3f, 0.9f, 0.0f, 0.66f, 6, {1});
+  put_atom(4, "Cn1", 0.0f, 0.0f, 0.5f, 0.0f, 1);
+  lbond();
+}
+
+TEST_F(JobFolder, InsSymmolAndTobrelFiles) {
+  put_four_atoms();
+  wfile_companions();
+  // The radius column is 0.05 times the radius in single precision: 0.05f * 0.31f prints 0.016
+  // where the double product would print 0.015.
+  EXPECT_EQ(slurp(work("water.INS")), "TITL  water\n"
+                                      "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
+                                      "LATT -1\n"
+                                      "SFAC  C   H   O   Cn\n"
+                                      "FVAR\n"
+                                      "C1    1     0.0000   0.0000   0.0000 11.0   0.038\n"
+                                      "H1    1     1.0900   0.0000   0.0000 11.0   0.016\n"
+                                      "O1    1    -0.3000   0.9000   0.0000 11.0   0.033\n"
+                                      "CEN   1     0.0000   0.0000   0.5000 11.0   0.000\n"
+                                      "HKLF 4\n");
+  EXPECT_EQ(slurp(work("SYMMOL.INP")), "  1.  1.  1.  90.  90.  90.\n"
+                                       " 1 1 .300000 .300000\n"
+                                       "C1   1  0.00000  0.00000  0.00000\n"
+                                       "H1   1  1.09000  0.00000  0.00000\n"
+                                       "O1   1 -0.30000  0.90000  0.00000\n"
+                                       "Cn1  1  0.00000  0.00000  0.50000\n");
+  EXPECT_EQ(slurp(work("tobrel.lst")), "C1      0.0000    0.0000    0.0000\n"
+                                       "H1      1.0900    0.0000    0.0000\n"
+                                       "O1     -0.3000    0.9000    0.0000\n"
+                                       "Cn1     0.0000    0.0000    0.5000\n"
+                                       "A1      1.0000    0.0000    0.0000\n"
+                                       "B1      0.0000    1.0000    0.0000\n"
+                                       "C1      0.0000    0.0000    1.0000\n");
+  EXPECT_EQ(last_status(4), "   4");
+  EXPECT_EQ(last_status(6), "   2");
+}
+
+TEST_F(JobFolder, SmallModels) {
+  spit(work("SYMMOL.INP"), "old input\n");
+  put_atom(1, "O1", 0.0f, 0.0f, 0.0f, 0.66f, 6, {2});
+  put_atom(2, "H1", 0.96f, 0.0f, 0.0f, 0.31f, 21, {1});
+  wfile_companions();
+  // Two atoms: no point list for the flatness program and the old SYMMOL input stays.
+  EXPECT_EQ(slurp(work("tobrel.lst")), "A1      1.0000    0.0000    0.0000\n"
+                                       "B1      0.0000    1.0000    0.0000\n"
+                                       "C1      0.0000    0.0000    1.0000\n");
+  EXPECT_EQ(slurp(work("SYMMOL.INP")), "old input\n");
+  EXPECT_TRUE(fs::exists(work("water.INS")));
+
+  // One atom leaves no SHELX-style file, and the shut-down copy leaves no stale one either.
+  copy_ins_to_agl();
+  EXPECT_EQ(slurp(work("water.AGL")), slurp(work("water.INS")));
+  srot.NATOMS = 1;
+  sdevic.CONN(1, conn_col::count) = 0;
+  wfile_companions();
+  EXPECT_FALSE(fs::exists(work("water.INS")));
+  copy_ins_to_agl();
+  EXPECT_FALSE(fs::exists(work("water.AGL")));
+
+  // No atoms: titles and fixed lines only.
+  srot.NATOMS = 0;
+  wfile_companions();
+  EXPECT_EQ(slurp(work("water.INS")),
+            "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nSFAC\nFVAR\nHKLF 4\n");
+}
+
+TEST_F(JobFolder, KeyFileIsWrittenOnceAndNeverReplaced) {
+  put_four_atoms();
+  ASSERT_TRUE(wfile());
+  const std::string mm3 = (root_ / "tovb" / "mm3").string();
+  EXPECT_EQ(slurp(work("water.KEY")), "parameters " + mm3 + "\n#verbose\n");
+
+  spit(work("water.KEY"), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
+  ASSERT_TRUE(wfile());
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(slurp(work("water.KEY")), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
+}
+
+TEST_F(JobFolder, MovieFrameRelabelsTheAtoms) {
+  const char* labels[] = {"C1", "C5", "H9", "O1", "Cl2", "N1"};
+  for (int i = 1; i <= 6; ++i) put_atom(i, labels[i - 1], 0.1f * i, -1.25f, 0.0f, 0.7f, 1);
+  winsf("0012");
+  const char* want[] = {"C1  ", "C2  ", "H1  ", "O1  ", "Cl2 ", "N3  "};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(label_text(srot.LABEL[i]), want[i - 1]) << i;
+  EXPECT_EQ(slurp(work("MV012.INS")), "TITL  0012\n"
+                                      "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
+                                      "LATT -1\n"
+                                      "FVAR\n"
+                                      "C1    1      0.1000   -1.2500    0.0000 11.0 .05\n"
+                                      "C2    1      0.2000   -1.2500    0.0000 11.0 .05\n"
+                                      "H1    1      0.3000   -1.2500    0.0000 11.0 .05\n"
+                                      "O1    1      0.4000   -1.2500    0.0000 11.0 .05\n"
+                                      "Cl2   1      0.5000   -1.2500    0.0000 11.0 .05\n"
+                                      "N3    1      0.6000   -1.2500    0.0000 11.0 .05\n"
+                                      "HKLF 4\n");
+}
+
+TEST_F(JobFolder, MovieFrameCountersStopAtTheirLimits) {
+  for (int i = 1; i <= 101; ++i) put_atom(i, "Na1", 0.0f, 0.0f, 0.0f, 1.0f, 1);
+  put_atom(102, "Cl1", 0.0f, 0.0f, 0.0f, 1.0f, 1);
+  winsf("MV01");
+  EXPECT_EQ(label_text(srot.LABEL[10]), "Na10");
+  EXPECT_EQ(label_text(srot.LABEL[101]), "Na99");
+  EXPECT_EQ(label_text(srot.LABEL[102]), "Cl99");
+  EXPECT_TRUE(fs::exists(work("MV001.INS")));
+}
+
+TEST_F(JobFolder, Wfile2DropsTheMarkedBondsAndKeepsTheOthers) {
+  // Atom 1 lists 2, 3 and 4; the marked bond 1-3 sits in the middle of its slots.
+  put_atom(1, "C1", 0.0f, 0.0f, 0.0f, 0.76f, 1, {2, 3, 4});
+  put_atom(2, "H1", 1.0f, 0.0f, 0.0f, 0.31f, 5, {1});
+  put_atom(3, "H2", 0.0f, 1.0f, 0.0f, 0.31f, 5, {1});
+  put_atom(4, "H3", 0.0f, 0.0f, 1.0f, 0.31f, 5, {1});
+  marked_bonds.pair(1, 1) = 3;
+  marked_bonds.pair(1, 2) = 1;
+  workspace.marked_bond_count = 1;
+  wfile2(3);
+  EXPECT_EQ(workspace.marked_bond_count, 0);
+  std::istringstream xyz(slurp(work("waterYP.XYZ")));
+  std::string line;
+  std::getline(xyz, line);
+  EXPECT_EQ(line, "     4  waterYP");
+  std::getline(xyz, line);
+  EXPECT_EQ(line.substr(47), "     1     2     4");
+  std::getline(xyz, line);
+  std::getline(xyz, line);
+  EXPECT_EQ(line.substr(47), "     5");
+  EXPECT_EQ(slurp(work("waterYP.INS")).substr(0, 14), "TITL  waterYP\n");
+}
+
+TEST_F(JobFolder, JobLogIsCreatedAndAppendedAtAReturnStart) {
+  ASSERT_TRUE(open_job_log(false));
+  job_log().write(" measured");
+  close_job_log();
+  ASSERT_TRUE(open_job_log(true));
+  job_log().write(" after return");
+  close_job_log();
+  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n measured\n after return\n");
+
+  // A log whose last record lacks its line end gets one before the next record.
+  spit(work("water.GEO"), " Tavrek water\n cut");
+  ASSERT_TRUE(open_job_log(true));
+  job_log().write(" next");
+  close_job_log();
+  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n cut\n next\n");
+
+  // A return start without a log starts one.
+  fs::remove(work("water.GEO"));
+  ASSERT_TRUE(open_job_log(true));
+  close_job_log();
+  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n");
+
+  // An ordinary start replaces it.
+  ASSERT_TRUE(open_job_log(false));
+  close_job_log();
+  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n");
+}
+
+TEST_F(JobFolder, BondListAndAtomTypeList) {
+  put_atom(1, "C1", 0.0f, 0.0f, 0.0f, 0.76f, 1, {2});
+  put_atom(2, "H1", 1.0f, 0.0f, 0.0f, 0.31f, 5, {1, 3, 4});
+  put_atom(3, "H2", 0.0f, 1.0f, 0.0f, 0.31f, 5, {2});
+  put_atom(4, "H3", 0.0f, 0.0f, 1.0f, 0.31f, 5, {2});
+  lbond();
+  write_bgl();
+  std::istringstream bgl(slurp(work("water.BGL")));
+  std::vector<std::pair<int, int>> pairs;
+  for (std::string line; std::getline(bgl, line);) {
+    EXPECT_EQ(line.front(), ' ');  // list-directed records begin with a blank
+    std::istringstream f(line);
+    int a = 0, b = 0;
+    ASSERT_TRUE(f >> a >> b);
+    pairs.emplace_back(a, b);
+  }
+  EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {2, 4}}));
+
+  srot.NATOMS = 2;
+  write_aty();
+  EXPECT_EQ(slurp(work("water_aty.lst")), "Atom type list\nC1           1\nH1           5\n");
+
+  srot.NATOMS = 0;
+  srot.NBONDS = 0;
+  write_bgl();
+  EXPECT_EQ(slurp(work("water.BGL")), "");
+}
+
+// Water in the current job: O1 at the origin, largest x 0.96, with a charges log.
+void put_current_water() {
+  put_atom(1, "O1", 0.0f, 0.0f, 0.0f, 0.66f, 6, {2, 3});
+  put_atom(2, "H1", 0.96f, 0.0f, 0.0f, 0.31f, 21, {1});
+  put_atom(3, "H2", -0.24f, 0.93f, 0.0f, 0.31f, 21, {1});
+  srot.REC(origin_slot + 1, rec_col::x) = 1.05f * 0.96f;
+  lbond();
+}
+
+// The other water: x from -1.0 to 1.0, title with chamul 1 2.
+const char* const other_water =
+    "     3  other chamul   1   2\n"
+    "     1  O1     0.000000    0.000000    0.000000     6     2     3\n"
+    "     2  H1     1.000000    0.000000    0.000000    21     1\n"
+    "     3  h2    -1.000000    0.500000    0.000000    21     1\n";
+
+TEST_F(JobFolder, MergeTwoWatersWithChargesAndKeyLines) {
+  put_current_water();
+  ASSERT_TRUE(wfile());
+  spit(work("water_chg.log"),
+       "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n");
+  spit(work("water.KEY"), "parameters /suite/tovb/mm3\n#verbose\n");
+  spit(root_ / "lib" / "other.XYZ", other_water);
+  spit(root_ / "lib" / "other_chg.log",
+       "#MOP atom charges\nO1       -0.8000\nH1        0.4000\nH2        0.4000\n");
+  spit(root_ / "lib" / "other.key",
+       "parameters c:\\tovb\\mm3\ncharge -1 -0.8\ncharge 5 -0.25\nx\n\tverbose\n");
+
+  ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  ASSERT_EQ(srot.NATOMS, 6);
+  // Placed beside the model: the smallest new x is 1.05 times the old largest x plus 0.5.
+  EXPECT_FLOAT_EQ(srot.REC(6, rec_col::x), 1.05f * 0.96f + 0.5f);
+  EXPECT_FLOAT_EQ(srot.REC(5, rec_col::x) - srot.REC(4, rec_col::x), 1.0f);
+  EXPECT_EQ(label_text(srot.LABEL[6]), "H2  ");
+  EXPECT_EQ(neighbour(4, 1), 5);
+  EXPECT_EQ(neighbour(4, 2), 6);
+  EXPECT_EQ(sdevic.CONN(4, conn_col::count), 2);
+  EXPECT_EQ(sdevic.CONN(5, conn_col::type), 21);
+  EXPECT_EQ(srot.NBONDS, 4);
+  EXPECT_EQ(ccpr[ccpr_word::total_charge], 1.0f);
+  EXPECT_EQ(ccpr[ccpr_word::multiplicity], 2.0f);
+  EXPECT_EQ(slurp(work("water.XYZ")).substr(0, 6), "     6");
+
+  EXPECT_EQ(slurp(work("water_chg.log")),
+            "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n"
+            "O1       -0.8000\nH1        0.4000\nH2        0.4000\n");
+  // The atom charge -1 becomes atom 4; the type charge 5 stays; parameters and short lines go.
+  EXPECT_EQ(slurp(work("water.KEY")), "parameters /suite/tovb/mm3\n#verbose\n"
+                                      "CHARGE    -4   -0.8000\nCHARGE 5 -0.25\n VERBOSE\n");
+}
+
+TEST_F(JobFolder, MergeRecordsThePathInTheJobLog) {
+  ASSERT_TRUE(open_job_log(false));
+  spit(root_ / "lib" / "other.XYZ", other_water);
+  const std::string path = (root_ / "lib" / "other.XYZ").string();
+  ASSERT_TRUE(merge_job(path));
+  close_job_log();
+  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n " + path + "\n Loaded\n");
+}
+
+TEST_F(JobFolder, MergeIntoAnEmptyModelTakesTheOtherKeyFile) {
+  spit(work("water.KEY"), "parameters old\n");
+  spit(work("water_chg.log"), "#MOP atom charges\n");
+  spit(root_ / "lib" / "other.XYZ", other_water);
+  spit(root_ / "lib" / "other.key", "parameters x\nCHARGE -1 -0.8\n");
+  spit(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
+  ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  EXPECT_EQ(srot.NATOMS, 3);
+  EXPECT_FLOAT_EQ(srot.REC(3, rec_col::x), 0.0f);  // smallest x moved to the empty model's axis end
+  EXPECT_EQ(slurp(work("water.KEY")), "parameters x\nCHARGE -1 -0.8\n");
+  EXPECT_EQ(slurp(work("water_chg.log")), "#MOP atom charges\n");
+}
+
+TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"absent", nullptr},
+      {"short", "     3  other\n     1  O1     0.000000    0.000000    0.000000     6\n"},
+      {"bad field", "     1  other\n     1  O1     0.0000x0    0.000000    0.000000     6\n"},
+      {"bad count", "  x    other\n"},
+      {"too many", "  2498  other\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    srot = Srot{};
+    sdevic = Sdevic{};
+    put_current_water();
+    ASSERT_TRUE(wfile());
+    spit(work("water_chg.log"), "#MOP atom charges\nO1       -0.6600\n");
+    spit(work("water.KEY"), "parameters p\n");
+    const std::string xyz = slurp(work("water.XYZ"));
+    fs::remove_all(root_ / "lib");
+    if (c.text) spit(root_ / "lib" / "other.XYZ", c.text);
+    spit(root_ / "lib" / "other.key", "CHARGE -1 -0.8\n");
+    spit(root_ / "lib" / "other_chg.log", "#\nO1       -0.8000\n");
+    reset_notify();
+
+    EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
+    EXPECT_EQ(srot.NATOMS, 3);
+    EXPECT_EQ(sdevic.CONN(1, conn_col::count), 2);
+    EXPECT_EQ(slurp(work("water.XYZ")), xyz);
+    EXPECT_EQ(slurp(work("water.KEY")), "parameters p\n");
+    EXPECT_EQ(slurp(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
+    EXPECT_EQ(message_count(), 1);
+  }
+}
+
+TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
+  spit(work("water.KEY"), "parameters mine\n");
+  spit(root_ / "lib" / "other.XYZ",
+       "     1  other\n     1  O1     0.0000x0    0.000000    0.000000\n");
+  spit(root_ / "lib" / "other.key", "parameters theirs\n");
+  EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  EXPECT_EQ(srot.NATOMS, 0);
+  EXPECT_EQ(slurp(work("water.KEY")), "parameters mine\n");
+}
+
+}  // namespace
