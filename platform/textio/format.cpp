@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -87,8 +85,6 @@ private:
         if (!list(items, depth + 1, reversion)) return false;
         Item close;
         close.kind = Kind::Close;
-        close.jump = int(open);
-        items[open].jump = int(items.size());
         items.push_back(close);
         continue;
       }

@@ -12,14 +12,13 @@ enum class Kind { I, F, E, ES, D, G, A, L, X, T, TL, TR, Slash, Lit, Open, Close
 
 // One edit descriptor. w is the width (-1 when absent, as for a bare A), d the digits after
 // the point (the minimum digits m for I), e the exponent digits; X, T, TL and TR keep their
-// count in w. Open and Close mark a group; jump links each to the other.
+// count in w. Open (with the group's repeat count) and Close mark a group.
 struct Item {
   Kind kind = Kind::X;
   int rep = 1;
   int w = -1;
   int d = -1;
   int e = -1;
-  int jump = 0;
   std::string lit;
 };
 

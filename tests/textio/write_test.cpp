@@ -176,6 +176,9 @@ TEST(EditDescriptor, TrailerFormat) {
   EXPECT_EQ(textio::trailer_format(5), "(A  5)");
   EXPECT_EQ(textio::trailer_format(256), "(A256)");
   EXPECT_EQ(textio::fmt(textio::trailer_format(3), {"abcdef"}), "abc");
+  // A blank line gives "(A  0)", which writes an empty record instead of failing.
+  EXPECT_EQ(textio::trailer_format(0), "(A  0)");
+  EXPECT_EQ(textio::fmt(textio::trailer_format(0), {"   "}), "");
 }
 
 }  // namespace
