@@ -11,6 +11,7 @@ Rot rot;
 Workspace workspace;
 Display display;
 MarkedBonds marked_bonds;
+Charges charges;
 
 Srot::Srot() {
   for (int i = 1; i <= max_slots; ++i) LABEL[i].fill(' ');
@@ -47,3 +48,9 @@ bool set_job_name(std::string_view name) {
 }
 
 std::string job_file(std::string_view suffix) { return job_name() + std::string(suffix); }
+
+bool store_charge(int atom, float q) {
+  if (atom < 1 || atom > max_charges) return false;
+  charges.q[atom] = q;
+  return true;
+}

@@ -135,3 +135,12 @@ struct MarkedBonds {
   Arr2<int, max_marked_bonds, 2> pair;  // pair(n, 1) first picked, pair(n, 2) second picked
 };
 extern MarkedBonds marked_bonds;
+
+// Atomic charges from engine results, shown as atom labels; atoms 1..250 only.
+constexpr int max_charges = 250;
+struct Charges {
+  Arr1<float, max_charges> q;
+};
+extern Charges charges;
+// Stores the charge of an atom; false, storing nothing, for an atom outside 1..250.
+bool store_charge(int atom, float q);

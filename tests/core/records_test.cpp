@@ -44,6 +44,13 @@ TEST(JobName, StaysInTheWorkingFolder) {
   EXPECT_EQ(rot.job_length, 7);
 }
 
+TEST(Charges, HoldAtoms1To250) {
+  EXPECT_TRUE(store_charge(250, -0.25f));
+  EXPECT_EQ(charges.q[250], -0.25f);
+  EXPECT_FALSE(store_charge(251, 1.0f));
+  EXPECT_FALSE(store_charge(0, 1.0f));
+}
+
 TEST(Notify, MessagesAndStatusReachTheHooks) {
   std::string seen;
   int seen_part = 0;
