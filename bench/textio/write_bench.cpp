@@ -1,11 +1,12 @@
-// Writes the atom lines of a 2500-atom structure file, as the modeller does after every edit,
-// through textio and through plain snprintf, and prints the ratio of the two times.
+// Writes the atom lines of a 2500-atom structure file and reads them back, as the modeller does
+// after every edit, through textio and through plain snprintf and sscanf; prints the ratios.
 #include "platform/textio/textio.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,55 @@ void BM_snprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_snprintf);
 
+std::string atom_file() {
+  auto v = make_atoms();
+  textio::Format f(atom_format);
+  std::string file;
+  for (int i = 0; i < atoms; ++i) {
+    const Atom& a = v[size_t(i)];
+    f.append(file, {i + 1, std::string_view(a.label), a.x, a.y, a.z, a.type, a.nb[0], a.nb[1],
+                    a.nb[2], a.nb[3], a.nb[4], a.nb[5], a.nb[6], a.nb[7]});
+    file += '\n';
+  }
+  return file;
+}
+
+// Reading the same file back list-directed, as the structure-file reader does.
+void BM_textio_list_read(benchmark::State& state) {
+  std::string file = atom_file();
+  for (auto _ : state) {
+    std::istringstream in(file);
+    textio::Reader r(in);
+    Atom a{};
+    int n = 0;
+    std::string label;
+    for (int i = 0; i < atoms; ++i) {
+      r.list({&n, &label, &a.x, &a.y, &a.z, &a.type, &a.nb[0], &a.nb[1], &a.nb[2], &a.nb[3],
+              &a.nb[4], &a.nb[5], &a.nb[6], &a.nb[7]});
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+BENCHMARK(BM_textio_list_read);
+
+void BM_sscanf_read(benchmark::State& state) {
+  std::string file = atom_file();
+  for (auto _ : state) {
+    std::istringstream in(file);
+    std::string line;
+    Atom a{};
+    int n = 0;
+    char label[8];
+    while (std::getline(in, line)) {
+      std::sscanf(line.c_str(), "%d %7s %f %f %f %d %d %d %d %d %d %d %d %d", &n, label, &a.x, &a.y,
+                  &a.z, &a.type, &a.nb[0], &a.nb[1], &a.nb[2], &a.nb[3], &a.nb[4], &a.nb[5],
+                  &a.nb[6], &a.nb[7]);
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+BENCHMARK(BM_sscanf_read);
+
 // Keeps each run's time per iteration so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -97,13 +147,17 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto ref = ns_.find("BM_snprintf");
-    if (ref == ns_.end() || ref->second <= 0) return;
-    for (const auto& [name, t] : ns_)
-      if (name != ref->first) std::printf("%-22s %.2f x snprintf\n", name.c_str(), t / ref->second);
+    ratio("BM_textio_format", "BM_snprintf");
+    ratio("BM_textio_fmt_cached", "BM_snprintf");
+    ratio("BM_textio_list_read", "BM_sscanf_read");
   }
 
 private:
+  void ratio(const std::string& name, const std::string& ref) {
+    auto a = ns_.find(name), b = ns_.find(ref);
+    if (a == ns_.end() || b == ns_.end() || b->second <= 0) return;
+    std::printf("%-22s %.2f x %s\n", name.c_str(), a->second / b->second, ref.c_str());
+  }
   std::map<std::string, double> ns_;
 };
 
