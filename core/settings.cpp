@@ -162,8 +162,15 @@ void ckfile(std::array<char, 50>& job, int length, int& result) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   linep.set_line(upper);
-  // Every occurrence counts, however long the host's folder name is.
-  for (size_t p = upper.find("LIBRARY"); p != std::string::npos; p = upper.find("LIBRARY", p + 1))
+  // Every occurrence counts, however long the folder name is. The suite root stands for a
+  // drive, so below it only the part after the root is a folder name.
+  std::string_view named = upper;
+  const std::string& root = host::root();
+  if (!root.empty() && folder.size() > root.size() && folder.starts_with(root) &&
+      folder[root.size()] == '/')
+    named.remove_prefix(root.size());
+  for (size_t p = named.find("LIBRARY"); p != std::string_view::npos;
+       p = named.find("LIBRARY", p + 1))
     result += 10;
 
   if (len != 5) return;

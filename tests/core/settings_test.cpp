@@ -201,6 +201,24 @@ TEST_F(SuiteTree, CkfileClassifiesTheJob) {
   }
 }
 
+TEST_F(SuiteTree, CkfileLooksForTheLibraryBelowTheSuiteRoot) {
+  const fs::path root = root_ / "Library-suite";
+  fs::create_directories(root / "tavrek" / "scratch");
+  host::set_root(root.string());
+  ASSERT_TRUE(host::change_folder((root / "tavrek" / "scratch").string()));
+  std::array<char, 50> job;
+  job.fill(' ');
+  std::string_view("water").copy(job.data(), 5);
+  int result = 0;
+  ckfile(job, 5, result);
+  EXPECT_EQ(result, 3);
+  fs::create_directories(root / "tavrek" / "library");
+  ASSERT_TRUE(host::change_folder((root / "tavrek" / "library").string()));
+  result = 0;
+  ckfile(job, 5, result);
+  EXPECT_EQ(result, 13);
+}
+
 // --- Recent jobs -------------------------------------------------------------------------------
 
 void fill_list() {
