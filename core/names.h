@@ -1,5 +1,7 @@
 #pragma once
-// Unique atom names (element symbol and a running number) and the element formula.
+// Unique atom names (element symbol and a running number) and the element formula. The
+// display command runs, in order: copy-back and update, unique_names, wfile and update,
+// formula_order, report_formula, upper_symbols, then the formula-weight report.
 #include "core/model.h"
 
 #include <array>
