@@ -34,8 +34,9 @@ double seconds(F&& f, int runs = 3) {
   return best;
 }
 
-// 4 sulfur atoms with d functions, 36 of carbon, nitrogen and oxygen, 20 hydrogens on a
-// jittered lattice 1.5 A apart: 4 x 9 + 36 x 4 + 20 = 200 functions.
+// 4 sulfur atoms with d functions, 36 of carbon, nitrogen and oxygen, 20 hydrogens, in random
+// order on a jittered lattice 1.5 A apart, 10 x 3 x 2 points (an elongated molecule of about
+// 14 x 3 x 1.5 A): 4 x 9 + 36 x 4 + 20 = 200 functions.
 std::string generated_graph(std::mt19937& rng) {
   struct Kind {
     int Z, count;
@@ -47,11 +48,12 @@ std::string generated_graph(std::mt19937& rng) {
   for (int a = 0; a < 4; ++a) kinds.push_back(S);
   for (int a = 0; a < 36; ++a) kinds.push_back(a % 6 == 0 ? N : a % 6 == 1 ? O : C);
   for (int a = 0; a < 20; ++a) kinds.push_back(H);
+  std::shuffle(kinds.begin(), kinds.end(), rng);
   std::uniform_real_distribution<double> jitter(-0.25, 0.25), u(-1, 1);
   std::string s = fmt::format(" {} {} {} 0 0\n", kinds.size(), 200, 200);
   for (size_t a = 0; a < kinds.size(); ++a)
-    s += fmt::format(" {:.6f} {:.6f} {:.6f}\n", 1.5 * (a % 5) + jitter(rng),
-                     1.5 * ((a / 5) % 4) + jitter(rng), 1.5 * (a / 20) + jitter(rng));
+    s += fmt::format(" {:.6f} {:.6f} {:.6f}\n", 1.5 * (a % 10) + jitter(rng),
+                     1.5 * ((a / 10) % 3) + jitter(rng), 1.5 * (a / 30) + jitter(rng));
   int first = 1;
   for (const Kind& k : kinds) {
     s += fmt::format(" {} {}\n", first + k.count - 1, first);
@@ -127,8 +129,14 @@ int main() {
   const std::vector<float> values = evaluate_fast(g, density, atoms, opt);
   const double write = seconds([&] { const std::string text = cube_text(g, 0, {}, values); });
 
+  FastStats stats;
+  FastOptions counted = opt;
+  counted.stats = &stats;
+  evaluate_fast(g, density, atoms, counted);
   std::printf("korvup: %d atoms, %d basis functions, %d points a side, %d threads\n", d.NATOMS, M,
               g.N, threads);
+  std::printf("  density blocks keep %.0f of %d functions on average\n",
+              double(stats.kept) / double(stats.offered) * M, M);
   std::printf("  reference orbital   %9.3f s  (%d points a side, scaled)\n", ref_orb, small.N);
   std::printf("  reference density   %9.3f s  (%d points a side, scaled)\n", ref_den, small.N);
   std::printf("  fast orbital        %9.3f s\n", fast_orb);

@@ -176,6 +176,31 @@ TEST(FastGrid, MatchesTheReferenceForOrbitalsAndDensity) {
   }
 }
 
+TEST(FastGrid, LeavesOutFarFunctionsWithoutChangingValues) {
+  // Two fragments 14 A apart: blocks at one end leave the other fragment out, and every value
+  // still matches the reference.
+  const std::vector<FixAtom> apart = {
+      {-7.0, 0.0, 0.0, 4, 1.6, 1.5, 1.0, 6},
+      {-6.0, 0.6, 0.3, 1, 1.2, 0.0, 0.0, 1},
+      {7.0, 0.0, 0.0, 9, 2.0, 1.7, 1.2, 16},
+      {6.1, -0.5, -0.4, 1, 1.2, 0.0, 0.0, 1},
+  };
+  std::mt19937 rng(17);
+  const OrbitalData d = read_fixture(apart, 10, rng, false);
+  const auto atoms = prepare_basis(d);
+  const GridSpec g = grid_for(d, 17);
+  for (int IPSI : {0, 3, 9}) {
+    SCOPED_TRACE(IPSI);
+    const Field f = make_field(d, IPSI);
+    FastStats stats;
+    FastOptions opt;
+    opt.block = 4;
+    opt.stats = &stats;
+    expect_close(evaluate_fast(g, f, atoms, opt), evaluate_reference(g, f, atoms));
+    EXPECT_LT(stats.kept, stats.offered);  // something was left out
+  }
+}
+
 TEST(FastGrid, DensityIsTheOccupationWeightedSumOfSquaredOrbitals) {
   std::mt19937 rng(5);
   const OrbitalData d = read_fixture(mixed, 31, rng, false);  // odd: one orbital singly occupied

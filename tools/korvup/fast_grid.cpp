@@ -65,6 +65,8 @@ public:
         }
     select(bk);
     const int m = static_cast<int>(keep_.size());
+    kept_ += m;
+    offered_ += M_;
     phi_.resize(B, m);
     int col = 0;
     for (int a : kept_atoms_) {
@@ -172,6 +174,11 @@ private:
   const FastOptions& opt_;
   std::vector<float>& out_;
   const int M_;
+
+public:
+  long long kept_ = 0, offered_ = 0;
+
+private:
   std::vector<double> bound_, weight_, px_, py_, pz_;
   std::vector<int> keep_, kept_atoms_;
   Eigen::MatrixXd phi_, pss_, x_;
@@ -195,9 +202,12 @@ std::vector<float> evaluate_fast(const GridSpec& g, const Field& f,
       opt.threads > 0 ? opt.threads : static_cast<int>(std::thread::hardware_concurrency());
   nthreads = std::clamp(nthreads, 1, static_cast<int>(blocks.size()));
   std::atomic<size_t> next{0};
+  std::atomic<long long> kept{0}, offered{0};
   auto work = [&] {
     Worker w(g, f, atoms, opt, out);
     for (size_t b; (b = next.fetch_add(1)) < blocks.size();) w.run(blocks[b]);
+    kept += w.kept_;
+    offered += w.offered_;
   };
   if (nthreads == 1) {
     work();
@@ -205,6 +215,10 @@ std::vector<float> evaluate_fast(const GridSpec& g, const Field& f,
     std::vector<std::thread> pool;
     for (int t = 0; t < nthreads; ++t) pool.emplace_back(work);
     for (auto& t : pool) t.join();
+  }
+  if (opt.stats) {
+    opt.stats->kept += kept;
+    opt.stats->offered += offered;
   }
   return out;
 }

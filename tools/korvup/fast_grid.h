@@ -8,6 +8,11 @@
 
 namespace korvup {
 
+// What the screening kept, summed over the blocks (functions kept and functions offered).
+struct FastStats {
+  long long kept = 0, offered = 0;
+};
+
 struct FastOptions {
   int threads = 0;  // 0: one per hardware thread
   int block = 8;    // points along each axis of a block
@@ -15,6 +20,7 @@ struct FastOptions {
   // value by more than this (twice this for the density).
   double tau = 1e-10;
   bool basis_only = false;  // fill the basis values and stop (for timing); values not usable
+  FastStats* stats = nullptr;
 };
 
 // The same cube as evaluate_reference, to within rounding and the neglect bound.
