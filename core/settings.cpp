@@ -141,6 +141,12 @@ void write_dir_def(int n, std::string_view folder) {
   write_records(digit_file("dir", n, ".def"), {folder_record(folder)});
 }
 
+bool enter_working_folder(int n, std::string& folder) {
+  ensure_dir_def(n);
+  if (!read_dir_def(n, folder)) return false;
+  return host::change_folder(host::map_path(folder));
+}
+
 bool read_last_folder(std::string& folder) {
   return read_folder_file(settings_file("DIR.DEF"), folder);
 }

@@ -27,6 +27,9 @@ void ensure_dir_def(int n);
 // Its folder; false when the file is absent or empty.
 bool read_dir_def(int n, std::string& folder);
 void write_dir_def(int n, std::string_view folder);
+// Start-up: creates dir<N>.def when absent, reads its folder into `folder` and makes that folder
+// current; false when the folder cannot be entered (the current folder then stays).
+bool enter_working_folder(int n, std::string& folder);
 
 // DIR.DEF: the last folder.
 bool read_last_folder(std::string& folder);

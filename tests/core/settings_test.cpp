@@ -140,6 +140,14 @@ TEST_F(SuiteTree, WorkingFolderFiles) {
   ASSERT_TRUE(read_dir_def(2, folder));
   EXPECT_EQ(folder, "/home/chem/jobs");
 
+  // At start-up the working folder of the instance becomes current.
+  ASSERT_TRUE(enter_working_folder(5, folder));
+  EXPECT_EQ(folder, "c:\\tavrek\\scratch");
+  EXPECT_EQ(host::current_folder(), (root_ / "tavrek" / "scratch").string());
+  write_dir_def(5, "/no/such/folder");
+  EXPECT_FALSE(enter_working_folder(5, folder));
+  EXPECT_EQ(host::current_folder(), (root_ / "tavrek" / "scratch").string());
+
   EXPECT_FALSE(read_last_folder(folder));
   write_last_folder("/home/chem/other");
   ASSERT_TRUE(read_last_folder(folder));
