@@ -313,6 +313,8 @@ private:
   std::string rec_;
   size_t pos_ = 0;
   bool after_value_ = false;  // a value was read and its separator is not yet seen
+  bool started_ = false;      // an item was asked for
+  bool first_ = false;        // the item being read is the first of the read
   // The last item read:
   long rep_ = 1;
   bool null_ = false;
@@ -329,12 +331,17 @@ private:
   }
 
   Rd next() {
+    first_ = !started_;
+    started_ = true;
     rep_ = 1;
     null_ = slash_ = quoted_ = false;
     for (;;) {
       while (!at_end() && is_blank(rec_[pos_])) ++pos_;
       if (at_end()) {
         if (!next_record()) return Rd::End;
+        // A record end before the first value counts as a separator, so a comma after it
+        // gives no null value.
+        if (first_) after_value_ = true;
         continue;
       }
       char c = rec_[pos_];

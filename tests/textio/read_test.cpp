@@ -116,6 +116,29 @@ TEST(StreamReader, EndWhenTheFileEndsFirst) {
   EXPECT_EQ(c, -1);
 }
 
+TEST(StreamReader, CommaAfterARecordEnd) {
+  // Checked with gfortran 12: a comma after a record end separates, it gives no null value,
+  // also before the first value; two commas still enclose one.
+  struct Case {
+    const char* file;
+    double want[3];
+  };
+  const Case cases[] = {
+      {"1,\n5 6\n", {1, 5, 6}},   {"\n ,5 6 7\n", {5, 6, 7}}, {"1\n,5 6\n", {1, 5, 6}},
+      {"1,\n,5 6\n", {1, -1, 5}}, {",5 6\n", {-1, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::istringstream in(c.file);
+    textio::Reader r(in);
+    double x[3] = {-1, -1, -1};
+    EXPECT_EQ(r.list({&x[0], &x[1], &x[2]}), Rd::Ok);
+    EXPECT_EQ(x[0], c.want[0]);
+    EXPECT_EQ(x[1], c.want[1]);
+    EXPECT_EQ(x[2], c.want[2]);
+  }
+}
+
 TEST(StreamReader, QuotedStringContinuesOnTheNextRecord) {
   std::istringstream in("'ab\ncd' 5\n");
   textio::Reader r(in);
