@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -97,7 +99,8 @@ double floor_seconds(long long points, int M, int block_points, int threads) {
 int main() {
   using namespace korvup;
   std::mt19937 rng(2024);
-  std::istringstream in(generated_graph(rng));
+  const std::string graph = generated_graph(rng);
+  std::istringstream in(graph);
   const OrbitalData d = read_orbital_data(in, 0);
   const auto atoms = prepare_basis(d);
   const Plot plot = parse_plot_keywords(request_line(10000), d);
@@ -129,6 +132,21 @@ int main() {
   const std::vector<float> values = evaluate_fast(g, density, atoms, opt);
   const double write = seconds([&] { const std::string text = cube_text(g, 0, {}, values); });
 
+  // The whole program on the density at 128 points: read, evaluate, format and write.
+  const auto folder = std::filesystem::temp_directory_path() / "korvup_bench";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "graph.dat") << graph;
+  std::ofstream(folder / "pppdens.KEW") << "10000 750 1 128 0 0 0\n";
+  std::ofstream(folder / "pppdens.atl");
+  std::ostringstream err;
+  int status = 0;
+  const double program = seconds([&] { status = korvup_main(folder.string(), err); }, 1);
+  std::filesystem::remove_all(folder);
+  if (status != 0) {
+    std::fprintf(stderr, "%s", err.str().c_str());
+    return 1;
+  }
+
   FastStats stats;
   FastOptions counted = opt;
   counted.stats = &stats;
@@ -145,6 +163,7 @@ int main() {
   std::printf("  bare product floor  %9.3f s  (%lld x %d by %d x %d)\n", floor, g.points(), M, M,
               M);
   std::printf("  cube text           %9.3f s  (formatting the values)\n", write);
+  std::printf("  whole program       %9.3f s  (density cube, read to written)\n", program);
   std::printf("  density: %.1f x faster than the reference (goal >= 20), %.2f x the floor "
               "(goal <= 2)\n",
               ref_den / fast_den, fast_den / floor);

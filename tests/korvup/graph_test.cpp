@@ -25,7 +25,7 @@ const std::vector<FixAtom> water = {
 
 }  // namespace
 
-TEST(GraphFile, ReadsCountsAtomsAndExponents) {
+TEST(GraphDat, ReadsCountsAtomsAndExponents) {
   const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(6, 6);
   std::mt19937 rng(3);
   const Eigen::MatrixXd c = korvup_test::random_matrix(6, rng);
@@ -44,14 +44,14 @@ TEST(GraphFile, ReadsCountsAtomsAndExponents) {
   EXPECT_LT((d.c - c).cwiseAbs().maxCoeff(), 1e-15);
 }
 
-TEST(GraphFile, ScalesDExponentsWhenTheFourthValueIsSet) {
+TEST(GraphDat, ScalesDExponentsWhenTheFourthValueIsSet) {
   const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(6, 6);
   const OrbitalData d = read_text(graph_text(water, 8, -6, 0, I, I, true), -6);
   EXPECT_DOUBLE_EQ(d.zeta_d[0], 1.0 * 0.4f);  // the factor is the single-precision 0.4
   EXPECT_DOUBLE_EQ(d.zeta_s[0], 5.42);
 }
 
-TEST(GraphFile, BothLayoutsGiveTheSameTransformedCoefficients) {
+TEST(GraphDat, BothLayoutsGiveTheSameTransformedCoefficients) {
   std::mt19937 rng(11);
   const Eigen::MatrixXd c = korvup_test::random_matrix(6, rng);
   Eigen::MatrixXd T = korvup_test::random_matrix(6, rng);
@@ -62,7 +62,7 @@ TEST(GraphFile, BothLayoutsGiveTheSameTransformedCoefficients) {
   EXPECT_LT((sq.c - T.transpose() * c).cwiseAbs().maxCoeff(), 1e-12);
 }
 
-TEST(GraphFile, SquareBlockGroupJHoldsTheWeightsOfNewCoefficientJ) {
+TEST(GraphDat, SquareBlockGroupJHoldsTheWeightsOfNewCoefficientJ) {
   // Two s atoms, c = [[1, 0], [2, 1]] (columns are orbitals); block values 1 2 / 3 4 in file
   // order, so group 1 is (1, 2) and group 2 is (3, 4):
   //   orbital 1 (1, 2):  c'1 = 1*1 + 2*2 = 5,  c'2 = 3*1 + 4*2 = 11
@@ -76,7 +76,7 @@ TEST(GraphFile, SquareBlockGroupJHoldsTheWeightsOfNewCoefficientJ) {
   EXPECT_DOUBLE_EQ(d.c(1, 1), 4);
 }
 
-TEST(GraphFile, PrincipalQuantumNumbersFollowThePeriodicTable) {
+TEST(GraphDat, PrincipalQuantumNumbersFollowThePeriodicTable) {
   struct Case {
     int Z, n;
   };
@@ -89,7 +89,7 @@ TEST(GraphFile, PrincipalQuantumNumbersFollowThePeriodicTable) {
   }
 }
 
-TEST(GraphFile, RejectsBadFilesWithTheLineAndLimit) {
+TEST(GraphDat, RejectsBadFilesWithTheLineAndLimit) {
   const std::string head = " 1 4 4 0 0\n 0 0 0\n";
   const std::string good_tail = " 1 1 1 6\n 1\n0\n0\n0\n 0\n1\n0\n0\n 0\n0\n1\n0\n 0\n0\n0\n1\n"
                                 " 1\n0\n0\n0\n 0\n1\n0\n0\n 0\n0\n1\n0\n 0\n0\n0\n1\n";
@@ -123,7 +123,7 @@ TEST(GraphFile, RejectsBadFilesWithTheLineAndLimit) {
   }
 }
 
-TEST(Request, ReadsSevenValuesAndChecksTheGrid) {
+TEST(CubeRequest, ReadsSevenValuesAndChecksTheGrid) {
   korvup_test::TempFolder t;
   t.write("a.KEW", "10007,750,1,64,-36,0,5\n");
   const Request q = read_request((t.path / "a.KEW").string());

@@ -66,7 +66,7 @@ const std::vector<FixAtom> mixed = {
 
 }  // namespace
 
-TEST(Basis, HydrogenOneSMatchesTheClosedForm) {
+TEST(SlaterBasis, HydrogenOneSMatchesTheClosedForm) {
   // zeta 1 per bohr is 1 / 0.529167 per angstrom; N = 0.282095 (2 zeta)^1.5 / sqrt(2!):
   // (3.779528)^1.5 = 7.347781, / 1.414214 = 5.195655, x 0.282095 = 1.465670 at the nucleus,
   // and 1.465670 exp(-r / 0.529167): 0.221474 at 1 A, 0.101245 at sqrt 2, 0.055529 at sqrt 3.
@@ -90,7 +90,7 @@ TEST(Basis, HydrogenOneSMatchesTheClosedForm) {
   }
 }
 
-TEST(Basis, FunctionsOfOneAtomMatchTheirFormulas) {
+TEST(SlaterBasis, FunctionsOfOneAtomMatchTheirFormulas) {
   // A sulfur (n = 3, d also n = 3) at the origin, exponents 1.5, 1.2, 0.9 per bohr; the point
   // (0.3, -0.4, 1.2), r = 1.3 A. With z' = z / 0.529167 and N(n) = (2 z')^(n + 1/2) / sqrt((2n)!):
   AtomBasis a;
@@ -127,7 +127,7 @@ TEST(Basis, FunctionsOfOneAtomMatchTheirFormulas) {
   for (int f = 0; f < 9; ++f) EXPECT_NEAR(phi[f], want[f], 1e-12 * std::abs(want[f]) + 1e-15) << f;
 }
 
-TEST(Basis, OddCountsStayInsideTheirOwnFunctions) {
+TEST(SlaterBasis, OddCountsStayInsideTheirOwnFunctions) {
   // An atom of 2 functions (s, px) followed by a hydrogen: the hydrogen keeps position 3, and
   // the last atom's 2 functions end the basis at 5.
   OrbitalData d;

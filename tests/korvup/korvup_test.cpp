@@ -44,7 +44,7 @@ OrbitalData atoms_at(std::vector<std::array<double, 3>> xyz, int NELECS, int F =
 
 }  // namespace
 
-TEST(Request, SelectorChoosesTheOrbitalAndTheFileNumber) {
+TEST(CubeRequest, SelectorChoosesTheOrbitalAndTheFileNumber) {
   struct Case {
     int S, NELECS, F, R;
     int IPSI;          // what is sampled: 0 the density
@@ -71,7 +71,7 @@ TEST(Request, SelectorChoosesTheOrbitalAndTheFileNumber) {
   EXPECT_EQ(request_line(10007).substr(0, 14), " DMAT PSI    7");
 }
 
-TEST(Request, DefaultBoxReachesOneAngstromBeyondTheWidestAxis) {
+TEST(CubeRequest, DefaultBoxReachesOneAngstromBeyondTheWidestAxis) {
   // Extents 4.0, 6.0 and 3.0: edge 8.0, centred on the middle of the bounding box.
   const OrbitalData d = atoms_at({{1, -2, 5}, {5, 4, 2}, {3, 0, 3}}, 2);
   const Plot p = parse_plot_keywords(request_line(10001), d);
@@ -85,7 +85,7 @@ TEST(Request, DefaultBoxReachesOneAngstromBeyondTheWidestAxis) {
   EXPECT_DOUBLE_EQ(far.E, 2.0);
 }
 
-TEST(Request, OccupationsFillPairsThenOneSingle) {
+TEST(CubeRequest, OccupationsFillPairsThenOneSingle) {
   OrbitalData d = atoms_at({{0, 0, 0}}, 7);
   d.NORBS = 5;
   EXPECT_EQ(occupations(d), (std::vector<int>{2, 2, 2, 1, 0}));
@@ -93,7 +93,7 @@ TEST(Request, OccupationsFillPairsThenOneSingle) {
   EXPECT_EQ(occupations(d), (std::vector<int>{2, 2, 2, 2, 2}));
 }
 
-TEST(Request, NextRealInLine) {
+TEST(CubeRequest, NextRealInLine) {
   struct Case {
     const char* line;
     int start;
@@ -189,7 +189,7 @@ TEST(CubeFile, AtomLinesAreCutOrPaddedTo53Characters) {
   EXPECT_THROW(read_atom_lines((t.path / "pppdens.atl").string(), 4), Failure);
 }
 
-TEST(Program, FailuresLeaveOneLineAndNoCube) {
+TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
   struct Case {
     const char* what;
     const char* remove;  // fixture file taken away, or nullptr
@@ -221,7 +221,7 @@ TEST(Program, FailuresLeaveOneLineAndNoCube) {
   }
 }
 
-TEST(Program, InputsAreFoundWithoutRegardToCase) {
+TEST(KorvupProgram, InputsAreFoundWithoutRegardToCase) {
   TempFolder t;
   copy_fixture(t, "h1s");
   std::filesystem::rename(t.path / "pppdens.KEW", t.path / "PPPDENS.kew");
@@ -231,7 +231,7 @@ TEST(Program, InputsAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(std::filesystem::exists(t.path / "mo_001.cub"));
 }
 
-TEST(Program, StagedProgramExitsNonZeroOnFailure) {
+TEST(KorvupProgram, StagedProgramExitsNonZeroOnFailure) {
   const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/korvup";
   TempFolder t;
   copy_fixture(t, "h1s");
