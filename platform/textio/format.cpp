@@ -60,6 +60,7 @@ private:
 
   // Items up to the closing parenthesis of the current group, which is consumed.
   bool list(std::vector<Item>& items, int depth, size_t& reversion) {
+    if (depth > max_depth) return false;
     for (;;) {
       char c = peek();
       if (c == '\0') return false;
@@ -536,7 +537,7 @@ void Format::Impl::append(std::string& s, std::span<const Value> values) const {
     size_t open;
     int left;
   };
-  Loop stack[32];
+  Loop stack[max_depth];
   int depth = 0;
   bool took_value = false;  // a value was written since the last reversion
   for (;;) {
@@ -551,7 +552,7 @@ void Format::Impl::append(std::string& s, std::span<const Value> values) const {
     const Item& it = items[pc];
     switch (it.kind) {
     case Kind::Open:
-      if (depth == 32) return;
+      if (depth == max_depth) return;
       stack[depth++] = {pc, it.rep};
       ++pc;
       break;

@@ -24,6 +24,8 @@ struct Item {
 
 bool is_data(Kind k);
 
+constexpr int max_depth = 32;  // nesting of groups, the outer parentheses included
+
 struct Format::Impl {
   explicit Impl(std::string_view fmt);
   void append(std::string& s, std::span<const Value> values) const;

@@ -197,7 +197,7 @@ Rd read_fmt(std::string_view record, std::string_view format, std::span<const Ta
     size_t open;
     int left;
   };
-  Loop stack[32];
+  Loop stack[max_depth];
   int depth = 0;
   bool took = false;
   std::string padded;
@@ -223,7 +223,7 @@ Rd read_fmt(std::string_view record, std::string_view format, std::span<const Ta
     const Item& it = items[pc];
     switch (it.kind) {
     case Kind::Open:
-      if (depth == 32) return Rd::Err;
+      if (depth == max_depth) return Rd::Err;
       stack[depth++] = {pc, it.rep};
       ++pc;
       continue;

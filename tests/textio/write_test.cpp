@@ -141,8 +141,10 @@ TEST(EditDescriptor, WrongTypeFillsFieldWithAsterisks) {
 }
 
 TEST(EditDescriptor, InvalidFormatWritesNothing) {
+  // The last one nests groups deeper than 32.
   for (const char* bad :
-       {"I3", "(I3", "(I3))", "(F6)", "(Q4)", "(3'x')", "('open)", "(E0.3)", "(0I3)", "(T0)"}) {
+       {"I3", "(I3", "(I3))", "(F6)", "(Q4)", "(3'x')", "('open)", "(E0.3)", "(0I3)", "(T0)",
+        "(((((((((((((((((((((((((((((((((I3)))))))))))))))))))))))))))))))))"}) {
     SCOPED_TRACE(bad);
     textio::Format f(bad);
     EXPECT_FALSE(f.valid());
