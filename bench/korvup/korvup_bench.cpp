@@ -80,8 +80,8 @@ double floor_seconds(long long points, int M, int block_points, int threads) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
       pool.emplace_back([&] {
-        const Eigen::MatrixXd phi = Eigen::MatrixXd::Random(block_points, M);
-        const Eigen::MatrixXd P = Eigen::MatrixXd::Random(M, M);
+        const Eigen::MatrixXd phi = Eigen::MatrixXd::Constant(block_points, M, 0.25);
+        const Eigen::MatrixXd P = Eigen::MatrixXd::Constant(M, M, 0.5);
         Eigen::MatrixXd x(block_points, M);
         double s = 0;
         while (next.fetch_add(1) < blocks) {

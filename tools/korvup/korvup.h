@@ -11,8 +11,8 @@
 
 namespace korvup {
 
-// The three-character file number of selector S: S - 10000 with leading zeros ("007", "000").
-std::string file_number(int S);
+// The three-character file number of orbital m (0 to 999) with leading zeros: "007", "000".
+std::string file_number(int m);
 // The 80-character request line: " DMAT PSI" and the orbital in I4, or " DMAT  HOMO ", or " DMAT ".
 std::string request_line(int S);
 
