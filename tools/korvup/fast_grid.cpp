@@ -42,6 +42,8 @@ struct Block {
 
 class Worker {
 public:
+  long long kept = 0, offered = 0;  // functions kept and offered, over the blocks run
+
   Worker(const GridSpec& g, const Field& f, const std::vector<AtomBasis>& atoms,
          const FastOptions& opt, std::vector<float>& out)
       : g_(g), f_(f), atoms_(atoms), opt_(opt), out_(out), M_(basis_count(atoms)) {
@@ -65,8 +67,8 @@ public:
         }
     select(bk);
     const int m = static_cast<int>(keep_.size());
-    kept_ += m;
-    offered_ += M_;
+    kept += m;
+    offered += M_;
     phi_.resize(B, m);
     int col = 0;
     for (int a : kept_atoms_) {
@@ -174,11 +176,6 @@ private:
   const FastOptions& opt_;
   std::vector<float>& out_;
   const int M_;
-
-public:
-  long long kept_ = 0, offered_ = 0;
-
-private:
   std::vector<double> bound_, weight_, px_, py_, pz_;
   std::vector<int> keep_, kept_atoms_;
   Eigen::MatrixXd phi_, pss_, x_;
@@ -206,8 +203,8 @@ std::vector<float> evaluate_fast(const GridSpec& g, const Field& f,
   auto work = [&] {
     Worker w(g, f, atoms, opt, out);
     for (size_t b; (b = next.fetch_add(1)) < blocks.size();) w.run(blocks[b]);
-    kept += w.kept_;
-    offered += w.offered_;
+    kept += w.kept;
+    offered += w.offered;
   };
   if (nthreads == 1) {
     work();
