@@ -98,6 +98,28 @@ struct Control {
   std::string value;               // initial value as text ("1" checks a box or a radio)
   bool is_default = false;         // Button: the default button
 };
+// Rows of the tables (designated initialisers would leave -Wextra warnings in every program).
+Control label(int id, std::string text, int box = 0);
+Control group_box(int id, std::string text, int box = 0);
+Control real_field(int id, std::string text, std::string format, int box = 0);
+Control int_field(int id, std::string text, int box = 0);
+Control spin(int id, std::string text, int lo, int hi, int box = 0);
+Control text_field(int id, std::string text, int width = 0, int box = 0);
+Control check_box(int id, std::string text, int box = 0);
+Control radio(int id, std::string text, int group, int box = 0);
+Control trackbar(int id, std::string text, int lo, int hi, int box = 0);
+Control choice(int id, std::string text, std::vector<std::string> items = {}, int box = 0);
+Control list_box(int id, std::string text, std::vector<std::string> items = {}, int box = 0);
+Control grid(int id, int rows, int cols, int box = 0);
+Control button(int id, std::string text, bool is_default = false, int box = 0);
+Control tabs(int id, std::vector<std::string> titles, std::vector<int> pages);
+Control in_column(Control c, int column);          // the control in another column
+Control with_value(Control c, std::string value);  // its initial value ("1" checks)
+MenuItem item(int id, std::string text);
+MenuItem popup(std::string text, std::vector<MenuItem> items);
+MenuItem separator();
+ToolItem tool(int id, std::string label, std::string tip = {}, std::string icon = {});
+
 struct DialogDef {
   std::string caption;
   std::vector<Control> controls;
@@ -114,7 +136,7 @@ std::string string(int id);  // empty when not registered
 // Puts and gets with an unknown id do nothing and give 0 or "".
 class Dialog {
 public:
-  virtual ~Dialog() = default;
+  virtual ~Dialog();
   int resource() const { return res_; }
 
   void put_real(int id, double v);  // shown with the control's format
@@ -150,6 +172,7 @@ public:
     std::vector<std::string> items;
     std::vector<std::string> cells;
     bool enabled = true;
+    int colour = -1;  // background as 0xRRGGBB, -1 for the default
   };
 
 protected:
@@ -203,7 +226,7 @@ struct Size {
 
 class Kit {
 public:
-  virtual ~Kit() = default;
+  virtual ~Kit();
 
   // Window: opened once; size of the client (drawing) area; caption.
   virtual void open_window(int width, int height, std::string_view caption) = 0;
@@ -315,10 +338,14 @@ protected:
   int last_answer_ = 0;
   std::unique_ptr<Impl> impl_;
   friend void init(int argc, char** argv);
+  friend void init_script(int, char**, const std::string&, const std::string&);
 };
 
-// Starts the kit: the script backend when KIT_SCRIPT names a script, else Qt.
+// Starts the kit: the script backend when KIT_SCRIPT names a script (its transcript goes to
+// KIT_LOG), else Qt. A second start replaces the first kit.
 void init(int argc, char** argv);
+// Starts the script backend on the given script and transcript, whatever the environment says.
+void init_script(int argc, char** argv, const std::string& script, const std::string& log);
 Kit& the();
 
 }  // namespace kit

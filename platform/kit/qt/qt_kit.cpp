@@ -1,0 +1,1094 @@
+// The Qt backend: a QMainWindow with menus, a toolbar and a status bar of parts around an
+// OpenGL area (a QWindow with its own QOpenGLContext). Scenes are drawn into a framebuffer
+// object and copied to the window at every swap, so the last frame can be shown again while
+// the program waits for a child or sleeps, and saved as a picture.
+#include "platform/kit/kit_impl.h"
+
+#include <GL/gl.h>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QExposeEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cstdlib>  // std::getenv, setenv
+#include <deque>
+#include <fstream>
+#include <sys/stat.h>  // chmod
+#include <unistd.h>    // getuid, access
+
+namespace kit {
+
+namespace {
+
+void* qt_proc(const char* name) {
+  QOpenGLContext* c = QOpenGLContext::currentContext();
+  return c ? reinterpret_cast<void*>(c->getProcAddress(name)) : nullptr;
+}
+
+class QtKit;
+
+// Key codes of the suite: characters as their codes, cursor keys 258-261 (+4 Shift, +8 Ctrl).
+int key_code(const QKeyEvent* e) {
+  int k = e->key();
+  int cursor = 0;
+  switch (k) {
+  case Qt::Key_Up: cursor = key_up; break;
+  case Qt::Key_Down: cursor = key_down; break;
+  case Qt::Key_Right: cursor = key_right; break;
+  case Qt::Key_Left: cursor = key_left; break;
+  default: break;
+  }
+  if (cursor) {
+    if (e->modifiers() & Qt::ShiftModifier) cursor += key_shift;
+    if (e->modifiers() & Qt::ControlModifier) cursor += key_ctrl;
+    return cursor;
+  }
+  switch (k) {
+  case Qt::Key_Escape: return key_esc;
+  case Qt::Key_PageUp: return key_page_up;
+  case Qt::Key_PageDown: return key_page_down;
+  case Qt::Key_Home: return key_home;
+  case Qt::Key_End: return key_end;
+  case Qt::Key_Return:
+  case Qt::Key_Enter: return 13;
+  case Qt::Key_Backspace: return 8;
+  case Qt::Key_Tab: return 9;
+  default: break;
+  }
+  QString t = e->text();
+  if (!t.isEmpty() && t[0].unicode() < 256 && t[0].unicode() >= 32) return t[0].unicode();
+  return 0;
+}
+
+int button_code(Qt::MouseButton b) {
+  switch (b) {
+  case Qt::LeftButton: return button_left;
+  case Qt::MiddleButton: return button_middle;
+  case Qt::RightButton: return button_right;
+  default: return 0;
+  }
+}
+
+// Receives input from the GL area and the 2-D canvas and forwards it to the kit.
+struct InputSink {
+  virtual ~InputSink() = default;
+  virtual void key(const QKeyEvent* e) = 0;
+  virtual void mouse(Ev kind, const QMouseEvent* e, QSize size) = 0;
+  virtual void exposed() = 0;
+  virtual void resized() = 0;
+};
+
+class GlWindow : public QWindow {
+public:
+  explicit GlWindow(InputSink& sink) : sink_(sink) { setSurfaceType(QSurface::OpenGLSurface); }
+
+protected:
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) sink_.exposed();
+  }
+  void resizeEvent(QResizeEvent*) override { sink_.resized(); }
+  void keyPressEvent(QKeyEvent* e) override { sink_.key(e); }
+  void mousePressEvent(QMouseEvent* e) override { sink_.mouse(Ev::MouseDown, e, size()); }
+  void mouseReleaseEvent(QMouseEvent* e) override { sink_.mouse(Ev::MouseUp, e, size()); }
+  void mouseMoveEvent(QMouseEvent* e) override { sink_.mouse(Ev::MouseMove, e, size()); }
+
+private:
+  InputSink& sink_;
+};
+
+class CanvasWidget : public QWidget {
+public:
+  CanvasWidget(InputSink* sink, const Canvas* canvas) : canvas_(canvas), sink_(sink) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+  }
+  const Canvas* canvas_ = nullptr;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (canvas_) canvas_->replay(p, width(), height());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (sink_) sink_->key(e);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (sink_) sink_->mouse(Ev::MouseDown, e, size());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (sink_) sink_->mouse(Ev::MouseUp, e, size());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (sink_) sink_->mouse(Ev::MouseMove, e, size());
+  }
+
+private:
+  InputSink* sink_;
+};
+
+class MainWindow : public QMainWindow {
+public:
+  std::function<void()> on_close, on_resize;
+  std::function<void(const QKeyEvent*)> on_key;
+
+protected:
+  void closeEvent(QCloseEvent* e) override {
+    // The close box is a message for the program; the window stays until the program ends.
+    e->ignore();
+    if (on_close) on_close();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    if (on_resize) on_resize();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (on_key) on_key(e);
+  }
+};
+
+class QtDialog;
+
+class QtKit : public Kit, public InputSink {
+public:
+  QtKit(int& argc, char** argv) : app_(argc, argv) {
+    if (const char* log_path = std::getenv("KIT_LOG"); log_path && *log_path)
+      log_.open(log_path, std::ios::out | std::ios::trunc);
+    QSurfaceFormat fmt;
+    fmt.setDepthBufferSize(24);
+    fmt.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
+    QSurfaceFormat::setDefaultFormat(fmt);
+    impl().grab = [this](Target t) { return grab(t); };
+  }
+  ~QtKit() override {
+    end_gl();
+    for (auto& [t, w] : children_) delete w;
+    delete main_;
+  }
+  void end_gl() {
+    if (ctx_ && gl_window_ && ctx_->makeCurrent(gl_window_)) {
+      for (auto& [t, f] : fbos_) f.destroy(qt_proc);
+      ctx_->doneCurrent();
+    }
+    fbos_.clear();
+    bound_ = -1;
+    delete ctx_;
+    ctx_ = nullptr;
+  }
+
+  // --- Window ---
+  void open_window(int width, int height, std::string_view caption) override {
+    if (main_) return;
+    main_ = new MainWindow;
+    main_->setWindowTitle(QString::fromStdString(std::string(caption)));
+    gl_window_ = new GlWindow(*this);
+    stack_ = new QStackedWidget;
+    gl_widget_ = QWidget::createWindowContainer(gl_window_);
+    gl_widget_->setFocusPolicy(Qt::StrongFocus);
+    canvas_widget_ = new CanvasWidget(this, &impl().canvas(main_window));
+    stack_->addWidget(gl_widget_);
+    stack_->addWidget(canvas_widget_);
+    main_->setCentralWidget(stack_);
+    main_->statusBar()->setSizeGripEnabled(false);
+    main_->on_close = [this] { push({Ev::Close, 0, cx_, cy_, 0}); };
+    main_->on_resize = [this] { layout_status(); };
+    main_->on_key = [this](const QKeyEvent* e) { key(e); };
+    gl_widget_->setMinimumSize(16, 16);
+    main_->resize(width, height);
+    main_->show();
+    // The client area gets the asked size: grow the frame by what menus and bars take.
+    app_.processEvents();
+    QSize client = stack_->size();
+    main_->resize(main_->width() + width - client.width(),
+                  main_->height() + height - client.height());
+    Canvas& c = impl().canvas(main_window);
+    c.w = width, c.h = height;
+    gl_window_->create();
+    ctx_ = new QOpenGLContext;
+    ctx_->setFormat(QSurfaceFormat::defaultFormat());
+    if (!ctx_->create()) {
+      delete ctx_;
+      ctx_ = nullptr;
+      log("opengl unavailable: no context");
+    }
+    app_.processEvents();
+    start_test_hook();
+  }
+  void set_caption(std::string_view caption) override {
+    if (main_) main_->setWindowTitle(QString::fromStdString(std::string(caption)));
+  }
+  Size window_size() override {
+    if (!gl_window_) return {};
+    qreal r = gl_window_->devicePixelRatio();
+    return {static_cast<int>(gl_window_->width() * r), static_cast<int>(gl_window_->height() * r)};
+  }
+  void close_window() override {
+    end_gl();
+    if (main_) main_->hide();
+    app_.processEvents();
+  }
+
+  // --- Menus and toolbar ---
+  void add_items(QMenu* into, QMenuBar* bar, const std::vector<MenuItem>& items) {
+    for (const MenuItem& m : items) {
+      QString text = QString::fromStdString(m.text);
+      if (!m.items.empty()) {
+        QMenu* sub = into ? into->addMenu(text) : bar->addMenu(text);
+        add_items(sub, nullptr, m.items);
+        continue;
+      }
+      if (m.id == 0 && m.text.empty()) {
+        if (into) into->addSeparator();
+        continue;
+      }
+      QAction* a = into ? into->addAction(text) : bar->addAction(text);
+      a->setEnabled(m.enabled);
+      a->setCheckable(m.checked);
+      a->setChecked(m.checked);
+      hook_action(a, m.id);
+      menu_actions_.emplace(m.id, a);
+    }
+  }
+  void hook_action(QAction* a, int id) {
+    QObject::connect(a, &QAction::triggered, [this, a, id](bool) {
+      // Only the program sets check marks: undo the toggle that a click makes.
+      a->setChecked(checked_.count(id) ? checked_[id] : false);
+      push({Ev::Command, id, cx_, cy_, 0});
+    });
+  }
+  void install_menu(int res) override {
+    if (!main_) return;
+    menu_actions_.clear();
+    checked_.clear();
+    QMenuBar* bar = new QMenuBar;
+    if (const auto* m = find_menu(res)) add_items(nullptr, bar, *m);
+    main_->setMenuBar(bar);  // deletes the old bar
+    for (auto& [id, a] : menu_actions_)
+      if (a->isChecked()) checked_[id] = true;
+    log("menu " + std::to_string(res));
+  }
+  void install_toolbar(int res) override {
+    if (!main_) return;
+    if (toolbar_) {
+      main_->removeToolBar(toolbar_);
+      toolbar_->deleteLater();
+      toolbar_ = nullptr;
+    }
+    tool_actions_.clear();
+    const auto* items = res ? find_toolbar(res) : nullptr;
+    if (items) {
+      toolbar_ = main_->addToolBar("tools");
+      toolbar_->setMovable(false);
+      toolbar_->setIconSize(QSize(16, 16));
+      for (const ToolItem& t : *items) {
+        if (t.id == 0) {
+          toolbar_->addSeparator();
+          continue;
+        }
+        QAction* a = toolbar_->addAction(QString::fromStdString(t.label));
+        if (!t.icon.empty()) {
+          QString path = QString::fromStdString(
+              host::resolve(host::root() + "/vurnel/PALDIR/icons/" + t.icon));
+          QIcon icon(path);
+          if (!icon.isNull()) a->setIcon(icon);
+        }
+        a->setToolTip(QString::fromStdString(t.tip.empty() ? t.label : t.tip));
+        hook_action(a, t.id);
+        tool_actions_.emplace(t.id, a);
+      }
+    }
+    log("toolbar " + std::to_string(res));
+  }
+  template <class F>
+  void each_action(int id, F f) {
+    auto r1 = menu_actions_.equal_range(id);
+    for (auto it = r1.first; it != r1.second; ++it) f(it->second);
+    auto r2 = tool_actions_.equal_range(id);
+    for (auto it = r2.first; it != r2.second; ++it) f(it->second);
+  }
+  void set_item_enabled(int id, bool on) override {
+    each_action(id, [on](QAction* a) { a->setEnabled(on); });
+  }
+  void set_item_checked(int id, bool on) override {
+    checked_[id] = on;
+    each_action(id, [on](QAction* a) {
+      a->setCheckable(true);
+      a->setChecked(on);
+    });
+  }
+  void set_item_text(int id, std::string_view text) override {
+    QString t = QString::fromStdString(std::string(text));
+    auto r = menu_actions_.equal_range(id);
+    for (auto it = r.first; it != r.second; ++it) it->second->setText(t);
+  }
+
+  // --- Status bar ---
+  void status_parts(const std::vector<int>& widths) override {
+    if (!main_) return;
+    for (QLabel* l : parts_) {
+      main_->statusBar()->removeWidget(l);
+      delete l;
+    }
+    parts_.clear();
+    part_widths_ = widths;
+    for (size_t i = 0; i < widths.size(); ++i) {
+      QLabel* l = new QLabel;
+      l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      main_->statusBar()->addWidget(l);
+      parts_.push_back(l);
+    }
+    layout_status();
+  }
+  void layout_status() {
+    if (!main_ || parts_.empty()) return;
+    int W = main_->width();
+    for (size_t i = 0; i < parts_.size(); ++i)
+      parts_[i]->setFixedWidth(std::max(1, static_cast<int>((W - 1LL) * part_widths_[i] / 9999)));
+  }
+  void status(int part, std::string_view text) override {
+    if (part < 1 || part > static_cast<int>(parts_.size())) return;
+    parts_[part - 1]->setText(QString::fromStdString(std::string(text)));
+    log("status " + std::to_string(part) + " \"" + std::string(text) + "\"");
+  }
+
+  // --- Events ---
+  void push(Event e) {
+    if (discarding_ && e.kind != Ev::Expose && e.kind != Ev::Resize) return;
+    queue_.push_back(e);
+  }
+  void key(const QKeyEvent* e) override {
+    int code = key_code(e);
+    if (code) push({Ev::Key, code, cx_, cy_, 0});
+  }
+  void mouse(Ev kind, const QMouseEvent* e, QSize size) override {
+    const Impl& k = impl();
+    float fxr = size.width() > 0 ? static_cast<float>(e->position().x() / size.width()) : 0;
+    float fyr = size.height() > 0 ? static_cast<float>(1.0 - e->position().y() / size.height()) : 0;
+    cx_ = k.ux0 + fxr * (k.ux1 - k.ux0);
+    cy_ = k.uy0 + fyr * (k.uy1 - k.uy0);
+    if (kind != Ev::MouseDown && !tracking_) return;
+    int b = kind == Ev::MouseMove ? 0 : button_code(e->button());
+    if (kind != Ev::MouseMove && b == 0) return;
+    push({kind, b, cx_, cy_, 0});
+  }
+  void exposed() override {
+    repaint_last_frame();
+    push({Ev::Expose, 0, cx_, cy_, 0});
+    if (!shown_once_) {
+      shown_once_ = true;
+      start_test_hook();
+    }
+  }
+  void resized() override {
+    Size s = window_size();
+    Canvas& c = impl().canvas(main_window);
+    c.w = s.w, c.h = s.h;
+    push({Ev::Resize, 0, cx_, cy_, 0});
+  }
+  void pump(bool block) {
+    app_.processEvents(block ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+    // In a loop without exec() Qt runs no deferred deletes unless they are sent here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  Event wait_event() override {
+    while (queue_.empty()) pump(true);
+    Event e = queue_.front();
+    queue_.pop_front();
+    return e;
+  }
+  Event peek_event() override {
+    if (queue_.empty()) pump(false);
+    if (queue_.empty()) return {};
+    Event e = queue_.front();
+    queue_.pop_front();
+    return e;
+  }
+  void track_pointer(bool on) override {
+    tracking_ = on;
+    if (gl_window_) gl_window_->setMouseGrabEnabled(false);
+  }
+  void dialog_field_events(bool on) override { field_events_ = on; }
+  bool field_events() const { return field_events_; }
+  void wait(int hundredths) override {
+    QElapsedTimer t;
+    t.start();
+    const qint64 ms = static_cast<qint64>(hundredths) * 10;
+    while (t.elapsed() < ms) {
+      QEventLoop loop;
+      QTimer::singleShot(static_cast<int>(std::min<qint64>(ms - t.elapsed(), 50)), &loop,
+                         &QEventLoop::quit);
+      loop.exec();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  // --- Dialogs and boxes ---
+  std::unique_ptr<Dialog> load_dialog(int res) override;
+  int message(Icon icon, Buttons buttons, std::string_view text, std::string_view title,
+              int default_button) override {
+    QMessageBox box(main_);
+    box.setWindowTitle(QString::fromStdString(std::string(title)));
+    box.setText(QString::fromStdString(message_lines(text, "\n")));
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Info: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, int>> map;
+    switch (buttons) {
+    case Buttons::Ok: map = {{QMessageBox::Ok, answer_ok}}; break;
+    case Buttons::OkCancel:
+      map = {{QMessageBox::Ok, answer_ok}, {QMessageBox::Cancel, answer_cancel}};
+      break;
+    case Buttons::YesNo:
+      map = {{QMessageBox::Yes, answer_yes}, {QMessageBox::No, answer_no}};
+      break;
+    case Buttons::YesNoCancel:
+      map = {{QMessageBox::Yes, answer_yes},
+             {QMessageBox::No, answer_no},
+             {QMessageBox::Cancel, answer_cancel}};
+      break;
+    case Buttons::RetryCancel:
+      map = {{QMessageBox::Retry, answer_retry}, {QMessageBox::Cancel, answer_cancel}};
+      break;
+    }
+    QMessageBox::StandardButtons set;
+    for (auto& [b, a] : map) set |= b;
+    box.setStandardButtons(set);
+    for (auto& [b, a] : map)
+      if (a == default_button) box.setDefaultButton(b);
+    box.exec();
+    int answer = map.size() == 1 ? map[0].second : answer_cancel;
+    for (auto& [b, a] : map)
+      if (box.clickedButton() == box.button(b)) answer = a;
+    last_answer_ = answer;
+    log("message \"" + message_lines(text, " | ") + "\" -> " + std::to_string(answer));
+    return answer;
+  }
+  static QString qt_filter(std::string_view filter) {
+    // Patterns match without regard to case: *.XYZ becomes *.[xX][yY][zZ].
+    QStringList out;
+    for (auto& [desc, pats] : parse_filter(filter)) {
+      QStringList ps;
+      for (const std::string& p : pats) {
+        QString q;
+        for (char c : p) {
+          if (std::isalpha(static_cast<unsigned char>(c)))
+            q += QString("[%1%2]").arg(QChar(std::tolower(c))).arg(QChar(std::toupper(c)));
+          else
+            q += QChar(c);
+        }
+        ps << q;
+      }
+      out << QString::fromStdString(desc) + " (" + ps.join(' ') + ")";
+    }
+    return out.join(";;");
+  }
+  std::optional<std::string> file_dialog(bool save, std::string_view filter, std::string_view title,
+                                         std::string_view proposed, bool make_current) {
+    QFileDialog d(main_, QString::fromStdString(std::string(title)),
+                  QString::fromStdString(host::current_folder()));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!filter.empty()) d.setNameFilter(qt_filter(filter));
+    if (!proposed.empty()) d.selectFile(QString::fromStdString(std::string(proposed)));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
+      last_answer_ = answer_cancel;
+      log("file dialog -> cancel");
+      return std::nullopt;
+    }
+    std::string path = d.selectedFiles().first().toStdString();
+    if (make_current) host::change_folder(path.substr(0, std::max<size_t>(1, path.rfind('/'))));
+    last_answer_ = answer_ok;
+    log("file dialog -> " + path);
+    return path;
+  }
+  std::optional<std::string> open_file(std::string_view filter, std::string_view title,
+                                       std::string_view proposed, bool make_current) override {
+    return file_dialog(false, filter, title, proposed, make_current);
+  }
+  std::optional<std::string> save_file(std::string_view filter, std::string_view title,
+                                       std::string_view proposed, bool make_current) override {
+    return file_dialog(true, filter, title, proposed, make_current);
+  }
+  std::optional<std::string> choose_folder(std::string_view title,
+                                           std::string_view start) override {
+    QString dir = QFileDialog::getExistingDirectory(
+        main_, QString::fromStdString(std::string(title)),
+        QString::fromStdString(start.empty() ? host::current_folder() : host::map_path(start)),
+        QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) {
+      last_answer_ = answer_cancel;
+      return std::nullopt;
+    }
+    last_answer_ = answer_ok;
+    return dir.toStdString();
+  }
+
+  // --- Programs ---
+  host::RunResult run(const std::vector<std::string>& argv, host::RunOptions options) override {
+    std::string s = "run";
+    for (const auto& a : argv) s += " \"" + a + "\"";
+    log(s);
+    if (options.wait) {
+      // Keep painting; clicks, keys, menu choices and the close box are dropped meanwhile.
+      auto outer = options.poll;
+      options.poll = [this, outer] {
+        discarding_ = true;
+        pump(false);
+        if (outer) outer();
+      };
+    }
+    host::RunResult r = host::run(argv, options);
+    if (options.wait) {
+      pump(false);
+      discarding_ = false;
+    }
+    return r;
+  }
+  [[noreturn]] void hand_over(const std::vector<std::string>& argv) override {
+    std::string s = "hand over";
+    for (const auto& a : argv) s += " \"" + a + "\"";
+    log(s);
+    log_.flush();
+    close_window();
+    host::hand_over(argv, [this](const std::string& m) {
+      log("message \"" + m + "\"");
+      log_.flush();
+      QMessageBox::critical(nullptr, " ", QString::fromStdString(m));
+    });
+  }
+
+  // --- Targets ---
+  Target open_child(int width, int height, std::string_view caption) override {
+    Target t = impl().next_target++;
+    Canvas& c = impl().canvas(t);
+    c.w = width, c.h = height;
+    auto* w = new CanvasWidget(this, &c);
+    w->setWindowTitle(QString::fromStdString(std::string(caption)));
+    w->resize(width, height);
+    w->show();
+    children_[t] = w;
+    return t;
+  }
+  Target create_bitmap(int width, int height) override {
+    if (width < 1 || height < 1 || width > 5120 || height > 3840) {
+      log("bitmap " + std::to_string(width) + "x" + std::to_string(height) +
+          " refused: at most 5120 x 3840");
+      return 0;
+    }
+    Target t = impl().next_target++;
+    Canvas& c = impl().canvas(t);
+    c.w = width, c.h = height;
+    return t;
+  }
+  void destroy(Target t) override {
+    if (t == main_window) return;
+    if (bound_ == t) gl_release();
+    if (auto it = fbos_.find(t); it != fbos_.end()) {
+      if (make_current()) it->second.destroy(qt_proc);
+      fbos_.erase(it);
+    }
+    if (auto it = children_.find(t); it != children_.end()) {
+      it->second->canvas_ = nullptr;
+      it->second->close();
+      it->second->deleteLater();
+      children_.erase(it);
+    }
+    // Rebuilding a node invalidates nothing else: the canvases live in a map.
+    impl().canvases.erase(t);
+    if (impl().selected == t) impl().selected = main_window;
+  }
+  void select(Target t) override { impl().selected = impl().canvases.count(t) ? t : main_window; }
+
+  bool make_current() { return ctx_ && gl_window_ && ctx_->makeCurrent(gl_window_); }
+  Fbo* fbo_for(Target t) {
+    Canvas& c = impl().canvas(t);
+    if (t == main_window) {
+      Size s = window_size();
+      c.w = s.w, c.h = s.h;
+    }
+    if (c.w < 1 || c.h < 1) return nullptr;
+    Fbo& f = fbos_[t];
+    if (f.fb && (f.w != c.w || f.h != c.h)) f.destroy(qt_proc);
+    if (!f.fb && !f.create(qt_proc, c.w, c.h)) {
+      fbos_.erase(t);
+      return nullptr;
+    }
+    return &f;
+  }
+  bool gl_bind(Target t) override {
+    if (bound_ >= 0 && bound_ != t) gl_release();
+    if (!impl().canvases.count(t) || !make_current()) return false;
+    Fbo* f = fbo_for(t);
+    if (!f) {
+      log("opengl target " + std::to_string(t) + " cannot be made");
+      return false;
+    }
+    f->bind(qt_proc);
+    glViewport(0, 0, f->w, f->h);
+    impl().canvas(t).gl = true;
+    bound_ = t;
+    if (t == main_window && stack_) stack_->setCurrentWidget(gl_widget_);
+    return true;
+  }
+  void gl_release() override {
+    if (bound_ < 0) return;
+    Target t = bound_;
+    bound_ = -1;
+    if (t != main_window && make_current())
+      if (Fbo* f = fbo_for(t)) {
+        f->bind(qt_proc);
+        impl().canvas(t).pixels = read_pixels(f->w, f->h);
+      }
+    if (make_current()) Fbo::unbind(qt_proc, ctx_->defaultFramebufferObject());
+  }
+  // Copies the window's frame buffer object to the screen.
+  void show_frame() {
+    auto it = fbos_.find(main_window);
+    if (it == fbos_.end() || !gl_window_->isExposed() || !make_current()) return;
+    Size s = window_size();
+    it->second.blit(qt_proc, ctx_->defaultFramebufferObject(), s.w, s.h);
+    ctx_->swapBuffers(gl_window_);
+    if (bound_ == main_window) it->second.bind(qt_proc);
+  }
+  void gl_swap() override {
+    if (bound_ != main_window) return;
+    show_frame();
+    // Let the window system take the frame now, also inside a long loop of the program.
+    app_.processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void repaint_last_frame() {
+    if (stack_ && stack_->currentWidget() == gl_widget_) show_frame();
+  }
+  QImage grab(Target t) {
+    Canvas& c = impl().canvas(t);
+    if (!c.gl) return {};
+    if (t != main_window) return c.pixels;
+    auto it = fbos_.find(t);
+    if (it == fbos_.end() || !make_current()) return {};
+    it->second.bind(qt_proc);
+    QImage img = read_pixels(it->second.w, it->second.h);
+    if (bound_ != t) Fbo::unbind(qt_proc, ctx_->defaultFramebufferObject());
+    return img;
+  }
+  void update_target() override {
+    Target t = impl().selected;
+    if (t == main_window && stack_) {
+      stack_->setCurrentWidget(canvas_widget_);
+      canvas_widget_->update();
+    } else if (auto it = children_.find(t); it != children_.end()) {
+      it->second->update();
+    }
+    app_.processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void copy_to_clipboard() override {
+    Canvas& c = impl().canvas(impl().selected);
+    if (c.gl) c.pixels = grab(impl().selected);
+    QGuiApplication::clipboard()->setImage(c.render());
+    log("clipboard");
+  }
+  void log(std::string_view line) override {
+    if (log_) {
+      log_ << line << '\n';
+      log_.flush();
+    }
+  }
+
+  // A test of the real Qt path: KIT_TEST_MENU=<id> triggers that menu item once the window shows.
+  void start_test_hook() {
+    const char* id_text = std::getenv("KIT_TEST_MENU");
+    if (!id_text || !*id_text || hook_started_ || !shown_once_) return;
+    hook_started_ = true;
+    int id = std::atoi(id_text);
+    QTimer::singleShot(100, [this, id] {
+      auto it = menu_actions_.find(id);
+      if (it != menu_actions_.end()) it->second->trigger();
+    });
+  }
+
+  MainWindow* main() { return main_; }
+  void set_answer(int a) { last_answer_ = a; }
+
+private:
+  QApplication app_;
+  std::ofstream log_;
+  MainWindow* main_ = nullptr;
+  GlWindow* gl_window_ = nullptr;
+  QWidget* gl_widget_ = nullptr;
+  CanvasWidget* canvas_widget_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QOpenGLContext* ctx_ = nullptr;
+  std::multimap<int, QAction*> menu_actions_, tool_actions_;
+  std::map<int, bool> checked_;
+  std::vector<QLabel*> parts_;
+  std::vector<int> part_widths_;
+  std::deque<Event> queue_;
+  std::map<Target, Fbo> fbos_;
+  std::map<Target, CanvasWidget*> children_;
+  Target bound_ = -1;
+  float cx_ = 0, cy_ = 0;
+  bool tracking_ = false, field_events_ = false, discarding_ = false;
+  bool shown_once_ = false, hook_started_ = false;
+};
+
+// --- Dialogs built from the tables ---
+class QtDialog : public Dialog {
+public:
+  QtDialog(QtKit& kit, int res, const DialogDef& def) : Dialog(res, def), kit_(kit) {
+    dlg_ = new QDialog(kit.main());
+    dlg_->setWindowTitle(QString::fromStdString(def.caption));
+    auto* layout = new QVBoxLayout(dlg_);
+    layout->addWidget(build(def));
+    for (Value& v : DialogAccess::values(*this)) pushed(v);
+    QObject::connect(dlg_, &QDialog::rejected, [this] {
+      // The close box ends a modal dialog as Cancel.
+      if (modal_ && !closing_) exit_by(2);
+    });
+  }
+  ~QtDialog() override { delete dlg_; }
+
+  QWidget* build(const DialogDef& def) {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    std::map<int, QFormLayout*> boxes;    // group id -> its form
+    std::map<int, QFormLayout*> columns;  // column -> top-level form
+    std::map<int, std::map<int, QFormLayout*>> box_columns;
+    auto top_form = [&](int col) {
+      auto& f = columns[col];
+      if (!f) {
+        auto* w = new QWidget;
+        f = new QFormLayout(w);
+        grid->addWidget(w, 0, col, Qt::AlignTop);
+      }
+      return f;
+    };
+    auto form_for = [&](const Control& c) -> QFormLayout* {
+      if (c.box && boxes.count(c.box)) return boxes[c.box];
+      return top_form(c.column);
+    };
+    for (const Control& c : def.controls) {
+      QString text = QString::fromStdString(c.text);
+      QWidget* w = nullptr;
+      QFormLayout* f = c.kind == Field::Group
+                           ? (c.box && boxes.count(c.box) ? boxes[c.box] : top_form(c.column))
+                           : form_for(c);
+      switch (c.kind) {
+      case Field::Label:
+        w = new QLabel(text);
+        f->addRow(w);
+        break;
+      case Field::Group: {
+        auto* g = new QGroupBox(text);
+        boxes[c.id] = new QFormLayout(g);
+        f->addRow(g);
+        w = g;
+        break;
+      }
+      case Field::Real:
+      case Field::Integer:
+      case Field::String: {
+        auto* e = new QLineEdit;
+        if (c.kind == Field::String && c.width > 0) e->setMaxLength(c.width);
+        QObject::connect(e, &QLineEdit::textEdited, [this, id = c.id] { changed(id); });
+        f->addRow(text, e);
+        w = e;
+        break;
+      }
+      case Field::Spin: {
+        auto* s = new QSpinBox;
+        s->setRange(c.lo, c.hi);
+        QObject::connect(s, &QSpinBox::valueChanged, [this, id = c.id] { changed(id); });
+        f->addRow(text, s);
+        w = s;
+        break;
+      }
+      case Field::Track: {
+        auto* s = new QSlider(Qt::Horizontal);
+        s->setRange(c.lo, c.hi);
+        QObject::connect(s, &QSlider::valueChanged, [this, id = c.id] { changed(id); });
+        f->addRow(new QLabel(text));
+        f->addRow(s);
+        w = s;
+        break;
+      }
+      case Field::Check: {
+        auto* b = new QCheckBox(text);
+        QObject::connect(b, &QCheckBox::clicked, [this, id = c.id] { changed(id); });
+        f->addRow(b);
+        w = b;
+        break;
+      }
+      case Field::Radio: {
+        auto* b = new QRadioButton(text);
+        auto& g = radio_groups_[c.group];
+        if (!g) g = new QButtonGroup(dlg_);
+        g->addButton(b);
+        QObject::connect(b, &QRadioButton::clicked, [this, id = c.id] { changed(id); });
+        f->addRow(b);
+        w = b;
+        break;
+      }
+      case Field::Choice: {
+        auto* cb = new QComboBox;
+        QObject::connect(cb, &QComboBox::activated, [this, id = c.id] { changed(id); });
+        f->addRow(text, cb);
+        w = cb;
+        break;
+      }
+      case Field::List: {
+        auto* l = new QListWidget;
+        QObject::connect(l, &QListWidget::currentRowChanged, [this, id = c.id] { changed(id); });
+        if (!c.text.empty()) f->addRow(new QLabel(text));
+        f->addRow(l);
+        w = l;
+        break;
+      }
+      case Field::Grid: {
+        auto* t = new QTableWidget(c.rows, c.cols);
+        t->horizontalHeader()->setStretchLastSection(true);
+        f->addRow(t);
+        w = t;
+        break;
+      }
+      case Field::Button: {
+        auto* b = new QPushButton(text);
+        b->setAutoDefault(false);
+        b->setDefault(c.is_default);
+        QObject::connect(b, &QPushButton::clicked, [this, id = c.id] { pressed(id); });
+        buttons_.push_back(b);
+        w = b;
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(b);
+        f->addRow(row);
+        break;
+      }
+      case Field::Tabs: {
+        auto* tabs = new QTabWidget;
+        for (size_t k = 0; k < c.pages.size(); ++k) {
+          const DialogDef* p = find_dialog(c.pages[k]);
+          if (!p) continue;
+          QString title = k < c.items.size() ? QString::fromStdString(c.items[k])
+                                             : QString::fromStdString(p->caption);
+          tabs->addTab(build(*p), title);
+        }
+        f->addRow(tabs);
+        w = tabs;
+        break;
+      }
+      }
+      if (w) widgets_[c.id] = w;
+    }
+    return page;
+  }
+
+  void changed(int id) {
+    if (!modal_ && shown_ && kit_.field_events()) kit_.push({Ev::DlgField, id, 0, 0, resource()});
+  }
+  void pressed(int id) {
+    DialogAccess::set_exit(*this, id);
+    if (modal_) {
+      exit_by(id);
+    } else {
+      kit_.push({Ev::DlgButton, id, 0, 0, resource()});
+    }
+  }
+  void exit_by(int id) {
+    DialogAccess::set_exit(*this, id);
+    closing_ = true;
+    dlg_->done(id == 2 ? QDialog::Rejected : QDialog::Accepted);
+    closing_ = false;
+  }
+
+  void pushed(Value& v) override {
+    QWidget* w = widgets_.count(v.def->id) ? widgets_[v.def->id] : nullptr;
+    if (!w) return;
+    QSignalBlocker block(w);
+    QString t = QString::fromStdString(v.text);
+    w->setEnabled(v.enabled);
+    if (v.colour >= 0)
+      w->setStyleSheet(QString("background-color: #%1").arg(v.colour, 6, 16, QChar('0')));
+    switch (v.def->kind) {
+    case Field::Label:
+      static_cast<QLabel*>(w)->setText(t.isEmpty() ? QString::fromStdString(v.def->text) : t);
+      break;
+    case Field::Group:
+      if (!t.isEmpty()) static_cast<QGroupBox*>(w)->setTitle(t);
+      break;
+    case Field::Real:
+    case Field::Integer:
+    case Field::String: static_cast<QLineEdit*>(w)->setText(t); break;
+    case Field::Spin: static_cast<QSpinBox*>(w)->setValue(t.toInt()); break;
+    case Field::Track: static_cast<QSlider*>(w)->setValue(t.toInt()); break;
+    case Field::Check: static_cast<QCheckBox*>(w)->setChecked(v.text == "1"); break;
+    case Field::Radio: {
+      auto* b = static_cast<QRadioButton*>(w);
+      QButtonGroup* g = b->group();
+      if (g) g->setExclusive(false);
+      b->setChecked(v.text == "1");
+      if (g) g->setExclusive(true);
+      break;
+    }
+    case Field::Choice: {
+      auto* cb = static_cast<QComboBox*>(w);
+      cb->clear();
+      for (auto& i : v.items) cb->addItem(QString::fromStdString(i));
+      cb->setCurrentIndex(t.toInt() - 1);
+      break;
+    }
+    case Field::List: {
+      auto* l = static_cast<QListWidget*>(w);
+      l->clear();
+      for (auto& i : v.items) l->addItem(QString::fromStdString(i));
+      l->setCurrentRow(t.toInt() - 1);
+      break;
+    }
+    case Field::Grid: {
+      auto* tw = static_cast<QTableWidget*>(w);
+      for (int r = 0; r < v.def->rows; ++r)
+        for (int c = 0; c < v.def->cols; ++c)
+          tw->setItem(r, c,
+                      new QTableWidgetItem(QString::fromStdString(
+                          v.cells[static_cast<size_t>(r) * v.def->cols + c])));
+      break;
+    }
+    case Field::Button:
+      if (!t.isEmpty()) static_cast<QPushButton*>(w)->setText(t);
+      break;
+    case Field::Tabs: break;
+    }
+  }
+  void pull(Value& v) override {
+    QWidget* w = widgets_.count(v.def->id) ? widgets_[v.def->id] : nullptr;
+    if (!w) return;
+    switch (v.def->kind) {
+    case Field::Real:
+    case Field::Integer:
+    case Field::String: v.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
+    case Field::Spin: v.text = std::to_string(static_cast<QSpinBox*>(w)->value()); break;
+    case Field::Track: v.text = std::to_string(static_cast<QSlider*>(w)->value()); break;
+    case Field::Check:
+    case Field::Radio: v.text = static_cast<QAbstractButton*>(w)->isChecked() ? "1" : "0"; break;
+    case Field::Choice:
+      v.text = std::to_string(static_cast<QComboBox*>(w)->currentIndex() + 1);
+      break;
+    case Field::List:
+      v.text = std::to_string(static_cast<QListWidget*>(w)->currentRow() + 1);
+      break;
+    case Field::Grid: {
+      auto* tw = static_cast<QTableWidget*>(w);
+      for (int r = 0; r < v.def->rows; ++r)
+        for (int c = 0; c < v.def->cols; ++c) {
+          QTableWidgetItem* it = tw->item(r, c);
+          v.cells[static_cast<size_t>(r) * v.def->cols + c] = it ? it->text().toStdString() : "";
+        }
+      break;
+    }
+    default: break;
+    }
+  }
+  void caption_changed() override {
+    dlg_->setWindowTitle(QString::fromStdString(DialogAccess::caption(*this)));
+  }
+
+  int show_impl(Show mode) override {
+    if (mode == Show::Modal) {
+      modal_ = true;
+      shown_ = true;
+      DialogAccess::set_exit(*this, 0);
+      dlg_->setModal(true);
+      dlg_->exec();
+      for (Value& v : DialogAccess::values(*this)) pull(v);
+      modal_ = false;
+      shown_ = false;
+      int b = exit_button() ? exit_button() : 2;
+      kit_.set_answer(b == 2 ? answer_cancel : b);
+      kit_.log("dialog " + std::to_string(resource()) + " exit " + std::to_string(b));
+      return b;
+    }
+    modal_ = false;
+    shown_ = true;
+    dlg_->setWindowModality(mode == Show::SemiModeless ? Qt::ApplicationModal : Qt::NonModal);
+    dlg_->show();
+    dlg_->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    kit_.log("dialog " + std::to_string(resource()) + " shown");
+    return 0;
+  }
+  void hide_impl() override {
+    shown_ = false;
+    closing_ = true;
+    dlg_->hide();
+    closing_ = false;
+  }
+
+private:
+  QtKit& kit_;
+  QDialog* dlg_ = nullptr;
+  std::map<int, QWidget*> widgets_;
+  std::map<int, QButtonGroup*> radio_groups_;
+  std::vector<QPushButton*> buttons_;
+  bool modal_ = false, shown_ = false, closing_ = false;
+};
+
+std::unique_ptr<Dialog> QtKit::load_dialog(int res) {
+  const DialogDef* def = find_dialog(res);
+  if (!def) {
+    log("dialog " + std::to_string(res) + " not registered");
+    return nullptr;
+  }
+  return std::make_unique<QtDialog>(*this, res, *def);
+}
+
+}  // namespace
+
+std::unique_ptr<Kit> make_qt_kit(int& argc, char** argv) {
+  // Qt wants a private runtime folder; a root session on these machines has none.
+  const char* rt = std::getenv("XDG_RUNTIME_DIR");
+  if (!rt || !*rt || access(rt, W_OK) != 0) {
+    std::string dir = "/tmp/kit-runtime-" + std::to_string(getuid());
+    host::make_folders(dir);
+    chmod(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  return std::make_unique<QtKit>(argc, argv);
+}
+
+}  // namespace kit

@@ -1,0 +1,147 @@
+// Pictures and plots of 2-D drawing: every format reads back with the drawn pixels.
+#include "image_probe.h"
+#include "platform/kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char arg0[] = "kit_tests";
+char* argv0[] = {arg0, nullptr};
+
+std::string start(const std::string& name) {
+  auto script = fs::temp_directory_path() / (name + ".txt");
+  std::ofstream(script) << "";
+  auto log = fs::temp_directory_path() / (name + ".log");
+  kit::init_script(1, argv0, script.string(), log.string());
+  return log.string();
+}
+
+TEST(Picture, TwoDimensionalDrawingReadsBackInEveryFormat) {
+  start("kit_pictures");
+  kit::Kit& k = kit::the();
+  kit::Target b = k.create_bitmap(320, 240);
+  ASSERT_NE(b, 0);
+  k.select(b);
+  k.set_units(0, 0, 14, 10.5);  // the units of the 2-D programs
+  k.clear({255, 255, 255});
+  k.colour({200, 0, 0});
+  k.rectangle(3.5, 2.625, 10.5, 7.875, true);  // the middle half, filled
+  k.colour({0, 0, 255});
+  k.circle(1, 1, 0.5, true);  // lower left
+  fs::path dir = fs::temp_directory_path() / "kit_pictures";
+  fs::create_directories(dir);
+  for (const char* ext : {".png", ".bmp", ".pcx", ".jpg"}) {
+    SCOPED_TRACE(ext);
+    std::string file = (dir / (std::string("x") + ext)).string();
+    fs::remove(file);
+    ASSERT_TRUE(k.save_image(file));
+    Probe centre = probe(file, 160, 120);
+    ASSERT_TRUE(centre.ok) << "ImageMagick cannot read " << file;
+    EXPECT_EQ(centre.w, 320);
+    EXPECT_EQ(centre.h, 240);
+    EXPECT_NEAR(centre.r, 200, 8);
+    EXPECT_NEAR(centre.g, 0, 8);
+    Probe corner = probe(file, 5, 5);  // top left stays white
+    EXPECT_NEAR(corner.r + corner.g + corner.b, 765, 12);
+    Probe circle = probe(file, 23, 217);  // y runs up in graphics units
+    EXPECT_GT(circle.b, 200);
+    EXPECT_LT(circle.r, 40);
+  }
+  k.destroy(b);
+}
+
+TEST(Picture, PcxOfAnOddWidthKeepsItsColumns) {
+  // Scan lines of an odd width are padded; the picture itself keeps its width.
+  start("kit_pcx_odd");
+  kit::Kit& k = kit::the();
+  kit::Target b = k.create_bitmap(201, 7);
+  k.select(b);
+  k.clear({255, 255, 255});
+  k.colour({0, 0, 0});
+  k.rectangle(0.995f, 0, 1, 1, true);  // the last column black
+  std::string file = (fs::temp_directory_path() / "kit_odd.pcx").string();
+  ASSERT_TRUE(k.save_image(file));
+  Probe last = probe(file, 200, 3), before = probe(file, 190, 3);
+  ASSERT_TRUE(last.ok);
+  EXPECT_EQ(last.w, 201);
+  EXPECT_LT(last.r + last.g + last.b, 60);
+  EXPECT_GT(before.r + before.g + before.b, 700);
+}
+
+TEST(Picture, BitmapsBeyondTheLargestPictureAreRefused) {
+  std::string log = start("kit_bitmap_cap");
+  kit::Kit& k = kit::the();
+  EXPECT_EQ(k.create_bitmap(5121, 3840), 0);
+  EXPECT_EQ(k.create_bitmap(0, 10), 0);
+  kit::Target big = k.create_bitmap(5120, 3840);
+  EXPECT_NE(big, 0);
+  k.destroy(big);
+  std::ifstream in(log);
+  std::string t((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(t.find("bitmap 5121x3840 refused: at most 5120 x 3840"), std::string::npos);
+}
+
+TEST(Plot, CurveGoesToPngAndPdf) {
+  start("kit_plot");
+  kit::Kit& k = kit::the();
+  kit::Target b = k.create_bitmap(640, 480);
+  k.select(b);
+  k.clear();
+  kit::Plot p;
+  p.title = "water UV-visible spectrum";
+  p.x_title = "Wavlength nm";
+  p.y_title = "Absorbance";
+  p.x0 = 102, p.x1 = 800, p.y0 = 0, p.y1 = 2;
+  kit::Series s;
+  for (int i = 0; i <= 100; ++i) {
+    s.x.push_back(102 + 6.98 * i);
+    s.y.push_back(0.02 * i);  // the diagonal of the plot region
+  }
+  s.colour = {0, 0, 0};
+  p.series.push_back(s);
+  k.plot(p);
+  fs::path png = fs::temp_directory_path() / "kit_plot.png";
+  fs::path pdf = fs::temp_directory_path() / "kit_plot.pdf";
+  fs::remove(png), fs::remove(pdf);
+  ASSERT_TRUE(k.save_image(png.string()));
+  ASSERT_TRUE(k.save_image(pdf.string()));
+  // The diagonal passes the centre; the frame's lower left corner is at (64, 432).
+  Probe centre = probe(png.string(), 320, 240);
+  ASSERT_TRUE(centre.ok);
+  EXPECT_LT(centre.r + centre.g + centre.b, 600);
+  Probe corner = probe(png.string(), 64, 432);
+  EXPECT_LT(corner.r + corner.g + corner.b, 600);
+  Probe outside = probe(png.string(), 620, 20);
+  EXPECT_GT(outside.r + outside.g + outside.b, 700);
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_GT(fs::file_size(pdf), 500u);
+}
+
+TEST(Plot, HpglCarriesTheDrawing) {
+  start("kit_hpgl");
+  kit::Kit& k = kit::the();
+  k.open_window(800, 600, "t");
+  k.select(kit::main_window);
+  k.clear();
+  k.move_to(0.1f, 0.15f);
+  k.line_to(0.86f, 0.15f);
+  k.text(0.9f, 0.1f, "cm");
+  fs::path hgl = fs::temp_directory_path() / "kit_ir.hgl";
+  ASSERT_TRUE(k.save_image(hgl.string()));
+  std::ifstream in(hgl);
+  std::string t((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(t.rfind("IN;", 0), 0u);
+  EXPECT_NE(t.find("PU1000,1125;PD8600,1125;"), std::string::npos) << t;
+  EXPECT_NE(t.find("LBcm\x03;"), std::string::npos) << t;
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Dialogs, message boxes and file choices answered by the script, and the script's own checks.
+#include "platform/kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char arg0[] = "kit_tests";
+char* argv0[] = {arg0, nullptr};
+
+std::string write_script(const std::string& name, const std::string& text) {
+  auto path = fs::temp_directory_path() / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A small dialog in the manner of the Setup dialog: a tab page, formatted reals, a radio
+// group, a trackbar and a one-character field.
+void register_setup_like() {
+  kit::add_dialog(120, {"display",
+                        {
+                            kit::real_field(1078, "Label Size", "(F4.2)"),
+                            kit::trackbar(1014, "Atom Size", 0, 100),
+                            kit::group_box(1027, "User Level"),
+                            kit::radio(1054, "Entry", 1, 1027),
+                            kit::radio(1055, "Advanced", 1, 1027),
+                            kit::radio(1048, "Expert", 1, 1027),
+                            kit::check_box(1031, "CBMN"),
+                        }});
+  kit::add_dialog(106, {"6 Tavrek Setup",
+                        {
+                            kit::tabs(1086, {"Display"}, {120}),
+                            kit::text_field(1021, "Qualifier", 1),
+                            kit::button(1, "OK", true),
+                        }});
+}
+
+TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
+  register_setup_like();
+  auto log = fs::temp_directory_path() / "kit_dialog.log";
+  kit::init_script(1, argv0,
+                   write_script("kit_dialog.txt",
+                                "dialog 106\nset 1078 3.00\nset 1048 1\nset 1014 42\n"
+                                "set 1021 e\nset 1031 1\nok\n"),
+                   log.string());
+  auto d = kit::the().load_dialog(106);
+  ASSERT_TRUE(d);
+  d->put_real(1078, 0.5 * 5);
+  EXPECT_EQ(d->get_text(1078), "2.50");  // shown with its format
+  d->put_radio(1054, 2);
+  EXPECT_EQ(d->get_radio(1048), 2);
+  d->put_int(1014, 250);  // a trackbar keeps to its range
+  EXPECT_EQ(d->get_int(1014), 100);
+  d->put_text(1021, "EE");  // one character at most
+  EXPECT_EQ(d->get_text(1021), "E");
+  EXPECT_EQ(d->show(), 1);
+  EXPECT_DOUBLE_EQ(d->get_real(1078), 3.0);
+  EXPECT_EQ(d->get_radio(1054), 3);
+  EXPECT_EQ(d->get_int(1014), 42);
+  EXPECT_EQ(d->get_text(1021), "e");
+  EXPECT_TRUE(d->get_check(1031));
+  EXPECT_EQ(kit::the().last_answer(), kit::answer_ok);
+  // Unknown controls give nothing and change nothing.
+  d->put_real(9999, 1);
+  EXPECT_EQ(d->get_real(9999), 0);
+  EXPECT_NE(read_all(log).find("dialog 106 exit 1"), std::string::npos);
+}
+
+TEST(ScriptDialog, AnswersMessageBoxesAndFileChoices) {
+  auto log = fs::temp_directory_path() / "kit_boxes.log";
+  fs::path folder = fs::temp_directory_path() / "kit_boxes";
+  fs::create_directories(folder);
+  kit::init_script(1, argv0,
+                   write_script("kit_boxes.txt", "answer no\nanswer ok\nfile " + folder.string() +
+                                                     "/water.xyz\nfile cancel\n"),
+                   log.string());
+  kit::Kit& k = kit::the();
+  EXPECT_EQ(k.message(kit::Icon::Question, kit::Buttons::YesNo, "Delete movie files", " ", 2),
+            kit::answer_no);
+  EXPECT_EQ(k.message(kit::Icon::Warning, kit::Buttons::Ok, "line one\rline two"), kit::answer_ok);
+  // The filter matches without regard to case, and the folder of the choice becomes current.
+  auto chosen = k.open_file("Tavrek file .XYZ|*.XYZ|", "Find the XYZ Input File", {}, true);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, folder.string() + "/water.xyz");
+  EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(folder));
+  EXPECT_FALSE(k.open_file("Tavrek file .XYZ|*.XYZ|", "again"));
+  EXPECT_EQ(k.last_answer(), kit::answer_cancel);
+  std::string t = read_all(log);
+  EXPECT_NE(t.find("\"line one | line two\" -> ok"), std::string::npos) << t;
+}
+
+struct Mismatch {
+  const char* name;
+  const char* script;
+  const char* expect;  // part of the failure message
+};
+const Mismatch mismatches[] = {
+    {"DialogNotExpected", "key 65\n", "script line 1: the program shows the dialog 106"},
+    {"OtherDialog", "# a comment\ndialog 105\nok\n", "script line 2: .* expects dialog 105"},
+    {"EventWhileDialogOpen", "dialog 106\nkey 65\n", "script line 2: dialog 106 is open"},
+    {"NoSuchControl", "dialog 106\nset 4242 1\nok\n",
+     "script line 2: dialog 106 has no control 4242"},
+};
+
+void show_setup(const Mismatch& m) {
+  register_setup_like();
+  kit::init_script(1, argv0, write_script(std::string("kit_") + m.name + ".txt", m.script), "");
+  auto d = kit::the().load_dialog(106);
+  d->show();
+  std::exit(0);
+}
+
+TEST(ScriptDeathTest, MismatchFailsWithTheLineNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& m : mismatches) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EXIT(show_setup(m), testing::ExitedWithCode(3), m.expect);
+  }
+}
+
+TEST(ScriptDeathTest, AnswerNotOfferedByTheBoxFails) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    kit::init_script(1, argv0, write_script("kit_badanswer.txt", "answer yes\n"), "");
+    kit::the().message(kit::Icon::Info, kit::Buttons::Ok, "Current Job is ..");
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(3), "script line 1: 'yes' is not a button");
+}
+
+TEST(ScriptDeathTest, EventWhereAnAnswerIsDueFails) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    kit::init_script(1, argv0, write_script("kit_answerdue.txt", "answer ok\n"), "");
+    kit::the().wait_event();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(3), "script line 1: the program waits for an event");
+}
+
+TEST(ScriptKit, ModelessDialogGivesButtonEvents) {
+  kit::add_dialog(102, {"Build Options",
+                        {
+                            kit::radio(1051, "a", 1),
+                            kit::radio(1052, "b", 1),
+                            kit::list_box(1092, "", {"x", "y"}),
+                            kit::button(1, "OK"),
+                        }});
+  kit::init_script(1, argv0, write_script("kit_modeless.txt", "set 1052 1\nfield 1052\npush 1\n"),
+                   "");
+  kit::Kit& k = kit::the();
+  auto d = k.load_dialog(102);
+  k.dialog_field_events(true);
+  EXPECT_EQ(d->show(kit::Dialog::Show::SemiModeless), 0);
+  kit::Event e = k.wait_event();
+  EXPECT_EQ(e.kind, kit::Ev::DlgField);
+  EXPECT_EQ(e.id, 1052);
+  EXPECT_EQ(e.dialog, 102);
+  EXPECT_EQ(d->get_radio(1051), 2);
+  e = k.wait_event();
+  EXPECT_EQ(e.kind, kit::Ev::DlgButton);
+  EXPECT_EQ(d->exit_button(), 1);
+}
+
+TEST(ScriptKit, ItemStatesOfUnknownIdsAreIgnored) {
+  auto log = fs::temp_directory_path() / "kit_items.log";
+  kit::add_menu(30001, {kit::popup("&File", {kit::item(40017, "Stop Geom.")})});
+  kit::add_toolbar(30101, {kit::tool(40064, "Hardcopy & Print")});
+  kit::init_script(1, argv0, write_script("kit_items.txt", ""), log.string());
+  kit::Kit& k = kit::the();
+  k.install_menu(30001);
+  k.install_toolbar(30101);
+  k.set_item_enabled(40017, false);
+  k.set_item_checked(40064, true);
+  k.set_item_enabled(49999, false);
+  std::string t = read_all(log);
+  EXPECT_NE(t.find("item 40017 disabled"), std::string::npos) << t;
+  EXPECT_NE(t.find("item 40064 checked"), std::string::npos) << t;
+  EXPECT_EQ(t.find("49999"), std::string::npos) << t;
+}
+
+}  // namespace
