@@ -67,8 +67,9 @@ TEST(GraphDat, SquareBlockGroupJHoldsTheWeightsOfNewCoefficientJ) {
   // order, so group 1 is (1, 2) and group 2 is (3, 4):
   //   orbital 1 (1, 2):  c'1 = 1*1 + 2*2 = 5,  c'2 = 3*1 + 4*2 = 11
   //   orbital 2 (0, 1):  c'1 = 2,              c'2 = 4
-  const std::string text = " 2 2 2 0 0\n 0 0 0\n 0 0 1\n 1 1\n 2 2\n 1 1 1 1\n 1 1 1 1\n"
-                           " 1\n 0.2D+01\n 0\n 1\n 1\n 2\n 3\n 4\n";  // Fortran's D exponent reads too
+  const std::string text =
+      " 2 2 2 0 0\n 0 0 0\n 0 0 1\n 1 1\n 2 2\n 1 1 1 1\n 1 1 1 1\n"
+      " 1\n 0.2D+01\n 0\n 1\n 1\n 2\n 3\n 4\n";  // Fortran's D exponent reads too
   const OrbitalData d = read_text(text, 0);
   EXPECT_DOUBLE_EQ(d.c(0, 0), 5);
   EXPECT_DOUBLE_EQ(d.c(1, 0), 11);

@@ -118,6 +118,12 @@ TEST(CubeFile, HydrogenOneSOnThreePointsIsTheWholeExpectedText) {
   ASSERT_EQ(korvup_main(t.path.string(), err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(t.read("mo_001.cub"), read_file(std::filesystem::path(DATA_DIR) / "h1s_3.cub"));
+
+  // The request's second, third and sixth values change nothing.
+  std::filesystem::remove(t.path / "mo_001.cub");
+  t.write("pppdens.KEW", "10001 3000 7 3 0 2 1\n");
+  ASSERT_EQ(korvup_main(t.path.string(), err), 0) << err.str();
+  EXPECT_EQ(t.read("mo_001.cub"), read_file(std::filesystem::path(DATA_DIR) / "h1s_3.cub"));
 }
 
 TEST(CubeFile, SixValuesALineAndAShortLastLineInFixedForm) {
