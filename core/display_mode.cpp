@@ -1,0 +1,387 @@
+#include "core/display_mode.h"
+
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/connect.h"
+#include "core/drawing.h"
+#include "core/jobfile.h"
+#include "core/joblog.h"
+#include "core/linep.h"
+#include "core/model.h"
+#include "core/mread.h"
+#include "core/mru.h"
+#include "core/refresh.h"
+#include "core/scene.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <cmath>
+
+ModeEntries mode_entries;
+
+namespace {
+
+// What a command needs before it can run in this program.
+const std::function<void()>* mode_of(int command) {
+  switch (command) {
+  case 3: return &mode_entries.build;
+  case 13: return &mode_entries.tinker;
+  case 14: return &mode_entries.mopac;
+  case 15: return &mode_entries.firefly;
+  case 52: return &mode_entries.iconc;
+  case 85: return &mode_entries.orca;
+  default: return nullptr;
+  }
+}
+
+// Commands of the display mode that this program carries out.
+bool built(int command) {
+  switch (command) {
+  case 2:   // Tutorial
+  case 6:   // Help
+  case 9:   // Step-1
+  case 10:  // Step-2
+  case 11:  // Step-5
+  case 20:  // Exit
+  case 26:  // Current Job is ..
+  case 39:  // Z+
+  case 40:  // Switch to Tavrek-9
+  case 41:  // Z-
+  case 42:  // Zrst
+  case 45:  // Edit.GEO
+  case 60:  // Redraw screen
+  case 65:  // Run Vixo
+    return true;
+  default: return false;
+  }
+}
+
+void colour_atoms() {
+  if (!is_on(ccpr[ccpr_word::colour_by_molecule])) {
+    int count = 0;
+    list_elements(element_colours.list, count, srot.LABEL, srot.NATOMS);
+    read_element_colours(element_colours.list, count, rot.drive, element_colours.colours);
+    colour_by_element(count);
+    return;
+  }
+  for (int i = 1; i <= srot.NATOMS; ++i) srot.REC(i, rec_col::molecule) = 0.0f;
+  Arr1<int, 7> L;
+  int b = 1, n = srot.NATOMS;
+  dring(L, dring_number, b, n);
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const int m = static_cast<int>(std::lround(srot.REC(i, rec_col::molecule)));
+    drawing.colour[i] = static_cast<float>(m + 3 > 11 ? m - 5 : m + 3);
+  }
+}
+
+void show_counts() {
+  kit::Kit& k = kit::the();
+  k.status(4, textio::fmt("(I4)", {srot.NATOMS}));
+  k.status(6, textio::fmt("(I4)", {srot.NBONDS}));
+}
+
+void resize() {
+  set_viewport();
+  gl_draw_scene();
+}
+
+// Turns the drawing copy by one step about an axis and draws it.
+void turn(int axis, float sign) {
+  rot.axis = axis;
+  rot.sign = sign;
+  gl_draw_scene();
+}
+
+// A cursor key as an axis and a sign; false for any other key.
+bool key_turn(int key, int& axis, float& sign) {
+  switch (key) {
+  case kit::key_up: axis = 3, sign = -1.0f; return true;
+  case kit::key_down: axis = 3, sign = 1.0f; return true;
+  case kit::key_right: axis = 2, sign = 1.0f; return true;
+  case kit::key_left: axis = 2, sign = -1.0f; return true;
+  case kit::key_page_up: axis = 1, sign = 1.0f; return true;
+  case kit::key_page_down: axis = 1, sign = -1.0f; return true;
+  default: return false;
+  }
+}
+
+// Our HTML pages beside the programs, opened with the host's viewer without waiting.
+void open_page(const char* page) {
+  const std::string path = host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\" + page);
+  std::vector<std::string> argv = host::host_program("html_viewer", path);
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No viewer for HTML pages was found.\rThe page is " + path);
+    return;
+  }
+  host::RunOptions o;
+  o.wait = false;
+  kit::the().run(argv, o);
+}
+
+void edit_geo() {
+  kit::Kit& k = kit::the();
+  close_job_log();
+  const std::string path = host::current_folder() + "/" + job_name() + ".geo";
+  std::vector<std::string> argv = host::host_program("editor", host::resolve(path));
+  if (argv.empty()) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok,
+              "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+  } else {
+    host::RunOptions o;
+    o.wait = true;
+    k.run(argv, o);
+  }
+  // The log goes on after its last record.
+  if (host::exists(job_file(".GEO"))) open_job_log(true);
+}
+
+void current_job() {
+  kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
+                     job_name() + "  in  " + host::current_folder());
+}
+
+void exit_path_a() {
+  for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
+    remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+  srot.cont = 0;
+  if (ccpr[ccpr_word::bgl_written] < 0.5f) {
+    write_bgl();
+    ccpr[ccpr_word::bgl_written] = 1.0f;
+  }
+}
+
+void leave() {
+  int answer = 0;
+  if (is_on(ccpr[ccpr_word::movie_files]))
+    answer = kit::the().message(kit::Icon::Question, kit::Buttons::YesNo, "Delete movie files", " ",
+                                kit::answer_no) == kit::answer_yes
+                 ? 1
+                 : 0;
+  wipef(job_name(), ccpr_int(ccpr[ccpr_word::delete_dyn_files]), answer);
+}
+
+}  // namespace
+
+bool command_available(int command) {
+  if (const auto* mode = mode_of(command)) return static_cast<bool>(*mode);
+  return built(command);
+}
+
+std::string folder_shown(const std::string& folder) {
+  std::string f = folder;
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  if (f.size() <= 34) return f;
+  return f.substr(0, 16) + "/../" + f.substr(f.size() - 17);
+}
+
+void wipef(const std::string& job, int delete_dyn, int answer) {
+  if (delete_dyn == 1) {
+    for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);
+    host::remove(job + ".dyn");
+  }
+  if (answer == 1) host::remove_matching("", "MV", ".INS");
+}
+
+void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, std::string& folder,
+                  char instance) {
+  (void)release;
+  (void)drive;
+  kit::Kit& k = kit::the();
+  for (int command = 1; command <= 86; ++command)
+    if (!command_available(command)) k.set_item_enabled(40000 + command, false);
+
+  colour_atoms();
+  gl_draw_scene();
+  if (rotating == 0) update();
+  show_counts();
+  rot.axis = 0;
+
+  float px = 0.0f, py = 0.0f;
+  int key = 0, redraw = 0, command = 0;
+  for (;;) {
+    // Loop head.
+    k.status(10, "Display Idle");
+    k.status(2, job_name() + " " + instance);
+    k.status(9, folder_shown(folder));
+    if (is_on(ccpr[ccpr_word::mopac_return]) && !is_on(ccpr[ccpr_word::to_vixo_plot]) &&
+        mode_entries.mopac) {
+      rot.axis = copy_back;
+      prepare_drawing();
+      mode_entries.mopac();
+      if (is_on(ccpr[ccpr_word::to_vixo_plot]) || is_on(ccpr[ccpr_word::leave_after_mode])) {
+        exit_path_a();
+        break;
+      }
+    }
+    mread(key, redraw, cursor_x, cursor_y, command);
+
+    // Letter keys, either case.
+    bool redraw_key = false;
+    if (key > 0 && key < 256) {
+      switch (key & ~32) {
+      case 'R':
+        gl_draw_scene();
+        redraw_key = true;
+        break;
+      case 'B': command = 3; break;
+      case 'T': command = 13; break;
+      case 'M': command = 14; break;
+      case 'I': command = 52; break;
+      case 'F': command = 15; break;
+      default: break;
+      }
+    }
+    if (!redraw_key) {
+      rot.slices = rot.stacks = 32;
+      if (redraw == 1) {
+        resize();
+        continue;
+      }
+      if (redraw == 2) {
+        gl_draw_scene();
+        update();
+        continue;
+      }
+      if (command == 45) {
+        edit_geo();
+        continue;
+      }
+      if ((command == 14 || command == 52) && command_available(command)) {
+        rot.axis = copy_back;
+        prepare_drawing();
+        update();
+        (*mode_of(command))();
+        if (is_on(ccpr[ccpr_word::leave_after_mode])) {
+          exit_path_a();
+          break;
+        }
+      }
+    }
+    if (command == 500) {
+      exit_path_a();
+      break;
+    }
+    if (command == 411) {
+      rotating = 0;
+      k.track_pointer(false);
+      rot.axis = 0;
+      rot.slices = rot.stacks = 32;
+      gl_draw_scene();
+      continue;
+    }
+    rot.sign = 0.0f;
+
+    // Dragging: one step per event about the axis of the larger movement.
+    if (rotating == 1) {
+      k.status(10, "Rotating");
+      rot.slices = rot.stacks = 8;
+      const float dx = std::fabs(cursor_x - px), dy = std::fabs(cursor_y - py);
+      const bool moved = dx > 0.0f || dy > 0.0f;
+      const bool x_grew = cursor_x > px, y_grew = cursor_y > py;
+      px = cursor_x;
+      py = cursor_y;
+      if (moved) {
+        if (dx > dy)
+          turn(2, x_grew ? 1.0f : -1.0f);
+        else
+          turn(1, y_grew ? -1.0f : 1.0f);
+        continue;
+      }
+    }
+    if (command == 311) {
+      if (rotating == 0) {
+        px = cursor_x;
+        py = cursor_y;
+      }
+      rotating = 1;
+      k.track_pointer(true);
+    }
+    int axis = 0;
+    float sign = 0.0f;
+    if (key_turn(key, axis, sign)) {
+      turn(axis, sign);
+      continue;
+    }
+    if (command == 311) continue;
+    if (command == 60) {
+      rot.axis = copy_back;
+      prepare_drawing();
+      update();
+    }
+    rot.axis = 0;
+    if (command == 40 || command == 65) {
+      srot.cont = 0;
+      wfile();
+      ccpr[command == 40 ? ccpr_word::to_tavrek9 : ccpr_word::to_vixo] = 1.0f;
+    }
+    if (command == 20) srot.cont = 0;
+    if (command == 39 || command == 41 || command == 42 || command == 60) {
+      rot.zoom = command == 39   ? std::min(3.8f, rot.zoom + 0.1f)
+                 : command == 41 ? std::max(0.2f, rot.zoom - 0.1f)
+                                 : 1.0f;
+      gl_draw_scene();
+      continue;
+    }
+    if (command == 3 && command_available(3)) {
+      rot.axis = copy_back;
+      prepare_drawing();
+      update();
+      ccpr[ccpr_word::bgl_written] = 0.0f;
+      mode_entries.build();
+      for (int m = 1; m <= 5; ++m) display.marked[m] = 0;
+      display.marked_count = 0;
+      linep.set_line(host::current_folder());
+      update_mru_list(job_name(), rot.job_length);
+      if (is_on(ccpr[ccpr_word::built])) {
+        host::remove(job_file("_spn.log"));
+        ccpr[ccpr_word::built] = 0.0f;
+      }
+      ccpr[ccpr_word::model_changed] = 1.0f;
+      if (is_on(ccpr[ccpr_word::leave_after_mode])) {
+        exit_path_a();
+        break;
+      }
+      continue;
+    }
+    bool tail = true;
+    if (command == 9) rot.step = 1.0f;
+    if (command == 10) rot.step = 2.0f;
+    if (command == 11) {
+      rot.step = 5.0f;
+      ccpr[ccpr_word::rot_step] = 5.0f;
+    } else {
+      ccpr[ccpr_word::rot_step] = rot.step;
+      if (command == 6) open_page("tavrek.html");
+      if (command == 2) open_page("tutorial.html");
+    }
+    if (srot.cont == 0) break;
+    if (command == 26) {
+      current_job();
+      tail = false;
+    }
+    if ((command == 13 || command == 15) && command_available(command)) {
+      rot.axis = copy_back;
+      prepare_drawing();
+      update();
+      (*mode_of(command))();
+      k.install_menu(display_menu);
+      k.install_toolbar(display_toolbar);
+      if (command == 13 && is_on(ccpr[ccpr_word::leave_after_mode])) {
+        exit_path_a();
+        break;
+      }
+      tail = command == 15;
+    }
+    if (!tail) continue;
+    ccpr[ccpr_word::model_changed] = 1.0f;
+    if (srot.cont <= 0) break;
+    gl_draw_scene();
+  }
+  leave();
+}

@@ -1,0 +1,437 @@
+#include "core/main_program.h"
+
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/display_mode.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/jobfiles.h"
+#include "core/joblog.h"
+#include "core/linep.h"
+#include "core/merge.h"
+#include "core/model.h"
+#include "core/mru.h"
+#include "core/notify.h"
+#include "core/refresh.h"
+#include "core/scene.h"
+#include "core/settings.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr int release_number = 6001060;
+const std::vector<int> status_widths = {400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000};
+
+bool starts(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Position of the last folder separator in the first n characters, npos when none.
+size_t last_separator(std::string_view path, size_t n) {
+  return path.substr(0, std::min(n, path.size())).find_last_of("/\\");
+}
+
+std::string digit(int n) { return std::string(1, static_cast<char>('0' + n)); }
+
+kit::Icon kit_icon(MsgIcon icon) {
+  switch (icon) {
+  case MsgIcon::Information: return kit::Icon::Info;
+  case MsgIcon::Warning: return kit::Icon::Warning;
+  case MsgIcon::Error: return kit::Icon::Error;
+  }
+  return kit::Icon::Warning;
+}
+
+void install_hooks() {
+  set_message_hook([](const std::string& text, MsgIcon icon) {
+    kit::the().message(kit_icon(icon), kit::Buttons::Ok, text, " ");
+  });
+  set_status_hook([](int part, const std::string& text) { kit::the().status(part, text); });
+  set_menu_text_hook([](int id, const std::string& text) { kit::the().set_item_text(id, text); });
+}
+
+void about_box() {
+  auto dlg = kit::the().load_dialog(about_dialog);
+  if (dlg) dlg->show(kit::Dialog::Show::Modeless);
+  kit::the().wait(100);
+  if (dlg) dlg->hide();
+}
+
+void set_drive(char d) {
+  rot.drive = d;
+  ccpr[ccpr_word::drive_code] = static_cast<float>(d);
+}
+
+// Why a job name that is not blank and not too long is refused, for the message.
+bool refused_characters(std::string_view name) {
+  return !name.empty() && name.size() <= max_job_name && !acceptable_job_name(name);
+}
+
+void refuse_name(std::string_view name) {
+  show_message({"The job name \"" + std::string(name) + "\" cannot be used:",
+                "a job name holds no blanks, path separators or control characters."});
+}
+
+enum class Chosen { Job, Cancelled };
+
+// Step 14: the job check loop with its messages and the file dialog.
+Chosen choose_job(std::string name, bool plain) {
+  kit::Kit& k = kit::the();
+  for (;;) {
+    bool dialog = false;
+    if (!acceptable_job_name(name)) {
+      if (refused_characters(name)) refuse_name(name);
+      name = "ptest";
+      if (!plain) {
+        std::string last;
+        if (read_last_folder(last)) host::change_folder(host::map_path(last));
+      }
+      continue;
+    }
+    set_job_name(name);
+    int result = 0;
+    ckfile(rot.job, rot.job_length, result);
+    if (result == -5) host::remove("ptest.ins");
+    if (result >= 10 && ccpr[ccpr_word::user_level] < 2.5f) {
+      show_message({"Tavrek will not open files in the Library",
+                    "Choose a folder outside the Library path and",
+                    "and Load from the library using Build Mode"});
+      dialog = true;
+    } else if (result == 2) {
+      show_message({"An INS file exists for the Current Jobname",
+                    "Move or Delete this INS file or Choose", "another Jobname"});
+      dialog = true;
+    }
+    if (k.os_family() == 4) ccpr[ccpr_word::os_class] = 4.0f;
+    if (!dialog) return Chosen::Job;
+
+    for (;;) {
+      auto chosen =
+          k.open_file(kit::string(xyz_filter_string), "Find the XYZ Input File", {}, true);
+      if (!chosen) {
+        ccpr[ccpr_word::to_vixo_plot] = 0.0f;
+        set_job_name("ptest");
+        return Chosen::Cancelled;
+      }
+      const std::string path = lower(*chosen);
+      if (!path.empty() && std::isalpha(static_cast<unsigned char>(path[0])))
+        set_drive(drive_of(path));
+      if (path.size() < 4 || !path.ends_with("xyz")) continue;
+      const size_t p = last_separator(path, path.size());
+      const size_t from = p == std::string::npos ? 0 : p + 1;
+      name = path.size() >= from + 4 ? path.substr(from, path.size() - from - 4) : std::string();
+      if (refused_characters(name)) {
+        refuse_name(name);
+        continue;
+      }
+      break;
+    }
+  }
+}
+
+struct Run {
+  StartArgs args;
+  std::string folder;  // the working-folder buffer
+  bool job_read = false;
+};
+
+// Shut-down from step 9 on: the hand-over for a MOPAC plot, the scratch deletions, the
+// recent-jobs list, the launcher restart, or DIR.DEF and the end.
+int shut_down_tail(Run& run) {
+  kit::Kit& k = kit::the();
+  StartArgs& a = run.args;
+  const std::string job = job_name();
+  if (is_on(ccpr[ccpr_word::to_vixo_plot])) {
+    host::copy(job_file(".BGL"), "pppdens.bgl");
+    close_job_log();
+    k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance, a.standalone,
+                               ccpr[ccpr_word::plot_orbital],
+                               ccpr_int(ccpr[ccpr_word::plot_variant])));
+  }
+  for (const char* f : {"graph.dat", "graph.tmp", "spn.dat", "dens.dat"}) host::remove(f);
+  if (run.job_read) {
+    host::remove(job_file(".mpf"));
+    host::remove(job_file(".mgf"));
+  }
+  host::remove_matching("", "pppdens.");
+  if (a.path_start) a.standalone = true;
+  write_mru();
+  if (launcher_running(a.instance) && !a.standalone && !a.viewer_return) {
+    host::change_folder(host::map_path(run.folder));
+    write_dir_def(a.instance, run.folder);
+    host::remove("mop2016.txt");
+    k.hand_over(successor_argv(Successor::Launcher, rot.drive, job, a.instance, false, 0, 0));
+  }
+  write_last_folder(linep.scratch_text());
+  k.close_window();
+  return 0;
+}
+
+// Shut-down steps 1 to 8, then the tail.
+int shut_down(Run& run) {
+  kit::Kit& k = kit::the();
+  const StartArgs& a = run.args;
+  const std::string job = job_name();
+  const bool emptied = srot.NATOMS == 0 && job_had_atoms;
+  if (srot.NATOMS > 0) wfile();
+  if (!is_on(ccpr[ccpr_word::to_vixo_plot])) close_job_log();
+  if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
+  copy_ins_to_agl();
+  if (emptied)
+    for (const char* s : {".XYZ", ".INS", ".GEO", ".KEY"}) host::remove(job_file(s));
+  for (const char* f :
+       {"TAVREK.BAT", "TAVREK.INP", "TAVREK.LOG", "SYMMOL.LST", "SYMMOL.INP", "TOBREL.LST", "input",
+        "fort.22", "symmetrz.out", "icona.dat", "iconv.dat", "idhed.dat", "pppele.dat"})
+    host::remove(f);
+  host::remove(job_file(".rat"));
+  host::remove(job_file(".MAT"));
+  if (emptied) {
+    close_job_log();
+    host::remove_matching("", job + ".");
+  }
+  if (is_on(ccpr[ccpr_word::to_tavrek9])) {
+    close_job_log();
+    k.hand_over(successor_argv(Successor::Tavrek9, rot.drive, job, a.instance,
+                               a.standalone || a.path_start, 0, 0));
+  }
+  if (is_on(ccpr[ccpr_word::to_vixo])) {
+    write_bgl();
+    k.hand_over(successor_argv(Successor::Vixo, rot.drive, job, a.instance,
+                               a.standalone || a.path_start, 0, 0));
+  }
+  return shut_down_tail(run);
+}
+
+}  // namespace
+
+char drive_of(std::string_view path) {
+  if (path.empty() || !std::isalpha(static_cast<unsigned char>(path[0]))) return 'c';
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+}
+
+bool acceptable_job_name(std::string_view name) {
+  if (name.empty() || name.size() > max_job_name) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == 127;
+  });
+}
+
+StartArgs parse_command_line(const std::vector<std::string>& args) {
+  StartArgs s;
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  const std::string job = trim(arg(1));
+  if (job.empty()) {
+    s.plain = true;
+    return s;
+  }
+  if (args.size() < 3) {
+    s.path_start = true;
+    const std::string path = arg(1);
+    const size_t p = last_separator(path, 156);
+    const size_t from = p == std::string::npos ? 0 : p + 1;
+    s.folder = p == std::string::npos ? std::string() : path.substr(0, p);
+    const std::string file = trim(path.substr(std::min(from, path.size())));
+    s.job = file.size() > 4 ? file.substr(0, file.size() - 4) : std::string();
+    return s;
+  }
+  s.job = job;
+  const std::string n = arg(2);
+  const size_t lead = n.find_first_not_of(' ');
+  if (lead != std::string::npos && n[lead] >= '0' && n[lead] <= '9' &&
+      (lead + 1 == n.size() || !std::isdigit(static_cast<unsigned char>(n[lead + 1]))))
+    s.instance = n[lead] - '0';
+
+  const std::string w3 = arg(3), w4 = arg(4), w5 = arg(5);
+  if (starts(w3, "ITX")) s.standalone = true;
+  if (starts(w3, "ITVX")) s.viewer_return = true;
+  if (starts(w3, "MOPA")) {
+    s.mopac_return = true;
+    s.plot_variant = starts(w3, "MOPAS") ? 1 : starts(w3, "MOPAD") ? 2 : 0;
+    try {
+      s.orbital = std::stof(w4);
+    } catch (...) {
+      s.orbital = 0.0f;
+    }
+    if (starts(w5, "ITX")) s.standalone = true;
+  }
+  if (starts(w3, "T9") || starts(w4, "T9")) s.t9_return = true;
+  if (starts(w4, "FIT") || starts(w5, "FIT")) s.fit = true;
+  return s;
+}
+
+std::string orbital_digits(float word) {
+  const long n = std::clamp(std::lround(word), 0L, 99L);
+  return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+std::vector<std::string> successor_argv(Successor s, char drive, std::string_view job, int instance,
+                                        bool standalone, float orbital, int variant) {
+  const std::string d(1, drive), j(job), n = digit(instance);
+  switch (s) {
+  case Successor::Tavrek9:
+    return {d + ":\\vurnel\\bin\\tavrek9.exe", j, n, standalone ? "ITX" : "TX"};
+  case Successor::Vixo: {
+    std::vector<std::string> v = {d + ":\\vurnel\\bin\\vixo.exe", j, n};
+    if (standalone) v.push_back("ITVX");
+    return v;
+  }
+  case Successor::VixoPlot: {
+    const char* word = variant == 1 ? "MOPAS" : variant == 2 ? "MOPAD" : "MOPAC";
+    std::vector<std::string> v = {d + ":\\vurnel\\bin\\vixo.exe", j, n, word,
+                                  orbital_digits(orbital)};
+    if (standalone) v.push_back("ITX");
+    return v;
+  }
+  case Successor::Launcher: return {d + ":\\VURNEL\\BIN\\vurnel.exe", j, n};
+  }
+  return {};
+}
+
+int main_program(int argc, char** argv) {
+  host::set_root_from_argv0(argc > 0 ? argv[0] : "tavrek");
+  kit::init(argc, argv);
+  kit::Kit& k = kit::the();
+  install_hooks();
+
+  // Window, menu, OpenGL, status bar, toolbar.
+  k.open_window(800, 600, "Tavrek  -  molecular modelling, release 6.1.60 for Linux");
+  k.install_menu(display_menu);
+  k.gl_bind(kit::main_window);
+  sdevic.word0 = 13;
+  ccpr_start_values();
+  rotating = 0;
+  k.status_parts(status_widths);
+  k.status(1, "Job");
+  k.status(3, "Atoms");
+  k.status(5, "Bonds");
+  k.install_toolbar(display_toolbar);
+  gl_init();
+  ccpr[ccpr_word::pick_threshold] = 0.01f;
+
+  // Command line.
+  Run run;
+  StartArgs& a = run.args;
+  a = parse_command_line(k.args());
+  if (a.mopac_return) {
+    ccpr[ccpr_word::plot_variant] = static_cast<float>(a.plot_variant);
+    ccpr[ccpr_word::plot_orbital] = a.orbital;
+  } else {
+    ccpr[ccpr_word::picture_number] = 1.0f;
+  }
+  const std::string arg0 = k.args().empty() ? std::string() : k.args()[0];
+  char drive = drive_of(arg0);
+  if (a.path_start) {
+    if (!a.folder.empty()) host::change_folder(host::map_path(a.folder));
+    run.folder = a.folder.empty() ? host::current_folder() : a.folder;
+    drive = drive_of(lower(arg0));
+    set_drive(drive);
+    write_dir_def(a.instance, run.folder);
+  }
+  rot.drive = drive;
+
+  // Settings, user level, working folder.
+  filename = std::string(linep.library_text());
+  read_settings();
+  filename = std::string(linep.library_text());
+  const int level = ccpr_int(ccpr[ccpr_word::user_level]);
+  if (level >= 1 && level <= 3) {
+    k.status(7, level == 1 ? "Ent" : level == 2 ? "Adv" : "Exp");
+    k.status(8, " ");
+  }
+  enter_working_folder(a.instance, run.folder);
+  if (a.plain) a.standalone = true;
+  if ((a.plain || a.standalone) && !a.mopac_return && !a.t9_return) {
+    const std::string scratch(linep.scratch_text());
+    host::make_folders(host::map_path(scratch));
+    host::change_folder(host::map_path(scratch));
+    run.folder = scratch;
+    host::remove_matching("", "ptest.");
+    write_dir_def(a.instance, scratch);
+  }
+
+  rot.drive = drive;
+  load_colour_map();
+  set_viewport();
+  ccpr[ccpr_word::atom_size] = 0.25f;
+  ccpr[ccpr_word::bond_width] = 0.2f;
+  rot.slices = rot.stacks = 32;
+  rot.step = 2.0f;
+  rot.scale = 1.0f;
+  rot.atom_size = 0.25f;
+  workspace.xyz_unit = 52;
+  read_mru();
+
+  // The job.
+  std::string name;
+  if (a.path_start) {
+    name = a.job;
+  } else if (a.plain) {
+    set_drive(drive_of(lower(arg0)));
+    about_box();
+    name = "ptest";
+  } else {
+    if (a.mopac_return)
+      ccpr[ccpr_word::mopac_return] = 1.0f;
+    else
+      about_box();
+    run.folder = host::current_folder();
+    name = a.job;
+    set_drive(drive_of(lower(arg0)));
+  }
+  if (choose_job(name, a.plain) == Chosen::Cancelled) return shut_down_tail(run);
+  run.folder = host::current_folder();
+
+  // The model is read before the job log and the key file are touched, so that a job whose
+  // structure file cannot be read is refused with all its files as they were.
+  element_init();
+  mm3_tables();
+  Label none = make_label("C");
+  float value = 0.0f;
+  arad(none, value, 2);
+  job_had_atoms = false;
+  if (ofile() == 0) {
+    std::string why = ofile_problem();
+    if (why.empty())
+      show_message("Input jobname.xyz file error");
+    else
+      show_message({"Input jobname.xyz file error", why});
+    return shut_down_tail(run);
+  }
+  run.job_read = true;
+  job_had_atoms = srot.NATOMS > 0;
+
+  if (a.fit) ccpr[ccpr_word::colour_by_molecule] = 1.0f;
+  open_job_log(a.mopac_return || a.t9_return);
+  if (host::exists(settings_file("iconc.def"))) ccpr[ccpr_word::iconc_installed] = 1.0f;
+  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
+
+  const std::string job = job_name();
+  k.status(2, digit(a.instance) + " " + job);
+  ccpr[14] = 0.0f;
+  if (job.size() >= 3 && lower(job.substr(0, 3)) == "nos") ccpr[ccpr_word::write_aty] = 1.0f;
+
+  // Main loop: the display mode returns when the program is to end.
+  do {
+    srot.cont = 10;
+    linep.set_line(host::current_folder());
+    update_mru_list(job_name(), rot.job_length);
+    float cx = 12.0f, cy = 10.0f;
+    display_mode(cx, cy, release_number, rot.drive, run.folder,
+                 static_cast<char>('0' + a.instance));
+  } while (srot.cont > 0);
+  return shut_down(run);
+}

@@ -1,0 +1,309 @@
+#include "core/scene.h"
+
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/drawing.h"
+#include "core/model.h"
+#include "core/mread.h"
+#include "core/refresh.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+int rotating = 0;
+BondCylinder bond_cylinder;
+
+namespace {
+
+constexpr double eye_distance = 16.666666666666668;
+constexpr float degree = 57.295776f;
+
+GLUquadric* quadric() {
+  static GLUquadric* q = nullptr;
+  if (!q) {
+    q = gluNewQuadric();
+    gluQuadricDrawStyle(q, GLU_FILL);
+    gluQuadricNormals(q, GLU_SMOOTH);
+  }
+  return q;
+}
+
+bool window_framebuffer() {
+  GLint fb = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+  return fb == 0;
+}
+
+// Ambient and diffuse follow the current colour (colour material), so only the highlight is set
+// here; a material call for a tracked property would paint every atom in that one colour.
+void sphere_material() {
+  const GLfloat spec[] = {1, 1, 1, 0};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+}
+
+void palette_colour(int n, float alpha) {
+  n = std::clamp(n, 1, palette_colours);
+  glColor4f(palette.R[n], palette.G[n], palette.B[n], alpha);
+}
+
+bool is_marked(int atom) {
+  for (int k = 1; k <= std::min(display.marked_count, 5); ++k)
+    if (display.marked[k] == atom) return true;
+  return false;
+}
+
+int rounded(float v) { return static_cast<int>(std::lround(v)); }
+
+// The end disk of a bond cylinder, drawn with both orientations so that it shows from either
+// side while faces are culled.
+void end_disk(int n, bool outside_first) {
+  GLUquadric* q = quadric();
+  gluQuadricOrientation(q, outside_first ? GLU_OUTSIDE : GLU_INSIDE);
+  gluDisk(q, 0.0, bond_cylinder.base, n, 1);
+  gluQuadricOrientation(q, outside_first ? GLU_INSIDE : GLU_OUTSIDE);
+  gluDisk(q, 0.0, bond_cylinder.base, n, 1);
+  gluQuadricOrientation(q, GLU_OUTSIDE);
+}
+
+void draw_atoms() {
+  kit::Kit& k = kit::the();
+  for (int i = 1; i <= drawing.count; ++i) {
+    int n = rounded(drawing.colour[i]);
+    if (is_marked(i)) n = 16;
+    const float base = drawing.radius[i] * 1.4f * rot.scale * rot.zoom;
+    float r = base * rot.atom_size, alpha = 1.0f;
+    if (emphasis.flag == 1 && drawing.emphasis[i] < 0.5f) {
+      r = base * 0.1f;
+      alpha = rot.transparency;
+    }
+    const std::string_view label = label_text(drawing.label[i]);
+    if (label.starts_with("Dum")) continue;
+    const float x = drawing.x[i] * rot.zoom, y = drawing.y[i] * rot.zoom,
+                z = drawing.z[i] * rot.zoom;
+    palette_colour(n, alpha);
+    sphere_material();
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    gluSphere(quadric(), r, rot.slices, rot.stacks);
+    glPopMatrix();
+    if (display.labels_on != 1) continue;
+    if (display.colour_map == 1)
+      glColor3f(0, 0, 0);
+    else
+      glColor3f(1, 1, 1);
+    const GLfloat none[] = {0, 0, 0, 0};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+    std::string text;
+    if (ccpr[ccpr_word::show_charges] < 0.5f) {
+      size_t len = label.find_last_not_of(' ');
+      text = std::string(label.substr(0, len == std::string_view::npos ? 1 : len + 1));
+    } else if (i <= max_charges) {
+      text = charge_label(charges.q[i]);
+    }
+    const float offset = ccpr[ccpr_word::label_offset], size = ccpr[ccpr_word::label_size];
+    glPushMatrix();
+    glTranslatef(x + offset, y + offset, z + 0.7f);
+    glScalef(size, size, size);
+    k.gl_text(text);
+    glPopMatrix();
+  }
+}
+
+void draw_bonds() {
+  const bool reduced = rot.slices == 8;
+  if (reduced) glColor3f(palette.R[2], palette.G[2], palette.B[2]);
+  for (int b = 1; b <= srot.NBONDS; ++b) {
+    const int a = bonds.IB1[b], c = bonds.IB2[b];
+    if (a < 1 || c < 1 || a > drawing.count || c > drawing.count) continue;
+    enum { none, marked, highlighted } kind = none;
+    if (display.highlight2 > 0 && display.marked_count > 0 && is_marked(a) && is_marked(c))
+      kind = marked;
+    if ((display.highlight == 1 && a == display.bond_a[1] && c == display.bond_b[1]) ||
+        (display.highlight == 2 && a == display.bond_a[2] && c == display.bond_b[2]))
+      kind = highlighted;
+    const float z = rot.zoom;
+    const float p[3] = {drawing.x[a] * z, drawing.y[a] * z, drawing.z[a] * z};
+    const float q[3] = {drawing.x[c] * z, drawing.y[c] * z, drawing.z[c] * z};
+    const float m[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+    if (reduced) {
+      gl_draw_bond(p, q);
+      continue;
+    }
+    float alpha = 1.0f;
+    if (emphasis.flag == 1 && rounded(drawing.emphasis[a]) + rounded(drawing.emphasis[c]) == 0)
+      alpha = rot.transparency;
+    auto half_colour = [&](int atom) {
+      return kind == highlighted ? 8 : kind == marked ? 16 : rounded(drawing.colour[atom]);
+    };
+    palette_colour(half_colour(a), alpha);
+    sphere_material();
+    gl_draw_bond(p, m);
+    palette_colour(half_colour(c), alpha);
+    sphere_material();
+    gl_draw_bond(q, m);
+  }
+}
+
+}  // namespace
+
+float pick_tolerance(int n) { return n < 10 ? 0.05f : n < 20 ? 0.02f : 0.01f; }
+
+std::string charge_label(float q) { return textio::fmt(q < 0.0f ? "(F6.3)" : "(F5.3)", {q}); }
+
+void gl_init() {
+  if (window_framebuffer()) {
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const GLfloat diffuse[] = {1, 1, 1, 1}, specular[] = {1, 1, 1, 0};
+  const GLfloat ambient[] = {0.1f, 0.1f, 0.1f, 1.0f}, position[] = {1, 1, 1, 0};
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50.0f);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(9.125069382851693, 1.33, 1.0, eye_distance + 5.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, eye_distance, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0);
+}
+
+void turn_drawing() {
+  const int axis = rot.axis;
+  if (axis < 1 || axis > 3) return;
+  const float t = rot.sign * rot.step / degree;
+  const float c = std::cos(t), s = std::sin(t);
+  for (int i = 1; i <= drawing.count; ++i) {
+    float& x = drawing.x[i];
+    float& y = drawing.y[i];
+    float& z = drawing.z[i];
+    if (axis == 1) {
+      const float y1 = y * c - z * s, z1 = y * s + z * c;
+      y = y1, z = z1;
+    } else if (axis == 2) {
+      const float x1 = x * c + z * s, z1 = -x * s + z * c;
+      x = x1, z = z1;
+    } else {
+      const float x1 = x * c - y * s, y1 = x * s + y * c;
+      x = x1, y = y1;
+    }
+  }
+}
+
+void gl_draw_scene() {
+  kit::Kit& k = kit::the();
+  if (is_on(ccpr[ccpr_word::fast_drawing])) rot.slices = 8;
+  rot.stacks = rot.slices;
+  ccpr[ccpr_word::pick_threshold] = pick_tolerance(drawing.count);
+  if (is_on(ccpr[ccpr_word::draw_labels])) {
+    display.labels_on = 1;
+    k.gl_text_font("ARIAL", 1);
+  } else {
+    display.labels_on = 0;
+  }
+  const double radius = 0.3 * ccpr[ccpr_word::bond_width] * rot.scale * rot.zoom;
+  bond_cylinder = {1.0e-25, radius, radius, degree};
+  turn_drawing();
+
+  glClearColor(palette.R[1], palette.G[1], palette.B[1], 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bool spheres = display.large != 1;
+  if (rotating == 1) {
+    bond_cylinder.base *= 0.3;
+    bond_cylinder.top *= 0.3;
+    if (srot.NBONDS > 0) spheres = false;
+  }
+  if (spheres) draw_atoms();
+  if (srot.NBONDS != 0) draw_bonds();
+  k.gl_swap();
+}
+
+void gl_draw_bond(const float p1[3], const float p2[3]) {
+  double d[3] = {static_cast<double>(p2[0]) - p1[0], static_cast<double>(p2[1]) - p1[1],
+                 static_cast<double>(p2[2]) - p1[2]};
+  if (d[2] == 0.0) d[2] = 1.0e-8;
+  const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  double angle = bond_cylinder.degree * std::acos(d[2] / len);
+  if (d[2] < 0.0) angle = -angle;
+  const double ax = -d[1] * d[2], ay = d[0] * d[2];
+  const int n = rot.slices / 2;
+  auto orient = [&] {
+    if (std::fabs(d[2]) < bond_cylinder.tolerance) {
+      glRotated(90.0, 0.0, 1.0, 0.0);
+      glRotated(angle, -1.0, 0.0, 0.0);
+    } else {
+      glRotated(angle, ax, ay, 0.0);
+    }
+  };
+  GLUquadric* q = quadric();
+  glPushMatrix();
+  glTranslatef(p1[0], p1[1], p1[2]);
+  orient();
+  gluCylinder(q, bond_cylinder.base, bond_cylinder.top, len, n, n);
+  end_disk(n, false);
+  glPopMatrix();
+  glPushMatrix();
+  glTranslatef(p2[0], p2[1], p2[2]);
+  orient();
+  end_disk(n, true);
+  glPopMatrix();
+}
+
+void rotate_mode(int& key, int& redraw, float& x, float& y, int& command) {
+  kit::Kit& k = kit::the();
+  float px = 0.0f, py = 0.0f;
+  for (;;) {
+    k.status(10, "Rotating");
+    mread(key, redraw, x, y, command);
+    if (command == 500 || redraw == 3 || command == 411) break;
+    if (command == 311) {
+      rotating = 1;
+      k.track_pointer(true);
+    }
+    if (rotating == 1) {
+      rot.slices = rot.stacks = 8;
+      const float dx = std::fabs(x - px), dy = std::fabs(y - py);
+      if (dx > dy) {
+        rot.axis = 2;
+        rot.sign = x > px ? 1.0f : -1.0f;
+        gl_draw_scene();
+      } else if (y != py) {
+        rot.axis = 1;
+        rot.sign = y > py ? -1.0f : 1.0f;
+        gl_draw_scene();
+      } else {
+        rot.axis = 0;
+      }
+    } else {
+      rot.axis = 0;
+    }
+    px = x;
+    py = y;
+  }
+  rotating = 0;
+  k.track_pointer(false);
+  k.status(10, " ");
+  rot.axis = 0;
+  rot.slices = rot.stacks = 32;
+  command = 999;
+  gl_draw_scene();
+}
