@@ -1,6 +1,6 @@
-// Starts the Qt backend: a window with a menu, a status bar and a GL frame, then waits for a
-// menu command that arrives through Qt's own action path (KIT_TEST_MENU triggers the item once
-// the window shows) and ends.
+// Starts the Qt backend: a window with a menu, a status bar and a GL frame. KIT_TEST_MENU drives
+// Qt's own action and button paths: a menu choice made while a child runs must be dropped, a
+// dialog built from its table must come back with its values, and a later menu choice ends it.
 #include "core/mread.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -25,6 +25,24 @@ int main(int argc, char** argv) {
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   k.gl_swap();
+  // Item 40001 is chosen during this run and must not arrive afterwards.
+  host::RunOptions wait;
+  k.run({"sleep", "1.5"}, wait);
+
+  kit::add_dialog(112, {"12 Hard Copy Options",
+                        {kit::real_field(1078, "Label Size", "(F4.2)"), kit::radio(1051, "BMP", 1),
+                         kit::radio(1052, "PNG", 1), kit::check_box(1031, "Print"),
+                         kit::button(1, "OK", true)}});
+  auto d = k.load_dialog(112);
+  d->put_real(1078, 2.5);
+  d->put_radio(1051, 2);
+  d->put_check(1031, true);
+  int exit = d->show();
+  if (exit != 1 || d->get_text(1078) != "2.50" || d->get_radio(1052) != 2 || !d->get_check(1031)) {
+    std::printf("dialog came back as exit %d, %s, radio %d\n", exit, d->get_text(1078).c_str(),
+                d->get_radio(1052));
+    return 1;
+  }
   float x = 12, y = 10;
   for (int n = 0; n < 1000; ++n) {
     int key, redraw, command;
@@ -33,9 +51,12 @@ int main(int argc, char** argv) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       k.gl_swap();
     }
+    if (command == 1) {
+      std::printf("a menu choice made during a run came through\n");
+      return 1;
+    }
     if (command == 2) {
       std::printf("command 2 from the menu\n");
-      k.gl_release();
       k.close_window();
       return 0;
     }

@@ -730,16 +730,33 @@ public:
     }
   }
 
-  // A test of the real Qt path: KIT_TEST_MENU=<id> triggers that menu item once the window shows.
+  // Test hook on Qt's real paths: KIT_TEST_MENU="40001@300,button:1@2500,40002@3500" triggers
+  // menu item 40001 300 ms after the window first shows, presses push button 1 of the modal
+  // dialog then open at 2.5 s, and so on.
   void start_test_hook() {
-    const char* id_text = std::getenv("KIT_TEST_MENU");
-    if (!id_text || !*id_text || hook_started_ || !shown_once_) return;
+    const char* spec = std::getenv("KIT_TEST_MENU");
+    if (!spec || !*spec || hook_started_ || !shown_once_) return;
     hook_started_ = true;
-    int id = std::atoi(id_text);
-    QTimer::singleShot(100, [this, id] {
-      auto it = menu_actions_.find(id);
-      if (it != menu_actions_.end()) it->second->trigger();
-    });
+    for (const QString& step : QString(spec).split(',', Qt::SkipEmptyParts)) {
+      QStringList parts = step.split('@');
+      int delay = parts.size() > 1 ? parts[1].toInt() : 100;
+      QString what = parts[0];
+      if (what.startsWith("button:")) {
+        int id = what.mid(7).toInt();
+        QTimer::singleShot(delay, [id] {
+          QWidget* w = QApplication::activeModalWidget();
+          if (!w) return;
+          for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->property("kit_id").toInt() == id) b->click();
+        });
+      } else {
+        int id = what.toInt();
+        QTimer::singleShot(delay, [this, id] {
+          auto it = menu_actions_.find(id);
+          if (it != menu_actions_.end()) it->second->trigger();
+        });
+      }
+    }
   }
 
   MainWindow* main() { return main_; }
@@ -891,6 +908,7 @@ public:
         auto* b = new QPushButton(text);
         b->setAutoDefault(false);
         b->setDefault(c.is_default);
+        b->setProperty("kit_id", c.id);
         QObject::connect(b, &QPushButton::clicked, [this, id = c.id] { pressed(id); });
         buttons_.push_back(b);
         w = b;
