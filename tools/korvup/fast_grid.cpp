@@ -137,37 +137,56 @@ private:
     }
   }
 
-  // The atom's functions at every point of the block into columns col.. of phi; the same
-  // formulas as atom_functions, with the radial factors shared by the atom's functions.
+  // The atom's functions at every point of the block into columns col.. of phi: the formulas
+  // of atom_functions over whole arrays of points, so that square roots and exponentials run
+  // on vector registers, and the radial factors are shared by the atom's functions.
   void fill(const AtomBasis& a, int B, int col) {
-    double* c0 = &phi_(0, col);
-    const bool same_sp = a.zp == a.zs;
-    for (int p = 0; p < B; ++p) {
-      const double dx = px_[p] - a.x, dy = py_[p] - a.y, dz = pz_[p] - a.z;
-      const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (r == 0) {
-        c0[p] = a.n == 1 ? a.Ns : 0.0;
-        for (int f = 1; f < a.count; ++f) c0[static_cast<size_t>(f) * B + p] = 0;
-        continue;
-      }
-      const double es = std::exp(-a.zs * r);
-      c0[p] = a.Ns * ipow(r, a.n - 1) * es;
-      if (a.count == 1) continue;
-      const double rp = a.Np * ipow(r, a.n - 2) * (same_sp ? es : std::exp(-a.zp * r));
-      double v[9];
-      v[1] = dx * rp;
-      v[2] = dy * rp;
-      v[3] = dz * rp;
-      if (a.count > 4) {
-        const double rd = a.Nd * ipow(r, a.nd - 3) * std::exp(-a.zd * r);
-        v[4] = (dx * dx - dy * dy) * 0.5 * rd;
-        v[5] = (2 * dz * dz - dx * dx - dy * dy) * 0.2886751346 * rd;
-        v[6] = dx * dy * rd;
-        v[7] = dx * dz * rd;
-        v[8] = dy * dz * rd;
-      }
-      for (int f = 1; f < a.count; ++f) c0[static_cast<size_t>(f) * B + p] = v[f];
+    using Eigen::ArrayXd;
+    const Eigen::Map<const ArrayXd> X(px_.data(), B), Y(py_.data(), B), Z(pz_.data(), B);
+    dx_ = X - a.x;
+    dy_ = Y - a.y;
+    dz_ = Z - a.z;
+    r_ = (dx_.square() + dy_.square() + dz_.square()).sqrt();
+    es_ = (-a.zs * r_).exp();
+    radial_power(a.n - 1, B);
+    phi_.col(col).array() = a.Ns * pw_ * es_;
+    if (a.count > 1) {
+      radial_power(a.n - 2, B);
+      if (a.zp == a.zs)
+        rad_ = a.Np * pw_ * es_;
+      else
+        rad_ = a.Np * pw_ * (-a.zp * r_).exp();
+      const ArrayXd* axis[3] = {&dx_, &dy_, &dz_};
+      for (int f = 1; f < std::min(a.count, 4); ++f)
+        phi_.col(col + f).array() = *axis[f - 1] * rad_;
     }
+    if (a.count > 4) {
+      radial_power(a.nd - 3, B);
+      rad_ = a.Nd * pw_ * (-a.zd * r_).exp();
+      for (int f = 4; f < a.count; ++f) {
+        auto out = phi_.col(col + f).array();
+        switch (f) {
+        case 4: out = (dx_.square() - dy_.square()) * 0.5 * rad_; break;
+        case 5: out = (2 * dz_.square() - dx_.square() - dy_.square()) * 0.2886751346 * rad_; break;
+        case 6: out = dx_ * dy_ * rad_; break;
+        case 7: out = dx_ * dz_ * rad_; break;
+        default: out = dy_ * dz_ * rad_; break;
+        }
+      }
+    }
+    // At the nucleus s is finite and the p and d functions are 0, whatever the powers of r.
+    for (int p = 0; p < B; ++p)
+      if (r_[p] == 0) {
+        phi_(p, col) = a.n == 1 ? a.Ns : 0.0;
+        for (int f = 1; f < a.count; ++f) phi_(p, col + f) = 0;
+      }
+  }
+
+  // pw_ = r_ to the integer power k.
+  void radial_power(int k, int B) {
+    pw_.setOnes(B);
+    for (int e = k < 0 ? -k : k; e > 0; --e) pw_ *= r_;
+    if (k < 0) pw_ = pw_.inverse();
   }
 
   const GridSpec& g_;
@@ -180,6 +199,7 @@ private:
   std::vector<int> keep_, kept_atoms_;
   Eigen::MatrixXd phi_, pss_, x_;
   Eigen::VectorXd vs_, vals_, diag_;
+  Eigen::ArrayXd dx_, dy_, dz_, r_, es_, pw_, rad_;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ struct FastStats {
 
 struct FastOptions {
   int threads = 0;  // 0: one per hardware thread
-  int block = 8;    // points along each axis of a block
+  int block = 6;    // points along each axis of a block
   // Neglect bound, in the units of the values: the functions left out of a block change no
   // value by more than this (twice this for the density).
   double tau = 1e-10;
