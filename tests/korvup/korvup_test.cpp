@@ -50,15 +50,21 @@ TEST(CubeRequest, SelectorChoosesTheOrbitalAndTheFileNumber) {
     int IPSI;          // what is sampled: 0 the density
     const char* file;  // file number
   };
+  // clang-format off
   const Case cases[] = {
-      {10007, 8, 0, 0, 7, "007"},  {10042, 8, 0, 0, 42, "042"}, {10123, 8, 0, 0, 123, "123"},
-      {10000, 8, 0, 0, 0, "000"},  {1, 8, 0, 0, 4, "004"},  // S = 1: orbital NELECS / 2
-      {1, 7, 0, 0, 3, "003"},  // odd count: still the last doubly occupied orbital
-      {2, 8, 0, 0, 0, "000"},  // other selectors below 10000: the density
-      {9999, 8, 0, 0, 0, "000"},   {10003, 8, 1, 10, 8, "003"},  // reversed numbering: R - m + 1
-      {10000, 8, 1, 10, 0, "000"},  // a density request stays the density
-      {10003, 8, 2, 10, 3, "003"},  // only F = 1 reverses
+      {10007, 8, 0, 0,   7, "007"},
+      {10042, 8, 0, 0,  42, "042"},
+      {10123, 8, 0, 0, 123, "123"},
+      {10000, 8, 0, 0,   0, "000"},
+      {1,     8, 0, 0,   4, "004"},  // S = 1: orbital NELECS / 2
+      {1,     7, 0, 0,   3, "003"},  // odd count: still the last doubly occupied orbital
+      {2,     8, 0, 0,   0, "000"},  // other selectors below 10000: the density
+      {9999,  8, 0, 0,   0, "000"},
+      {10003, 8, 1, 10,  8, "003"},  // reversed numbering: R - m + 1
+      {10000, 8, 1, 10,  0, "000"},  // a density request stays the density
+      {10003, 8, 2, 10,  3, "003"},  // only F = 1 reverses
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.S);
     OrbitalData d = atoms_at({{0, 0, 0}}, c.NELECS, c.F, c.R);
