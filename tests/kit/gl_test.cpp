@@ -1,6 +1,7 @@
 // OpenGL through the script backend: a lit sphere drawn off screen and on the window's frame.
 #include "image_probe.h"
 #include "platform/kit/kit.h"
+#include "temp.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -17,16 +18,11 @@ char arg0[] = "kit_gl_tests";
 char* argv0[] = {arg0, nullptr};
 
 std::string start(const std::string& name) {
-  auto script = fs::temp_directory_path() / (name + ".txt");
+  auto script = temp_file(name + ".txt");
   std::ofstream(script) << "";
-  auto log = fs::temp_directory_path() / (name + ".log");
+  auto log = temp_file(name + ".log");
   kit::init_script(1, argv0, script.string(), log.string());
   return log.string();
-}
-
-std::string read_all(const std::string& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // A red sphere lit by a directional light from (1, 1, 1) on a blue background, as the
@@ -75,7 +71,7 @@ TEST(GlBitmap, LitSphereSavedAsPngBmpAndPcx) {
   draw_sphere(640, 480);
   k.gl_release();
   k.select(b);
-  fs::path dir = fs::temp_directory_path() / "kit_gl";
+  fs::path dir = temp_file("kit_gl");
   fs::create_directories(dir);
   for (const char* ext : {".png", ".bmp", ".pcx"}) {
     SCOPED_TRACE(ext);
@@ -113,7 +109,7 @@ TEST(GlBitmap, LargestPictureDraws) {
   draw_sphere(5120, 3840);
   k.gl_release();
   k.select(b);
-  std::string file = (fs::temp_directory_path() / "kit_gl_large.png").string();
+  std::string file = temp_file("kit_gl_large.png").string();
   ASSERT_TRUE(k.save_image(file));
   Probe c = probe(file, 2560, 1920);
   ASSERT_TRUE(c.ok);
@@ -145,7 +141,7 @@ TEST(GlWindow, FrameAndTextOnTheWindow) {
   k.gl_text("HH");  // two capitals, two units high, from x = 1 to about 4.0
   k.gl_swap();
   k.select(kit::main_window);
-  std::string file = (fs::temp_directory_path() / "kit_gl_window.png").string();
+  std::string file = temp_file("kit_gl_window.png").string();
   ASSERT_TRUE(k.save_image(file));
   // An H is two units high here (y = 2 .. 4); its left stem lies near x = 1.3 .. 1.5 units.
   Probe stem = probe(file, 56, 120), gap = probe(file, 56, 200), above = probe(file, 56, 70);

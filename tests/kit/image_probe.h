@@ -1,6 +1,7 @@
 #pragma once
 // Reads pictures back through ImageMagick, a reader independent of the kit's writers.
 #include "platform/host/host.h"
+#include "temp.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,7 @@ struct Probe {
 
 // Size of the picture and the colour of pixel (x, y), counted from the top left.
 inline Probe probe(const std::string& file, int x, int y) {
-  auto out = std::filesystem::temp_directory_path() / "kit_probe.txt";
+  auto out = temp_file("kit_probe.txt");
   std::string px = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
   std::string f = "%w %h %[fx:int(255*" + px + ".r+0.5)] %[fx:int(255*" + px +
                   ".g+0.5)] %[fx:int(255*" + px + ".b+0.5)]";

@@ -1,6 +1,7 @@
 // The event getter through the script backend: each scripted event and the five values it gives.
 #include "core/mread.h"
 #include "platform/kit/kit.h"
+#include "temp.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 #include <fstream>
 
 namespace {
-
-std::string write_script(const std::string& name, const std::string& text) {
-  auto path = std::filesystem::temp_directory_path() / name;
-  std::ofstream(path) << text;
-  return path.string();
-}
 
 char arg0[] = "kit_tests";
 char* argv0[] = {arg0, nullptr};
@@ -88,7 +83,7 @@ TEST(MreadDeathTest, WaitingPastTheEndOfTheScriptFails) {
 }
 
 TEST(StatusBar, WpgsbBlanksParts7And8) {
-  auto log = std::filesystem::temp_directory_path() / "kit_wpgsb.log";
+  auto log = temp_file("kit_wpgsb.log");
   kit::init_script(1, argv0, write_script("kit_wpgsb.txt", ""), log.string());
   kit::the().status_parts({400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000});
   kit::the().status(7, "Exp");

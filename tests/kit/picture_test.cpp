@@ -1,6 +1,7 @@
 // Pictures and plots of 2-D drawing: every format reads back with the drawn pixels.
 #include "image_probe.h"
 #include "platform/kit/kit.h"
+#include "temp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ char arg0[] = "kit_tests";
 char* argv0[] = {arg0, nullptr};
 
 std::string start(const std::string& name) {
-  auto script = fs::temp_directory_path() / (name + ".txt");
+  auto script = temp_file(name + ".txt");
   std::ofstream(script) << "";
-  auto log = fs::temp_directory_path() / (name + ".log");
+  auto log = temp_file(name + ".log");
   kit::init_script(1, argv0, script.string(), log.string());
   return log.string();
 }
@@ -34,7 +35,7 @@ TEST(Picture, TwoDimensionalDrawingReadsBackInEveryFormat) {
   k.rectangle(3.5, 2.625, 10.5, 7.875, true);  // the middle half, filled
   k.colour({0, 0, 255});
   k.circle(1, 1, 0.5, true);  // lower left
-  fs::path dir = fs::temp_directory_path() / "kit_pictures";
+  fs::path dir = temp_file("kit_pictures");
   fs::create_directories(dir);
   for (const char* ext : {".png", ".bmp", ".pcx", ".jpg"}) {
     SCOPED_TRACE(ext);
@@ -65,7 +66,7 @@ TEST(Picture, PcxOfAnOddWidthKeepsItsColumns) {
   k.clear({255, 255, 255});
   k.colour({0, 0, 0});
   k.rectangle(0.995f, 0, 1, 1, true);  // the last column black
-  std::string file = (fs::temp_directory_path() / "kit_odd.pcx").string();
+  std::string file = temp_file("kit_odd.pcx").string();
   ASSERT_TRUE(k.save_image(file));
   Probe last = probe(file, 200, 3), before = probe(file, 190, 3);
   ASSERT_TRUE(last.ok);
@@ -106,8 +107,8 @@ TEST(Plot, CurveGoesToPngAndPdf) {
   s.colour = {0, 0, 0};
   p.series.push_back(s);
   k.plot(p);
-  fs::path png = fs::temp_directory_path() / "kit_plot.png";
-  fs::path pdf = fs::temp_directory_path() / "kit_plot.pdf";
+  fs::path png = temp_file("kit_plot.png");
+  fs::path pdf = temp_file("kit_plot.pdf");
   fs::remove(png), fs::remove(pdf);
   ASSERT_TRUE(k.save_image(png.string()));
   ASSERT_TRUE(k.save_image(pdf.string()));
@@ -135,7 +136,7 @@ TEST(Plot, HpglCarriesTheDrawing) {
   k.move_to(0.1f, 0.15f);
   k.line_to(0.86f, 0.15f);
   k.text(0.9f, 0.1f, "cm");
-  fs::path hgl = fs::temp_directory_path() / "kit_ir.hgl";
+  fs::path hgl = temp_file("kit_ir.hgl");
   ASSERT_TRUE(k.save_image(hgl.string()));
   std::ifstream in(hgl);
   std::string t((std::istreambuf_iterator<char>(in)), {});

@@ -1,5 +1,6 @@
 // Dialogs, message boxes and file choices answered by the script, and the script's own checks.
 #include "platform/kit/kit.h"
+#include "temp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace fs = std::filesystem;
 
 char arg0[] = "kit_tests";
 char* argv0[] = {arg0, nullptr};
-
-std::string write_script(const std::string& name, const std::string& text) {
-  auto path = fs::temp_directory_path() / name;
-  std::ofstream(path) << text;
-  return path.string();
-}
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // A small dialog in the manner of the Setup dialog: a tab page, formatted reals, a radio
 // group, a trackbar and a one-character field.
@@ -46,7 +37,7 @@ void register_setup_like() {
 
 TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
   register_setup_like();
-  auto log = fs::temp_directory_path() / "kit_dialog.log";
+  auto log = temp_file("kit_dialog.log");
   kit::init_script(1, argv0,
                    write_script("kit_dialog.txt",
                                 "dialog 106\nset 1078 3.00\nset 1048 1\nset 1014 42\n"
@@ -76,8 +67,8 @@ TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
 }
 
 TEST(ScriptDialog, AnswersMessageBoxesAndFileChoices) {
-  auto log = fs::temp_directory_path() / "kit_boxes.log";
-  fs::path folder = fs::temp_directory_path() / "kit_boxes";
+  auto log = temp_file("kit_boxes.log");
+  fs::path folder = temp_file("kit_boxes");
   fs::create_directories(folder);
   kit::init_script(1, argv0,
                    write_script("kit_boxes.txt", "answer no\nanswer ok\nfile " + folder.string() +
@@ -172,7 +163,7 @@ TEST(ScriptKit, ModelessDialogGivesButtonEvents) {
 }
 
 TEST(ScriptKit, ItemStatesOfUnknownIdsAreIgnored) {
-  auto log = fs::temp_directory_path() / "kit_items.log";
+  auto log = temp_file("kit_items.log");
   kit::add_menu(30001, {kit::popup("&File", {kit::item(40017, "Stop Geom.")})});
   kit::add_toolbar(30101, {kit::tool(40064, "Hardcopy & Print")});
   kit::init_script(1, argv0, write_script("kit_items.txt", ""), log.string());
@@ -186,6 +177,27 @@ TEST(ScriptKit, ItemStatesOfUnknownIdsAreIgnored) {
   EXPECT_NE(t.find("item 40017 disabled"), std::string::npos) << t;
   EXPECT_NE(t.find("item 40064 checked"), std::string::npos) << t;
   EXPECT_EQ(t.find("49999"), std::string::npos) << t;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptKit, PeekSeesIdleLinesAndClicks) {
+  kit::init_script(1, argv0,
+                   write_script("kit_peek.txt", "idle 2\nkey 27\nidle 3\nclick 3 0.2 0.4\n"), "");
+  kit::Kit& k = kit::the();
+  EXPECT_EQ(k.peek_event().kind, kit::Ev::None);
+  EXPECT_EQ(k.peek_event().kind, kit::Ev::None);
+  EXPECT_EQ(k.peek_event().id, kit::key_esc);
+  k.track_pointer(true);
+  kit::Event down = k.wait_event();  // a wait passes over idle lines
+  EXPECT_EQ(down.kind, kit::Ev::MouseDown);
+  EXPECT_EQ(down.id, kit::button_right);
+  EXPECT_FLOAT_EQ(down.y, 0.4f);
+  EXPECT_EQ(k.wait_event().kind, kit::Ev::MouseUp);
+  EXPECT_EQ(k.peek_event().kind, kit::Ev::Close);  // the end of the script, once
+  EXPECT_EQ(k.peek_event().kind, kit::Ev::None);
 }
 
 }  // namespace

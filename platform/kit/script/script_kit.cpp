@@ -184,8 +184,12 @@ public:
   // Takes the next event line. False for an idle peek or a line that gives no event.
   bool next_event(Event& e, bool peeking) {
     if (idle_ > 0) {
-      --idle_;
-      if (peeking) return false;
+      // Idle peeks find nothing; a blocking wait passes over them.
+      if (peeking) {
+        --idle_;
+        return false;
+      }
+      idle_ = 0;
     }
     if (pos_ >= lines_.size()) {
       if (!closed_) {
@@ -251,7 +255,8 @@ public:
     } else if (w == "close") {
       e = {Ev::Close, 0, cx_, cy_, 0};
     } else if (w == "idle") {
-      idle_ = static_cast<int>(num(1));
+      // This peek is the first of the idle ones.
+      idle_ = peeking ? std::max(0, static_cast<int>(num(1)) - 1) : 0;
       return false;
     } else if (w == "set") {
       ScriptDialog* d = current_modeless(l);
