@@ -9,6 +9,7 @@
 #include "core/notify.h"
 #include "core/units.h"
 #include "platform/host/host.h"
+#include "platform/kit/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,30 @@ TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
   EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
   EXPECT_EQ(srot.NATOMS, 0);
   EXPECT_EQ(slurp(work("water.KEY")), "parameters mine\n");
+}
+
+TEST_F(JobFolder, MergeCommandKeepsTheWorkingFolder) {
+  const fs::path script = root_ / "merge_script.txt";
+  spit(script, "file " + (root_ / "lib" / "other.XYZ").string() + "\nfile cancel\n");
+  static char arg0[] = "core_tests";
+  static char* argv0[] = {arg0, nullptr};
+  kit::init_script(1, argv0, script.string(), (root_ / "merge_script.log").string());
+  put_current_water();
+  ASSERT_TRUE(wfile());
+  spit(root_ / "lib" / "other.XYZ", other_water);
+  ccpr[ccpr_word::merge_flag] = 1.0f;
+  filename = (root_ / "lib").string();
+
+  ofile2();
+  EXPECT_EQ(srot.NATOMS, 6);
+  EXPECT_EQ(ccpr[ccpr_word::merge_flag], 0.0f);
+  EXPECT_EQ(filename, (root_ / "lib").string());
+  EXPECT_EQ(host::current_folder(), (root_ / "work").string());
+  EXPECT_EQ(slurp(work("water.XYZ")).substr(0, 6), "     6");
+
+  ofile2();  // cancelled
+  EXPECT_EQ(srot.NATOMS, 6);
+  EXPECT_EQ(host::current_folder(), (root_ / "work").string());
 }
 
 }  // namespace
