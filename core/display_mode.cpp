@@ -180,6 +180,12 @@ std::string folder_shown(const std::string& folder) {
   return f.substr(0, 16) + "/../" + f.substr(f.size() - 17);
 }
 
+float zoomed(int command, float zoom) {
+  if (command == 39) return std::min(3.8f, zoom + 0.1f);
+  if (command == 41) return std::max(0.2f, zoom - 0.1f);
+  return 1.0f;
+}
+
 void wipef(const std::string& job, int delete_dyn, int answer) {
   if (delete_dyn == 1) {
     for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);
@@ -322,9 +328,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
     }
     if (command == 20) srot.cont = 0;
     if (command == 39 || command == 41 || command == 42 || command == 60) {
-      rot.zoom = command == 39   ? std::min(3.8f, rot.zoom + 0.1f)
-                 : command == 41 ? std::max(0.2f, rot.zoom - 0.1f)
-                                 : 1.0f;
+      rot.zoom = zoomed(command, rot.zoom);
       gl_draw_scene();
       continue;
     }

@@ -34,6 +34,10 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
 // "/../" and its last 17.
 std::string folder_shown(const std::string& folder);
 
+// The zoom after Z+ (39), Z- (41) or Zrst (42, and Redraw screen 60): steps of 0.1 within
+// 0.2 .. 3.8, or 1.0.
+float zoomed(int command, float zoom);
+
 // Deletes the trajectory files <job>.0*, <job>.1*, <job>.2* and <job>.dyn of the current folder
 // when delete_dyn is 1 (the Setup box "Delete dynamics files on Exit" is ticked), and the movie
 // frames MV*.INS when answer is 1.

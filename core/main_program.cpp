@@ -155,7 +155,7 @@ int shut_down_tail(Run& run) {
   kit::Kit& k = kit::the();
   StartArgs& a = run.args;
   const std::string job = job_name();
-  if (is_on(ccpr[ccpr_word::to_vixo_plot])) {
+  if (requested_successor() == Successor::VixoPlot) {
     host::copy(job_file(".BGL"), "pppdens.bgl");
     close_job_log();
     k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance, a.standalone,
@@ -203,12 +203,13 @@ int shut_down(Run& run) {
     close_job_log();
     host::remove_matching("", job + ".");
   }
-  if (is_on(ccpr[ccpr_word::to_tavrek9])) {
+  const std::optional<Successor> next = requested_successor();
+  if (next == Successor::Tavrek9) {
     close_job_log();
     k.hand_over(successor_argv(Successor::Tavrek9, rot.drive, job, a.instance,
                                a.standalone || a.path_start, 0, 0));
   }
-  if (is_on(ccpr[ccpr_word::to_vixo])) {
+  if (next == Successor::Vixo) {
     write_bgl();
     k.hand_over(successor_argv(Successor::Vixo, rot.drive, job, a.instance,
                                a.standalone || a.path_start, 0, 0));
@@ -271,6 +272,13 @@ StartArgs parse_command_line(const std::vector<std::string>& args) {
   if (starts(w3, "T9") || starts(w4, "T9")) s.t9_return = true;
   if (starts(w4, "FIT") || starts(w5, "FIT")) s.fit = true;
   return s;
+}
+
+std::optional<Successor> requested_successor() {
+  if (is_on(ccpr[ccpr_word::to_tavrek9])) return Successor::Tavrek9;
+  if (is_on(ccpr[ccpr_word::to_vixo])) return Successor::Vixo;
+  if (is_on(ccpr[ccpr_word::to_vixo_plot])) return Successor::VixoPlot;
+  return std::nullopt;
 }
 
 std::string orbital_digits(float word) {

@@ -2,6 +2,7 @@
 // The modeller's entry point: start-up (window, command line, settings, working folder, job
 // choice, job log, key file, model), the main loop around the display mode, and the shut-down
 // that writes the job files and hands the job over to one successor or stops.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ bool acceptable_job_name(std::string_view name);
 
 // Successors of the shut-down, in the order in which their requests are tested.
 enum class Successor { Tavrek9, Vixo, VixoPlot, Launcher };
+// The successor that the requests of ccpr ask for: tavrek9 (word 56) before the viewer (68)
+// before the viewer for a MOPAC plot (57); none when no request is set.
+std::optional<Successor> requested_successor();
 // "<nn>": ccpr word 67 rounded, within 0..99, two digits ("05", "99").
 std::string orbital_digits(float word);
 // The argument vector of a successor; the program is a drive path that the host maps.

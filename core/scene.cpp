@@ -242,17 +242,18 @@ void gl_draw_bond(const float p1[3], const float p2[3]) {
                  static_cast<double>(p2[2]) - p1[2]};
   if (d[2] == 0.0) d[2] = 1.0e-8;
   const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  double angle = bond_cylinder.degree * std::acos(d[2] / len);
-  if (d[2] < 0.0) angle = -angle;
-  const double ax = -d[1] * d[2], ay = d[0] * d[2];
+  // The cylinder's z axis turns onto d about (-dy, dx, 0). The axis is not scaled by dz: a GL
+  // that takes an axis of length 1e-8 as no axis would leave a bond in the x-y plane pointing
+  // at the viewer.
+  const double angle = bond_cylinder.degree * std::acos(std::clamp(d[2] / len, -1.0, 1.0));
+  const double ax = -d[1], ay = d[0];
+  const bool along_z = std::hypot(ax, ay) < 1.0e-9 * len;
   const int n = rot.slices / 2;
   auto orient = [&] {
-    if (std::fabs(d[2]) < bond_cylinder.tolerance) {
-      glRotated(90.0, 0.0, 1.0, 0.0);
-      glRotated(angle, -1.0, 0.0, 0.0);
-    } else {
+    if (!along_z)
       glRotated(angle, ax, ay, 0.0);
-    }
+    else if (d[2] < 0.0)
+      glRotated(180.0, 1.0, 0.0, 0.0);
   };
   GLUquadric* q = quadric();
   glPushMatrix();

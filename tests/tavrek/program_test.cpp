@@ -1,0 +1,353 @@
+// The modeller run as a program under the script backend, in a temporary suite tree with fake
+// successors: the command-line forms, the job check, the shut-down's hand-overs and the files
+// that a run leaves.
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* water = "     3 water chamul   0   1\n"
+                    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+                    "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
+                    "     3  H2     0.000000   -0.763239   -0.477047    21     1\n";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A suite tree: <root>/vurnel/bin/tavrek (a link to the built program), fake successors that
+// only record their arguments, the colour files, the scratch folder and a job folder "work".
+struct Tree {
+  fs::path root, work, scratch, paldir;
+  std::string log;
+  int exit_code = -1;
+
+  Tree() {
+    root = fs::temp_directory_path() /
+           ("tavrek-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(std::random_device{}()));
+    work = root / "work";
+    scratch = root / "tavrek/scratch";
+    paldir = root / "vurnel/PALDIR";
+    fs::create_directories(root / "vurnel/bin");
+    fs::create_directories(work);
+    fs::create_directories(scratch);
+    fs::create_directories(root / "tavrek/library");
+    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+      put(paldir / f, slurp(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f));
+    fs::create_symlink(TAVREK_BIN, root / "vurnel/bin/tavrek");
+    for (const char* p : {"tavrek9", "vixo", "vurnel"}) {
+      put(root / "vurnel/bin" / p, "#!/bin/sh\nexit 0\n");
+      fs::permissions(root / "vurnel/bin" / p, fs::perms::owner_all, fs::perm_options::add);
+    }
+  }
+  ~Tree() { fs::remove_all(root); }
+
+  // dir<N>.def holding a host folder.
+  void working_folder(int n, const fs::path& folder) const {
+    put(paldir / ("dir" + std::to_string(n) + ".def"), folder.string() + "\n");
+  }
+
+  // Runs tavrek with the arguments in `folder` on the script; returns the transcript.
+  const std::string& run(const std::vector<std::string>& args, const std::string& script,
+                         const fs::path& folder) {
+    put(root / "script.txt", script);
+    setenv("KIT_SCRIPT", (root / "script.txt").c_str(), 1);
+    setenv("KIT_LOG", (root / "transcript.txt").c_str(), 1);
+    std::vector<std::string> argv = {(root / "vurnel/bin/tavrek").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    host::RunOptions o;
+    o.folder = folder.string();
+    o.timeout_ms = 60000;
+    o.stdout_file = (root / "output.txt").string();
+    o.stderr_to_stdout = true;
+    const host::RunResult r = host::run(argv, o);
+    unsetenv("KIT_SCRIPT");
+    unsetenv("KIT_LOG");
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timed_out) << slurp(root / "output.txt");
+    exit_code = r.exit_code;
+    log = slurp(root / "transcript.txt");
+    return log;
+  }
+  bool shows(const std::string& line) const { return log.find(line) != std::string::npos; }
+  std::string hand_over() const {
+    const size_t p = log.find("hand over ");
+    return p == std::string::npos ? std::string() : log.substr(p, log.find('\n', p) - p);
+  }
+};
+
+#define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
+#define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
+
+TEST(TavrekStart, LauncherStartUsesItsWorkingFolderAndRestartsTheLauncher) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(2, t.work);
+  put(t.paldir / "vrn_run2.dat", "12");
+  t.run({"water", "2"}, "", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "dialog 128 shown modeless");  // the about box for one second
+  EXPECT_SHOWN(t, "wait 100");
+  EXPECT_SHOWN(t, "status 2 \"2 water\"");
+  EXPECT_EQ(t.hand_over(), "hand over \"c:\\VURNEL\\BIN\\vurnel.exe\" \"water\" \"2\"");
+  EXPECT_TRUE(fs::exists(t.work / "water.BGL"));  // closed with the close box
+  EXPECT_TRUE(fs::exists(t.work / "water.AGL"));
+  EXPECT_EQ(slurp(t.work / "water.GEO").substr(0, 13), " Tavrek water");
+}
+
+TEST(TavrekStart, LauncherRestartOnlyWhenItsMarkerHoldsMoreThanOneByte) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(2, t.work);
+  put(t.paldir / "vrn_run2.dat", "1");
+  t.run({"water", "2"}, "menu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.hand_over(), "");
+  EXPECT_EQ(slurp(t.paldir / "DIR.DEF").substr(0, 17), "c:\\tavrek\\scratch");
+  EXPECT_FALSE(fs::exists(t.work / "water.BGL"));  // Exit writes no bond list file
+  EXPECT_TRUE(fs::exists(t.paldir / "mrul.def"));
+}
+
+TEST(TavrekStart, StandaloneWorksInTheScratchFolder) {
+  Tree t;
+  put(t.scratch / "water.XYZ", water);
+  put(t.scratch / "ptest.XYZ", water);
+  put(t.scratch / "ptest.ins", "x");
+  t.working_folder(2, t.work);
+  put(t.paldir / "vrn_run2.dat", "12");
+  t.run({"water", "2", "ITX"}, "", t.work);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_FALSE(fs::exists(t.scratch / "ptest.XYZ"));
+  EXPECT_FALSE(fs::exists(t.scratch / "ptest.ins"));
+  EXPECT_TRUE(fs::exists(t.scratch / "water.GEO"));
+  EXPECT_EQ(slurp(t.paldir / "dir2.def").substr(0, 17), "c:\\tavrek\\scratch");
+  EXPECT_EQ(t.hand_over(), "");  // never the launcher
+}
+
+TEST(TavrekStart, ViewerHandBackKeepsItsInstance) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(2, t.work);
+  put(t.paldir / "vrn_run2.dat", "12");
+  t.run({"water", "2:", "ITVX"}, "", t.scratch);
+  EXPECT_SHOWN(t, "status 2 \"2 water\"");
+  EXPECT_TRUE(fs::exists(t.work / "water.GEO"));
+  EXPECT_EQ(t.hand_over(), "");  // a viewer return does not restart the launcher
+}
+
+TEST(TavrekStart, ReturnStartsAppendToTheJobLogWithoutTheAboutBox) {
+  struct Case {
+    std::vector<std::string> args;
+    bool about;
+  };
+  const Case cases[] = {
+      {{"water", "1", "MOPAC", "7"}, false},
+      {{"water", "1", "MOPAD", "12", "ITX"}, false},
+      {{"water", "1", "ITX", "T9"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    Tree t;
+    put(t.work / "water.XYZ", water);
+    put(t.work / "water.GEO", " Tavrek water\n an earlier result\n");
+    t.working_folder(1, t.work);  // kept, standalone or not
+    t.run(c.args, "menu 40020\n", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_EQ(t.shows("dialog 128"), c.about) << t.log;
+    EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n an earlier result\n");
+    EXPECT_EQ(t.hand_over(), "");
+  }
+}
+
+TEST(TavrekStart, PathStartOpensTheFolderAndHandsOverAsStandalone) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  put(t.paldir / "vrn_run1.dat", "12");
+  t.run({(t.work / "water.XYZ").string()}, "menu 40065\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_NOT_SHOWN(t, "dialog 128");
+  EXPECT_EQ(slurp(t.paldir / "dir1.def").substr(0, t.work.string().size()), t.work.string());
+  EXPECT_EQ(t.hand_over(), "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"water\" \"1\" \"ITVX\"");
+  EXPECT_TRUE(fs::exists(t.work / "water.BGL"));  // written for the viewer
+  EXPECT_TRUE(fs::exists(t.work / "water.AGL"));
+}
+
+TEST(TavrekStart, Tavrek9RequestHandsOverWithTheJob) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(3, t.work);
+  t.run({"water", "3"}, "menu 40040\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.hand_over(), "hand over \"c:\\vurnel\\bin\\tavrek9.exe\" \"water\" \"3\" \"TX\"");
+}
+
+TEST(TavrekStart, UnusableNamesBecomeTheScratchJob) {
+  const std::string long_name(51, 'w');
+  for (const std::string& name : {long_name, std::string("my mol")}) {
+    SCOPED_TRACE(name);
+    Tree t;
+    fs::create_directories(t.root / "last");
+    put(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
+    t.working_folder(1, t.work);
+    const bool blank = name.find(' ') != std::string::npos;
+    t.run({name, "1"}, blank ? "answer ok\n" : "", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
+    EXPECT_TRUE(fs::exists(t.root / "last/ptest.GEO"));  // in the last folder of DIR.DEF
+    EXPECT_EQ(t.shows("cannot be used"), blank) << t.log;
+  }
+}
+
+TEST(TavrekStart, InsWithoutXyzLeadsToTheFileDialog) {
+  Tree t;
+  put(t.work / "water.INS", "TITL water\n");
+  fs::create_directories(t.root / "other");
+  put(t.root / "other/Benzene.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"},
+        "answer ok\nfile " + (t.root / "other/Benzene.XYZ").string() + "\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "An INS file exists for the Current Jobname | Move or Delete this INS file or "
+                  "Choose | another Jobname");
+  EXPECT_SHOWN(t, "status 2 \"1 benzene\"");
+  EXPECT_TRUE(fs::exists(t.root / "other/benzene.GEO"));
+  EXPECT_EQ(slurp(t.work / "water.INS"), "TITL water\n");
+}
+
+TEST(TavrekStart, CancelledFileDialogEndsWithoutJobFiles) {
+  Tree t;
+  put(t.work / "water.INS", "TITL water\n");
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "answer ok\nfile cancel\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "window closed");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.work))
+    if (e.path().filename() != "RGB.LST") names.push_back(e.path().filename());  // colour listing
+  EXPECT_EQ(names, std::vector<std::string>{"water.INS"});
+  EXPECT_TRUE(fs::exists(t.paldir / "DIR.DEF"));
+}
+
+// A structure file that cannot be read is refused, and nothing of the job is touched.
+TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
+  Tree t;
+  const std::string bad = "     3 water\n     1  O1     0.0000 abc\n";
+  put(t.work / "water.XYZ", bad);
+  put(t.work / "water.GEO", " Tavrek water\n the only record of last week's run\n");
+  put(t.work / "water.INS", "TITL water\n");
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "answer ok\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "Input jobname.xyz file error");
+  EXPECT_EQ(slurp(t.work / "water.XYZ"), bad);
+  EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n the only record of last week's run\n");
+  EXPECT_EQ(slurp(t.work / "water.INS"), "TITL water\n");
+  EXPECT_FALSE(fs::exists(t.work / "water.KEY"));
+  EXPECT_FALSE(fs::exists(t.work / "water.AGL"));
+}
+
+struct Xyz {
+  float x, y, z;
+};
+std::vector<Xyz> coordinates(const std::string& file) {
+  std::istringstream in(file);
+  std::string line;
+  std::getline(in, line);
+  std::vector<Xyz> v;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    int n = 0;
+    std::string label;
+    Xyz c{};
+    f >> n >> label >> c.x >> c.y >> c.z;
+    v.push_back(c);
+  }
+  return v;
+}
+
+// One drag step and two cursor-key steps turn the drawing copy by 6 degrees about y; the close
+// box copies it back, so the file holds the turned model, centred on its mean.
+TEST(TavrekRotation, KeysAndDragTurnTheModelWrittenAtTheClose) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "down 1 0.50 0.50\nmove 0.60 0.52\nup 1 0.60 0.52\nkey 260\nkey 260\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "status 10 \"Rotating\"");
+  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  ASSERT_EQ(c.size(), 3u);
+  const double mean_z = (0.119262 - 2 * 0.477047) / 3;
+  const double a = 6.0 / 57.295776;
+  const double oz = 0.119262 - mean_z, hz = -0.477047 - mean_z;
+  EXPECT_NEAR(c[0].x, oz * std::sin(a), 2e-6);
+  EXPECT_NEAR(c[0].z, oz * std::cos(a), 2e-6);
+  EXPECT_NEAR(c[1].x, hz * std::sin(a), 2e-6);
+  EXPECT_NEAR(c[1].y, 0.763239, 2e-6);
+  EXPECT_NEAR(c[2].z, hz * std::cos(a), 2e-6);
+  EXPECT_EQ(slurp(t.work / "water.BGL"), "           1           2\n           1           3\n");
+}
+
+// Exit keeps the model as it was stored; "Redraw screen" stores the orientation on the screen.
+TEST(TavrekRotation, ExitKeepsTheStoredModelAndRedrawStoresTheTurn) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40011\nkey 259\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+  t.run({"water", "1"}, "menu 40011\nkey 259\nmenu 40039\nmenu 40060\nmenu 40020\n", t.scratch);
+  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  ASSERT_EQ(c.size(), 3u);
+  const double a = 5.0 / 57.295776;  // Step-5, about z with sign +1
+  EXPECT_NEAR(c[1].x, -0.763239 * std::sin(a), 2e-6);
+  EXPECT_NEAR(c[1].y, 0.763239 * std::cos(a), 2e-6);
+}
+
+TEST(TavrekCommands, EditGeoWaitsForTheEditorAndLogsOn) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  const fs::path editor = t.root / "vurnel/bin/fake_editor";
+  put(editor, "#!/bin/sh\necho ' edited by hand' >> \"$1\"\n");
+  fs::permissions(editor, fs::perms::owner_all, fs::perm_options::add);
+  put(t.paldir / "hostprogs.def", "editor " + editor.string() + " %f\nhtml_viewer /bin/true %f\n");
+  t.run({"water", "1"}, "menu 40045\nmenu 40006\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "run wait \"" + editor.string() + "\" \"" + (t.work / "water.GEO").string());
+  EXPECT_SHOWN(t, "vurnel/help/tavrek.html\"");
+  EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n edited by hand\n");
+}
+
+TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "water  in  " + t.work.string());
+  for (const char* id : {"40003", "40004", "40005", "40007", "40013", "40014", "40031", "40064"})
+    EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
+  for (const char* id : {"40002", "40006", "40020", "40039", "40045", "40060", "40065"})
+    EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The modeller's scene drawn through the script backend's off-screen frame: the water job after
+// one refresh cycle shows its three atoms in their element colours where they are projected.
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/drawing.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "core/refresh.h"
+#include "core/scene.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char arg0[] = "tavrek_scene";
+char* argv0[] = {arg0, nullptr};
+
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+};
+
+Pixel pixel_at(float fx, float fy) {
+  const kit::Size s = kit::the().window_size();
+  unsigned char p[4] = {0, 0, 0, 0};
+  glReadPixels(static_cast<int>(fx * s.w), static_cast<int>(fy * s.h), 1, 1, GL_RGBA,
+               GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2]};
+}
+
+class WaterScene : public testing::Test {
+protected:
+  fs::path root, previous;
+  std::string log;
+  void SetUp() override {
+    previous = fs::current_path();
+    root = fs::temp_directory_path() / ("tavrek-scene-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "vurnel/PALDIR");
+    fs::create_directories(root / "work");
+    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
+                    root / "vurnel/PALDIR" / f);
+    fs::copy_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz", root / "work/water.XYZ");
+    std::ofstream(root / "script.txt") << "";
+    log = (root / "transcript.txt").string();
+    kit::init_script(1, argv0, (root / "script.txt").string(), log);
+    host::set_root(root.string());
+    fs::current_path(root / "work");
+    kit::Kit& k = kit::the();
+    k.open_window(800, 600, "scene");
+    if (!k.gl_bind(kit::main_window)) {
+      std::ifstream in(log);
+      std::stringstream s;
+      s << in.rdbuf();
+      if (s.str().find("opengl unavailable") != std::string::npos)
+        GTEST_SKIP() << "no EGL on this machine";
+      FAIL() << s.str();
+    }
+    ccpr_start_values();
+    display = Display();
+    rotating = 0;
+    rot.zoom = 1.0f;
+    rot.slices = rot.stacks = 32;
+    gl_init();
+    load_colour_map();
+    element_init();
+    mm3_tables();
+    Label l = make_label("O");
+    float v = 0;
+    arad(l, v, 2);
+    set_job_name("water");
+    ASSERT_EQ(ofile(), 1);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+};
+
+TEST_F(WaterScene, ThreeAtomsInTheirColoursAtTheirProjections) {
+  update();
+  ASSERT_EQ(drawing.count, 3);
+  ASSERT_EQ(srot.NBONDS, 2);
+  const Pixel o = pixel_at(screen.SX[1], screen.SY[1]);
+  EXPECT_GT(o.r, 120);  // oxygen: red
+  EXPECT_LT(o.g, o.r / 3);
+  EXPECT_LT(o.b, o.r / 3);
+  for (int h = 2; h <= 3; ++h) {
+    const Pixel p = pixel_at(screen.SX[h], screen.SY[h]);
+    SCOPED_TRACE(h);
+    EXPECT_GT(p.r, 120);  // hydrogen: white, lit
+    EXPECT_NEAR(p.g, p.r, 8);
+    EXPECT_NEAR(p.b, p.r, 8);
+  }
+  // The molecule lies in the y-z plane: the hydrogens above and below the oxygen, which is
+  // in the middle of the window; the corner is background.
+  EXPECT_NEAR(screen.SX[1], 0.5f, 1e-3f);
+  EXPECT_NEAR(screen.SY[1], 0.5f, 0.01f);
+  EXPECT_GT(screen.SY[2], screen.SY[1] + 0.1f);
+  EXPECT_LT(screen.SY[3], screen.SY[1] - 0.1f);
+  const Pixel corner = pixel_at(0.02f, 0.02f);
+  EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+}
+
+// Large models and dragged models with bonds are drawn as bonds only.
+TEST_F(WaterScene, NoSpheresForLargeModelsOrWhileDragging) {
+  update();
+  // A point inside the oxygen sphere, beside its centre and away from the bonds.
+  const float beside = screen.SX[1] + 30.0f / 800.0f;
+  EXPECT_GT(pixel_at(beside, screen.SY[1]).r, 60);
+  display.large = 1;
+  rot.axis = 0;
+  gl_draw_scene();
+  EXPECT_EQ(pixel_at(beside, screen.SY[1]).r, 0);
+  display.large = 0;
+  rotating = 1;
+  gl_draw_scene();
+  EXPECT_EQ(pixel_at(beside, screen.SY[1]).r, 0);
+  rotating = 0;
+  gl_draw_scene();
+  EXPECT_GT(pixel_at(beside, screen.SY[1]).r, 60);
+}
+
+// A bond in the x-y plane (no z difference) is drawn, and the zoom moves the projections.
+TEST_F(WaterScene, FlatBondAndZoom) {
+  update();
+  rot.axis = 2;  // a quarter turn about y brings the molecule into the x-y plane
+  rot.sign = 1.0f;
+  rot.step = 90.0f;
+  gl_draw_scene();
+  rot.axis = 0;
+  rot.step = 2.0f;
+  EXPECT_NEAR(drawing.z[2], drawing.z[1], 1e-5f);
+  viewport_project_draw();
+  const float h_x = screen.SX[2] - 0.5f, h_y = screen.SY[2] - 0.5f;
+  EXPECT_GT(std::abs(h_x), 0.05f);
+  rot.zoom = 2.0f;
+  viewport_project_draw();
+  EXPECT_NEAR(screen.SX[2] - 0.5f, 2.0f * h_x, 1e-3f);
+  EXPECT_NEAR(screen.SY[2] - 0.5f, 2.0f * h_y, 1e-3f);
+  // Midway along the O-H bond, where no sphere reaches, the bond shows.
+  const Pixel mid = pixel_at((screen.SX[1] * 0.35f + screen.SX[2] * 0.65f),
+                             (screen.SY[1] * 0.35f + screen.SY[2] * 0.65f));
+  EXPECT_GT(mid.r + mid.g + mid.b, 0);
+  rot.zoom = 1.0f;
+}
+
+}  // namespace
