@@ -1,0 +1,222 @@
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+#include "standins/symmol/symmol.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const header = "  1.  1.  1.  90.  90.  90.\n 1 1 .300000 .300000\n";
+
+bool read(const std::string& text, symmol::Input& input, std::string& error) {
+  std::istringstream in(text);
+  return symmol::read_input(in, input, error);
+}
+
+// A fresh folder made current for one test; the old current folder comes back afterwards.
+class TempFolder {
+public:
+  TempFolder() : old_(fs::current_path()) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("symmol-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(path_);
+    fs::current_path(path_);
+  }
+  ~TempFolder() {
+    fs::current_path(old_);
+    fs::remove_all(path_);
+  }
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path old_, path_;
+};
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  return lines;
+}
+
+}  // namespace
+
+TEST(SymmolInput, ReadsTheModellersLayout) {
+  symmol::Input input;
+  std::string error;
+  // Full nine-column fields run into each other; CR LF line ends; a blank line at the end.
+  ASSERT_TRUE(read(std::string(header) + "C1   1-12.34567-45.12345 99.00001\r\n"
+                                         "Cl12 1  0.50000  1.00000 -0.25000\r\n"
+                                         "\r\n",
+                   input, error))
+      << error;
+  ASSERT_EQ(input.atoms.size(), 2u);
+  EXPECT_EQ(input.atoms[0].label, "C1");
+  EXPECT_DOUBLE_EQ(input.atoms[0].x, -12.34567);
+  EXPECT_DOUBLE_EQ(input.atoms[0].y, -45.12345);
+  EXPECT_DOUBLE_EQ(input.atoms[0].z, 99.00001);
+  EXPECT_EQ(input.atoms[1].label, "Cl12");
+  EXPECT_DOUBLE_EQ(input.atoms[1].z, -0.25);
+  EXPECT_DOUBLE_EQ(input.tolerance, 0.3);
+  EXPECT_DOUBLE_EQ(input.set_tolerance, 0.3);
+}
+
+// Coordinates are fractional to the cell of line 1: a cell of 2 x 3 x 4 A scales them.
+TEST(SymmolInput, ConvertsFractionalCoordinatesOfAnotherCell) {
+  symmol::Input input;
+  std::string error;
+  ASSERT_TRUE(read("  2.  3.  4.  90.  90.  90.\n 1 1 .1 .2\n"
+                   "C1   1  0.50000  0.50000  0.50000\n"
+                   "C2   1  0.00000  0.00000  0.00000\n",
+                   input, error))
+      << error;
+  EXPECT_NEAR(input.atoms[0].x, 1.0, 1e-12);
+  EXPECT_NEAR(input.atoms[0].y, 1.5, 1e-12);
+  EXPECT_NEAR(input.atoms[0].z, 2.0, 1e-12);
+  EXPECT_DOUBLE_EQ(input.tolerance, 0.1);
+  EXPECT_DOUBLE_EQ(input.set_tolerance, 0.2);
+}
+
+TEST(SymmolInput, RefusesWhatGivesNoSoundResult) {
+  std::string full = header, over;
+  for (int i = 1; i <= 2500; ++i)
+    full += textio::fmt("(A4,' 1',3F9.5)", {std::string_view("C   "), i * 0.01, 0.0, 0.0}) + "\n";
+  over = full + "H1   1  0.00000  1.00000  0.00000\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"2500 atoms", full, nullptr},
+      {"2501 atoms", over, "SYMMOL.INP line 2503: more than 2500 atoms, at most 2500 can be read"},
+      {"empty file", "", "SYMMOL.INP line 1: the cell"},
+      {"no tolerances", "  1.  1.  1.  90.  90.  90.\n 1 1\n", "line 2: two flags and two tol"},
+      {"zero tolerance", "  1.  1.  1.  90.  90.  90.\n 1 1 0. .3\n", "must be positive"},
+      {"flat cell", "  1.  1.  1.  90.  90.  0.\n 1 1 .3 .3\n", "the cell has no volume"},
+      {"overflowed field", std::string(header) + "C1   1*********  0.00000  0.00000\n",
+       "SYMMOL.INP line 3: x, y and z expected"},
+      {"short line", std::string(header) + "C1   1  0.00000  0.00000\n", "line 3: x, y and z"},
+      {"no label", std::string(header) + "     1  0.00000  0.00000  0.00000\n", "no label"},
+      {"one atom", std::string(header) + "C1   1  0.00000  0.00000  0.00000\n",
+       "SYMMOL.INP: 1 atom, at least 2 are needed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    symmol::Input input;
+    std::string error;
+    const bool ok = read(c.text, input, error);
+    if (!c.error) {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_EQ(input.atoms.size(), 2500u);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// The staged program on a SYMMOL.INP in the modeller's layout, its results read the way the
+// Point Group and Align commands read them.
+TEST(SymmolProgram, WritesWhatThePointGroupCommandReads) {
+  TempFolder dir;
+  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/symmol";
+  host::RunOptions opt;
+  opt.folder = dir.path().string();
+  opt.stdout_file = (dir.path() / "out.txt").string();
+  opt.stderr_to_stdout = true;
+
+  struct Case {
+    const char* fixture;
+    const char* symbol;  // columns 1-7 of the first line of SYMMOL.OUT
+  };
+  for (const Case& c : {Case{"ammonia.inp", "C3v    "}, Case{"co2.inp", "D(inf)h"}}) {
+    SCOPED_TRACE(c.fixture);
+    // The modeller writes "SYMMOL.INP"; an old result in another case is replaced.
+    fs::copy_file(fs::path(DATA_DIR) / c.fixture, "symmol.inp",
+                  fs::copy_options::overwrite_existing);
+    auto res = host::run({program}, opt);
+    ASSERT_TRUE(res.started);
+    EXPECT_EQ(res.exit_code, 0);
+    EXPECT_TRUE(read_lines("out.txt").empty());
+
+    // SYMMOL.OUT: the first line of two or more characters, left-adjusted; columns 1-7 the
+    // symbol, then a number read free-format from the rest.
+    std::string line;
+    for (const std::string& l : read_lines("SYMMOL.OUT"))
+      if (textio::trimmed_length(l) >= 2) {
+        line = l.substr(l.find_first_not_of(' '));
+        break;
+      }
+    ASSERT_GE(line.size(), 8u);
+    EXPECT_EQ(line.substr(0, 7), c.symbol);
+    float value = -1;
+    EXPECT_EQ(textio::list_read(line.substr(7), {&value}), textio::Rd::Ok);
+    EXPECT_GE(value, 0.0f);
+    EXPECT_LT(value, 0.01f);
+
+    // SYMMETRZ.OUT: one line per atom, columns 1-6 blanked, x y z free-format.
+    std::ifstream inp(fs::path(DATA_DIR) / c.fixture);
+    int atoms = -2;
+    for (std::string l; std::getline(inp, l);) ++atoms;
+    const auto sym = read_lines("SYMMETRZ.OUT");
+    ASSERT_EQ(static_cast<int>(sym.size()), atoms);
+    for (std::string l : sym) {
+      l.replace(0, 6, 6, ' ');
+      float x = 0, y = 0, z = 0;
+      EXPECT_EQ(textio::list_read(l, {&x, &y, &z}), textio::Rd::Ok) << l;
+    }
+    const auto lst = read_lines("SYMMOL.LST");
+    ASSERT_GE(lst.size(), 4u);
+    EXPECT_NE(lst[3].find(std::string(c.symbol).substr(0, 3)), std::string::npos);
+  }
+  // CO2, the last run: the carbon sits at the centre of mass, the origin of the frame.
+  const auto co2 = read_lines("SYMMETRZ.OUT");
+  EXPECT_EQ(co2[1], "C1          0.000000      0.000000      0.000000");
+}
+
+// Without a readable input: one line on standard error, a non-zero exit and no result files,
+// not even those of an earlier run.
+TEST(SymmolProgram, FailsCleanlyWithoutInput) {
+  TempFolder dir;
+  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/symmol";
+  host::RunOptions opt;
+  opt.folder = dir.path().string();
+  opt.stdout_file = (dir.path() / "out.txt").string();
+  opt.stderr_to_stdout = true;
+  const char* results[] = {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"};
+
+  struct Case {
+    const char* input;  // nullptr: no SYMMOL.INP
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "symmol: cannot open SYMMOL.INP"},
+      {"  1.  1.  1.  90.  90.  90.\n", "symmol: SYMMOL.INP line 2: two flags and two tolerances "
+                                        "expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove("SYMMOL.INP");
+    if (c.input) std::ofstream("SYMMOL.INP") << c.input;
+    for (const char* name : results) std::ofstream(name) << "C2v    0.0100\n";
+    std::ofstream("symmetrz.out") << "old\n";  // another spelling of an old result
+    const auto res = host::run({program}, opt);
+    ASSERT_TRUE(res.started);
+    EXPECT_NE(res.exit_code, 0);
+    const auto out = read_lines("out.txt");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], c.message);
+    for (const char* name : results) EXPECT_FALSE(host::exists(name)) << name;
+  }
+}
