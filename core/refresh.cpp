@@ -143,6 +143,7 @@ void set_viewport() {
   if (fb == 0) glDrawBuffer(GL_FRONT_AND_BACK);
   glViewport(0, 0, size.w, size.h);
   if (fb == 0) glDrawBuffer(GL_BACK);
+  set_projection();
 }
 
 void project_atoms() {

@@ -179,12 +179,24 @@ void gl_init() {
   glEnable(GL_LIGHT0);
   glEnable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(9.125069382851693, 1.33, 1.0, eye_distance + 5.0);
+  set_projection();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0.0, 0.0, eye_distance, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0);
+}
+
+void set_projection() {
+  // The aspect follows the drawing area, so that atoms stay round in a window of any shape; a
+  // drawing area of 4:3 gives the classic 1.33.
+  GLint view[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, view);
+  const double aspect = view[2] > 0 && view[3] > 0 ? static_cast<double>(view[2]) / view[3] : 1.33;
+  GLint mode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(9.125069382851693, aspect, 1.0, eye_distance + 5.0);
+  glMatrixMode(static_cast<GLenum>(mode));
 }
 
 void turn_drawing() {

@@ -17,6 +17,8 @@ extern BondCylinder bond_cylinder;
 
 // Lights, materials, projection and eye of the window's rendering context.
 void gl_init();
+// Perspective of the scene for the current viewport's shape.
+void set_projection();
 // Turns the drawing copy by one step about rot.axis (1, 2, 3; other values do not turn), draws
 // the whole scene into the back buffer and swaps. Set rot.axis to 0 first to redraw only.
 void gl_draw_scene();
