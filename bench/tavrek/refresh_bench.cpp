@@ -1,0 +1,134 @@
+// The refresh cycle that runs after every edit (write the job files, read <job>.XYZ back,
+// prepare the drawing copy, rebuild the bond list, project) against one redraw of the scene, for
+// a 2500-atom job in the script backend. Prints the time of each and their ratio; the cycle must
+// stay well under one redraw. The job declares more than 1000 atoms, so the modeller draws it as
+// bonds only; the redraw with spheres is printed as well.
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/connect.h"
+#include "core/drawing.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "core/refresh.h"
+#include "core/scene.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// 833 waters and one argon on a grid: 2500 atoms, 1666 bonds.
+void build_model() {
+  int i = 0;
+  for (int w = 0; w < 833; ++w) {
+    const float x = 3.1f * static_cast<float>(w % 10), y = 3.1f * static_cast<float>(w / 10 % 10),
+                z = 3.1f * static_cast<float>(w / 100);
+    const int o = ++i, h1 = ++i, h2 = ++i;
+    const float pos[3][3] = {{x, y, z + 0.119262f},
+                             {x, y + 0.763239f, z - 0.477047f},
+                             {x, y - 0.763239f, z - 0.477047f}};
+    const char* names[3] = {"O", "H", "H"};
+    for (int k = 0; k < 3; ++k) {
+      srot.LABEL[o + k] = make_label(names[k] + std::to_string(w % 99 + 1));
+      for (int c = 1; c <= 3; ++c) srot.REC(o + k, c) = pos[k][c - 1];
+      srot.REC(o + k, 4) = k == 0 ? 0.66f : 0.31f;
+    }
+    sdevic.CONN(o, conn_col::type) = 6;
+    sdevic.CONN(h1, conn_col::type) = sdevic.CONN(h2, conn_col::type) = 21;
+    neighbour(o, 1) = h1;
+    neighbour(o, 2) = h2;
+    sdevic.CONN(o, conn_col::count) = 2;
+    neighbour(h1, 1) = neighbour(h2, 1) = o;
+    sdevic.CONN(h1, conn_col::count) = sdevic.CONN(h2, conn_col::count) = 1;
+  }
+  srot.LABEL[++i] = make_label("Ar1");
+  srot.REC(i, 1) = -5.0f;
+  sdevic.CONN(i, conn_col::type) = 53;
+  srot.NATOMS = i;
+}
+
+double ms(Clock::duration d, int n) {
+  return std::chrono::duration<double, std::milli>(d).count() / n;
+}
+
+// The refresh cycle without its final drawing.
+void refresh_without_drawing() {
+  wfile();
+  ofile();
+  prepare_drawing();
+  lbond();
+  set_viewport();
+  project_atoms();
+}
+
+double redraw_ms(int n) {
+  rot.axis = 0;
+  gl_draw_scene();
+  glFinish();
+  const auto t0 = Clock::now();
+  for (int k = 0; k < n; ++k) gl_draw_scene();
+  glFinish();
+  return ms(Clock::now() - t0, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const fs::path dir =
+      fs::temp_directory_path() / ("tavrek_bench_" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "vurnel/PALDIR");
+  fs::create_directories(dir / "work");
+  for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
+                  dir / "vurnel/PALDIR" / f);
+  std::ofstream(dir / "script.txt") << "";
+  kit::init_script(argc, argv, (dir / "script.txt").string(), (dir / "transcript.txt").string());
+  host::set_root(dir.string());
+  fs::current_path(dir / "work");
+  kit::Kit& k = kit::the();
+  k.open_window(800, 600, "bench");
+  if (!k.gl_bind(kit::main_window)) {
+    std::printf("no OpenGL through EGL on this machine\n");
+    fs::current_path(dir.parent_path());
+    fs::remove_all(dir);
+    return 1;
+  }
+  ccpr_start_values();
+  gl_init();
+  load_colour_map();
+  element_init();
+  mm3_tables();
+  set_job_name("bench");
+  build_model();
+  refresh_without_drawing();  // the first cycle creates the files
+
+  const auto t0 = Clock::now();
+  for (int k2 = 0; k2 < cycles; ++k2) refresh_without_drawing();
+  const double cycle = ms(Clock::now() - t0, cycles);
+  const int atoms = srot.NATOMS;
+  const double bonds_only = redraw_ms(5);
+  display.large = 0;
+  const double spheres = redraw_ms(2);
+
+  std::printf("atoms %d, bonds %d\n", atoms, srot.NBONDS);
+  std::printf("refresh cycle (write, re-read, prepare, bond list, project): %8.2f ms\n", cycle);
+  std::printf("redraw as drawn (more than 1000 atoms: bonds only):        %8.2f ms\n", bonds_only);
+  std::printf("redraw with spheres of 32 x 32:                             %8.2f ms\n", spheres);
+  std::printf("cycle / redraw as drawn: %.3f\n", cycle / bonds_only);
+  fs::current_path(dir.parent_path());
+  fs::remove_all(dir);
+  return 0;
+}
