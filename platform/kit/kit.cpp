@@ -196,6 +196,10 @@ Control with_value(Control c, std::string value) {
   c.value = std::move(value);
   return c;
 }
+Control with_icon(Control c, std::string icon) {
+  c.icon = std::move(icon);
+  return c;
+}
 MenuItem item(int id, std::string text) {
   MenuItem m;
   m.id = id;
@@ -227,6 +231,7 @@ Dialog::Dialog(int res, const DialogDef& def) : caption_(def.caption), res_(res)
       v.def = &c;
       v.text = c.value;
       v.items = c.items;
+      v.label = c.text;
       if (c.kind == Field::Grid) v.cells.assign(static_cast<size_t>(c.rows) * c.cols, "");
       if (c.kind == Field::Real && !c.value.empty())
         v.text = trim(show_real(parse_real(c.value), c.format));
@@ -280,18 +285,30 @@ int Dialog::get_int(int id) {
   pull(*f);
   return parse_int(f->text);
 }
+namespace {
+bool shows_label(Field k) {
+  return k == Field::Label || k == Field::Group || k == Field::Button || k == Field::Check ||
+         k == Field::Radio;
+}
+}  // namespace
+
 void Dialog::put_text(int id, std::string_view text) {
   if (Value* f = find(id)) {
-    f->text = std::string(text);
-    if (f->def->kind == Field::String && f->def->width > 0 &&
-        static_cast<int>(f->text.size()) > f->def->width)
-      f->text.resize(f->def->width);
+    if (shows_label(f->def->kind)) {
+      f->label = std::string(text);
+    } else {
+      f->text = std::string(text);
+      if (f->def->kind == Field::String && f->def->width > 0 &&
+          static_cast<int>(f->text.size()) > f->def->width)
+        f->text.resize(f->def->width);
+    }
     pushed(*f);
   }
 }
 std::string Dialog::get_text(int id) {
   Value* f = find(id);
   if (!f) return {};
+  if (shows_label(f->def->kind)) return f->label;
   pull(*f);
   return f->text;
 }

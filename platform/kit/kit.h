@@ -97,6 +97,7 @@ struct Control {
   int rows = 0, cols = 0;          // Grid size
   std::string value;               // initial value as text ("1" checks a box or a radio)
   bool is_default = false;         // Button: the default button
+  std::string icon;  // Radio or Button: a picture under vurnel/PALDIR/icons shown with the text
 };
 // Rows of the tables (designated initialisers would leave -Wextra warnings in every program).
 Control label(int id, std::string text, int box = 0);
@@ -115,6 +116,7 @@ Control button(int id, std::string text, bool is_default = false, int box = 0);
 Control tabs(int id, std::vector<std::string> titles, std::vector<int> pages);
 Control in_column(Control c, int column);          // the control in another column
 Control with_value(Control c, std::string value);  // its initial value ("1" checks)
+Control with_icon(Control c, std::string icon);    // a picture on a radio button or button
 MenuItem item(int id, std::string text);
 MenuItem popup(std::string text, std::vector<MenuItem> items);
 MenuItem separator();
@@ -143,7 +145,8 @@ public:
   double get_real(int id);          // 0 when the text holds no number
   void put_int(int id, int v);      // Integer, Spin, Track, Choice and List fields
   int get_int(int id);
-  void put_text(int id, std::string_view text);  // String field, or the text of any control
+  // A field's text, or the shown text of a label, group box, button, check box or radio button.
+  void put_text(int id, std::string_view text);
   std::string get_text(int id);
   void put_check(int id, bool on);
   bool get_check(int id);
@@ -168,7 +171,8 @@ public:
   // Backend side: the values live here; a backend mirrors them into its widgets.
   struct Value {
     const Control* def = nullptr;
-    std::string text;  // Real/Integer/String/Check("0"/"1")/Radio/Track/Choice/List as text
+    std::string text;   // Real/Integer/String/Check("0"/"1")/Radio/Track/Choice/List as text
+    std::string label;  // the shown text of a Label, Group, Button, Check or Radio
     std::vector<std::string> items;
     std::vector<std::string> cells;
     bool enabled = true;
@@ -229,7 +233,9 @@ public:
   virtual ~Kit();
 
   // Window: opened once; size of the client (drawing) area; caption.
-  virtual void open_window(int width, int height, std::string_view caption) = 0;
+  // keep_above: the window stays above the other windows of the desktop.
+  virtual void open_window(int width, int height, std::string_view caption,
+                           bool keep_above = false) = 0;
   virtual void set_caption(std::string_view caption) = 0;
   virtual Size window_size() = 0;
   virtual void close_window() = 0;

@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 char arg0[] = "kit_gl_tests";
 char* argv0[] = {arg0, nullptr};
 
-std::string start(const std::string& name) {
+std::string start(const std::string& name, const std::string& text = "") {
   auto script = temp_file(name + ".txt");
-  std::ofstream(script) << "";
+  std::ofstream(script) << text;
   auto log = temp_file(name + ".log");
   kit::init_script(1, argv0, script.string(), log.string());
   return log.string();
@@ -150,6 +150,31 @@ TEST(GlWindow, FrameAndTextOnTheWindow) {
   EXPECT_LT(stem.r, 60);
   EXPECT_GT(gap.r, 200);
   EXPECT_GT(above.r, 200);
+}
+
+TEST(GlWindow, ResizeGivesABoundWindowItsNewSize) {
+  std::string log = start("kit_gl_resize", "resize 400 300\n");
+  kit::Kit& k = kit::the();
+  k.open_window(320, 240, "Tavrek");
+  if (!k.gl_bind(kit::main_window)) {
+    if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
+    FAIL() << read_all(log);
+  }
+  ASSERT_EQ(k.wait_event().kind, kit::Ev::Resize);
+  kit::Size s = k.window_size();
+  EXPECT_EQ(s.w, 400);
+  EXPECT_EQ(s.h, 300);
+  glViewport(0, 0, s.w, s.h);
+  glClearColor(0, 1, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  k.gl_swap();
+  k.select(kit::main_window);
+  std::string file = temp_file("kit_gl_resize.png").string();
+  ASSERT_TRUE(k.save_image(file));
+  Probe p = probe(file, 399, 299);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.w, 400);
+  EXPECT_GT(p.g, 245);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
   EXPECT_EQ(d->get_text(1021), "e");
   EXPECT_TRUE(d->get_check(1031));
   EXPECT_EQ(kit::the().last_answer(), kit::answer_ok);
+  // The shown text of a check box is not its state.
+  d->put_text(1031, "Colour by molecule");
+  EXPECT_EQ(d->get_text(1031), "Colour by molecule");
+  EXPECT_TRUE(d->get_check(1031));
   // Unknown controls give nothing and change nothing.
   d->put_real(9999, 1);
   EXPECT_EQ(d->get_real(9999), 0);

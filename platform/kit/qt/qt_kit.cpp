@@ -209,9 +209,10 @@ public:
   }
 
   // --- Window ---
-  void open_window(int width, int height, std::string_view caption) override {
+  void open_window(int width, int height, std::string_view caption, bool keep_above) override {
     if (main_) return;
     main_ = new MainWindow;
+    if (keep_above) main_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     main_->setWindowTitle(QString::fromStdString(std::string(caption)));
     gl_window_ = new GlWindow(*this);
     stack_ = new QStackedWidget;
@@ -243,6 +244,7 @@ public:
       ctx_ = nullptr;
       log("opengl unavailable: no context");
     }
+    gl_widget_->setFocus();
     app_.processEvents();
     start_test_hook();
   }
@@ -415,6 +417,9 @@ public:
     Size s = window_size();
     Canvas& c = impl().canvas(main_window);
     c.w = s.w, c.h = s.h;
+    // A bound window draws on at its new size; the program redraws on the Resize event.
+    if (bound_ == main_window && make_current())
+      if (Fbo* f = fbo_for(main_window)) f->bind(qt_proc);
     push({Ev::Resize, 0, cx_, cy_, 0});
   }
   void pump(bool block) {
@@ -937,6 +942,12 @@ public:
     return page;
   }
 
+  static void set_icon(QAbstractButton* b, const std::string& icon) {
+    if (icon.empty()) return;
+    QIcon i(QString::fromStdString(host::resolve(host::root() + "/vurnel/PALDIR/icons/" + icon)));
+    if (!i.isNull()) b->setIcon(i);
+  }
+
   void changed(int id) {
     if (!modal_ && shown_ && kit_.field_events()) kit_.push({Ev::DlgField, id, 0, 0, resource()});
   }
@@ -960,24 +971,25 @@ public:
     if (!w) return;
     QSignalBlocker block(w);
     QString t = QString::fromStdString(v.text);
+    QString label = QString::fromStdString(v.label);
     w->setEnabled(v.enabled);
     if (v.colour >= 0)
       w->setStyleSheet(QString("background-color: #%1").arg(v.colour, 6, 16, QChar('0')));
     switch (v.def->kind) {
-    case Field::Label:
-      static_cast<QLabel*>(w)->setText(t.isEmpty() ? QString::fromStdString(v.def->text) : t);
-      break;
-    case Field::Group:
-      if (!t.isEmpty()) static_cast<QGroupBox*>(w)->setTitle(t);
-      break;
+    case Field::Label: static_cast<QLabel*>(w)->setText(label); break;
+    case Field::Group: static_cast<QGroupBox*>(w)->setTitle(label); break;
     case Field::Real:
     case Field::Integer:
     case Field::String: static_cast<QLineEdit*>(w)->setText(t); break;
     case Field::Spin: static_cast<QSpinBox*>(w)->setValue(t.toInt()); break;
     case Field::Track: static_cast<QSlider*>(w)->setValue(t.toInt()); break;
-    case Field::Check: static_cast<QCheckBox*>(w)->setChecked(v.text == "1"); break;
+    case Field::Check:
+      static_cast<QCheckBox*>(w)->setText(label);
+      static_cast<QCheckBox*>(w)->setChecked(v.text == "1");
+      break;
     case Field::Radio: {
       auto* b = static_cast<QRadioButton*>(w);
+      b->setText(label);
       QButtonGroup* g = b->group();
       if (g) g->setExclusive(false);
       b->setChecked(v.text == "1");
@@ -1007,9 +1019,7 @@ public:
                           v.cells[static_cast<size_t>(r) * v.def->cols + c])));
       break;
     }
-    case Field::Button:
-      if (!t.isEmpty()) static_cast<QPushButton*>(w)->setText(t);
-      break;
+    case Field::Button: static_cast<QPushButton*>(w)->setText(label); break;
     case Field::Tabs: break;
     }
   }

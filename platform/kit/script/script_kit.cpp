@@ -118,7 +118,7 @@ public:
   }
 
   // --- Window, menus, status ---
-  void open_window(int width, int height, std::string_view caption) override {
+  void open_window(int width, int height, std::string_view caption, bool) override {
     Canvas& c = impl().canvas(main_window);
     c.w = width, c.h = height;
     log("window " + std::to_string(width) + "x" + std::to_string(height) + " " + quoted(caption));
@@ -251,6 +251,9 @@ public:
     } else if (w == "resize") {
       Canvas& c = impl().canvas(main_window);
       c.w = static_cast<int>(num(1)), c.h = static_cast<int>(num(2));
+      if (c.w < 1 || c.h < 1 || c.w > 16384 || c.h > 16384) fail(l.no, "no window of that size");
+      if (bound_ == main_window && make_current())
+        if (Fbo* f = fbo_for(main_window)) f->bind(egl_proc);
       e = {Ev::Resize, 0, cx_, cy_, 0};
     } else if (w == "close") {
       e = {Ev::Close, 0, cx_, cy_, 0};
