@@ -246,7 +246,10 @@ StartArgs parse_command_line(const std::vector<std::string>& args) {
     const size_t from = p == std::string::npos ? 0 : p + 1;
     s.folder = p == std::string::npos ? std::string() : path.substr(0, p);
     const std::string file = trim(path.substr(std::min(from, path.size())));
-    s.job = file.size() > 4 ? file.substr(0, file.size() - 4) : std::string();
+    // The extension of the file (".XYZ" or any other of three characters) is dropped; a name
+    // without one is the job name itself, so "tavrek water" opens the job water.
+    const bool extension = file.size() > 4 && file[file.size() - 4] == '.';
+    s.job = extension ? file.substr(0, file.size() - 4) : file;
     return s;
   }
   s.job = job;

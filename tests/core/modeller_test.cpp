@@ -79,6 +79,10 @@ TEST(CommandLine, PathStartTakesFolderAndName) {
   s = parse_command_line({"t", "/home/chem/jobs/Benzene.XYZ"});
   EXPECT_EQ(s.folder, "/home/chem/jobs");
   EXPECT_EQ(s.job, "Benzene");
+  s = parse_command_line({"t", "water"});  // no folder, no extension
+  EXPECT_TRUE(s.path_start);
+  EXPECT_EQ(s.folder, "");
+  EXPECT_EQ(s.job, "water");
 }
 
 TEST(StartJobName, RefusesWhatCannotBeOneArgument) {
