@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -213,43 +215,58 @@ private:
 
 // Builds one or more records: characters land at the current column, overwriting what a
 // tab moved back over; columns skipped by X or T count only once something is written past them.
+// The string is kept longer than the records, with blanks, so that a field is written in place;
+// finish() cuts it back to the records.
 class Out {
 public:
-  explicit Out(std::string& s) : s_(s), start_(s.size()) {}
-  void put(std::string_view text) {
-    size_t at = start_ + pos_;
-    if (s_.size() < at) s_.append(at - s_.size(), ' ');
-    size_t overlap = std::min(text.size(), s_.size() - at);
-    s_.replace(at, overlap, text.substr(0, overlap));
-    s_.append(text.substr(overlap));
-    pos_ += text.size();
-  }
-  void fill(size_t n, char c) {
-    size_t at = start_ + pos_;
-    if (s_.size() < at) s_.append(at - s_.size(), ' ');
-    size_t overlap = std::min(n, s_.size() - at);
-    s_.replace(at, overlap, overlap, c);
-    s_.append(n - overlap, c);
+  explicit Out(std::string& s) : s_(s), start_(s.size()), end_(s.size()) {}
+  ~Out() { finish(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  void finish() { s_.resize(end_); }
+  // The next n columns to write into, blank until written; the column moves past them.
+  char* field(size_t n) {
+    const size_t at = start_ + pos_;
+    if (at + n > s_.size()) s_.resize(at + n + room, ' ');
+    end_ = std::max(end_, at + n);
     pos_ += n;
+    return s_.data() + at;
   }
+  // Even an empty text makes the columns skipped before it count.
+  void put(std::string_view text) {
+    char* p = field(text.size());
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  }
+  void fill(size_t n, char c) { std::memset(field(n), c, n); }
   void stars(int w) { fill(size_t(std::max(w, 1)), '*'); }
   void right(int w, std::string_view text) {
     if (w > 0 && int(text.size()) > w) return stars(w);
-    if (w > int(text.size())) fill(size_t(w) - text.size(), ' ');
+    if (w > int(text.size())) {
+      char* p = field(size_t(w));
+      const size_t pad = size_t(w) - text.size();
+      std::memset(p, ' ', pad);
+      std::memcpy(p + pad, text.data(), text.size());
+      return;
+    }
     put(text);
   }
   void skip(int n) { pos_ += size_t(n); }
   void back(int n) { pos_ = size_t(n) > pos_ ? 0 : pos_ - size_t(n); }
   void tab(int col) { pos_ = size_t(col - 1); }
   void next_record() {
-    s_ += '\n';
-    start_ = s_.size();
+    if (end_ < s_.size())
+      s_[end_] = '\n';
+    else
+      s_ += '\n';
+    start_ = ++end_;
     pos_ = 0;
   }
 
 private:
+  static constexpr size_t room = 120;  // blanks kept past the end
   std::string& s_;
   size_t start_;
+  size_t end_;  // end of what is written; only blanks follow
   size_t pos_ = 0;
 };
 
@@ -288,17 +305,94 @@ void write_nonfinite(Out& out, int w, double v) {
   out.right(w, s);
 }
 
+__extension__ typedef unsigned __int128 u128;
+
+constexpr uint64_t pow10_u64[] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL};
+constexpr int max_scaled_d = 17;
+// |v| below 10**(18-d) keeps |v| * 10**d within 64 bits.
+constexpr double scaled_limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10,
+                                   1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1};
+
+// a * 10**d (a >= 0, finite) rounded to an integer, ties to even, from the exact binary value:
+// the digits printf gives for "%.*f". False when the result may not fit 64 bits.
+bool scaled_integer(double a, int d, uint64_t& q) {
+  if (d > max_scaled_d || !(a < scaled_limit[d])) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  int biased = int(bits >> 52);
+  uint64_t m = bits & ((1ULL << 52) - 1);
+  if (biased == 0)
+    biased = 1;  // subnormal
+  else
+    m |= 1ULL << 52;
+  const int e = biased - 1075;  // a = m * 2**e exactly
+  const u128 p = u128(m) * pow10_u64[d];
+  if (e >= 0) {
+    q = uint64_t(p << e);
+    return true;
+  }
+  const int s = -e;
+  if (s > 127) {  // p < 2**110, below half of 2**s: rounds to zero
+    q = 0;
+    return true;
+  }
+  u128 r = p >> s;
+  const u128 rest = p - (r << s);
+  const u128 half = u128(1) << (s - 1);
+  if (rest > half || (rest == half && (r & 1) != 0)) ++r;
+  q = uint64_t(r);
+  return true;
+}
+
 // Fw.d: the digits of the exact binary value, rounded to nearest (ties to even) as printf does.
 // The leading zero of a value below 1 is dropped when the field has no room for it, and a
 // negative value that rounds to zero keeps its sign.
 void write_f(Out& out, int w, int d, double v) {
   if (!std::isfinite(v)) return write_nonfinite(out, w, v);
+  const bool neg = std::signbit(v);
+  uint64_t q = 0;
+  if (scaled_integer(std::fabs(v), d, q)) {
+    // The digits from the last one back: d decimals, the point, the integer part.
+    char b[48];
+    char* const e = b + sizeof b;
+    char* p = e;
+    for (int k = 0; k < d; ++k, q /= 10) *--p = char('0' + q % 10);
+    *--p = '.';
+    const bool below_one = q == 0;
+    do {
+      *--p = char('0' + q % 10);
+      q /= 10;
+    } while (q != 0);
+    if (neg) *--p = '-';
+    // The zero before the point goes when the field has no room for it.
+    if (d > 0 && below_one && (w == 0 || e - p > w)) {
+      if (neg) p[1] = '-';
+      ++p;
+    }
+    return out.right(w, std::string_view(p, size_t(e - p)));
+  }
   Buf b;
-  if (std::signbit(v)) b.push_back('-');
+  if (neg) b.push_back('-');
   append_real(b, std::fabs(v), std::chars_format::fixed, d);
   if (d == 0) b.push_back('.');
   std::string_view s(b.data(), b.size());
-  bool neg = s[0] == '-';
   size_t z = neg ? 1 : 0;
   bool optional_zero = d > 0 && s[z] == '0' && s[z + 1] == '.';
   if (optional_zero && (w == 0 || int(s.size()) > w)) {
@@ -430,17 +524,33 @@ void write_g(Out& out, int w, int d, int e, T v, bool one_digit_e = false) {
   std::string tmp;
   Out f(tmp);
   write_f(f, w - pad, decimals, double(v));
+  f.finish();
   if (tmp[0] == '*') return out.stars(w);
   out.put(tmp);
   out.fill(size_t(pad), ' ');
 }
 
 void write_i(Out& out, int w, int m, long long v) {
+  const bool neg = v < 0;
+  unsigned long long a = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+  if (m <= 40) {
+    char b[64];
+    char* const e = b + sizeof b;
+    char* p = e;
+    if (!(m == 0 && a == 0)) {
+      do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+      } while (a != 0);
+      while (e - p < m) *--p = '0';
+    }
+    if (neg) *--p = '-';
+    if (w == 0 && p == e) *--p = '0';
+    return out.right(w, std::string_view(p, size_t(e - p)));
+  }
   Buf b;
-  if (v < 0) b.push_back('-');
-  unsigned long long a = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
-  if (!(m == 0 && a == 0)) append_uint(b, a, std::max(m, 1));
-  if (w == 0 && b.size() == 0) b.push_back('0');
+  if (neg) b.push_back('-');
+  append_uint(b, a, m);
   out.right(w, std::string_view(b.data(), b.size()));
 }
 
@@ -618,11 +728,17 @@ struct TextHash {
 }  // namespace
 
 const Format::Impl& cached_format(std::string_view text) {
-  // Programs are single-threaded, but tests and tools may not be: one cache per thread.
-  thread_local std::unordered_map<std::string, Format::Impl, TextHash, std::equal_to<>> cache;
+  // Programs are single-threaded, but tests and tools may not be: one cache per thread. Callers
+  // mostly repeat the last format, which is found without hashing; entries are never removed,
+  // so the pointer to the last one stays valid.
+  using Cache = std::unordered_map<std::string, Format::Impl, TextHash, std::equal_to<>>;
+  thread_local Cache cache;
+  thread_local const Cache::value_type* last = nullptr;
+  if (last && last->first == text) return last->second;
   auto found = cache.find(text);
-  if (found != cache.end()) return found->second;
-  return cache.try_emplace(std::string(text), text).first->second;
+  if (found == cache.end()) found = cache.try_emplace(std::string(text), text).first;
+  last = &*found;
+  return found->second;
 }
 
 std::string fmt(std::string_view format, std::initializer_list<Value> values) {
@@ -657,6 +773,7 @@ std::string list_write(std::span<const Value> values) {
     else
       out.put(std::get<bool>(v) ? "T" : "F");
   }
+  out.finish();
   return s;
 }
 

@@ -2,11 +2,11 @@
 #include "platform/textio/format_impl.h"
 #include "platform/textio/textio.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <string>
@@ -62,6 +62,46 @@ bool equals_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The usual field, digits with or without a point and nothing else, with at most 15
+// significant digits: the integer of its digits and the power of ten to divide by are both
+// exact in double, so one division gives the correctly rounded double. A float is rounded
+// from that double, which is its correct rounding unless the double lies halfway between two
+// floats. False for anything else, which the general reader then takes.
+template <class T>
+bool exact_decimal(std::string_view s, int implied, T& out) {
+  if (s.empty() || s.size() > 40) return false;
+  uint64_t m = 0;
+  int digits = 0;      // significant digits
+  int decimals = -1;   // digits after the point, -1 without one
+  for (char c : s) {
+    if (is_digit(c)) {
+      if (m != 0 || c != '0') ++digits;
+      m = m * 10 + uint64_t(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits > 15 || (decimals == 0 && s.size() == 1)) return false;
+  if (decimals < 0) decimals = implied > 0 ? implied : 0;
+  if (decimals > 22) return false;
+  const double v = double(m) / exact_pow10[decimals];
+  if constexpr (sizeof(T) < sizeof(double)) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    if ((bits & ((1ULL << 29) - 1)) == (1ULL << 28)) return false;  // halfway between floats
+  }
+  out = T(v);
+  return true;
+}
+
 // A real in any Fortran input form: 1, -2.5, .5, 1.5E3, 1.5e-3, 1.5D+03 (double-precision
 // exponent), 1.5+003 (exponent without its letter), Inf, NaN. Without a decimal point the last
 // `implied` digits are the fraction, as in an F10.5 field holding 12345. Locale-independent.
@@ -75,6 +115,10 @@ bool parse_real(std::string_view s, int implied, T& out) {
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') neg = s[i++] == '-';
   std::string_view rest = s.substr(i);
+  if (exact_decimal(rest, implied, out)) {
+    if (neg) out = -out;
+    return true;
+  }
   if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) {
     out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     return true;
@@ -123,8 +167,8 @@ bool parse_real(std::string_view s, int implied, T& out) {
     exp = eneg ? -e : e;
   }
   if (!point && implied > 0) exp -= implied;
-  auto tail = fmt::format_to_n(buf + n, sizeof buf - n, "e{}", exp);
-  n += tail.size;
+  buf[n++] = 'e';
+  n = size_t(std::to_chars(buf + n, buf + sizeof buf, exp).ptr - buf);
   T v = 0;
   auto r = std::from_chars(buf, buf + n, v);
   if (r.ec == std::errc::result_out_of_range) {
@@ -159,17 +203,28 @@ bool store_integer(long long v, I* p) {
 
 // A numeric field of a formatted read or a column field.
 bool assign_number(std::string_view field, int implied, const Target& t, bool integer_field) {
-  Packed p(field, true);
-  if (p.overflow) return false;
+  // Blanks inside the field are dropped; without any, the trimmed field is read in place.
+  size_t first = 0, last = field.size();
+  while (first < last && is_blank(field[first])) ++first;
+  while (last > first && is_blank(field[last - 1])) --last;
+  std::string_view text = field.substr(first, last - first);
+  Packed p(std::string_view(), false);
+  if (std::any_of(text.begin(), text.end(), is_blank)) {
+    p = Packed(text, true);
+    if (p.overflow) return false;
+    text = p.view();
+  } else if (text.size() > sizeof p.buf) {
+    return false;
+  }
   if (integer_field) {
     long long v = 0;
-    if (!parse_integer(p.view(), v)) return false;
+    if (!parse_integer(text, v)) return false;
     if (auto q = std::get_if<int*>(&t)) return store_integer(v, *q);
     if (auto q = std::get_if<long long*>(&t)) return store_integer(v, *q);
     return false;
   }
-  if (auto q = std::get_if<float*>(&t)) return parse_real(p.view(), implied, **q);
-  if (auto q = std::get_if<double*>(&t)) return parse_real(p.view(), implied, **q);
+  if (auto q = std::get_if<float*>(&t)) return parse_real(text, implied, **q);
+  if (auto q = std::get_if<double*>(&t)) return parse_real(text, implied, **q);
   return false;
 }
 
