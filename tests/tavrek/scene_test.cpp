@@ -157,3 +157,63 @@ TEST_F(WaterScene, FlatBondAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drag loop of the modes on a script of its own: returns the transcript.
+std::string drag(const std::string& script) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("tavrek-drag-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "script.txt") << script;
+  kit::init_script(1, argv0, (dir / "script.txt").string(), (dir / "log.txt").string());
+  kit::Kit& k = kit::the();
+  k.open_window(800, 600, "drag");
+  k.status_parts({400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000});
+  std::string log;
+  if (k.gl_bind(kit::main_window)) {
+    gl_init();
+    srot.NBONDS = 0;
+    display = Display();
+    drawing.count = 2;
+    drawing.x[1] = 1, drawing.y[1] = 0, drawing.z[1] = 0;
+    drawing.x[2] = 0, drawing.y[2] = 1, drawing.z[2] = 0;
+    drawing.radius[1] = drawing.radius[2] = 0.7f;
+    rot.step = 2.0f;
+    int key = 0, redraw = 0, command = 0;
+    float x = 0, y = 0;
+    rotate_mode(key, redraw, x, y, command);
+    EXPECT_EQ(command, 999);
+    EXPECT_EQ(rotating, 0);
+    EXPECT_EQ(rot.slices, 32);
+  }
+  std::ifstream in(dir / "log.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  fs::remove_all(dir);
+  return s.str();
+}
+
+// The press is compared with the position before the loop, (0, 0): a tie turns about x with
+// sign -1 as y grew; the move then turns about y with sign +1. The release ends the loop.
+TEST(RotateMode, PressAndMoveTurnOneStepEach) {
+  const std::string log = drag("down 1 0.5 0.5\nmove 0.7 0.52\nup 1 0.7 0.52\n");
+  if (log.find("opengl unavailable") != std::string::npos) GTEST_SKIP() << "no EGL";
+  const double t = 2.0 / 57.295776;
+  EXPECT_NEAR(drawing.x[1], std::cos(t), 1e-5);
+  EXPECT_NEAR(drawing.z[1], -std::sin(t), 1e-5);
+  EXPECT_NEAR(drawing.x[2], -std::sin(t) * std::sin(t), 1e-5);
+  EXPECT_NEAR(drawing.y[2], std::cos(t), 1e-5);
+  EXPECT_NEAR(drawing.z[2], -std::sin(t) * std::cos(t), 1e-5);
+  EXPECT_NE(log.find("status 10 \"Rotating\""), std::string::npos);
+  EXPECT_NE(log.find("status 10 \" \""), std::string::npos);
+}
+
+TEST(RotateMode, AKeyEndsTheLoopWithoutATurn) {
+  const std::string log = drag("key 65\n");
+  if (log.find("opengl unavailable") != std::string::npos) GTEST_SKIP() << "no EGL";
+  EXPECT_FLOAT_EQ(drawing.x[1], 1.0f);
+  EXPECT_FLOAT_EQ(drawing.y[2], 1.0f);
+}
+
+}  // namespace
