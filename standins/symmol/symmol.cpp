@@ -146,7 +146,8 @@ std::vector<std::string> symmetrised_lines(const Input& input, const Result& res
 std::vector<std::string> listing_lines(const Input& input, const Result& result) {
   std::vector<std::string> out;
   auto vec = [](const Eigen::Vector3d& v) {
-    return fmt::format("{:12.6f}{:12.6f}{:12.6f}", v.x() + 0.0, v.y() + 0.0, v.z() + 0.0);
+    auto c = [](double a) { return std::fabs(a) < 5e-7 ? 0.0 : a; };  // no "-0.000000"
+    return fmt::format("{:12.6f}{:12.6f}{:12.6f}", c(v.x()), c(v.y()), c(v.z()));
   };
   out.push_back(" Point group of the molecule in SYMMOL.INP");
   out.push_back(fmt::format(" {} atoms; tolerances {:.4f} A (image to partner), {:.4f} A "

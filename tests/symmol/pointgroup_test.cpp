@@ -211,9 +211,31 @@ TEST(PointGroup, ElementKeysFollowTheLabelRule) {
   EXPECT_EQ(symmol::atomic_mass("CEN"), 0);
 }
 
-// Deuterium is not hydrogen: HDO keeps only its plane.
+// Deuterium is not hydrogen: HDO keeps only its plane, HD has no centre of symmetry.
 TEST(PointGroup, IsotopesAreDifferentAtoms) {
   symmol::Input input = load("water.inp");
   input.atoms[2].label = "D1";
   EXPECT_EQ(symmol::find_point_group(input.atoms, 0.3, 0.3).symbol, "Cs");
+
+  struct Case {
+    std::vector<symmol::Atom> atoms;
+    const char* symbol;
+  };
+  const Case diatomics[] = {
+      {{{"H1", 0.1, 0.2, 0.3}, {"H2", 0.5, 0.6, 0.1}}, "D(inf)h"},
+      {{{"H1", 0.1, 0.2, 0.3}, {"D1", 0.5, 0.6, 0.1}}, "C(inf)v"},
+      {{{"H1", 0, 0, 0}, {"Cl1", 0, 0, 1.275}}, "C(inf)v"},
+  };
+  for (const Case& c : diatomics) {
+    SCOPED_TRACE(c.symbol);
+    const symmol::Result r = symmol::find_point_group(c.atoms, 0.3, 0.3);
+    EXPECT_EQ(r.symbol, c.symbol);
+    EXPECT_TRUE(r.linear);
+    // On the z axis of the frame, at the original distance from each other.
+    const auto &a = c.atoms[0], &b = c.atoms[1];
+    EXPECT_NEAR((r.symmetrised[0] - r.symmetrised[1]).norm(),
+                std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 1e-9);
+    EXPECT_EQ(r.symmetrised[0].x(), 0);
+    EXPECT_EQ(r.symmetrised[1].y(), 0);
+  }
 }

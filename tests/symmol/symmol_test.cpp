@@ -130,7 +130,9 @@ TEST(SymmolInput, RefusesWhatGivesNoSoundResult) {
 // Point Group and Align commands read them.
 TEST(SymmolProgram, WritesWhatThePointGroupCommandReads) {
   TempFolder dir;
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/symmol";
+  // The modeller names the program by its drive path; ".EXE" and the case do not matter.
+  host::set_root(SUITE_TREE);
+  const std::string program = "x:\\vurnel\\bin\\SYMMOL.EXE";
   host::RunOptions opt;
   opt.folder = dir.path().string();
   opt.stdout_file = (dir.path() / "out.txt").string();
