@@ -94,7 +94,10 @@ void draw_atoms() {
     gluSphere(quadric(), r, rot.slices, rot.stacks);
     glPopMatrix();
     if (display.labels_on != 1) continue;
-    if (display.colour_map == 1)
+    // Black labels on a light background, white ones on a dark one, whichever colour map is
+    // installed.
+    const float light = 0.299f * palette.R[1] + 0.587f * palette.G[1] + 0.114f * palette.B[1];
+    if (light > 0.5f)
       glColor3f(0, 0, 0);
     else
       glColor3f(1, 1, 1);

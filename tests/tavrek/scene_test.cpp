@@ -217,3 +217,31 @@ TEST(RotateMode, AKeyEndsTheLoopWithoutATurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a box, as RGB bytes.
+std::vector<unsigned char> box(int x0, int y0, int w, int h) {
+  std::vector<unsigned char> p(static_cast<size_t>(w * h * 4));
+  glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  return p;
+}
+
+// Labels stand beside their atoms in a colour that shows on the background of the map.
+TEST_F(WaterScene, LabelsShowOnTheBackground) {
+  update();
+  const int x0 = static_cast<int>(screen.SX[2] * 800) + 5,
+            y0 = static_cast<int>(screen.SY[2] * 600);
+  const auto without = box(x0, y0, 60, 40);
+  ccpr[ccpr_word::draw_labels] = 1.0f;
+  rot.axis = 0;
+  gl_draw_scene();
+  EXPECT_EQ(display.labels_on, 1);
+  const auto with = box(x0, y0, 60, 40);
+  int lit = 0;
+  for (size_t i = 0; i < with.size(); i += 4)
+    if (with[i] != without[i] && with[i] > 100) ++lit;  // black background: light text
+  EXPECT_GT(lit, 20);
+}
+
+}  // namespace
