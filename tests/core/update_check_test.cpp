@@ -1,0 +1,285 @@
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/drawing.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "core/update_check.h"
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1 that gives every request the same
+// answer, or holds the connection without answering.
+class LocalServer {
+public:
+  explicit LocalServer(std::string answer, bool silent = false)
+      : answer_(std::move(answer)), silent_(silent) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LocalServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string url(const std::string& path = "/vurnel_ver.txt") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+private:
+  void serve() {
+    while (!stop_) {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string request;
+      char buf[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      if (silent_) {
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      } else {
+        ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      }
+      ::close(c);
+    }
+  }
+  std::string answer_;
+  bool silent_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+std::string http_ok(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// A suite root of its own; the current folder is <root>/work.
+class UpdateCheck : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("update_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "vurnel" / "PALDIR");
+    old_root_ = host::root();
+    host::set_root(root_.string());
+    old_ = host::current_folder();
+    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
+    ccpr_start_values();
+    srot = Srot{};
+    drawing = Drawing{};
+    reset_notify();
+    ASSERT_TRUE(set_job_name("water"));
+  }
+  void TearDown() override {
+    host::change_folder(old_.string());
+    host::set_root(old_root_.string());
+    fs::remove_all(root_);
+  }
+  void address(const std::string& url) {
+    std::ofstream(root_ / "vurnel" / "PALDIR" / "update.def") << url << "\n";
+  }
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "work" / name, std::ios::binary) << text;
+  }
+  fs::path root_, old_, old_root_;
+};
+
+}  // namespace
+
+TEST(ReleaseNumber, FromTheVersionLine) {
+  const struct {
+    const char* text;
+    bool found;
+    int release;
+  } cases[] = {
+      {"version 6001061\n", true, 6001061},
+      {"title\r\nversion\t6001060\r\n", true, 6001060},       // a tab and CR LF count as blanks
+      {"Version 6001061\nversion 6001059\n", true, 6001059},  // only lower case counts
+      {"Version 6001061\n", false, 0},
+      {"version six\n", false, 0},
+      {"<html>not found</html>\n", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int release = 0;
+    EXPECT_EQ(read_release(c.text, release), c.found);
+    if (c.found) {
+      EXPECT_EQ(release, c.release);
+    }
+  }
+}
+
+TEST_F(UpdateCheck, AddressComesFromTheSettingsFolder) {
+  EXPECT_EQ(version_address(), default_version_address);
+  EXPECT_EQ(default_version_address.substr(0, 8), "https://");
+  address("  http://127.0.0.1:1/vurnel_ver.txt  ");
+  EXPECT_EQ(version_address(), "http://127.0.0.1:1/vurnel_ver.txt");
+}
+
+TEST_F(UpdateCheck, SameReleaseIsTheLatest) {
+  LocalServer server(http_ok("version 6001060\n"));
+  address(server.url());
+  bool asked = false;
+  EXPECT_EQ(check_for_updates(tavrek_release, [&](const std::string&) { return asked = true; }),
+            UpdateOutcome::Latest);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(last_message(), "You have the Latest Version of Tavrek");
+  EXPECT_TRUE(fs::exists(root_ / "work" / "vurnel_ver.txt"));  // kept in this case
+}
+
+TEST_F(UpdateCheck, NewerReleaseAsksAndNoReturns) {
+  LocalServer server(http_ok("release notes\nversion 6001061\n"));
+  address(server.url());
+  std::string question;
+  srot.cont = 10;
+  EXPECT_EQ(check_for_updates(tavrek_release,
+                              [&](const std::string& q) {
+                                question = q;
+                                return false;
+                              }),
+            UpdateOutcome::NewerDeclined);
+  EXPECT_EQ(question,
+            "A Newer Version of Tavrek is Available\rDo you want to download the latest version?");
+  EXPECT_EQ(message_count(), 0);
+  EXPECT_EQ(srot.cont, 10);  // the program goes on
+}
+
+TEST_F(UpdateCheck, FailuresAreReported) {
+  put("vurnel_ver.txt", "version 9999999\n");  // a file of an earlier check is never read
+  {
+    LocalServer malformed(http_ok("version 6.0.1\n"));
+    address(malformed.url());
+    EXPECT_EQ(check_for_updates(tavrek_release, {}), UpdateOutcome::NoRelease);
+    EXPECT_NE(last_message().find("no release number"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "work" / "vurnel_ver.txt"));
+  }
+  {
+    LocalServer missing("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+    address(missing.url());
+    EXPECT_EQ(check_for_updates(tavrek_release, {}), UpdateOutcome::FetchFailed);
+    EXPECT_NE(last_message().find("could not fetch " + missing.url()), std::string::npos);
+  }
+  {
+    LocalServer silent("", true);
+    address(silent.url());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check_for_updates(tavrek_release, {}, 500), UpdateOutcome::FetchFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(last_message().find("could not fetch"), std::string::npos);
+  }
+  // Only http and https are fetched.
+  put("local.txt", "version 9999999\n");
+  address("file://" + (root_ / "work" / "local.txt").string());
+  EXPECT_EQ(check_for_updates(tavrek_release, {}), UpdateOutcome::FetchFailed);
+}
+
+// Water with a charges log of three charges; the palette's levels are -15/16 .. 1.
+class ChargeDisplay : public UpdateCheck {
+protected:
+  void SetUp() override {
+    UpdateCheck::SetUp();
+    for (int k = 1; k <= contour_levels; ++k)
+      palette.levels[k] = -1.0f + static_cast<float>(k) / 16.0f;
+    srot.NATOMS = 3;
+    drawing.count = 3;
+    for (int i = 1; i <= 3; ++i) drawing.colour[i] = 5.0f;
+  }
+};
+
+TEST_F(ChargeDisplay, MatchingCountShowsLabelsAndColours) {
+  put("water_chg.log", "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n");
+  ccpr[ccpr_word::keep_charges] = 1.0f;
+  ccpr[ccpr_word::charge_colours] = 1.0f;
+  EXPECT_EQ(charge_display(), 3);
+  EXPECT_EQ(ccpr[ccpr_word::show_charges], 1.0f);
+  EXPECT_EQ(charges.q[1], -0.66f);
+  EXPECT_EQ(ccpr[ccpr_word::max_charge], 1.0f);  // at least 1.0
+  // -0.66 lies within 0.04 of levels 5 (-0.6875) and 6 (-0.625): the last one counts.
+  // 0.33 is within reach of level 21 (0.3125) only.
+  EXPECT_EQ(drawing.colour[1], 16.0f + 6.0f);
+  EXPECT_EQ(drawing.colour[2], 16.0f + 21.0f);
+  EXPECT_EQ(message_count(), 0);
+}
+
+TEST_F(ChargeDisplay, MismatchingCountSwitchesEverythingOff) {
+  const char* logs[] = {
+      "#MOP atom charges\nO1       -0.6600\nH1        0.3300\n",               // one missing
+      "#MOP atom charges\nO1       -0.6600\n\nH1        0.3300\nH2   0.33\n",  // a blank line ends
+                                                                               // it
+  };
+  for (const char* log : logs) {
+    SCOPED_TRACE(log);
+    put("water_chg.log", log);
+    ccpr[ccpr_word::keep_charges] = 1.0f;
+    ccpr[ccpr_word::charge_colours] = 1.0f;
+    ccpr[ccpr_word::show_charges] = 1.0f;
+    charge_display();
+    EXPECT_EQ(ccpr[ccpr_word::show_charges], 0.0f);
+    EXPECT_EQ(ccpr[ccpr_word::keep_charges], 0.0f);
+    EXPECT_EQ(ccpr[ccpr_word::charge_colours], 0.0f);
+    EXPECT_EQ(drawing.colour[1], 5.0f);
+    EXPECT_NE(last_message().find("No atom charges are shown"), std::string::npos);
+  }
+  fs::remove(root_ / "work" / "water_chg.log");
+  ccpr[ccpr_word::charge_colours] = 1.0f;
+  charge_display();
+  EXPECT_EQ(ccpr[ccpr_word::charge_colours], 0.0f);
+  EXPECT_NE(last_message().find("cannot be opened"), std::string::npos);
+}
+
+TEST_F(ChargeDisplay, ColoursScaleByTheStrongestChargeSeen) {
+  put("water_chg.log", "#MOP atom charges\nO1       -1.0000\nH1        0.5000\nH2        0.5000\n");
+  ccpr[ccpr_word::charge_colours] = 1.0f;
+  charge_display();
+  EXPECT_EQ(ccpr[ccpr_word::show_charges], 0.0f);  // labels stay off without word 70
+  EXPECT_EQ(drawing.colour[1], 17.0f);  // -1.0 has the colour of the lowest level, not neutral
+  EXPECT_EQ(drawing.colour[2], 16.0f + 24.0f);
+  // A later, weaker set is scaled by the earlier 2.0: 0.5 / 2.0 = 0.25 is level 20.
+  ccpr[ccpr_word::max_charge] = 2.0f;
+  put("water_chg.log", "#MOP atom charges\nO1       -0.5000\nH1        0.5000\nH2        0.0000\n");
+  charge_display();
+  EXPECT_EQ(drawing.colour[1], 16.0f + 12.0f);
+  EXPECT_EQ(drawing.colour[2], 16.0f + 20.0f);
+  EXPECT_EQ(drawing.colour[3], 16.0f + 16.0f);
+  // With colours by molecule on, the colours are left alone.
+  ccpr[ccpr_word::colour_by_molecule] = 1.0f;
+  drawing.colour[1] = 5.0f;
+  charge_display();
+  EXPECT_EQ(drawing.colour[1], 5.0f);
+}
