@@ -133,24 +133,28 @@ void half_turn(const float v[3], Arr2<float, 3, 3>& m) {
     for (int c = 1; c <= 3; ++c) m(r, c) = 2.0f * k[r - 1] * k[c - 1] - (r == c ? 1.0f : 0.0f);
 }
 
-// Turns the marked atoms about `pivot` so that a, pivot and c lie on a line with the pivot
-// between a and c.
-void straighten(int a, int pivot, int c) {
-  set_pick(1, a);
+// Unit vector from atom a to atom b; false when they lie at one place.
+bool direction(int a, int b, float e[3]) {
+  const float l = distance(a, b);
+  if (l < 1.0e-6f) return false;
+  for (int c = 1; c <= 3; ++c) e[c - 1] = (srot.REC(b, c) - srot.REC(a, c)) / l;
+  return true;
+}
+
+// Turns the marked atoms about `pivot` so that atom c lies on the ray from the pivot along e.
+void straighten(const float e[3], int pivot, int c) {
+  if (distance(c, pivot) < 1.0e-6f) return;  // c on the pivot: no turn moves it
+  // Pick 1 stands one Angstrom behind the pivot, so the angle at pick 2 is to be 180 degrees.
   set_pick(2, pivot);
   set_pick(3, c);
-  if (distance(c, pivot) < 1.0e-6f) return;  // c on the pivot: no turn moves it
-  float angle = 0.0f;                        // c lying on a: the two directions are the same
+  for (int k = 1; k <= 3; ++k) gvari.XYZP(1, k) = gvari.XYZP(2, k) - e[k - 1];
+  float angle = 0.0f;
   angle_silent(angle);
   const float by = 180.0f - angle;
   if (by < 1.0e-4f) return;
   Arr2<float, 3, 3> m;
-  if (!aextn(by, m)) {
-    // On a line with c on a's side: half a turn about any perpendicular.
-    const float v[3] = {gvari.XYZP(1, 1) - gvari.XYZP(2, 1), gvari.XYZP(1, 2) - gvari.XYZP(2, 2),
-                        gvari.XYZP(1, 3) - gvari.XYZP(2, 3)};
-    half_turn(v, m);
-  }
+  // On a line with c behind the pivot: half a turn about any perpendicular.
+  if (!aextn(by, m)) half_turn(e, m);
   const float o[3] = {gvari.XYZP(2, 1), gvari.XYZP(2, 2), gvari.XYZP(2, 3)};
   for (int i = 1; i <= srot.NATOMS; ++i) {
     if (mark(i) != 1) continue;
@@ -261,8 +265,14 @@ bool hydrogen_join(int p1, int h1, int h2, int p2) {
     return false;
   }
 
-  straighten(p1, h1, h2);
-  straighten(h1, h2, p2);
+  // P1, H1, H2 and P2 on one line, in this order: first H2 beyond H1, then P2 beyond H2 (along
+  // P1 -> H1 when the two hydrogens lie at one place).
+  float e[3];
+  direction(p1, h1, e);
+  straighten(e, h1, h2);
+  float e2[3];
+  if (!direction(h1, h2, e2)) std::copy_n(e, 3, e2);
+  straighten(e2, h2, p2);
 
   set_pick(1, p1);
   set_pick(2, p2);

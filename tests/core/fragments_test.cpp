@@ -124,6 +124,23 @@ TEST_F(BuildFolder, JoinAlongALineWithTheHydrogenOnTheWrongSide) {
   EXPECT_TRUE(table_is_sound());
 }
 
+TEST_F(BuildFolder, JoinOfHydrogensAtOnePlace) {
+  // H1 and H2 coincide: the first turn has nothing to turn, the second lines P2 up behind them.
+  const float p[4][3] = {{0, 0, 0}, {1.09f, 0, 0}, {1.09f, 0, 0}, {1.09f, 1.09f, 0}};
+  const char* labels[4] = {"C", "H", "H", "C"};
+  srot.NATOMS = 4;
+  for (int i = 1; i <= 4; ++i) {
+    srot.LABEL[i] = make_label(labels[i - 1]);
+    for (int c = 1; c <= 3; ++c) srot.REC(i, c) = p[i - 1][c - 1];
+  }
+  neighbour(1, 1) = 2, neighbour(2, 1) = 1, neighbour(3, 1) = 4, neighbour(4, 1) = 3;
+  for (int i = 1; i <= 4; ++i) sdevic.CONN(i, conn_col::count) = 1;
+  ASSERT_TRUE(mk_bond(2, 3));
+  ASSERT_EQ(srot.NATOMS, 2);
+  EXPECT_NEAR(dist(1, 2), 1.52f, 1e-4);
+  EXPECT_TRUE(table_is_sound());
+}
+
 TEST_F(BuildFolder, JoinWithinOneMoleculeIsRefused) {
   methane();
   build_on(3, "C", 6);

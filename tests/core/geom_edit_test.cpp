@@ -3,6 +3,7 @@
 #include "core/geom_edit.h"
 #include "platform/textio/textio.h"
 
+#include <functional>
 #include <string>
 
 namespace build_test {
@@ -74,6 +75,44 @@ TEST_F(GeomFolder, HydrogenCarbonDistanceAngleAndDihedral) {
   EXPECT_NE(text.find(" Angle Calculation\n"), std::string::npos);
   EXPECT_NE(text.find(angle_line + "\n"), std::string::npos);
   EXPECT_NE(text.find(" Dihedral Calculation\n"), std::string::npos);
+}
+
+// Status lines of the bond-length analysis: normal valences get the correction, others the
+// electronegativity difference only between different elements.
+TEST_F(BuildFolder, BondLengthAnalysisCases) {
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    int a, b;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"ethane C-C, both carbons with four neighbours",
+       [] {
+         methane();
+         build_on(3, "C", 6);
+       },
+       1, 3, " C    C     1.532 CovSum  1.52 dEn 0.00 pc -0.00"},
+      {"carbonyl C=O, the oxygen with one neighbour",
+       [] {
+         methane();
+         build_on(3, "O", 1);
+       },
+       3, 1, " O    C     1.436 CovSum  1.42 dEn 1.07"},
+      {"benzene C-C, three neighbours each", [] { add_fragment(1); }, 1, 2,
+       " C1   C2    1.397 CovSum  1.52 dEn "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    srot = Srot{};
+    sdevic = Sdevic{};
+    c.build();
+    GeomSeries g;
+    geom_start(g);
+    geom_pick(g, c.a);
+    geom_pick(g, c.b);
+    EXPECT_EQ(last_status(9), c.want);
+  }
 }
 
 // A chain C1-C2-C3-C4 with the dihedral 90 and a hydrogen on C4.
