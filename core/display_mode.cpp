@@ -143,6 +143,56 @@ void current_job() {
                      job_name() + "  in  " + host::current_folder());
 }
 
+// Menu 30001 and toolbar 30101 with the commands that cannot run disabled; called when the
+// display mode starts and whenever a mode has installed them again.
+void disable_unavailable() {
+  for (int command = 1; command <= 86; ++command)
+    if (!command_available(command)) kit::the().set_item_enabled(40000 + command, false);
+}
+
+void atom_type_list_step() {
+  if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
+}
+
+void copy_back_and_update() {
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+}
+
+void remember_job() {
+  linep.set_line(host::current_folder());
+  update_mru_list(job_name(), rot.job_length);
+}
+
+// Use Mopac: a plot request turns the command into 500 (exit path A). True when the mode was
+// left with the close box.
+bool use_mopac(int& command) {
+  copy_back_and_update();
+  ccpr[ccpr_word::plot_orbital] = 0.0f;
+  mode_entries.mopac();
+  disable_unavailable();
+  if (is_on(ccpr[ccpr_word::to_vixo_plot])) command = 500;
+  atom_type_list_step();
+  return is_on(ccpr[ccpr_word::leave_after_mode]);
+}
+
+// Use Iconc: its orbital-plot request turns the command into 14, carried out once.
+bool use_iconc(int& command) {
+  copy_back_and_update();
+  mode_entries.iconc();
+  disable_unavailable();
+  remember_job();
+  prepare_drawing();
+  update();
+  if (is_on(ccpr[ccpr_word::iconc_plot])) {
+    ccpr[ccpr_word::iconc_plot] = 0.0f;
+    command = 14;
+  }
+  atom_type_list_step();
+  return is_on(ccpr[ccpr_word::leave_after_mode]);
+}
+
 void exit_path_a() {
   for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
     remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
@@ -199,9 +249,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
   (void)release;
   (void)drive;
   kit::Kit& k = kit::the();
-  for (int command = 1; command <= 86; ++command)
-    if (!command_available(command)) k.set_item_enabled(40000 + command, false);
-
+  disable_unavailable();
   colour_atoms();
   gl_draw_scene();
   if (rotating == 0) update();
@@ -258,15 +306,13 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
         edit_geo();
         continue;
       }
-      if ((command == 14 || command == 52) && command_available(command)) {
-        rot.axis = copy_back;
-        prepare_drawing();
-        update();
-        (*mode_of(command))();
-        if (is_on(ccpr[ccpr_word::leave_after_mode])) {
-          exit_path_a();
-          break;
-        }
+      if (command == 52 && command_available(52) && use_iconc(command)) {
+        exit_path_a();
+        break;
+      }
+      if (command == 14 && command_available(14) && use_mopac(command)) {
+        exit_path_a();
+        break;
       }
     }
     if (command == 500) {
@@ -337,11 +383,18 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       prepare_drawing();
       update();
       ccpr[ccpr_word::bgl_written] = 0.0f;
+      k.install_menu(30003);
+      k.install_toolbar(30103);
+      k.status(10, "Build Idle");
+      for (int id : {40017, 40043, 40063}) k.set_item_enabled(id, false);
+      ccpr[ccpr_word::not_c1] = 0.0f;
+      project_atoms();
+      wpgsb();
       mode_entries.build();
+      disable_unavailable();
       for (int m = 1; m <= 5; ++m) display.marked[m] = 0;
       display.marked_count = 0;
-      linep.set_line(host::current_folder());
-      update_mru_list(job_name(), rot.job_length);
+      remember_job();
       if (is_on(ccpr[ccpr_word::built])) {
         host::remove(job_file("_spn.log"));
         ccpr[ccpr_word::built] = 0.0f;
@@ -369,18 +422,41 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       current_job();
       tail = false;
     }
-    if ((command == 13 || command == 15) && command_available(command)) {
-      rot.axis = copy_back;
-      prepare_drawing();
-      update();
-      (*mode_of(command))();
-      k.install_menu(display_menu);
-      k.install_toolbar(display_toolbar);
-      if (command == 13 && is_on(ccpr[ccpr_word::leave_after_mode])) {
+    if (command == 13 && command_available(13)) {
+      // Display-only bonds never reach Tinker.
+      for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
+        remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
+      copy_back_and_update();
+      wfile();
+      mode_entries.tinker();
+      disable_unavailable();
+      if (is_on(ccpr[ccpr_word::leave_after_mode])) {
         exit_path_a();
         break;
       }
-      tail = command == 15;
+      continue;
+    }
+    if (command == 15 && command_available(15)) {
+      copy_back_and_update();
+      mode_entries.firefly();
+      disable_unavailable();
+      rot.slices = rot.stacks = 32;
+      remember_job();
+      atom_type_list_step();
+      gl_draw_scene();
+      if (is_on(ccpr[ccpr_word::leave_after_mode])) {
+        exit_path_a();
+        break;
+      }
+    }
+    if (command == 85 && command_available(85)) {
+      rot.axis = copy_back;
+      mode_entries.orca();
+      k.install_menu(display_menu);
+      k.install_toolbar(display_toolbar);
+      k.set_item_enabled(40017, false);
+      disable_unavailable();
+      continue;
     }
     if (!tail) continue;
     ccpr[ccpr_word::model_changed] = 1.0f;

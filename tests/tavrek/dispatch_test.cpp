@@ -1,0 +1,134 @@
+// The display mode's entries into other modes, with stand-in modes that leave requests in ccpr
+// as the real ones do: a MOPAC plot request and the close box of a mode end the display mode
+// through exit path A, and the ICONC plot request leads into the MOPAC mode.
+#include "core/ccpr.h"
+#include "core/colours.h"
+#include "core/display_mode.h"
+#include "core/elements.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "core/scene.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char arg0[] = "tavrek_dispatch";
+char* argv0[] = {arg0, nullptr};
+
+class Dispatch : public testing::Test {
+protected:
+  fs::path root, previous;
+  std::vector<std::string> entered;
+
+  void TearDown() override {
+    mode_entries = ModeEntries();
+    ccpr_start_values();
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+
+  // Runs the display mode on the water job with the script; false when there is no OpenGL.
+  bool run(const std::string& script, const std::string& xyz = {}) {
+    previous = fs::current_path();
+    root =
+        fs::temp_directory_path() / ("tavrek-dispatch-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "vurnel/PALDIR");
+    fs::create_directories(root / "work");
+    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
+                    root / "vurnel/PALDIR" / f);
+    if (xyz.empty())
+      fs::copy_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz", root / "work/water.XYZ");
+    else
+      std::ofstream(root / "work/water.XYZ") << xyz;
+    std::ofstream(root / "script.txt") << script;
+    kit::init_script(1, argv0, (root / "script.txt").string(), (root / "log.txt").string());
+    host::set_root(root.string());
+    fs::current_path(root / "work");
+    kit::Kit& k = kit::the();
+    k.open_window(800, 600, "dispatch");
+    if (!k.gl_bind(kit::main_window)) return false;
+    ccpr_start_values();
+    display = Display();
+    rotating = 0;
+    gl_init();
+    load_colour_map();
+    element_init();
+    mm3_tables();
+    set_job_name("water");
+    EXPECT_EQ(ofile(), 1);
+    srot.cont = 10;
+    float x = 12, y = 10;
+    char drive = 'c';
+    std::string folder = (root / "work").string();
+    display_mode(x, y, 6001060, drive, folder, '1');
+    return true;
+  }
+  bool has(const char* name) const { return fs::exists(root / "work" / name); }
+};
+
+TEST_F(Dispatch, MopacPlotRequestEndsThroughExitPathA) {
+  mode_entries.mopac = [this] {
+    entered.push_back("mopac");
+    EXPECT_FLOAT_EQ(ccpr[ccpr_word::plot_orbital], 0.0f);  // no orbital chosen yet
+    ccpr[ccpr_word::plot_orbital] = 7.0f;
+    ccpr[ccpr_word::to_vixo_plot] = 1.0f;
+  };
+  if (!run("key m\n")) GTEST_SKIP() << "no EGL";
+  EXPECT_EQ(entered, std::vector<std::string>{"mopac"});
+  EXPECT_EQ(srot.cont, 0);
+  EXPECT_TRUE(has("water.BGL"));  // exit path A writes the bond list file
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::bgl_written], 1.0f);
+}
+
+TEST_F(Dispatch, IconcPlotRequestEntersTheMopacModeOnce) {
+  mode_entries.iconc = [this] {
+    entered.push_back("iconc");
+    ccpr[ccpr_word::iconc_plot] = 1.0f;
+  };
+  mode_entries.mopac = [this] { entered.push_back("mopac"); };
+  if (!run("key I\nkey I\nmenu 40020\n")) GTEST_SKIP() << "no EGL";
+  // The second ICONC pass sets the request again and so enters the MOPAC mode again; a request
+  // carried out is cleared, so nothing else leads there.
+  EXPECT_EQ(entered, (std::vector<std::string>{"iconc", "mopac", "iconc", "mopac"}));
+  EXPECT_FALSE(has("water.BGL"));  // Exit writes no bond list file
+}
+
+// The H-H pair is connected only for display (a marked bond of the build mode).
+TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
+  const std::string xyz = "     3 water chamul   0   1\n"
+                          "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+                          "     2  H1     0.000000    0.763239   -0.477047    21     1     3\n"
+                          "     3  H2     0.000000   -0.763239   -0.477047    21     1     2\n";
+  mode_entries.tinker = [this] {
+    entered.push_back("tinker");
+    EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
+    EXPECT_EQ(sdevic.CONN(3, conn_col::count), 1);
+    ccpr[ccpr_word::leave_after_mode] = 1.0f;  // the mode was closed with the close box
+  };
+  workspace.marked_bond_count = 1;
+  marked_bonds.pair(1, 1) = 2;
+  marked_bonds.pair(1, 2) = 3;
+  const bool drawn = run("key t\n", xyz);
+  workspace.marked_bond_count = 0;
+  if (!drawn) GTEST_SKIP() << "no EGL";
+  EXPECT_EQ(entered, std::vector<std::string>{"tinker"});
+  EXPECT_EQ(srot.cont, 0);
+  EXPECT_TRUE(has("water.BGL"));
+  std::ifstream in(root / "work/water.BGL");
+  std::stringstream bgl;
+  bgl << in.rdbuf();
+  EXPECT_EQ(bgl.str(), "           1           2\n           1           3\n");
+}
+
+}  // namespace
