@@ -413,10 +413,16 @@ Built build_choice(Placement& rec, Label& element, int choice) {
   ulcase(element);
   if (choice < 1 || choice > last_choice) return Built::Reopen;
   if (choice == choice_isolated) return add_isolated_atom(element);
-  const bool empty = srot.NATOMS == 0 || rec.flag == place_empty;
-  if (!empty && (rec.hydrogen < 1 || rec.hydrogen > srot.NATOMS || rec.parent < 1 ||
-                 rec.parent > srot.NATOMS))
-    return Built::Reopen;
+  // The first atoms are placed only into an empty model, so no atom is ever written over; a
+  // model with atoms is built on through a clicked hydrogen.
+  const bool empty = srot.NATOMS == 0;
+  const bool on_hydrogen = !empty && rec.flag == place_normal && rec.hydrogen >= 1 &&
+                           rec.hydrogen <= srot.NATOMS && rec.parent >= 1 &&
+                           rec.parent <= srot.NATOMS;
+  if (!empty && !on_hydrogen && choice < first_fragment_choice) {
+    show_message("Click a hydrogen of the model to build on it.");
+    return Built::Refused;
+  }
 
   ccpr[ccpr_word::build_choice] = static_cast<float>(choice);
   if (choice == choice_cp_ring) element = make_label("C");
@@ -428,7 +434,7 @@ Built build_choice(Placement& rec, Label& element, int choice) {
     const int h1 = rec.hydrogen, p1 = rec.parent, n0 = srot.NATOMS;
     const int got = add_fragment(choice - first_fragment_choice + 1);
     if (got == fragment_failed) return Built::Refused;
-    if (got == fragment_appended && !empty) {
+    if (got == fragment_appended && on_hydrogen) {
       const int h2 = srot.NATOMS;
       const int p2 = sdevic.CONN(h2, conn_col::count) > 0 ? neighbour(h2, 1) : 0;
       if (!hydrogen_join(p1, h1, h2, p2)) {

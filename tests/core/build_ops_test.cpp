@@ -172,6 +172,16 @@ TEST_F(BuildFolder, CpRingAndUnknownChoiceOnEmptyModelReopenTheDialog) {
   EXPECT_EQ(srot.NATOMS, 0);
 }
 
+TEST_F(BuildFolder, FirstAtomsNeverOverwriteAModel) {
+  methane();
+  Placement rec;
+  start_on_empty(rec);  // a stale empty-model start
+  Label cl = make_label("Cl");
+  EXPECT_EQ(build_choice(rec, cl, 1), Built::Refused);
+  EXPECT_EQ(srot.NATOMS, 5);
+  EXPECT_EQ(label(1), "C");
+}
+
 TEST_F(BuildFolder, IsolatedAtomBeyondTheAxisEnd) {
   Label o = make_label("O");
   ASSERT_EQ(add_isolated_atom(o), Built::Done);
