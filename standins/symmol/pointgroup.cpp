@@ -22,7 +22,7 @@ using Eigen::Vector3d;
 constexpr double pi = 3.14159265358979323846;
 constexpr double parallel_cos = 0.995;  // axes within about 5.7 degrees are one axis
 constexpr double perpendicular_cos = 0.1;
-constexpr size_t max_group_order = 240;  // the largest point group of finite order, Ih, has 120
+constexpr size_t max_group_order = 120;  // Ih, the largest group spanned by generators
 
 struct MassEntry {
   const char* key;
@@ -327,12 +327,23 @@ Census take_census(const std::vector<Found>& ops) {
   return c;
 }
 
-// A classification to be tried: symbol, frame and the generators of the group in that frame.
+// A classification to be tried: symbol, frame and the group in that frame, given either by
+// generators (cubic and icosahedral groups) or, for the axial groups, as the powers of one
+// operation times a few others, so that a group of any order is listed without a search.
 struct Candidate {
   std::string symbol;
   Matrix3d frame;
   std::vector<Matrix3d> generators;
+  Matrix3d turn = Matrix3d::Identity();
+  int turns = 0;  // 0: the group is spanned by the generators
+  std::vector<Matrix3d> cosets{Matrix3d::Identity()};
 };
+
+Candidate axial(std::string symbol, const Matrix3d& frame, const Matrix3d& turn, int turns,
+                std::vector<Matrix3d> cosets = {Matrix3d::Identity()}) {
+  Candidate k{std::move(symbol), frame, {}, turn, turns, std::move(cosets)};
+  return k;
+}
 
 Matrix3d rot_z(double angle) {
   return Eigen::AngleAxisd(angle, Vector3d::UnitZ()).toRotationMatrix();
@@ -505,40 +516,38 @@ std::vector<Candidate> classify(const std::vector<Found>& ops, const Mol& mol, d
     const std::string num = std::to_string(n);
     const Matrix3d cn = rot_z(2 * pi / n);
     const Matrix3d sh = Vector3d(1, 1, -1).asDiagonal();
+    const Matrix3d s2n = sh * rot_z(pi / n);
+    const Matrix3d c2x = Vector3d(1, -1, -1).asDiagonal();
     if (perp_c2) {
-      Candidate k{"D" + num, axial_frame(z, perp_c2->u), {cn, Vector3d(1, -1, -1).asDiagonal()}};
-      if (sigma_h) {
-        k.symbol += "h";
-        k.generators.push_back(sh);
-      } else if (sigma_v) {
-        // The diagonal mirrors bisect the angles between neighbouring twofold axes.
-        const double a = pi / 2 + pi / (2 * n);
-        k.symbol += "d";
-        k.generators.push_back(mirror(Vector3d(std::cos(a), std::sin(a), 0)));
-      }
-      return {k};
+      const Matrix3d f = axial_frame(z, perp_c2->u);
+      if (sigma_h)
+        return {axial("D" + num + "h", f, cn, n, {Matrix3d::Identity(), c2x, sh, c2x * sh})};
+      // Dnd: the powers of S2n, alone and times the twofold axis x; the diagonal mirrors then
+      // bisect the angles between neighbouring twofold axes.
+      if (sigma_v) return {axial("D" + num + "d", f, s2n, 2 * n, {Matrix3d::Identity(), c2x})};
+      return {axial("D" + num, f, cn, n, {Matrix3d::Identity(), c2x})};
     }
-    if (sigma_h) return {{"C" + num + "h", axial_frame(z, off_axis_atom(mol, z)), {cn, sh}}};
-    if (sigma_v)
-      return {{"C" + num + "v", axial_frame(z, *sigma_v), {cn, Vector3d(-1, 1, 1).asDiagonal()}}};
-    if (coaxial_improper(z, 2 * n))
-      return {{"S" + std::to_string(2 * n),
-               axial_frame(z, off_axis_atom(mol, z)),
-               {sh * rot_z(pi / n)}}};
-    return {{"C" + num, axial_frame(z, off_axis_atom(mol, z)), {cn}}};
+    const Matrix3d hint = axial_frame(z, off_axis_atom(mol, z));
+    if (sigma_h) return {axial("C" + num + "h", hint, cn, n, {Matrix3d::Identity(), sh})};
+    if (sigma_v) {
+      const Matrix3d sx = Vector3d(-1, 1, 1).asDiagonal();
+      return {axial("C" + num + "v", axial_frame(z, *sigma_v), cn, n, {Matrix3d::Identity(), sx})};
+    }
+    if (coaxial_improper(z, 2 * n)) return {axial("S" + std::to_string(2 * n), hint, s2n, 2 * n)};
+    return {axial("C" + num, hint, cn, n)};
   }
 
   if (any_mirror) {
     const Vector3d& z = c.mirrors.front();
-    return {{"Cs", axial_frame(z, off_axis_atom(mol, z)), {Vector3d(1, 1, -1).asDiagonal()}}};
+    return {axial("Cs", axial_frame(z, off_axis_atom(mol, z)), Vector3d(1, 1, -1).asDiagonal(), 2)};
   }
-  if (c.inversion) return {{"Ci", inertia_frame(mol), {inv}}};
-  return {{"C1", inertia_frame(mol), {}}};
+  if (c.inversion) return {axial("Ci", inertia_frame(mol), inv, 2)};
+  return {axial("C1", inertia_frame(mol), Matrix3d::Identity(), 1)};
 }
 
 bool same(const Matrix3d& a, const Matrix3d& b) { return (a - b).cwiseAbs().maxCoeff() < 1e-6; }
 
-// The group the generators span; empty when it would exceed any finite point group.
+// The group the generators span; empty when it would exceed the cubic and icosahedral groups.
 std::vector<Matrix3d> closure(const std::vector<Matrix3d>& generators) {
   std::vector<Matrix3d> group{Matrix3d::Identity()};
   for (size_t i = 0; i < group.size(); ++i) {
@@ -556,13 +565,26 @@ std::vector<Matrix3d> closure(const std::vector<Matrix3d>& generators) {
 
 // Average of each atom's images: atom i becomes the mean over g of g^-1 applied to the atom
 // that g takes i to. When the mappings compose as the operations do, the result carries the
-// group's symmetry exactly.
+// group's symmetry. The first atom of each set of equivalent atoms keeps its mean and the others
+// are its images, so that mirror partners come out as exact mirror images.
 std::vector<Vector3d> symmetrise(const Mol& mol, const std::vector<Matrix3d>& group,
                                  const std::vector<Match>& maps) {
-  std::vector<Vector3d> s(mol.x.size(), Vector3d::Zero());
+  const size_t n = mol.x.size();
+  std::vector<Vector3d> mean(n, Vector3d::Zero());
   for (size_t k = 0; k < group.size(); ++k)
-    for (int i = 0; i < mol.size(); ++i) s[i] += group[k].transpose() * mol.x[maps[k].perm[i]];
-  for (auto& p : s) p /= static_cast<double>(group.size());
+    for (size_t i = 0; i < n; ++i) mean[i] += group[k].transpose() * mol.x[maps[k].perm[i]];
+  for (auto& p : mean) p /= static_cast<double>(group.size());
+  std::vector<Vector3d> s(n);
+  std::vector<char> done(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (done[i]) continue;
+    for (size_t k = 0; k < group.size(); ++k) {
+      const auto j = static_cast<size_t>(maps[k].perm[i]);
+      if (done[j]) continue;
+      s[j] = j == i ? mean[i] : Vector3d(group[k] * mean[i]);
+      done[j] = 1;
+    }
+  }
   return s;
 }
 
@@ -578,7 +600,10 @@ struct Outcome {
 // form, then every operation of the ideal group must map the molecule within the tolerance.
 std::optional<Outcome> evaluate(const Mol& mol, const Candidate& k, double tol) {
   Outcome out;
-  out.group = closure(k.generators);
+  out.group = k.turns == 0 ? closure(k.generators) : std::vector<Matrix3d>{};
+  Matrix3d power_k = Matrix3d::Identity();
+  for (int t = 0; t < k.turns; ++t, power_k = k.turn * power_k)
+    for (const Matrix3d& s : k.cosets) out.group.push_back(power_k * s);
   if (out.group.empty()) return std::nullopt;
   out.frame = k.frame;
   constexpr int refinements = 3;
@@ -611,8 +636,7 @@ std::optional<Outcome> evaluate(const Mol& mol, const Candidate& k, double tol) 
 
 std::string operation_name(const Matrix3d& g) {
   int order = 1;
-  while (order < static_cast<int>(max_group_order) && !same(power(g, order), Matrix3d::Identity()))
-    ++order;
+  for (Matrix3d p = g; order < 100000 && !same(p, Matrix3d::Identity()); p = g * p) ++order;
   if (g.determinant() > 0) return order == 1 ? "E" : "C" + std::to_string(order);
   if (same(g, -Matrix3d::Identity())) return "i";
   if (order == 2) return "sigma";
