@@ -172,15 +172,13 @@ int charge_display() {
   }
   if (!opened || beyond || n != srot.NATOMS) {
     ccpr[show_charges] = ccpr[keep_charges] = ccpr[charge_colours] = 0.0f;
-    if (!opened)
-      show_message("No atom charges are shown: " + log + " cannot be opened.",
+    // A missing or empty log and a model beyond the record's 250 atoms are told; a log that
+    // does not match the model only switches the display off.
+    if (!opened || (n == 0 && srot.NATOMS > 0))
+      show_message("No atom charges are shown: " + log + " holds no charges.",
                    MsgIcon::Information);
     else if (srot.NATOMS > max_charges || beyond)
       show_message("No atom charges are shown: at most 250 atoms can show charges.",
-                   MsgIcon::Information);
-    else
-      show_message("No atom charges are shown: " + log + " holds " + std::to_string(n) +
-                       " charges for " + std::to_string(srot.NATOMS) + " atoms.",
                    MsgIcon::Information);
     return n;
   }

@@ -40,9 +40,10 @@ UpdateOutcome check_for_updates(int release, const YesNoQuestion& ask, int timeo
 // After Setup: with "Atom Charge Labels" (ccpr word 70) on, word 69 shows the charges as labels;
 // with word 70 or "Atom charge colours" (82) on, reads <job>_chg.log into the charges record.
 // When the log is missing or its charge count is not the atom count, words 69, 70 and 82 are
-// cleared and the user is told. With colours on and CBMN (86) off, each atom of the drawing
-// copy gets colour 16 + k of the contour level k nearest to its charge over the largest
-// magnitude seen (word 83). Returns the number of charges read.
+// cleared (the user is told when the log holds no charges or the model has over 250 atoms). With
+// colours on and CBMN (86) off, each atom of the drawing copy gets colour 16 + k of the contour
+// level k nearest to its charge over the largest magnitude seen (word 83). Returns the number of
+// charges read.
 int charge_display();
 
 // Colour number 17..48 of a charge scaled to -1..1: the last contour level within 0.04, else

@@ -238,14 +238,22 @@ TEST_F(ChargeDisplay, MatchingCountShowsLabelsAndColours) {
 }
 
 TEST_F(ChargeDisplay, MismatchingCountSwitchesEverythingOff) {
-  const char* logs[] = {
-      "#MOP atom charges\nO1       -0.6600\nH1        0.3300\n",               // one missing
-      "#MOP atom charges\nO1       -0.6600\n\nH1        0.3300\nH2   0.33\n",  // a blank line ends
-                                                                               // it
+  const struct {
+    const char* log;
+    bool told;
+  } cases[] = {
+      {"#MOP atom charges\nO1       -0.6600\nH1        0.3300\n", false},  // one missing
+      {"#MOP atom charges\nO1       -0.6600\n\nH1        0.3300\nH2   0.33\n",
+       false},  // ends early
+      {"#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2   0.33\nH3   0.1\n", false},
+      {"#MOP atom charges\n", true},  // no charges at all
+      {nullptr, true},                // no log
   };
-  for (const char* log : logs) {
-    SCOPED_TRACE(log);
-    put("water_chg.log", log);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log ? c.log : "no log");
+    reset_notify();
+    fs::remove(root_ / "work" / "water_chg.log");
+    if (c.log) put("water_chg.log", c.log);
     ccpr[ccpr_word::keep_charges] = 1.0f;
     ccpr[ccpr_word::charge_colours] = 1.0f;
     ccpr[ccpr_word::show_charges] = 1.0f;
@@ -254,13 +262,19 @@ TEST_F(ChargeDisplay, MismatchingCountSwitchesEverythingOff) {
     EXPECT_EQ(ccpr[ccpr_word::keep_charges], 0.0f);
     EXPECT_EQ(ccpr[ccpr_word::charge_colours], 0.0f);
     EXPECT_EQ(drawing.colour[1], 5.0f);
-    EXPECT_NE(last_message().find("No atom charges are shown"), std::string::npos);
+    EXPECT_EQ(message_count(), c.told ? 1 : 0);
   }
-  fs::remove(root_ / "work" / "water_chg.log");
+}
+
+TEST_F(ChargeDisplay, NoMoreThan250Charges) {
+  std::string log = "#MOP atom charges\n";
+  for (int i = 1; i <= 251; ++i) log += "C1       -0.0100\n";
+  put("water_chg.log", log);
+  srot.NATOMS = 251;
   ccpr[ccpr_word::charge_colours] = 1.0f;
-  charge_display();
+  EXPECT_EQ(charge_display(), 250);
   EXPECT_EQ(ccpr[ccpr_word::charge_colours], 0.0f);
-  EXPECT_NE(last_message().find("cannot be opened"), std::string::npos);
+  EXPECT_NE(last_message().find("at most 250 atoms"), std::string::npos);
 }
 
 TEST_F(ChargeDisplay, ColoursScaleByTheStrongestChargeSeen) {
