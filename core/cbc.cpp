@@ -15,8 +15,10 @@ namespace {
 
 constexpr int hydrogen = 1, carbon = 6, nitrogen = 7, oxygen = 8, deuterium_index = 93;
 
-// Index of the label's element in the element table, 0 when it names no element.
+// Index of the label's element in the element table, 0 when it names no element (centroids
+// "CEN" and dummy atoms "Q" included).
 int element_index(const Label& label) {
+  if (label[0] == 'Q' || label_text(label).substr(0, 3) == "CEN") return 0;
   std::array<char, 2> sym = label_symbol(label);
   if (sym[1] >= 'A' && sym[1] <= 'Z') sym[1] = static_cast<char>(sym[1] - 'A' + 'a');
   for (int k = 1; k <= max_elements; ++k)

@@ -284,6 +284,14 @@ TEST_F(LewisModel, CommandRefusals) {
   EXPECT_EQ(lewis_command(), LewisRoute::NotAnalysed);
   EXPECT_EQ(message_count(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "lewis.brt"));
+  // A centroid or a dummy atom is no element.
+  for (const char* dummy : {"CEN1", "Q1"}) {
+    reset_notify();
+    molecule(std::string("C1 H1 H2 H3 ") + dummy, "1-2 1-3 1-4 1-5");
+    EXPECT_EQ(lewis_command(), LewisRoute::NotAnalysed);
+    EXPECT_EQ(message_count(), 1);
+  }
+  reset_notify();
   // 100 atoms are analysed, 101 are refused with a message: a carbon chain, one H on each C.
   auto chain = [](int n) {
     std::string labels, links;
