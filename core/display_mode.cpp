@@ -4,12 +4,14 @@
 #include "core/colours.h"
 #include "core/connect.h"
 #include "core/drawing.h"
+#include "core/formula_weight.h"
 #include "core/jobfile.h"
 #include "core/joblog.h"
 #include "core/linep.h"
 #include "core/model.h"
 #include "core/mread.h"
 #include "core/mru.h"
+#include "core/names.h"
 #include "core/refresh.h"
 #include "core/scene.h"
 #include "platform/host/host.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 ModeEntries mode_entries;
 
@@ -50,6 +53,7 @@ bool built(int command) {
   case 40:  // Switch to Tavrek-9
   case 41:  // Z-
   case 42:  // Zrst
+  case 44:  // UniqueNames
   case 45:  // Edit.GEO
   case 60:  // Redraw screen
   case 65:  // Run Vixo
@@ -191,6 +195,22 @@ bool use_iconc(int& command) {
   }
   atom_type_list_step();
   return is_on(ccpr[ccpr_word::leave_after_mode]);
+}
+
+// UniqueNames: relabel the model in the orientation on the screen, store it, and report the
+// element formula and its weight in the job log.
+void unique_names_command() {
+  copy_back_and_update();
+  FormulaTable table;
+  unique_names(table);
+  wfile();
+  update();
+  formula_order(table);
+  report_formula(table);
+  upper_symbols(table);
+  const auto n = static_cast<size_t>(table.n);
+  formula_weight(std::span<const int>(table.count.v.data(), n),
+                 std::span<const Symbol2>(table.sym.v.data(), n), -1.0f);
 }
 
 void exit_path_a() {
@@ -377,6 +397,10 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       rot.zoom = zoomed(command, rot.zoom);
       gl_draw_scene();
       continue;
+    }
+    if (command == 44) {
+      if (srot.NATOMS == 0) continue;
+      unique_names_command();
     }
     if (command == 3 && command_available(3)) {
       rot.axis = copy_back;

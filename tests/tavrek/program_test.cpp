@@ -351,3 +351,26 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// UniqueNames relabels the atoms, stores them and writes the formula and its weight to the log.
+TEST(TavrekCommands, UniqueNamesRelabelsAndReportsTheFormula) {
+  Tree t;
+  put(t.work / "water.XYZ", "     3 water chamul   0   1\n"
+                            "     1  O      0.000000    0.000000    0.119262     6     2     3\n"
+                            "     2  H      0.000000    0.763239   -0.477047    21     1\n"
+                            "     3  H      0.000000   -0.763239   -0.477047    21     1\n");
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40044\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  const std::string xyz = slurp(t.work / "water.XYZ");
+  EXPECT_NE(xyz.find("  O1  "), std::string::npos) << xyz;
+  EXPECT_NE(xyz.find("  H1  "), std::string::npos) << xyz;
+  EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
+  const std::string geo = slurp(t.work / "water.GEO");
+  EXPECT_NE(geo.find(" H   2 O   1"), std::string::npos) << geo;  // hydrogen first without carbon
+  EXPECT_NE(geo.find("18.0"), std::string::npos) << geo;        // formula weight of water
+}
+
+}  // namespace
