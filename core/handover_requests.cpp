@@ -1,0 +1,62 @@
+#include "core/handover_requests.h"
+
+#include "core/ccpr.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "core/refresh.h"
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+bool take_orca_result() {
+  const std::string source = "orca1.pdb";
+  if (!host::exists(source)) return false;
+  std::ifstream in(host::resolve(source), std::ios::binary);
+  const int count = std::clamp(workspace.xyz_atoms, 0, max_atoms);
+  const size_t wanted = static_cast<size_t>(count) + 4;
+  std::vector<std::string> lines;
+  std::string line;
+  while (lines.size() < wanted && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(256, ' ');  // one 256-character record per line, as the ORCA mode reads them
+    lines.push_back(line);
+  }
+  if (lines.size() < wanted) {
+    show_message({"orca1.pdb holds " + std::to_string(lines.size()) + " lines, " +
+                      std::to_string(wanted) + " were expected for " + std::to_string(count) +
+                      " atoms.",
+                  "It is kept, and " + job_file("_orca.pdb") + " is not written."});
+    return false;
+  }
+  in.close();
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  for (int i = 1; i <= count; ++i) {
+    const int n = std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
+    std::vector<textio::Value> v = {std::string_view("CONECT"), i};
+    for (int s = 1; s <= n; ++s) v.emplace_back(neighbour(i, s));
+    text += textio::Format("(A6,9I5)").write(v) + "\n";
+  }
+  host::remove(job_file("_orca.pdb"));
+  std::string problem;
+  if (!replace_file(job_file("_orca.pdb"), text, problem)) {
+    show_message({job_file("_orca.pdb") + " could not be written:", problem});
+    return false;
+  }
+  host::remove(source);
+  return true;
+}
+
+void request_successor(int command) {
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+  srot.cont = 0;
+  wfile();
+  ccpr[command == 40 ? ccpr_word::to_tavrek9 : ccpr_word::to_vixo] = 1.0f;
+}

@@ -1,0 +1,147 @@
+#include "core/hardcopy.h"
+
+#include "core/ccpr.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "core/refresh.h"
+#include "core/scene.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int type_group = 1, size_group = 2;
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The model drawn into a bitmap of w x h and saved as `file`; false when nothing was written.
+bool draw_and_save(int w, int h, const std::string& file, const std::string& jpeg) {
+  kit::Kit& k = kit::the();
+  const kit::Target bitmap = k.create_bitmap(w, h);
+  if (bitmap == 0 || !k.gl_bind(bitmap)) {
+    if (bitmap != 0) k.destroy(bitmap);
+    show_message("A picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                 " pixels cannot be drawn here.");
+    return false;
+  }
+  glViewport(0, 0, w, h);
+  gl_init();
+  const int axis = rot.axis;
+  rot.axis = 0;  // the same view as on the screen, not turned once more
+  gl_draw_scene();
+  rot.axis = axis;
+  k.gl_release();
+  k.select(bitmap);
+  bool ok = k.save_image(file);
+  if (!ok) {
+    show_message({"The picture " + file + " could not be written."});
+  } else if (!jpeg.empty()) {
+    // The JPEG comes from the same pixels; the PNG goes only once the JPEG is there.
+    if (k.save_image(jpeg, 75) && host::size(jpeg) > 0) {
+      host::remove(file);
+    } else {
+      show_message({"The picture " + jpeg + " could not be written.",
+                    "The picture is kept as " + file + "."});
+      ok = false;
+    }
+  }
+  k.destroy(bitmap);
+  k.select(kit::main_window);
+  return ok;
+}
+
+}  // namespace
+
+void register_hardcopy_dialogs() {
+  using namespace kit;
+  // clang-format off
+  add_dialog(hardcopy_options_dialog, {"12 Hard Copy Options", {
+      group_box(1026, "File Type"),
+      radio(1051, "BMP", type_group, 1026),
+      with_value(radio(1052, "PNG", type_group, 1026), "1"),
+      radio(1053, "PCX", type_group, 1026),
+      radio(1054, "JPG", type_group, 1026),
+      label(1001, "First Part of the Filename"),
+      text_field(1021, "", 0),
+      check_box(1031, "Continue to Print via IrfranView (PNG)"),
+      button(1, "OK", true),
+  }});
+  add_dialog(hardcopy_size_dialog, {"13", {
+      group_box(1026, "Select Resolution"),
+      radio(1051, "640   X 480", size_group, 1026),
+      with_value(radio(1052, "1280  X 960", size_group, 1026), "1"),
+      radio(1053, "2560  X 1920", size_group, 1026),
+      radio(1054, "3840  X 2880", size_group, 1026),
+      radio(1055, "5120  X 3840", size_group, 1026),
+      button(1, "OK", true),
+  }});
+  add_dialog(hardcopy_wait_dialog, {"4", {
+      label(1001, "Wait for Print File"),
+  }});
+  // clang-format on
+}
+
+std::string picture_name(std::string_view job, float counter) {
+  const long n = std::clamp(std::lround(counter), 0L, 99L);
+  return std::string(job) + "_" + (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+PictureSize picture_size(int choice) {
+  const int k = choice == 1 ? 1 : choice >= 2 && choice <= 5 ? 2 * (choice - 1) : 2;
+  return {640 * k, 640 * k * 3 / 4};
+}
+
+void hard_copy() {
+  kit::Kit& k = kit::the();
+  register_hardcopy_dialogs();
+  std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
+  if (!options) return;
+  options->put_text(1021, picture_name(job_name(), ccpr[ccpr_word::picture_number]));
+  ccpr[ccpr_word::picture_number] += 1.0f;
+  options->show(kit::Dialog::Show::Modal);
+  const std::string name = trimmed(options->get_text(1021));
+  const int type = options->get_radio(1051);
+  const bool print = options->get_check(1031);
+  options.reset();
+  if (name.empty()) {
+    show_message("No file name was given: no picture is made.");
+    return;
+  }
+  // A name typed with an extension keeps it and gets the type's extension as well.
+  const char* ext = type == 1 ? ".bmp" : type == 3 ? ".pcx" : ".png";
+  const std::string file = name + ext;
+  const std::string jpeg = type == 4 ? name + ".jpg" : std::string();
+
+  k.gl_release();
+  std::unique_ptr<kit::Dialog> sizes = k.load_dialog(hardcopy_size_dialog);
+  int choice = 2;
+  if (sizes) {
+    sizes->show(kit::Dialog::Show::Modal);
+    choice = sizes->get_radio(1051);
+    sizes.reset();
+  }
+  const PictureSize size = picture_size(choice);
+  std::unique_ptr<kit::Dialog> wait = k.load_dialog(hardcopy_wait_dialog);
+  if (wait) wait->show(kit::Dialog::Show::Modeless);
+
+  const bool saved = draw_and_save(size.w, size.h, file, jpeg);
+  const std::string picture = jpeg.empty() ? file : jpeg;
+  if (saved && print && !k.print_file(picture))
+    show_message({"The picture " + picture + " is saved,", "but no printer took it."});
+
+  if (wait) wait->hide();
+  wait.reset();
+  k.gl_bind(kit::main_window);
+  gl_init();
+  set_viewport();
+  gl_draw_scene();
+}
