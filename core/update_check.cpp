@@ -132,6 +132,12 @@ UpdateOutcome check_for_updates(int release, const YesNoQuestion& ask, int timeo
   return UpdateOutcome::Download;
 }
 
+std::string charge_label(int i) {
+  if (i < 1 || i > max_charges) return {};
+  const float q = charges.q[i];
+  return textio::fmt(q < 0.0f ? "(F6.3)" : "(F5.3)", {q});
+}
+
 int charge_colour(float x) {
   int k = 0, nearest = 1;
   for (int l = 1; l <= contour_levels; ++l) {

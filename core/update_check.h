@@ -46,6 +46,10 @@ UpdateOutcome check_for_updates(int release, const YesNoQuestion& ask, int timeo
 // charges read.
 int charge_display();
 
+// The label of atom i while charges are shown: its charge as "(F6.3)" when negative, else
+// "(F5.3)" (-0.500, 0.250); empty for an atom beyond the 250 of the charges record.
+std::string charge_label(int i);
+
 // Colour number 17..48 of a charge scaled to -1..1: the last contour level within 0.04, else
 // the nearest one.
 int charge_colour(float x);

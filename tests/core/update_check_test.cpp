@@ -266,6 +266,16 @@ TEST_F(ChargeDisplay, MismatchingCountSwitchesEverythingOff) {
   }
 }
 
+TEST(ChargeLabel, SixCharactersWhenNegative) {
+  store_charge(1, -0.5f);
+  store_charge(2, 0.25f);
+  store_charge(250, 0.0f);
+  EXPECT_EQ(charge_label(1), "-0.500");
+  EXPECT_EQ(charge_label(2), "0.250");
+  EXPECT_EQ(charge_label(250), "0.000");
+  EXPECT_EQ(charge_label(251), "");
+}
+
 TEST_F(ChargeDisplay, NoMoreThan250Charges) {
   std::string log = "#MOP atom charges\n";
   for (int i = 1; i <= 251; ++i) log += "C1       -0.0100\n";
