@@ -316,10 +316,12 @@ Census take_census(const std::vector<Found>& ops) {
         c.axes.push_back({u, order});
       else
         it->order = std::max(it->order, order);
-    } else if (f.g.trace() < -2) {
-      c.inversion = true;
     } else if (order == 2) {
-      c.mirrors.push_back(rotation_axis(-f.g));
+      // Of order 2 an improper operation is the inversion (trace -3) or a mirror (trace 1).
+      if (f.g.trace() < -1)
+        c.inversion = true;
+      else
+        c.mirrors.push_back(rotation_axis(-f.g));
     } else {
       c.impropers.push_back({rotation_axis(-f.g), order});
     }

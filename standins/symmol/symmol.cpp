@@ -174,7 +174,7 @@ std::vector<std::string> listing_lines(const Input& input, const Result& result)
   for (const Operation& op : result.operations) {
     std::string l = fmt::format(" {:4d}  {:<9s}  {:10.4f}     ", ++no, op.name, op.deviation);
     if (op.axis.norm() > 0) l += vec(op.axis);
-    out.push_back(l);
+    out.push_back(l.substr(0, static_cast<size_t>(textio::trimmed_length(l))));
   }
   out.push_back(" ");
   out.push_back(" Symmetrised coordinates, frame coordinates (A)");

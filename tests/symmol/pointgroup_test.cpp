@@ -90,6 +90,18 @@ TEST(PointGroup, FindsTheGroupOfKnownMolecules) {
   }
 }
 
+// Methane with every coordinate moved by up to 0.13 A: not every Td operation fits within the
+// tolerance any more. The group named must still hold for every one of its operations, and
+// the symmetrised coordinates must carry it exactly.
+TEST(PointGroup, StrainedMoleculeGetsAGroupThatHolds) {
+  const symmol::Input input = load("methane_strained.inp");
+  const symmol::Result r =
+      symmol::find_point_group(input.atoms, input.tolerance, input.set_tolerance);
+  EXPECT_NE(r.symbol, "Td");
+  EXPECT_NE(r.symbol, "C1");
+  expect_exact_symmetry(input, r, input.tolerance);
+}
+
 // The tolerance decides: the distorted water keeps only its plane at 0.01 A.
 TEST(PointGroup, TightToleranceKeepsOnlyWhatTheDistortionLeaves) {
   const symmol::Input input = load("water_distorted.inp");
