@@ -250,6 +250,15 @@ public:
     }
     put(text);
   }
+  // The text [p, e) right-justified in w columns (w = 0: as long as the text), where the
+  // scratch buffer holds blanks from `blanks` up to p, so that most fields are one copy.
+  void right(int w, const char* blanks, const char* p, const char* e) {
+    if (w > 0 && w <= e - blanks && e - p <= w) {
+      std::memcpy(field(size_t(w)), e - w, size_t(w));
+      return;
+    }
+    right(w, std::string_view(p, size_t(e - p)));
+  }
   void skip(int n) { pos_ += size_t(n); }
   void back(int n) { pos_ = size_t(n) > pos_ ? 0 : pos_ - size_t(n); }
   void tab(int col) { pos_ = size_t(col - 1); }
@@ -303,6 +312,37 @@ void write_nonfinite(Out& out, int w, double v) {
     s = neg ? "-Inf" : "Inf";
   }
   out.right(w, s);
+}
+
+// A buffer for text built from its last character back, blank before the text.
+struct Scratch {
+  char buf[64];
+  Scratch() { std::memset(buf, ' ', sizeof buf); }
+  const char* begin() const { return buf; }
+  char* end() { return buf + sizeof buf; }
+};
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two digits of v (below 100) before p; returns the new start.
+char* put_two(char* p, unsigned v) {
+  p -= 2;
+  std::memcpy(p, digit_pairs + 2 * v, 2);
+  return p;
+}
+
+// The digits of v (at least one) before p; returns the new start.
+char* put_digits(char* p, uint64_t v) {
+  while (v >= 100) {
+    p = put_two(p, unsigned(v % 100));
+    v /= 100;
+  }
+  if (v >= 10) return put_two(p, unsigned(v));
+  *--p = char('0' + v);
+  return p;
 }
 
 __extension__ typedef unsigned __int128 u128;
@@ -370,23 +410,23 @@ void write_f(Out& out, int w, int d, double v) {
   uint64_t q = 0;
   if (scaled_integer(std::fabs(v), d, q)) {
     // The digits from the last one back: d decimals, the point, the integer part.
-    char b[48];
-    char* const e = b + sizeof b;
-    char* p = e;
-    for (int k = 0; k < d; ++k, q /= 10) *--p = char('0' + q % 10);
-    *--p = '.';
-    const bool below_one = q == 0;
-    do {
+    Scratch b;
+    char* p = b.end();
+    for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
+    if (d % 2 != 0) {
       *--p = char('0' + q % 10);
       q /= 10;
-    } while (q != 0);
+    }
+    *--p = '.';
+    const bool below_one = q == 0;
+    p = put_digits(p, q);
     if (neg) *--p = '-';
     // The zero before the point goes when the field has no room for it.
-    if (d > 0 && below_one && (w == 0 || e - p > w)) {
-      if (neg) p[1] = '-';
-      ++p;
+    if (d > 0 && below_one && (w == 0 || b.end() - p > w)) {
+      *p++ = ' ';
+      if (neg) *p = '-';  // the sign takes the zero's place
     }
-    return out.right(w, std::string_view(p, size_t(e - p)));
+    return out.right(w, b.begin(), p, b.end());
   }
   Buf b;
   if (neg) b.push_back('-');
@@ -534,19 +574,15 @@ void write_i(Out& out, int w, int m, long long v) {
   const bool neg = v < 0;
   unsigned long long a = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
   if (m <= 40) {
-    char b[64];
-    char* const e = b + sizeof b;
-    char* p = e;
+    Scratch b;
+    char* p = b.end();
     if (!(m == 0 && a == 0)) {
-      do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-      } while (a != 0);
-      while (e - p < m) *--p = '0';
+      p = put_digits(p, a);
+      while (b.end() - p < m) *--p = '0';
     }
     if (neg) *--p = '-';
-    if (w == 0 && p == e) *--p = '0';
-    return out.right(w, std::string_view(p, size_t(e - p)));
+    if (w == 0 && p == b.end()) *--p = '0';
+    return out.right(w, b.begin(), p, b.end());
   }
   Buf b;
   if (neg) b.push_back('-');

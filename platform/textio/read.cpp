@@ -365,7 +365,7 @@ public:
 
 private:
   Source src_;
-  std::string rec_;
+  std::string_view rec_;  // the record, held by the source until the next fetch
   size_t pos_ = 0;
   bool after_value_ = false;  // a value was read and its separator is not yet seen
   bool started_ = false;      // an item was asked for
@@ -375,7 +375,8 @@ private:
   bool null_ = false;
   bool slash_ = false;
   bool quoted_ = false;
-  std::string text_;
+  std::string text_;       // a quoted string, its doubled quotes made single
+  std::string_view token_;  // the last item's text: in the record, or text_ when quoted
 
   bool at_end() const { return pos_ >= rec_.size(); }
   bool separator(char c) const { return is_blank(c) || c == ',' || c == '/'; }
@@ -448,6 +449,7 @@ private:
             ++pos_;
             continue;
           }
+          token_ = text_;
           return Rd::Ok;
         }
         text_ += c;
@@ -455,21 +457,21 @@ private:
     }
     size_t start = pos_;
     while (!at_end() && !separator(rec_[pos_])) ++pos_;
-    text_.assign(rec_, start, pos_ - start);
+    token_ = rec_.substr(start, pos_ - start);
     return Rd::Ok;
   }
 
   bool assign(const Target& t) {
     if (auto q = std::get_if<std::string*>(&t)) {
-      **q = text_;
+      **q = token_;
       return true;
     }
     if (quoted_) return false;
-    if (auto q = std::get_if<bool*>(&t)) return parse_logical(text_, **q);
-    if (auto q = std::get_if<float*>(&t)) return parse_real(text_, -1, **q);
-    if (auto q = std::get_if<double*>(&t)) return parse_real(text_, -1, **q);
+    if (auto q = std::get_if<bool*>(&t)) return parse_logical(token_, **q);
+    if (auto q = std::get_if<float*>(&t)) return parse_real(token_, -1, **q);
+    if (auto q = std::get_if<double*>(&t)) return parse_real(token_, -1, **q);
     long long v = 0;
-    if (!parse_integer(text_, v)) return false;
+    if (!parse_integer(token_, v)) return false;
     if (auto q = std::get_if<int*>(&t)) return store_integer(v, *q);
     return store_integer(v, std::get<long long*>(t));
   }
@@ -477,17 +479,22 @@ private:
 
 struct StreamSource {
   Reader* reader;
-  bool fetch(std::string& rec) { return reader->line(rec) == Rd::Ok; }
+  std::string* buffer;
+  bool fetch(std::string_view& rec) {
+    if (reader->line(*buffer) != Rd::Ok) return false;
+    rec = *buffer;
+    return true;
+  }
 };
 
 struct OneRecord {
   std::string_view record;
   bool given = false;
-  bool fetch(std::string& rec) {
+  bool fetch(std::string_view& rec) {
     if (given) return false;
     given = true;
-    rec.assign(record);
-    chop_cr(rec);
+    rec = record;
+    if (rec.ends_with('\r')) rec.remove_suffix(1);
     return true;
   }
 };
@@ -504,7 +511,7 @@ Rd Reader::line(std::string& record) {
 }
 
 Rd Reader::list(std::span<const Target> targets) {
-  return ListScanner<StreamSource>(StreamSource{this}).read(targets);
+  return ListScanner<StreamSource>(StreamSource{this, &record_}).read(targets);
 }
 
 Rd Reader::list(std::initializer_list<Target> targets) {

@@ -87,6 +87,7 @@ public:
 private:
   std::istream& in_;
   int line_no_ = 0;
+  std::string record_;  // the record a list read scans, kept to reuse its storage
 };
 
 // List-directed read from one record only (a record that ends early gives End).
