@@ -14,6 +14,7 @@
 #include "core/names.h"
 #include "core/refresh.h"
 #include "core/scene.h"
+#include "core/update_check.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
@@ -49,6 +50,7 @@ bool built(int command) {
   case 11:  // Step-5
   case 20:  // Exit
   case 26:  // Current Job is ..
+  case 32:  // Check for Updates
   case 39:  // Z+
   case 40:  // Switch to Tavrek-9
   case 41:  // Z-
@@ -266,7 +268,6 @@ void wipef(const std::string& job, int delete_dyn, int answer) {
 
 void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, std::string& folder,
                   char instance) {
-  (void)release;
   (void)drive;
   kit::Kit& k = kit::the();
   disable_unavailable();
@@ -440,6 +441,14 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       ccpr[ccpr_word::rot_step] = rot.step;
       if (command == 6) open_page("tavrek.html");
       if (command == 2) open_page("tutorial.html");
+      if (command == 32) {
+        check_for_updates(release, [&](const std::string& question) {
+          return k.message(kit::Icon::Question, kit::Buttons::YesNo, question, " ",
+                           kit::answer_no) == kit::answer_yes;
+        });
+        // Going for the download ends the program; the page gets a moment to come up.
+        if (srot.cont == 0) k.wait(300);
+      }
     }
     if (srot.cont == 0) break;
     if (command == 26) {

@@ -6,8 +6,8 @@
 #include "core/model.h"
 #include "core/mread.h"
 #include "core/refresh.h"
+#include "core/update_check.h"
 #include "platform/kit/kit.h"
-#include "platform/textio/textio.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -108,8 +108,8 @@ void draw_atoms() {
     if (ccpr[ccpr_word::show_charges] < 0.5f) {
       size_t len = label.find_last_not_of(' ');
       text = std::string(label.substr(0, len == std::string_view::npos ? 1 : len + 1));
-    } else if (i <= max_charges) {
-      text = charge_label(charges.q[i]);
+    } else {
+      text = charge_label(i);  // empty beyond the 250 atoms of the charges record
     }
     const float offset = ccpr[ccpr_word::label_offset], size = ccpr[ccpr_word::label_size];
     glPushMatrix();
@@ -158,8 +158,6 @@ void draw_bonds() {
 }  // namespace
 
 float pick_tolerance(int n) { return n < 10 ? 0.05f : n < 20 ? 0.02f : 0.01f; }
-
-std::string charge_label(float q) { return textio::fmt(q < 0.0f ? "(F6.3)" : "(F5.3)", {q}); }
 
 void gl_init() {
   if (window_framebuffer()) {

@@ -2,8 +2,6 @@
 // The OpenGL scene of the modeller: lit spheres for the atoms, bonds as cylinders split at their
 // midpoints into the colours of their atoms, labels or charges beside the atoms, and the turns
 // of the drawing copy by keys and mouse drags.
-#include <string>
-
 // 1 while a mouse drag turns the model.
 extern int rotating;
 
@@ -33,5 +31,3 @@ void rotate_mode(int& key, int& redraw, float& x, float& y, int& command);
 void turn_drawing();
 // Pick tolerance for n drawn atoms: 0.05 below 10, 0.02 below 20, else 0.01.
 float pick_tolerance(int n);
-// The label of a charge: "(F6.3)" when negative, else "(F5.3)".
-std::string charge_label(float q);

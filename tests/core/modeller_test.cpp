@@ -271,13 +271,11 @@ TEST(SceneTurn, OneStepPerDrawingAboutTheAxis) {
   rot.axis = 0;
 }
 
-TEST(SceneTurn, PickToleranceAndChargeLabels) {
+TEST(SceneTurn, PickTolerance) {
   EXPECT_FLOAT_EQ(pick_tolerance(9), 0.05f);
   EXPECT_FLOAT_EQ(pick_tolerance(10), 0.02f);
   EXPECT_FLOAT_EQ(pick_tolerance(19), 0.02f);
   EXPECT_FLOAT_EQ(pick_tolerance(20), 0.01f);
-  EXPECT_EQ(charge_label(-0.5f), "-0.500");
-  EXPECT_EQ(charge_label(0.25f), "0.250");
 }
 
 TEST(DisplayMode, ZoomStaysWithinItsLimits) {

@@ -370,7 +370,24 @@ TEST(TavrekCommands, UniqueNamesRelabelsAndReportsTheFormula) {
   EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
   const std::string geo = slurp(t.work / "water.GEO");
   EXPECT_NE(geo.find(" H   2 O   1"), std::string::npos) << geo;  // hydrogen first without carbon
-  EXPECT_NE(geo.find("18.0"), std::string::npos) << geo;        // formula weight of water
+  EXPECT_NE(geo.find("18.0"), std::string::npos) << geo;          // formula weight of water
+}
+
+}  // namespace
+
+namespace {
+
+// Check for Updates tells what it found, and the program goes on.
+TEST(TavrekCommands, UpdateCheckReportsAFailedFetchAndGoesOn) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  put(t.paldir / "update.def", "http://127.0.0.1:9/vurnel_ver.txt\n");
+  t.run({"water", "1"}, "menu 40032\nanswer ok\nmenu 40026\nanswer ok\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "The update check could not fetch http://127.0.0.1:9/vurnel_ver.txt");
+  EXPECT_SHOWN(t, "water  in  ");
+  EXPECT_NOT_SHOWN(t, "item 40032 disabled");
 }
 
 }  // namespace
