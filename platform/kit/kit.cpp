@@ -463,6 +463,7 @@ double nice_step(double span, int want) {
   return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
 }
 std::string tick_text(double v, double step) {
+  if (std::abs(v) < step * 1e-6) v = 0;  // no "-0.0" from an accumulated step
   char buf[64];
   int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
   std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 8), v);

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 int main(int argc, char** argv) {
   kit::add_menu(30001, {kit::popup("&File", {kit::item(40001, "&Open"), kit::separator(),
@@ -25,9 +27,21 @@ int main(int argc, char** argv) {
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   k.gl_swap();
-  // Item 40001 is chosen during this run and must not arrive afterwards.
+  // Item 40001 is chosen during this run and must not arrive afterwards; the screen taken at its
+  // end must show the frame.
+  std::string shot = host::current_folder() + "/kit_qt_smoke_screen.png";
   host::RunOptions wait;
-  k.run({"sleep", "1.5"}, wait);
+  k.run({"sh", "-c", "sleep 1.5; import -window root \"$0\"", shot}, wait);
+  host::RunOptions to_file;
+  to_file.stdout_file = shot + ".txt";
+  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
+  std::ifstream in(to_file.stdout_file);
+  std::string pixel;
+  in >> pixel;
+  if (pixel != "srgb(0,0,128)") {
+    std::printf("the screen shows %s where the frame is navy\n", pixel.c_str());
+    return 1;
+  }
 
   kit::add_dialog(112, {"12 Hard Copy Options",
                         {kit::real_field(1078, "Label Size", "(F4.2)"), kit::radio(1051, "BMP", 1),

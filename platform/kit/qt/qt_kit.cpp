@@ -420,6 +420,7 @@ public:
     // A bound window draws on at its new size; the program redraws on the Resize event.
     if (bound_ == main_window && make_current())
       if (Fbo* f = fbo_for(main_window)) f->bind(qt_proc);
+    repaint_last_frame();
     push({Ev::Resize, 0, cx_, cy_, 0});
   }
   void pump(bool block) {
@@ -650,7 +651,13 @@ public:
     }
     if (c.w < 1 || c.h < 1) return nullptr;
     Fbo& f = fbos_[t];
-    if (f.fb && (f.w != c.w || f.h != c.h)) f.destroy(qt_proc);
+    if (f.fb && (f.w != c.w || f.h != c.h)) {
+      // A resized window keeps its last frame, stretched, until the program draws again.
+      Fbo resized;
+      if (resized.create(qt_proc, c.w, c.h)) f.blit(qt_proc, resized.fb, c.w, c.h);
+      f.destroy(qt_proc);
+      f = resized;
+    }
     if (!f.fb && !f.create(qt_proc, c.w, c.h)) {
       fbos_.erase(t);
       return nullptr;
@@ -735,33 +742,43 @@ public:
     }
   }
 
-  // Test hook on Qt's real paths: KIT_TEST_MENU="40001@300,button:1@2500,40002@3500" triggers
-  // menu item 40001 300 ms after the window first shows, presses push button 1 of the modal
-  // dialog then open at 2.5 s, and so on.
+  // Test hook on Qt's real paths: KIT_TEST_MENU="40001@300,button:1@1000,40002@500" triggers
+  // menu item 40001 300 ms after the window first shows, then 1 s later presses push button 1 of
+  // the modal dialog (waiting for one to open), then 500 ms later triggers item 40002. Each
+  // delay counts from the step before.
   void start_test_hook() {
     const char* spec = std::getenv("KIT_TEST_MENU");
     if (!spec || !*spec || hook_started_ || !shown_once_) return;
     hook_started_ = true;
     for (const QString& step : QString(spec).split(',', Qt::SkipEmptyParts)) {
       QStringList parts = step.split('@');
-      int delay = parts.size() > 1 ? parts[1].toInt() : 100;
-      QString what = parts[0];
-      if (what.startsWith("button:")) {
-        int id = what.mid(7).toInt();
-        QTimer::singleShot(delay, [id] {
-          QWidget* w = QApplication::activeModalWidget();
-          if (!w) return;
-          for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->property("kit_id").toInt() == id) b->click();
-        });
-      } else {
-        int id = what.toInt();
-        QTimer::singleShot(delay, [this, id] {
-          auto it = menu_actions_.find(id);
-          if (it != menu_actions_.end()) it->second->trigger();
-        });
-      }
+      hook_steps_.push_back({parts[0], parts.size() > 1 ? parts[1].toInt() : 100});
     }
+    next_hook_step();
+  }
+  void next_hook_step() {
+    if (hook_steps_.empty()) return;
+    auto [what, delay] = hook_steps_.front();
+    hook_steps_.pop_front();
+    QTimer::singleShot(delay, [this, what = what] { run_hook_step(what); });
+  }
+  void run_hook_step(const QString& what) {
+    if (what.startsWith("button:")) {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) {
+        QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+        return;
+      }
+      int id = what.mid(7).toInt();
+      // The next step is timed from the press; the press itself may end a modal loop.
+      next_hook_step();
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->property("kit_id").toInt() == id) b->click();
+      return;
+    }
+    next_hook_step();
+    auto it = menu_actions_.find(what.toInt());
+    if (it != menu_actions_.end()) it->second->trigger();
   }
 
   MainWindow* main() { return main_; }
@@ -788,6 +805,7 @@ private:
   float cx_ = 0, cy_ = 0;
   bool tracking_ = false, field_events_ = false, discarding_ = false;
   bool shown_once_ = false, hook_started_ = false;
+  std::deque<std::pair<QString, int>> hook_steps_;
 };
 
 // --- Dialogs built from the tables ---
