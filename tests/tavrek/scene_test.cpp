@@ -10,6 +10,7 @@
 #include "core/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/kit/image_probe.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -242,6 +243,32 @@ TEST_F(WaterScene, LabelsShowOnTheBackground) {
   for (size_t i = 0; i < with.size(); i += 4)
     if (with[i] != without[i] && with[i] > 100) ++lit;  // black background: light text
   EXPECT_GT(lit, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame saved as a picture file shows the same atoms, read back by an independent reader.
+TEST_F(WaterScene, SavedFrameShowsTheThreeAtoms) {
+  update();
+  kit::Kit& k = kit::the();
+  k.select(kit::main_window);
+  const std::string png = (root / "water.png").string();
+  ASSERT_TRUE(k.save_image(png));
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const int x = static_cast<int>(screen.SX[i] * 800), y = static_cast<int>(screen.SY[i] * 600);
+    const Probe p = probe(png, x, 599 - y);  // pictures count rows from the top
+    if (!p.ok) GTEST_SKIP() << "ImageMagick cannot read " << png;
+    EXPECT_EQ(p.w, 800);
+    EXPECT_EQ(p.h, 600);
+    EXPECT_GT(p.r, 120);  // red oxygen, white hydrogens: all with a strong red part
+    if (i == 1)
+      EXPECT_LT(p.g, p.r / 3);
+    else
+      EXPECT_NEAR(p.g, p.r, 8);
+  }
 }
 
 }  // namespace
