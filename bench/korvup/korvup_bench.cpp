@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -24,14 +25,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Best of `runs` timings: the machine may be shared, and the least disturbed run counts.
+// Wall-clock and processor seconds (all threads) of a run. The machine may be shared: the
+// run with the least wall time counts, and the processor time shows the work whatever the load.
+struct Time {
+  double wall = 1e300, cpu = 0;
+  Time operator*(double k) const { return {wall * k, cpu * k}; }
+};
+
 template <class F>
-double seconds(F&& f, int runs = 3) {
-  double best = 1e300;
+Time seconds(F&& f, int runs = 3) {
+  Time best;
   for (int r = 0; r < runs; ++r) {
     const auto t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
     f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    const double cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (wall < best.wall) best = {wall, cpu};
   }
   return best;
 }
@@ -71,7 +81,7 @@ std::string generated_graph(std::mt19937& rng) {
 
 // The bare product of the density's size: (points x M) times (M x M), in blocks of the fast
 // evaluator's size spread over the same threads.
-double floor_seconds(long long points, int M, int block_points, int threads) {
+Time floor_seconds(long long points, int M, int block_points, int threads) {
   const long long blocks = (points + block_points - 1) / block_points;
   std::atomic<long long> next{0};
   std::atomic<double> sink{0};
@@ -120,17 +130,17 @@ int main() {
   const int threads = static_cast<int>(std::thread::hardware_concurrency());
   const int M = basis_count(atoms);
 
-  const double ref_orb = seconds([&] { evaluate_reference(small, orbital, atoms); }, 2) * scale;
-  const double ref_den = seconds([&] { evaluate_reference(small, density, atoms); }, 2) * scale;
-  const double fast_orb = seconds([&] { evaluate_fast(g, orbital, atoms, opt); });
-  const double fast_den = seconds([&] { evaluate_fast(g, density, atoms, opt); });
+  const Time ref_orb = seconds([&] { evaluate_reference(small, orbital, atoms); }, 2) * scale;
+  const Time ref_den = seconds([&] { evaluate_reference(small, density, atoms); }, 2) * scale;
+  const Time fast_orb = seconds([&] { evaluate_fast(g, orbital, atoms, opt); });
+  const Time fast_den = seconds([&] { evaluate_fast(g, density, atoms, opt); });
   FastOptions basis_only = opt;
   basis_only.basis_only = true;
-  const double basis = seconds([&] { evaluate_fast(g, orbital, atoms, basis_only); });
+  const Time basis = seconds([&] { evaluate_fast(g, orbital, atoms, basis_only); });
   const int bp = opt.block * opt.block * opt.block;
-  const double floor = floor_seconds(g.points(), M, bp, threads);
+  const Time floor = floor_seconds(g.points(), M, bp, threads);
   const std::vector<float> values = evaluate_fast(g, density, atoms, opt);
-  const double write = seconds([&] { const std::string text = cube_text(g, 0, {}, values); });
+  const Time write = seconds([&] { const std::string text = cube_text(g, 0, {}, values); });
 
   // The whole program on the density at 128 points: read, evaluate, format and write.
   const auto folder = std::filesystem::temp_directory_path() / "korvup_bench";
@@ -140,7 +150,7 @@ int main() {
   std::ofstream(folder / "pppdens.atl");
   std::ostringstream err;
   int status = 0;
-  const double program = seconds([&] { status = korvup_main(folder.string(), err); }, 1);
+  const Time program = seconds([&] { status = korvup_main(folder.string(), err); }, 1);
   std::filesystem::remove_all(folder);
   if (status != 0) {
     std::fprintf(stderr, "%s", err.str().c_str());
@@ -155,20 +165,25 @@ int main() {
               g.N, threads);
   std::printf("  density blocks keep %.0f of %d functions on average\n",
               double(stats.kept) / double(stats.offered) * M, M);
-  std::printf("  reference orbital   %9.3f s  (%d points a side, scaled)\n", ref_orb, small.N);
-  std::printf("  reference density   %9.3f s  (%d points a side, scaled)\n", ref_den, small.N);
-  std::printf("  fast orbital        %9.3f s\n", fast_orb);
-  std::printf("  fast density        %9.3f s\n", fast_den);
-  std::printf("  basis values alone  %9.3f s\n", basis);
-  std::printf("  bare product floor  %9.3f s  (%lld x %d by %d x %d)\n", floor, g.points(), M, M,
-              M);
-  std::printf("  cube text           %9.3f s  (formatting the values)\n", write);
-  std::printf("  whole program       %9.3f s  (density cube, read to written)\n", program);
-  std::printf("  density: %.1f x faster than the reference (goal >= 20), %.2f x the floor "
-              "(goal <= 2)\n",
-              ref_den / fast_den, fast_den / floor);
+  const auto row = [](const char* what, Time t, const char* note) {
+    std::printf("  %-20s %8.3f s wall %8.3f s cpu%s%s\n", what, t.wall, t.cpu, *note ? "  " : "",
+                note);
+  };
+  const std::string small_note = fmt::format("({} points a side, scaled)", small.N);
+  const std::string floor_note = fmt::format("({} x {} by {} x {})", g.points(), M, M, M);
+  row("reference orbital", ref_orb, small_note.c_str());
+  row("reference density", ref_den, small_note.c_str());
+  row("fast orbital", fast_orb, "");
+  row("fast density", fast_den, "");
+  row("basis values alone", basis, "");
+  row("bare product floor", floor, floor_note.c_str());
+  row("cube text", write, "(formatting the values)");
+  row("whole program", program, "(density cube, read to written)");
+  std::printf("  density: %.1f x faster than the reference (goal >= 20; %.1f x less cpu), "
+              "%.2f x the floor (goal <= 2)\n",
+              ref_den.wall / fast_den.wall, ref_den.cpu / fast_den.cpu, fast_den.wall / floor.wall);
   std::printf("  orbital: %.1f x faster than the reference, %.2f x the basis values alone "
               "(goal <= 2)\n",
-              ref_orb / fast_orb, fast_orb / basis);
+              ref_orb.wall / fast_orb.wall, fast_orb.wall / basis.wall);
   return 0;
 }
