@@ -3,6 +3,7 @@
 #include "platform/textio/textio.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -379,6 +380,24 @@ private:
   std::string_view token_;  // the last item's text: in the record, or text_ when quoted
 
   bool at_end() const { return pos_ >= rec_.size(); }
+  // Records are mostly blanks between right-justified numbers: runs of spaces go eight at a time.
+  void skip_blanks() {
+    constexpr uint64_t spaces = 0x2020202020202020ULL;
+    while (pos_ + 8 <= rec_.size()) {
+      uint64_t word;
+      std::memcpy(&word, rec_.data() + pos_, sizeof word);
+      const uint64_t diff = word ^ spaces;
+      if (diff != 0) {
+        // The first byte that is not a space; memory order is the word's byte order.
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                    : std::countl_zero(diff);
+        pos_ += size_t(bit / 8);
+        break;
+      }
+      pos_ += 8;
+    }
+    while (!at_end() && is_blank(rec_[pos_])) ++pos_;
+  }
   bool separator(char c) const { return is_blank(c) || c == ',' || c == '/'; }
   bool next_record() {
     if (!src_.fetch(rec_)) return false;
@@ -392,7 +411,7 @@ private:
     rep_ = 1;
     null_ = slash_ = quoted_ = false;
     for (;;) {
-      while (!at_end() && is_blank(rec_[pos_])) ++pos_;
+      skip_blanks();
       if (at_end()) {
         if (!next_record()) return Rd::End;
         // A record end before the first value counts as a separator, so a comma after it
