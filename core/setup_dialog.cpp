@@ -9,13 +9,12 @@
 #include "core/refresh.h"
 #include "core/scene.h"
 #include "core/settings.h"
+#include "core/update_check.h"
 #include "platform/kit/kit.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
-
-std::function<void()> setup_charge_display;
 
 namespace {
 
@@ -211,7 +210,7 @@ void setup_command(char drive) {
     update();
   }
   colour_atoms();
-  if (setup_charge_display) setup_charge_display();
+  charge_display();
   if (!is_on(ccpr[w::charge_colours]) && !is_on(ccpr[w::colour_by_molecule])) colour_atoms();
   k.gl_release();
   k.gl_bind(kit::main_window);

@@ -2,8 +2,6 @@
 // The modeller's settings dialog "6 Tavrek Setup" (dialog 106) with the display tab (dialog 120)
 // and the Tinker tab (dialog 121): the settings of ccpr in the controls, read back however the
 // dialog is closed, the user level stored in tavrek.def, and the model refreshed.
-#include <functional>
-
 namespace kit {
 class Dialog;
 }
@@ -27,8 +25,5 @@ bool read_setup(kit::Dialog& dlg);
 void setup_dialog(char drive);
 
 // The display mode's Setup command: the dialog, then the colour map when another was chosen,
-// the atom colours, the charge display and a redraw of the window.
+// the atom colours, the charges of <job>_chg.log as labels and colours, and a redraw.
 void setup_command(char drive);
-// The charge display after Setup (charges of <job>_chg.log as labels and colours); the modeller
-// points it at its routine, nothing is shown while it is empty.
-extern std::function<void()> setup_charge_display;
