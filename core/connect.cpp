@@ -11,9 +11,9 @@
 
 namespace {
 
-// The flood fills follow neighbour slots 1 to 7; a neighbour in slot 8 is still reached from
-// the other atom's list, since bonds are symmetric.
-constexpr int fill_slots = 7;
+// The flood fills follow all eight neighbour slots: a terminal atom held only in slot 8 of a
+// metal would otherwise be numbered as a molecule of its own.
+constexpr int fill_slots = 8;
 
 int& mark(int i) { return sdevic.CONN(i, conn_col::mark); }
 

@@ -211,6 +211,21 @@ TEST_F(Connect, NumbersThreeWaters) {
   EXPECT_EQ(srot.REC(1, rec_col::molecule), 5.0f);
 }
 
+// A ligand held only in the metal's eighth slot belongs to the complex, not to a molecule of its own.
+TEST_F(Connect, NumbersEightCoordinateComplexAsOneMolecule) {
+  atom(1, "W");
+  for (int k = 2; k <= 9; ++k) {
+    atom(k, "F");
+    link(1, k);
+  }
+  ASSERT_EQ(sdevic.CONN(1, conn_col::first_slot + 7), 9);
+  Arr1<int, 7> L;
+  int b = 0, n = srot.NATOMS;
+  dring(L, dring_number, b, n);
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(srot.REC(i, rec_col::molecule), 1.0f) << i;
+  EXPECT_EQ(NMOLS(), 1);
+}
+
 TEST_F(Connect, BondsRestorePutsTheListBack) {
   Arr1<int, max_bonds> a, b;
   a[1] = 2;
