@@ -63,43 +63,52 @@ bool equals_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A number in its usual form: blanks, a sign, digits with or without a point, blanks.
+struct Plain {
+  bool neg = false;
+  uint64_t m = 0;     // the digits as one integer
+  int decimals = -1;  // digits after the point, -1 without a point
+};
+
+// False when the text is not of that form, or has no digit or more than 19.
+bool scan_plain(std::string_view s, Plain& n) {
+  const char* p = s.data();
+  const char* const e = p + s.size();
+  while (p < e && is_blank(*p)) ++p;
+  if (p < e && (*p == '+' || *p == '-')) n.neg = *p++ == '-';
+  const char* const first = p;
+  while (p < e && is_digit(*p)) n.m = n.m * 10 + uint64_t(*p++ - '0');
+  long digits = p - first;
+  if (p < e && *p == '.') {
+    const char* const point = p++;
+    while (p < e && is_digit(*p)) n.m = n.m * 10 + uint64_t(*p++ - '0');
+    n.decimals = int(std::min(p - point - 1, 1000L));
+    digits += n.decimals;
+  }
+  while (p < e && is_blank(*p)) ++p;
+  return p == e && digits > 0 && digits <= 19;  // 19 digits cannot overflow m
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The usual field, digits with or without a point and nothing else, with at most 15
-// significant digits: the integer of its digits and the power of ten to divide by are both
-// exact in double, so one division gives the correctly rounded double. A float is rounded
-// from that double, which is its correct rounding unless the double lies halfway between two
-// floats. False for anything else, which the general reader then takes.
+// The value of a plain number when the integer of its digits and the power of ten to divide by
+// are both exact in double: one division then gives the correctly rounded double. A float is
+// rounded from that double, which is its correct rounding unless the double lies halfway
+// between two floats. False otherwise; the general reader then takes the text.
 template <class T>
-bool exact_decimal(std::string_view s, int implied, T& out) {
-  if (s.empty() || s.size() > 40) return false;
-  uint64_t m = 0;
-  int digits = 0;      // significant digits
-  int decimals = -1;   // digits after the point, -1 without one
-  for (char c : s) {
-    if (is_digit(c)) {
-      if (m != 0 || c != '0') ++digits;
-      m = m * 10 + uint64_t(c - '0');
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
-    }
-  }
-  if (digits > 15 || (decimals == 0 && s.size() == 1)) return false;
-  if (decimals < 0) decimals = implied > 0 ? implied : 0;
-  if (decimals > 22) return false;
-  const double v = double(m) / exact_pow10[decimals];
+bool plain_real(const Plain& n, int implied, T& out) {
+  const int decimals = n.decimals >= 0 ? n.decimals : std::max(implied, 0);
+  if (n.m > (1ULL << 53) || decimals > 22) return false;
+  const double v = double(n.m) / exact_pow10[decimals];
   if constexpr (sizeof(T) < sizeof(double)) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     if ((bits & ((1ULL << 29) - 1)) == (1ULL << 28)) return false;  // halfway between floats
   }
-  out = T(v);
+  out = n.neg ? -T(v) : T(v);
   return true;
 }
 
@@ -112,14 +121,11 @@ bool parse_real(std::string_view s, int implied, T& out) {
     out = 0;
     return true;
   }
+  if (Plain n; scan_plain(s, n) && plain_real(n, implied, out)) return true;
   size_t i = 0;
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') neg = s[i++] == '-';
   std::string_view rest = s.substr(i);
-  if (exact_decimal(rest, implied, out)) {
-    if (neg) out = -out;
-    return true;
-  }
   if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) {
     out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     return true;
@@ -204,6 +210,23 @@ bool store_integer(long long v, I* p) {
 
 // A numeric field of a formatted read or a column field.
 bool assign_number(std::string_view field, int implied, const Target& t, bool integer_field) {
+  // Most fields hold a plain number, read in one pass.
+  if (Plain n; scan_plain(field, n)) {
+    if (integer_field) {
+      if (n.decimals < 0 && n.m <= uint64_t(std::numeric_limits<long long>::max())) {
+        const long long v = n.neg ? -(long long)n.m : (long long)n.m;
+        if (auto q = std::get_if<int*>(&t)) return store_integer(v, *q);
+        if (auto q = std::get_if<long long*>(&t)) return store_integer(v, *q);
+        return false;
+      }
+    } else if (auto q = std::get_if<float*>(&t)) {
+      if (plain_real(n, implied, **q)) return true;
+    } else if (auto r = std::get_if<double*>(&t)) {
+      if (plain_real(n, implied, **r)) return true;
+    } else {
+      return false;
+    }
+  }
   // Blanks inside the field are dropped; without any, the trimmed field is read in place.
   size_t first = 0, last = field.size();
   while (first < last && is_blank(field[first])) ++first;
