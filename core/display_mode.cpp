@@ -5,6 +5,9 @@
 #include "core/connect.h"
 #include "core/drawing.h"
 #include "core/formula_weight.h"
+#include "core/handover_requests.h"
+#include "core/hardcopy.h"
+#include "core/job_commands.h"
 #include "core/jobfile.h"
 #include "core/joblog.h"
 #include "core/linep.h"
@@ -14,6 +17,7 @@
 #include "core/names.h"
 #include "core/refresh.h"
 #include "core/scene.h"
+#include "core/setup_dialog.h"
 #include "core/update_check.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -42,12 +46,17 @@ const std::function<void()>* mode_of(int command) {
 
 // Commands of the display mode that this program carries out.
 bool built(int command) {
+  if (command >= 67 && command <= 76) return true;  // recent jobs
   switch (command) {
   case 2:   // Tutorial
+  case 4:   // Setup
+  case 5:   // Open existing Job
   case 6:   // Help
+  case 7:   // Save Current Job As
   case 9:   // Step-1
   case 10:  // Step-2
   case 11:  // Step-5
+  case 12:  // ptest in scratch dir
   case 20:  // Exit
   case 26:  // Current Job is ..
   case 32:  // Check for Updates
@@ -58,6 +67,7 @@ bool built(int command) {
   case 44:  // UniqueNames
   case 45:  // Edit.GEO
   case 60:  // Redraw screen
+  case 64:  // Hardcopy & Print
   case 65:  // Run Vixo
     return true;
   default: return false;
@@ -268,7 +278,6 @@ void wipef(const std::string& job, int delete_dyn, int answer) {
 
 void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, std::string& folder,
                   char instance) {
-  (void)drive;
   kit::Kit& k = kit::the();
   disable_unavailable();
   colour_atoms();
@@ -323,6 +332,15 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
         update();
         continue;
       }
+      if (command == 5) {
+        if (open_job(drive, folder, instance)) job_had_atoms = srot.NATOMS > 0;
+        continue;
+      }
+      if (command >= 67 && command <= 76) {
+        if (recent_job(command - 66, folder, instance)) job_had_atoms = srot.NATOMS > 0;
+        continue;
+      }
+      if (command == 7 && !save_job_as(folder, instance)) continue;
       if (command == 45) {
         edit_geo();
         continue;
@@ -388,15 +406,20 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       update();
     }
     rot.axis = 0;
-    if (command == 40 || command == 65) {
-      srot.cont = 0;
-      wfile();
-      ccpr[command == 40 ? ccpr_word::to_tavrek9 : ccpr_word::to_vixo] = 1.0f;
+    if (command == 12) {
+      scratch_job(folder, instance);
+      job_had_atoms = srot.NATOMS > 0;
+      continue;
     }
+    if (command == 40 || command == 65) request_successor(command);
     if (command == 20) srot.cont = 0;
     if (command == 39 || command == 41 || command == 42 || command == 60) {
       rot.zoom = zoomed(command, rot.zoom);
       gl_draw_scene();
+      continue;
+    }
+    if (command == 64) {
+      hard_copy();
       continue;
     }
     if (command == 44) {
@@ -429,6 +452,10 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
         exit_path_a();
         break;
       }
+      continue;
+    }
+    if (command == 4) {
+      setup_command(drive);
       continue;
     }
     bool tail = true;
@@ -485,6 +512,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
     if (command == 85 && command_available(85)) {
       rot.axis = copy_back;
       mode_entries.orca();
+      if (host::exists("orca1.pdb")) take_orca_result();
       k.install_menu(display_menu);
       k.install_toolbar(display_toolbar);
       k.set_item_enabled(40017, false);

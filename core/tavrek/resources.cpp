@@ -1,6 +1,8 @@
 #include "core/tavrek/resources.h"
 
 #include "core/display_mode.h"
+#include "core/hardcopy.h"
+#include "core/setup_dialog.h"
 #include "platform/kit/kit.h"
 
 namespace {
@@ -80,4 +82,6 @@ void register_resources() {
                                      "calculating molecules.\nPlease cite the program in "
                                      "work that used it.")}});
   kit::add_string(xyz_filter_string, "Tavrek file .XYZ|*.XYZ|");
+  register_setup_dialog();
+  register_hardcopy_dialogs();
 }

@@ -344,9 +344,10 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "water  in  " + t.work.string());
-  for (const char* id : {"40003", "40004", "40005", "40007", "40013", "40014", "40031", "40064"})
+  for (const char* id : {"40003", "40013", "40014", "40015", "40031", "40052", "40081", "40085"})
     EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
-  for (const char* id : {"40002", "40006", "40020", "40039", "40045", "40060", "40065"})
+  for (const char* id : {"40002", "40004", "40005", "40006", "40007", "40012", "40020", "40039",
+                         "40044", "40045", "40060", "40064", "40065", "40067"})
     EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
 }
 
@@ -388,6 +389,50 @@ TEST(TavrekCommands, UpdateCheckReportsAFailedFetchAndGoesOn) {
   EXPECT_SHOWN(t, "The update check could not fetch http://127.0.0.1:9/vurnel_ver.txt");
   EXPECT_SHOWN(t, "water  in  ");
   EXPECT_NOT_SHOWN(t, "item 40032 disabled");
+}
+
+}  // namespace
+
+namespace {
+
+// Open existing Job takes the chosen job and its folder; the scratch job goes back to ptest.
+TEST(TavrekCommands, OpenAnotherJobThenTheScratchJob) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  fs::create_directories(t.root / "other");
+  put(t.root / "other/Benzene.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"},
+        "menu 40005\nfile " + (t.root / "other/Benzene.XYZ").string() +
+            "\nkey 260\nmenu 40060\nmenu 40012\nmenu 40020\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "status 2 \"benzene 1\"");
+  EXPECT_SHOWN(t, "status 2 \"ptest 1\"");
+  EXPECT_NE(slurp(t.root / "other/Benzene.XYZ"), water);  // turned and stored by Redraw screen
+  EXPECT_TRUE(fs::exists(t.root / "other/benzene.GEO"));
+  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+}
+
+// "Delete dynamics files on Exit" ticked in Setup: the trajectory goes at the end; unticked it
+// stays.
+TEST(TavrekCommands, SetupBoxDecidesOverTheTrajectoryFiles) {
+  for (const bool tick : {true, false}) {
+    SCOPED_TRACE(tick);
+    Tree t;
+    put(t.work / "water.XYZ", water);
+    put(t.work / "water.001", "frame\n");
+    put(t.work / "water.dyn", "restart\n");
+    t.working_folder(1, t.work);
+    t.run({"water", "1"},
+          std::string("menu 40004\ndialog 106\nset 1022 ") + (tick ? "1" : "0") +
+              "\nok\nmenu 40020\n",
+          t.scratch);
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(fs::exists(t.work / "water.001"), !tick);
+    EXPECT_EQ(fs::exists(t.work / "water.dyn"), !tick);
+    EXPECT_TRUE(fs::exists(t.work / "water.XYZ"));
+  }
 }
 
 }  // namespace
