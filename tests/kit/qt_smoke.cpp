@@ -57,6 +57,29 @@ int main(int argc, char** argv) {
                 d->get_radio(1052));
     return 1;
   }
+  if (k.message(kit::Icon::Question, kit::Buttons::YesNo, "Delete movie files", " ",
+                kit::answer_no) != kit::answer_no ||
+      k.last_answer() != kit::answer_no) {
+    std::printf("the message box did not answer No\n");
+    return 1;
+  }
+
+  // 2-D drawing replaces the GL frame on the window until GL is bound to it again.
+  k.select(kit::main_window);
+  k.clear({255, 255, 255});
+  k.colour({200, 0, 0});
+  k.rectangle(0.25f, 0.25f, 0.75f, 0.75f, true);
+  k.update_target();
+  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
+  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
+  std::ifstream in2(to_file.stdout_file);
+  in2 >> pixel;
+  if (pixel != "srgb(200,0,0)") {
+    std::printf("the screen shows %s where the drawing is red\n", pixel.c_str());
+    return 1;
+  }
+  k.gl_bind(kit::main_window);
+
   float x = 12, y = 10;
   for (int n = 0; n < 1000; ++n) {
     int key, redraw, command;

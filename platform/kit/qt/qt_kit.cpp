@@ -745,7 +745,7 @@ public:
   // Test hook on Qt's real paths: KIT_TEST_MENU="40001@300,button:1@1000,40002@500" triggers
   // menu item 40001 300 ms after the window first shows, then 1 s later presses push button 1 of
   // the modal dialog (waiting for one to open), then 500 ms later triggers item 40002. Each
-  // delay counts from the step before.
+  // delay counts from the step before; a last menu step repeats every second.
   void start_test_hook() {
     const char* spec = std::getenv("KIT_TEST_MENU");
     if (!spec || !*spec || hook_started_ || !shown_once_) return;
@@ -763,6 +763,24 @@ public:
     QTimer::singleShot(delay, [this, what = what] { run_hook_step(what); });
   }
   void run_hook_step(const QString& what) {
+    if (what.startsWith("box:")) {
+      // Answers the open message box: 1 Yes or OK, 2 No, 0 Cancel.
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+        return;
+      }
+      int a = what.mid(4).toInt();
+      QAbstractButton* b = nullptr;
+      if (a == 1)
+        b = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
+                                          : box->button(QMessageBox::Ok);
+      if (a == 2) b = box->button(QMessageBox::No);
+      if (a == 0) b = box->button(QMessageBox::Cancel);
+      next_hook_step();
+      if (b) b->click();
+      return;
+    }
     if (what.startsWith("button:")) {
       QWidget* w = QApplication::activeModalWidget();
       if (!w) {
@@ -776,7 +794,11 @@ public:
         if (b->property("kit_id").toInt() == id) b->click();
       return;
     }
-    next_hook_step();
+    // A last menu step repeats every second, so a choice dropped during a run is made again.
+    if (hook_steps_.empty())
+      QTimer::singleShot(1000, [this, what] { run_hook_step(what); });
+    else
+      next_hook_step();
     auto it = menu_actions_.find(what.toInt());
     if (it != menu_actions_.end()) it->second->trigger();
   }
