@@ -1,0 +1,211 @@
+#include "core/point_group.h"
+
+#include "core/ccpr.h"
+#include "core/jobfile.h"
+#include "core/joblog.h"
+#include "core/model.h"
+#include "core/notify.h"
+#include "core/refresh.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+std::string held_symbol(7, ' ');
+
+// The model the last point-group result belongs to: labels and coordinates as SYMMOL.INP was
+// written from them. Align compares the model with it by labels and interatomic distances, so a
+// model turned on the screen still matches and a replaced or edited one does not.
+struct Snapshot {
+  std::vector<Label> labels;
+  std::vector<std::array<float, 3>> xyz;
+};
+Snapshot snapshot;
+
+// Coordinates survive a turn on the screen and the refresh cycle's F12.6 round trip to within
+// this (Angstrom); a real change of the geometry is larger.
+constexpr float same_distance = 2e-3f;
+
+Snapshot take_snapshot() {
+  Snapshot s;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    s.labels.push_back(srot.LABEL[i]);
+    s.xyz.push_back({srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+  }
+  return s;
+}
+
+float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool model_matches(const Snapshot& s) {
+  if (static_cast<int>(s.labels.size()) != srot.NATOMS || srot.NATOMS == 0) return false;
+  const Snapshot now = take_snapshot();
+  if (now.labels != s.labels) return false;
+  for (size_t i = 0; i < now.xyz.size(); ++i)
+    for (size_t j = i + 1; j < now.xyz.size(); ++j)
+      if (std::fabs(distance(now.xyz[i], now.xyz[j]) - distance(s.xyz[i], s.xyz[j])) >
+          same_distance)
+        return false;
+  return true;
+}
+
+// Deletes every spelling of a file name in the current folder.
+void remove_all(const char* name) {
+  while (host::remove(name)) {
+  }
+}
+
+std::string program_path(char drive, const char* rest) {
+  return host::map_path(std::string(1, drive) + rest);
+}
+
+void run_hidden(const std::string& program) {
+  host::RunOptions o;
+  o.wait = true;
+  kit::the().run({program}, o);
+}
+
+// The linear-molecule mark: the first line of TOBREL.TXT begins "  The molecule".
+bool tobrel_says_linear() {
+  std::ifstream in(host::resolve("TOBREL.TXT"), std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);
+  textio::chop_cr(line);
+  return line.compare(0, 14, "  The molecule") == 0;
+}
+
+// The first line of SYMMOL.OUT with two or more characters; false when there is none.
+bool symmol_result_line(std::string& line) {
+  std::ifstream in(host::resolve("SYMMOL.OUT"), std::ios::binary);
+  if (!in) return false;
+  while (std::getline(in, line)) {
+    textio::chop_cr(line);
+    if (textio::trimmed_length(line) >= 2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::string& held_point_group() { return held_symbol; }
+
+bool is_c1(std::string_view symbol) {
+  while (!symbol.empty() && symbol.back() == ' ') symbol.remove_suffix(1);
+  while (!symbol.empty() && symbol.front() == ' ') symbol.remove_prefix(1);
+  return symbol == "C1";
+}
+
+bool read_symmol_line(std::string_view line, std::string& symbol, float& value) {
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  std::string s(line.substr(0, 7));
+  s.resize(7, ' ');
+  const std::string_view rest = line.size() > 7 ? line.substr(7) : std::string_view();
+  float v = 0.0f;
+  if (textio::list_read(rest, {&v}) != textio::Rd::Ok || !std::isfinite(v)) return false;
+  symbol = s;
+  value = v;
+  return true;
+}
+
+std::string point_group_line(std::string& symbol, float value, bool linear) {
+  symbol.resize(7, ' ');
+  float v = std::fabs(value);
+  if (v > 0.91f) v = 0.9f;
+  if (!linear)
+    return textio::fmt("(A14,A7,F5.4)", {std::string_view("Point Group = "),
+                                         std::string_view(symbol), v});
+  if (symbol.compare(0, 3, "C2v") == 0) symbol = "C(inf)v";
+  if (symbol.compare(0, 3, "D2h") == 0) symbol = "D(inf)h";
+  return textio::fmt("(A14,A7,A1,F7.4)", {std::string_view("Point Group = "),
+                                          std::string_view(symbol), std::string_view(" "), v});
+}
+
+void forget_point_group() {
+  ccpr[ccpr_word::not_c1] = 0.0f;
+  snapshot = Snapshot();
+}
+
+void point_group_command() {
+  if (srot.NATOMS <= 2) return;
+  kit::Kit& k = kit::the();
+  // Results of an earlier run must never be read as this model's.
+  remove_all("SYMMOL.OUT");
+  remove_all("SYMMETRZ.OUT");
+  const bool written = wfile();
+  const Snapshot run_model = take_snapshot();
+  k.status(9, "Calculating");
+  if (written) {
+    run_hidden(program_path(rot.drive, ":\\vurnel\\bin\\SYMMOL.EXE"));
+    run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"));
+  }
+
+  // A result is read when the point-group program has left it.
+  std::string line, symbol;
+  float value = 0.0f;
+  if (written && symmol_result_line(line) && read_symmol_line(line, symbol, value)) {
+    const bool linear = tobrel_says_linear();
+    std::string text = point_group_line(symbol, value, linear);
+    held_symbol = symbol;
+    ccpr[ccpr_word::not_c1] = is_c1(symbol) ? 0.0f : 1.0f;
+    snapshot = run_model;
+    text.resize(static_cast<size_t>(textio::trimmed_length(text)));
+    job_log_line(text + " SYMMOL, symmetry analysis by the suite's own point-group program");
+  }
+
+  k.status(7, held_symbol);
+  host::copy("SYMMOL.LST", "TAVREK.LOG");
+  for (const char* f : {"TOBREL.TXT", "SYMMOL.LST", "SYMMOL.OUT", "SYMMOL.INP"}) remove_all(f);
+  k.status(9, " ");
+  k.wait(200);
+}
+
+void align_command() {
+  if (ccpr[ccpr_word::not_c1] < 0.5f) return;
+  if (!model_matches(snapshot)) {
+    // The symmetrised coordinates were found for another model.
+    forget_point_group();
+    return;
+  }
+  std::ifstream in(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
+  if (!in) return;
+  // All lines are read before any atom moves, so a short or damaged file changes nothing.
+  std::vector<std::array<float, 3>> xyz;
+  std::string line;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    std::array<float, 3> p{};
+    if (!std::getline(in, line)) break;
+    textio::chop_cr(line);
+    for (size_t c = 0; c < 6 && c < line.size(); ++c) line[c] = ' ';
+    if (textio::list_read(line, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) break;
+    xyz.push_back(p);
+  }
+  if (static_cast<int>(xyz.size()) != srot.NATOMS) {
+    show_message({"SYMMETRZ.OUT holds symmetrised coordinates for " + std::to_string(xyz.size()) +
+                      " of " + std::to_string(srot.NATOMS) + " atoms.",
+                  "The model is left as it is."});
+    return;
+  }
+  // Turned by 2 degrees about x, so that the view down the principal axis shows some depth.
+  const float c = 0.99939084f, s = 0.0348995f;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const auto& p = xyz[static_cast<size_t>(i - 1)];
+    srot.REC(i, rec_col::x) = p[0];
+    srot.REC(i, rec_col::y) = p[1] * c - p[2] * s;
+    srot.REC(i, rec_col::z) = p[1] * s + p[2] * c;
+  }
+  wfile();
+  ofile();
+  update();
+  snapshot = take_snapshot();
+  kit::the().status(9, "View down principal axis/symm op");
+}
