@@ -2,6 +2,7 @@
 // one refresh cycle shows its three atoms in their element colours where they are projected.
 #include "core/ccpr.h"
 #include "core/colours.h"
+#include "core/connect.h"
 #include "core/drawing.h"
 #include "core/elements.h"
 #include "core/jobfile.h"
@@ -269,6 +270,60 @@ TEST_F(WaterScene, SavedFrameShowsTheThreeAtoms) {
     else
       EXPECT_NEAR(p.g, p.r, 8);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixel beside the oxygen (away from the vertical bonds) and halfway along the bond O1-H1.
+struct Probes {
+  Pixel beside, bond;
+};
+Probes probes() {
+  rot.axis = 0;
+  gl_draw_scene();
+  const float bx = screen.SX[1] + 30.0f / 800.0f;
+  const float my = screen.SY[1] * 0.45f + screen.SY[2] * 0.55f;
+  return {pixel_at(bx, screen.SY[1]), pixel_at(screen.SX[1], my)};
+}
+
+TEST_F(WaterScene, SpheresAndBondColoursFollowTheDisplayState) {
+  update();
+  // A model without bonds keeps its spheres while it is dragged.
+  srot.NBONDS = 0;
+  rotating = 1;
+  EXPECT_GT(probes().beside.r, 60);
+  rotating = 0;
+  lbond();
+
+  // A dummy atom has no sphere; its bonds are drawn.
+  drawing.label[1] = make_label("Dum1");
+  Probes p = probes();
+  EXPECT_EQ(p.beside.r, 0);
+  EXPECT_GT(p.bond.r, 60);
+  drawing.label[1] = make_label("O1");
+
+  // Outside the emphasis list: a tenth of the radius with the transparency (0: invisible).
+  emphasis.flag = 1;
+  drawing.emphasis[1] = 0.0f;
+  drawing.emphasis[2] = 1.0f;
+  EXPECT_EQ(probes().beside.r, 0);
+  emphasis.flag = 0;
+
+  // Both atoms marked while a highlight state is set: colour 16; the highlighted bond of the
+  // state: colour 8, even when both atoms are marked.
+  display.marked[1] = 1, display.marked[2] = 2, display.marked_count = 2;
+  display.highlight2 = 1;
+  p = probes();
+  EXPECT_EQ(p.bond.r, p.bond.b);  // colour 16 of map 1: magenta
+  EXPECT_GT(p.bond.r, 100);
+  EXPECT_LT(p.bond.g, 40);
+  display.highlight = 1, display.bond_a[1] = 1, display.bond_b[1] = 2;
+  p = probes();
+  EXPECT_GT(p.bond.r, 100);  // colour 8 of map 1: orange
+  EXPECT_GT(p.bond.g, p.bond.r / 4);
+  EXPECT_LT(p.bond.b, 40);
 }
 
 }  // namespace
