@@ -55,7 +55,8 @@ std::string show_real(double v, std::string_view format) {
   }
   char buf[128];
   if (kind == 'F' && w > 0 && w < 100 && d >= 0) {
-    std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+    // "#" keeps the point of F6.0: 1000 shows as "1000.".
+    std::snprintf(buf, sizeof buf, "%#*.*f", w, d, v);
     std::string s = buf;
     if (static_cast<int>(s.size()) > w) {
       // A leading zero gives way first: F3.2 shows 0.5 as ".50".

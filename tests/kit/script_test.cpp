@@ -205,3 +205,53 @@ TEST(ScriptKit, PeekSeesIdleLinesAndClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RealCase {
+  const char* format;
+  double value;
+  const char* shown;
+};
+// Fields show reals as the suite's fixed formats print them.
+const RealCase real_cases[] = {
+    {"(F4.2)", 2.5, "2.50"},     {"(F5.1)", 30.0, "30.0"},
+    {"(F6.4)", 0.01, "0.0100"},  {"(F3.2)", 0.5, ".50"},  // a tight field drops the leading zero
+    {"(F4.2)", 123.0, "****"},                            // too wide
+    {"(F6.0)", 1000.0, "1000."}, {"(F5.2)", -0.25, "-0.25"},
+};
+
+TEST(ScriptDialog, RealFieldsShowTheirFormat) {
+  std::vector<kit::Control> controls;
+  for (size_t i = 0; i < std::size(real_cases); ++i)
+    controls.push_back(kit::real_field(2000 + static_cast<int>(i), "", real_cases[i].format));
+  kit::add_dialog(119, {"19", controls});
+  kit::init_script(1, argv0, write_script("kit_reals.txt", ""), "");
+  auto d = kit::the().load_dialog(119);
+  for (size_t i = 0; i < std::size(real_cases); ++i) {
+    SCOPED_TRACE(real_cases[i].format);
+    d->put_real(2000 + static_cast<int>(i), real_cases[i].value);
+    EXPECT_EQ(d->get_text(2000 + static_cast<int>(i)), real_cases[i].shown);
+  }
+}
+
+TEST(ScriptKit, RunsAreTranscribed) {
+  auto log = temp_file("kit_run.log");
+  kit::init_script(1, argv0, write_script("kit_run.txt", ""), log.string());
+  host::RunResult r = kit::the().run({"sh", "-c", "exit 3"});
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 3);
+  std::string t = read_all(log);
+  EXPECT_NE(t.find("run wait \"sh\" \"-c\" \"exit 3\"\nrun ended 3\n"), std::string::npos) << t;
+}
+
+TEST(ScriptDeathTest, FailedHandOverIsReportedAndEndsWithCode2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    kit::init_script(1, argv0, write_script("kit_handover.txt", ""), "");
+    kit::the().hand_over({"/nonexistent/vurnel/bin/vixo", "water", "1"});
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(2), "kit: Failed to execute program");
+}
+
+}  // namespace

@@ -403,6 +403,7 @@ public:
     host::hand_over(argv, [this](const std::string& m) {
       log("message error ok " + quoted(" ") + " " + quoted(m) + " -> ok");
       log_.flush();
+      std::fprintf(stderr, "kit: %s\n", m.c_str());
     });
   }
 
