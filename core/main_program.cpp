@@ -89,35 +89,39 @@ void refuse_name(std::string_view name) {
 enum class Chosen { Job, Cancelled };
 
 // Step 14: the job check loop with its messages and the file dialog.
-Chosen choose_job(std::string name, bool plain) {
+// ask_first: straight to the file dialog (the job given cannot be reached).
+Chosen choose_job(std::string name, bool plain, bool ask_first) {
   kit::Kit& k = kit::the();
   for (;;) {
-    bool dialog = false;
-    if (!acceptable_job_name(name)) {
-      if (refused_characters(name)) refuse_name(name);
-      name = "ptest";
-      if (!plain) {
-        std::string last;
-        if (read_last_folder(last)) host::change_folder(host::map_path(last));
+    bool dialog = ask_first;
+    ask_first = false;
+    if (!dialog) {
+      if (!acceptable_job_name(name)) {
+        if (refused_characters(name)) refuse_name(name);
+        name = "ptest";
+        if (!plain) {
+          std::string last;
+          if (read_last_folder(last)) host::change_folder(host::map_path(last));
+        }
+        continue;
       }
-      continue;
+      set_job_name(name);
+      int result = 0;
+      ckfile(rot.job, rot.job_length, result);
+      if (result == -5) host::remove("ptest.ins");
+      if (result >= 10 && ccpr[ccpr_word::user_level] < 2.5f) {
+        show_message({"Tavrek will not open files in the Library",
+                      "Choose a folder outside the Library path and",
+                      "and Load from the library using Build Mode"});
+        dialog = true;
+      } else if (result == 2) {
+        show_message({"An INS file exists for the Current Jobname",
+                      "Move or Delete this INS file or Choose", "another Jobname"});
+        dialog = true;
+      }
+      if (k.os_family() == 4) ccpr[ccpr_word::os_class] = 4.0f;
+      if (!dialog) return Chosen::Job;
     }
-    set_job_name(name);
-    int result = 0;
-    ckfile(rot.job, rot.job_length, result);
-    if (result == -5) host::remove("ptest.ins");
-    if (result >= 10 && ccpr[ccpr_word::user_level] < 2.5f) {
-      show_message({"Tavrek will not open files in the Library",
-                    "Choose a folder outside the Library path and",
-                    "and Load from the library using Build Mode"});
-      dialog = true;
-    } else if (result == 2) {
-      show_message({"An INS file exists for the Current Jobname",
-                    "Move or Delete this INS file or Choose", "another Jobname"});
-      dialog = true;
-    }
-    if (k.os_family() == 4) ccpr[ccpr_word::os_class] = 4.0f;
-    if (!dialog) return Chosen::Job;
 
     for (;;) {
       auto chosen =
@@ -345,12 +349,13 @@ int main_program(int argc, char** argv) {
   }
   const std::string arg0 = k.args().empty() ? std::string() : k.args()[0];
   char drive = drive_of(arg0);
+  bool unreachable = false;  // a path start whose folder cannot be entered
   if (a.path_start) {
-    if (!a.folder.empty()) host::change_folder(host::map_path(a.folder));
-    run.folder = a.folder.empty() ? host::current_folder() : a.folder;
+    unreachable = !a.folder.empty() && !host::change_folder(host::map_path(a.folder));
+    run.folder = a.folder.empty() || unreachable ? host::current_folder() : a.folder;
     drive = drive_of(lower(arg0));
     set_drive(drive);
-    write_dir_def(a.instance, run.folder);
+    if (!unreachable) write_dir_def(a.instance, run.folder);
   }
   rot.drive = drive;
 
@@ -403,7 +408,8 @@ int main_program(int argc, char** argv) {
     name = a.job;
     set_drive(drive_of(lower(arg0)));
   }
-  if (choose_job(name, a.plain) == Chosen::Cancelled) return shut_down_tail(run);
+  if (unreachable) show_message("The folder " + a.folder + " cannot be opened.");
+  if (choose_job(name, a.plain, unreachable) == Chosen::Cancelled) return shut_down_tail(run);
   run.folder = host::current_folder();
 
   // The model is read before the job log and the key file are touched, so that a job whose

@@ -436,3 +436,24 @@ TEST(TavrekCommands, SetupBoxDecidesOverTheTrajectoryFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path whose folder does not exist leads to the file dialog, never to a job of that name in
+// whatever folder happens to be current.
+TEST(TavrekStart, PathIntoAMissingFolderAsksForTheFile) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  put(t.scratch / "water.XYZ", "not this one\n");
+  const std::string missing = (t.root / "gone").string();
+  t.run({missing + "/water.XYZ"},
+        "answer ok\nfile " + (t.work / "water.XYZ").string() + "\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "The folder " + missing + " cannot be opened.");
+  EXPECT_SHOWN(t, "status 2 \"1 water\"");
+  EXPECT_TRUE(fs::exists(t.work / "water.GEO"));
+  EXPECT_FALSE(fs::exists(t.scratch / "water.GEO"));
+  EXPECT_FALSE(fs::exists(t.root / "gone"));
+}
+
+}  // namespace
