@@ -4,11 +4,13 @@
 
 #include <QFile>
 
-#include <algorithm>  // std::clamp, std::max
-#include <charconv>   // std::from_chars
-#include <cmath>      // std::floor, std::log10, std::pow
-#include <cstdio>     // std::snprintf
-#include <cstdlib>    // std::getenv
+#include <algorithm>   // std::clamp, std::max
+#include <charconv>    // std::from_chars
+#include <cmath>       // std::floor, std::log10, std::pow
+#include <cstdio>      // std::snprintf
+#include <cstdlib>     // std::getenv, setenv
+#include <sys/stat.h>  // chmod
+#include <unistd.h>    // access, getuid
 
 namespace kit {
 
@@ -634,6 +636,15 @@ bool filter_matches(std::string_view filter, std::string_view path) {
     for (auto& p : g.second)
       if (wild_match(p, name)) return true;
   return false;
+}
+
+void ensure_runtime_folder() {
+  const char* rt = std::getenv("XDG_RUNTIME_DIR");
+  if (rt && *rt && access(rt, W_OK) == 0) return;
+  std::string dir = "/tmp/kit-runtime-" + std::to_string(getuid());
+  host::make_folders(dir);
+  chmod(dir.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 // --- Start -----------------------------------------------------------------------------------

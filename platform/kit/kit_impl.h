@@ -98,6 +98,10 @@ std::string message_lines(std::string_view text, const char* joiner);
 std::vector<std::pair<std::string, std::vector<std::string>>> parse_filter(std::string_view f);
 bool filter_matches(std::string_view filter, std::string_view path);
 
+// Qt wants a private runtime folder (XDG_RUNTIME_DIR); a root session on these machines has
+// none, so one is made in the temporary folder.
+void ensure_runtime_folder();
+
 // Backends.
 std::unique_ptr<Kit> make_qt_kit(int& argc, char** argv);
 std::unique_ptr<Kit> make_script_kit(int& argc, char** argv, const std::string& script,

@@ -44,8 +44,6 @@
 #include <cstdlib>  // std::getenv, setenv
 #include <deque>
 #include <fstream>
-#include <sys/stat.h>  // chmod
-#include <unistd.h>    // getuid, access
 
 namespace kit {
 
@@ -1148,14 +1146,7 @@ std::unique_ptr<Dialog> QtKit::load_dialog(int res) {
 }  // namespace
 
 std::unique_ptr<Kit> make_qt_kit(int& argc, char** argv) {
-  // Qt wants a private runtime folder; a root session on these machines has none.
-  const char* rt = std::getenv("XDG_RUNTIME_DIR");
-  if (!rt || !*rt || access(rt, W_OK) != 0) {
-    std::string dir = "/tmp/kit-runtime-" + std::to_string(getuid());
-    host::make_folders(dir);
-    chmod(dir.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  }
+  ensure_runtime_folder();
   return std::make_unique<QtKit>(argc, argv);
 }
 

@@ -685,6 +685,7 @@ std::unique_ptr<Kit> make_script_kit(int& argc, char** argv, const std::string& 
                                      const std::string& log) {
   // QtGui serves only text, pictures and plots here; no display is needed or used.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ensure_runtime_folder();
   return std::make_unique<ScriptKit>(argc, argv, script, log);
 }
 
