@@ -319,7 +319,8 @@ public:
   void line_to(float x, float y);
   void circle(float x, float y, float r, bool filled);
   void rectangle(float x0, float y0, float x1, float y1, bool filled);
-  void text(float x, float y, std::string_view s, float height = 0);  // 0: the default size
+  // Text from its baseline's left end; height in graphics units, 0 for the default size.
+  void text(float x, float y, std::string_view s, float height = 0);
   void plot(const Plot& p);
   virtual void update_target() = 0;  // shows 2-D drawing made on a window
 
@@ -331,15 +332,14 @@ public:
   // Prints a picture or PDF file on the default CUPS printer ("lp"); false when none.
   bool print_file(std::string_view path);
 
-  // The transcript: one line for each thing shown (script backend: the KIT_LOG file).
+  // The transcript: one line for each thing shown, written to the file named by KIT_LOG.
   virtual void log(std::string_view line) = 0;
 
-  // Shared state, used by the backends.
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  struct Impl;  // state the backends share
 
 protected:
   Kit();
+  Impl& impl() { return *impl_; }
   std::vector<std::string> args_;
   int last_answer_ = 0;
   std::unique_ptr<Impl> impl_;
