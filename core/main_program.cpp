@@ -1,5 +1,6 @@
 #include "core/main_program.h"
 
+#include "core/build_resources.h"
 #include "core/ccpr.h"
 #include "core/colours.h"
 #include "core/display_mode.h"
@@ -335,6 +336,7 @@ int main_program(int argc, char** argv) {
   k.status(5, "Bonds");
   k.install_toolbar(display_toolbar);
   gl_init();
+  make_build_icons();  // the pictures of the Build Options dialog, when missing
   ccpr[ccpr_word::pick_threshold] = 0.01f;
 
   // Command line.

@@ -1,5 +1,6 @@
 #include "core/tavrek/resources.h"
 
+#include "core/build_resources.h"
 #include "core/display_mode.h"
 #include "core/hardcopy.h"
 #include "core/setup_dialog.h"
@@ -83,5 +84,6 @@ void register_resources() {
                                      "work that used it.")}});
   kit::add_string(xyz_filter_string, "Tavrek file .XYZ|*.XYZ|");
   register_setup_dialog();
+  register_build_resources();
   register_hardcopy_dialogs();
 }

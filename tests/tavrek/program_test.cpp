@@ -344,10 +344,10 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "water  in  " + t.work.string());
-  for (const char* id : {"40003", "40013", "40014", "40015", "40031", "40052", "40081", "40085"})
+  for (const char* id : {"40013", "40014", "40015", "40031", "40052", "40081", "40085"})
     EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
-  for (const char* id : {"40002", "40004", "40005", "40006", "40007", "40012", "40020", "40039",
-                         "40044", "40045", "40060", "40064", "40065", "40067"})
+  for (const char* id : {"40002", "40003", "40004", "40005", "40006", "40007", "40012", "40020",
+                         "40039", "40044", "40045", "40060", "40064", "40065", "40067"})
     EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
 }
 
@@ -454,6 +454,29 @@ TEST(TavrekStart, PathIntoAMissingFolderAsksForTheFile) {
   EXPECT_TRUE(fs::exists(t.work / "water.GEO"));
   EXPECT_FALSE(fs::exists(t.scratch / "water.GEO"));
   EXPECT_FALSE(fs::exists(t.root / "gone"));
+}
+
+}  // namespace
+
+namespace {
+
+// The build mode is entered from the File menu and the key B, and gives the window back.
+TEST(TavrekCommands, BuildModeComesAndGoes) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40003\nmenu 40056\nkey b\nmenu 40056\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  const size_t build = t.log.find("menu 30003"), back = t.log.find("menu 30001", build);
+  ASSERT_NE(build, std::string::npos) << t.log;
+  EXPECT_NE(back, std::string::npos);
+  EXPECT_NE(t.log.find("menu 30003", back), std::string::npos);  // again through the key
+  EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
+  // The build mode gets the model as drawn: unturned here, and centred on its mean.
+  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_NEAR(c[0].z, 0.119262 - (0.119262 - 2 * 0.477047) / 3, 2e-6);
+  EXPECT_NEAR(c[1].y, 0.763239, 2e-6);
 }
 
 }  // namespace
