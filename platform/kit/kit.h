@@ -265,7 +265,7 @@ public:
   virtual void wait(int hundredths) = 0;
 
   // Dialogs, message boxes and file choices. A message's lines may be joined by '\r'.
-  virtual std::unique_ptr<Dialog> load_dialog(int res) = 0;
+  virtual std::unique_ptr<Dialog> load_dialog(int res) = 0;  // nullptr when not registered
   virtual int message(Icon icon, Buttons buttons, std::string_view text,
                       std::string_view title = " ", int default_button = 1) = 0;
   // filter: "description|pattern|..." pairs such as "Tavrek file .XYZ|*.XYZ|"; patterns

@@ -177,4 +177,33 @@ TEST(GlWindow, ResizeGivesABoundWindowItsNewSize) {
   EXPECT_GT(p.g, 245);
 }
 
+TEST(GlBitmap, SavingTheWindowMeanwhileKeepsTheBitmapBound) {
+  std::string log = start("kit_gl_rebind");
+  kit::Kit& k = kit::the();
+  k.open_window(64, 48, "Tavrek");
+  if (!k.gl_bind(kit::main_window)) {
+    if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
+    FAIL() << read_all(log);
+  }
+  glClearColor(0, 1, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  k.gl_swap();
+  kit::Target b = k.create_bitmap(32, 24);
+  ASSERT_TRUE(k.gl_bind(b));
+  k.select(kit::main_window);
+  std::string window = temp_file("kit_rebind_window.png").string();
+  ASSERT_TRUE(k.save_image(window));
+  glClearColor(0, 0, 1, 0);  // still for the bitmap
+  glClear(GL_COLOR_BUFFER_BIT);
+  k.gl_release();
+  k.select(b);
+  std::string bitmap = temp_file("kit_rebind_bitmap.png").string();
+  ASSERT_TRUE(k.save_image(bitmap));
+  Probe w = probe(window, 10, 10), p = probe(bitmap, 10, 10);
+  ASSERT_TRUE(w.ok && p.ok);
+  EXPECT_GT(w.g, 245);
+  EXPECT_GT(p.b, 245);
+  EXPECT_LT(p.g, 10);
+}
+
 }  // namespace

@@ -627,6 +627,7 @@ public:
     if (auto it = fbos_.find(t); it != fbos_.end()) {
       if (make_current()) it->second.destroy(qt_proc);
       fbos_.erase(it);
+      restore_binding();
     }
     if (auto it = children_.find(t); it != children_.end()) {
       it->second->canvas_ = nullptr;
@@ -641,6 +642,13 @@ public:
   void select(Target t) override { impl().selected = impl().canvases.count(t) ? t : main_window; }
 
   bool make_current() { return ctx_ && gl_window_ && ctx_->makeCurrent(gl_window_); }
+  // Binds the frame buffer object of the bound target again, or the window's own.
+  void restore_binding() {
+    if (auto b = fbos_.find(bound_); b != fbos_.end())
+      b->second.bind(qt_proc);
+    else if (ctx_)
+      Fbo::unbind(qt_proc, ctx_->defaultFramebufferObject());
+  }
   Fbo* fbo_for(Target t) {
     Canvas& c = impl().canvas(t);
     if (t == main_window) {
@@ -695,7 +703,8 @@ public:
     Size s = window_size();
     it->second.blit(qt_proc, ctx_->defaultFramebufferObject(), s.w, s.h);
     ctx_->swapBuffers(gl_window_);
-    if (bound_ == main_window) it->second.bind(qt_proc);
+    // A repaint may come while a bitmap is bound: its drawing goes on where it was.
+    restore_binding();
   }
   void gl_swap() override {
     if (bound_ != main_window) return;
@@ -714,7 +723,7 @@ public:
     if (it == fbos_.end() || !make_current()) return {};
     it->second.bind(qt_proc);
     QImage img = read_pixels(it->second.w, it->second.h);
-    if (bound_ != t) Fbo::unbind(qt_proc, ctx_->defaultFramebufferObject());
+    restore_binding();
     return img;
   }
   void update_target() override {

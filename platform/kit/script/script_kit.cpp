@@ -434,6 +434,7 @@ public:
     if (auto it = fbos_.find(t); it != fbos_.end()) {
       if (make_current()) it->second.destroy(egl_proc);
       fbos_.erase(it);
+      restore_binding();
     }
     impl().canvases.erase(t);
     if (impl().selected == t) impl().selected = main_window;
@@ -480,6 +481,13 @@ public:
     }
     egl_failed_ = false;
     return true;
+  }
+  // Binds the frame buffer object of the bound target again, or none.
+  void restore_binding() {
+    if (auto b = fbos_.find(bound_); b != fbos_.end())
+      b->second.bind(egl_proc);
+    else
+      Fbo::unbind(egl_proc);
   }
   bool make_current() {
     return start_egl() && eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx_);
@@ -544,7 +552,7 @@ public:
     if (it == fbos_.end()) return {};
     it->second.bind(egl_proc);
     QImage img = read_pixels(it->second.w, it->second.h);
-    if (bound_ != t) Fbo::unbind(egl_proc);
+    restore_binding();
     return img;
   }
   void update_target() override {}
