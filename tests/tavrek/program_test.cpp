@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -477,6 +478,42 @@ TEST(TavrekCommands, BuildModeComesAndGoes) {
   ASSERT_EQ(c.size(), 3u);
   EXPECT_NEAR(c[0].z, 0.119262 - (0.119262 - 2 * 0.477047) / 3, 2e-6);
   EXPECT_NEAR(c[1].y, 0.763239, 2e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// A job the user empties loses its files at the end; other jobs' files stay.
+TEST(TavrekShutDown, EmptiedJobLosesItsFiles) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  put(t.work / "water.FSA", "REM emphasis list\n");
+  put(t.work / "other.XYZ", water);
+  put(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40003\nmenu 40015\nanswer yes\nmenu 40056\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(t.work)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"RGB.LST", "other.XYZ"})) << t.log;
+}
+
+}  // namespace
+
+namespace {
+
+// A new job that never held atoms is no job the user emptied: files that merely share its name
+// stay.
+TEST(TavrekShutDown, NewJobWithoutAtomsKeepsFilesOfItsName) {
+  Tree t;
+  put(t.work / "newmol.pdb", "HETATM\n");
+  t.working_folder(1, t.work);
+  t.run({"newmol", "1"}, "menu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(slurp(t.work / "newmol.pdb"), "HETATM\n");
+  EXPECT_SHOWN(t, "status 4 \"   0\"");
 }
 
 }  // namespace
