@@ -2,12 +2,14 @@
 // Build Options dialog, the picking commands and the ways out, checked on the model, the job
 // files and the transcript.
 #include "core/build_mode.h"
+#include "core/build_ops.h"
 #include "core/build_resources.h"
 #include "core/ccpr.h"
 #include "core/colours.h"
 #include "core/display_mode.h"
 #include "core/drawing.h"
 #include "core/elements.h"
+#include "core/fragments.h"
 #include "core/geom_edit.h"
 #include "core/jobfile.h"
 #include "core/joblog.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -60,6 +63,11 @@ const char* two_waters =
     "     4  O2     4.000000    0.000000    0.119262     6     5     6\n"
     "     5  H3     4.000000    0.763239   -0.477047    21     4\n"
     "     6  H4     4.000000   -0.763239   -0.477047    21     4\n";
+const char* heavy_water =
+    "     3 heavy water\n"
+    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+    "     2  D1     0.000000    0.763239   -0.477047    21     1\n"
+    "     3  D2     0.000000   -0.763239   -0.477047    21     1\n";
 const char* methane =
     "     5 methane\n"
     "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
@@ -247,6 +255,121 @@ TEST_F(BuildMode, BuildsEthanolFromAnEmptyModelByClicks) {
   EXPECT_EQ(file("ethanol.XYZ").substr(0, 6), "     9");
 }
 
+// Every way out of the mode, and what the close-box word tells the caller.
+TEST_F(BuildMode, WaysOutSetTheCloseBoxWord) {
+  struct Case {
+    const char* script;
+    float word;
+  };
+  const Case cases[] = {
+      {"close\n", 1.0f},
+      {"key r\n", 0.0f},
+      {"menu 40056\n", 0.0f},
+      {"down 3 0.02 0.02\n", 0.0f},  // the right button at the loop head
+  };
+  job("water", slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ccpr[ccpr_word::leave_after_mode] = 1.0f - c.word;
+    NEED_GL(run(std::string(c.script) + "menu 40049\n"));  // the script goes on after the mode
+    EXPECT_FLOAT_EQ(ccpr[ccpr_word::leave_after_mode], c.word);
+    EXPECT_NOT_SHOWN("Geometry");
+    EXPECT_SHOWN("menu 30001\ntoolbar 30101\nstatus 9 \" \"");
+  }
+}
+
+// The nine library groups chosen on an empty model through their radio buttons: each becomes
+// the whole model, its marker hydrogen kept.
+TEST_F(BuildMode, EveryLibraryGroupStartsAnEmptyModel) {
+  for (int choice = first_fragment_choice; choice <= last_choice; ++choice) {
+    SCOPED_TRACE(choice);
+    std::string rel(fragment_relative_path(choice - first_fragment_choice + 1));
+    for (char& ch : rel)
+      if (ch == '\\') ch = '/';
+    std::istringstream head(slurp(root / ("tavrek/library" + rel)));
+    int atoms = 0;
+    head >> atoms;
+    ASSERT_GT(atoms, 1) << rel;
+    job("group" + std::to_string(choice));
+    NEED_GL(
+        run("down 1 0.5 0.5\nset " + std::to_string(build_radio(choice)) + " 1\npush 1\nclose\n"));
+    EXPECT_EQ(srot.NATOMS, atoms) << rel;
+    EXPECT_TRUE(is_hydrogen(srot.LABEL[srot.NATOMS])) << rel;
+    EXPECT_TRUE(symmetric_neighbours()) << rel;
+  }
+}
+
+// The picking commands on small models; neighbour lists stay symmetric after each.
+TEST_F(BuildMode, PickingCommandsChangeTheModel) {
+  using Positions = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* name;
+    const char* xyz;
+    std::function<std::string(const Positions&)> script;
+    int atoms;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      // A click on the carbon is passed over; one hydrogen goes.
+      {"Rm.H", methane,
+       [](const Positions& p) { return "menu 40005\n" + click(p[1]) + click(p[3]); }, 4,
+       [] { EXPECT_EQ(sdevic.CONN(1, conn_col::count), 3); }},
+      // Both ends capped, rC + 0.32 from their carbons.
+      {"Del.Bond", ethane,
+       [](const Positions& p) { return "menu 40042\n" + click(p[1]) + click(p[2]); }, 10,
+       [] {
+         EXPECT_NEAR(distance(1, 9), radius("C") + 0.32f, 1e-4f);
+         EXPECT_NEAR(distance(2, 10), radius("C") + 0.32f, 1e-4f);
+       }},
+      // The second hydrogen of the same oxygen is passed over; the third joins the waters.
+      {"Mk.Bond", two_waters,
+       [](const Positions& p) { return "menu 40040\n" + click(p[2]) + click(p[3]) + click(p[5]); },
+       4,
+       [] {
+         EXPECT_EQ(atoms_with_symbol("O"), 2);
+         EXPECT_NEAR(distance(1, 3), 2.0f * radius("O"), 1e-3f);
+       }},
+      // A connection for display, then all of them removed again.
+      {"Mk.Conn", two_waters,
+       [](const Positions& p) { return "menu 40024\n" + click(p[1]) + click(p[4]); }, 6,
+       [] {
+         EXPECT_EQ(workspace.marked_bond_count, 1);
+         EXPECT_EQ(sdevic.CONN(1, conn_col::count), 3);
+       }},
+      {"Rm.CONN", two_waters,
+       [](const Positions& p) {
+         return "menu 40024\n" + click(p[1]) + click(p[4]) + "menu 40025\n";
+       },
+       6,
+       [] {
+         EXPECT_EQ(workspace.marked_bond_count, 0);
+         EXPECT_EQ(sdevic.CONN(1, conn_col::count), 2);
+         EXPECT_EQ(sdevic.CONN(4, conn_col::count), 2);
+       }},
+      {"D2H", heavy_water, [](const Positions&) { return std::string("menu 40077\n"); }, 3,
+       [] {
+         EXPECT_EQ(atoms_with_symbol("D"), 0);
+         EXPECT_EQ(srot.LABEL[2], make_label("H1"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ccpr[ccpr_word::built] = 0.0f;
+    workspace.marked_bond_count = 0;
+    job("cmd", c.xyz);
+    const Positions p = positions();
+    NEED_GL(!p.empty());
+    NEED_GL(run(c.script(p) + "close\n"));
+    EXPECT_EQ(srot.NATOMS, c.atoms) << log;
+    EXPECT_TRUE(symmetric_neighbours());
+    c.check();
+    const bool changed = c.atoms != static_cast<int>(p.size()) - 1 || c.name[0] == 'D';
+    if (changed) {
+      EXPECT_FLOAT_EQ(ccpr[ccpr_word::built], 1.0f);
+    }
+  }
+}
+
 TEST_F(BuildMode, ClickOnACarbonSelectsItWithoutADialog) {
   job("ethane", ethane);
   auto p = positions();
@@ -396,11 +519,14 @@ TEST_F(BuildMode, DeletingTheLastAtomAsksBeforeResettingTheKeyFile) {
   }
 }
 
-TEST_F(BuildMode, TotalChargeAndPurgeQuestion) {
+TEST_F(BuildMode, TotalChargePurgeQuestionAndHelp) {
   job("water", slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
   ccpr[ccpr_word::user_level] = 2.0f;
+  std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "html_viewer /bin/true %f\n";
   // Purge answered No keeps everything; the Total Charge dialog stores its value.
-  NEED_GL(run("menu 40082\ndialog 123\nset 1101 -2\nok\nmenu 40015\nanswer no\nclose\n"));
+  NEED_GL(run("menu 40082\ndialog 123\nset 1101 -2\nok\nmenu 40015\nanswer no\nmenu 40006\n"
+              "close\n"));
+  EXPECT_SHOWN("run \"/bin/true\" \"" + (root / "vurnel/help/tavrek.html").string() + "\"");
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::total_charge], -2.0f);
   EXPECT_SHOWN("Do you really want to purge all files | for the water job");
   EXPECT_EQ(srot.NATOMS, 3);
