@@ -163,8 +163,9 @@ int shut_down_tail(Run& run) {
   if (requested_successor() == Successor::VixoPlot) {
     host::copy(job_file(".BGL"), "pppdens.bgl");
     close_job_log();
-    k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance, a.standalone,
-                               ccpr[ccpr_word::plot_orbital],
+    // A path start counts as standalone for every successor.
+    k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance,
+                               a.standalone || a.path_start, ccpr[ccpr_word::plot_orbital],
                                ccpr_int(ccpr[ccpr_word::plot_variant])));
   }
   for (const char* f : {"graph.dat", "graph.tmp", "spn.dat", "dens.dat"}) host::remove(f);
