@@ -370,6 +370,27 @@ TEST_F(BuildMode, PickingCommandsChangeTheModel) {
   }
 }
 
+// A molecule merged by Add.Mol (served even in an empty model) keeps the mode; one loaded
+// through the Build Options dialog leaves it.
+TEST_F(BuildMode, MoleculesFromFilesByAddMolAndByTheDialog) {
+  const std::string methanol = (root / "tavrek/library/alcohols/methanol.xyz").string();
+  job("merged");
+  NEED_GL(run("menu 40022\nfile " + methanol + "\nmenu 40022\nfile cancel\nclose\n"));
+  EXPECT_EQ(srot.NATOMS, 6);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::built], 1.0f);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::leave_after_mode], 1.0f);  // still in the mode at the close
+
+  ccpr[ccpr_word::built] = 0.0f;
+  ccpr[ccpr_word::leave_after_mode] = 1.0f;
+  job("loaded");
+  NEED_GL(run("down 1 0.5 0.5\nset 1031 1\npush 1\nfile " + methanol + "\nmenu 40049\n"));
+  EXPECT_EQ(srot.NATOMS, 6);
+  EXPECT_EQ(file("loaded.XYZ").substr(0, 6), "     6");
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::built], 1.0f);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::leave_after_mode], 0.0f);
+  EXPECT_NOT_SHOWN("Geometry");  // the mode was left at once
+}
+
 TEST_F(BuildMode, ClickOnACarbonSelectsItWithoutADialog) {
   job("ethane", ethane);
   auto p = positions();
