@@ -1,0 +1,564 @@
+#include "core/outside_programs.h"
+
+#include "core/ccpr.h"
+#include "core/hardcopy.h"
+#include "core/jobfile.h"
+#include "core/model.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr const char* wait_calc = "Wait for Calc.";
+
+// Control numbers of dialog 127.
+constexpr int choice_first = 1051, orbital_field = 1021, threshold_field = 1071;
+constexpr int choice_group = 1;
+
+std::string drive_path(std::string_view rest) {
+  return host::map_path(std::string(1, rot.drive) + std::string(rest));
+}
+
+void info(std::string_view text) {
+  kit::the().message(kit::Icon::Info, kit::Buttons::Ok, text, " ");
+}
+
+// Replaces a file with the lines, each ended by a line feed.
+bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
+  std::ofstream out(host::target(name), std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  return static_cast<bool>(out);
+}
+
+void remove_all(const std::string& name) {
+  while (host::remove(name)) {
+  }
+}
+
+// Opens a file in the host's text editor and waits for it.
+void open_in_editor(const std::string& file) {
+  std::string path = host::resolve(file);
+  if (!path.empty() && path[0] != '/') path = host::current_folder() + "/" + path;
+  std::vector<std::string> argv = host::host_program("editor", path);
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = true;
+  kit::the().run(argv, o);
+}
+
+// Starts a program that talks on its console in a terminal window of its own.
+void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
+  host::RunOptions o;
+  o.wait = wait;
+  for (const char* terminal : {"x-terminal-emulator", "xterm"}) {
+    std::vector<std::string> t = {terminal, "-e"};
+    t.insert(t.end(), argv.begin(), argv.end());
+    if (kit::the().run(t, o).started) return;
+  }
+  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                     "No terminal program (x-terminal-emulator or xterm) was found to run " +
+                         argv.front() + " in.");
+}
+
+// Starts a viewer of a role on a file beside the modeller; says so when the host has none.
+void open_beside(std::string_view role, const std::string& file, std::string_view what) {
+  std::vector<std::string> argv = host::host_program(role, file);
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No " + std::string(what) + " was found.\rName one in "
+                       "vurnel/PALDIR/hostprogs.def; the file is " + file);
+    return;
+  }
+  host::RunOptions o;
+  o.wait = false;
+  kit::the().run(argv, o);
+}
+
+// The wait note: dialog 114 shown modeless while Multiwfn runs.
+class WaitNote {
+public:
+  explicit WaitNote(std::string_view text) : d_(kit::the().load_dialog(hardcopy_wait_dialog)) {
+    if (!d_) return;
+    d_->put_text(1001, text);
+    d_->show(kit::Dialog::Show::Modeless);
+  }
+  ~WaitNote() {
+    if (d_) d_->hide();
+  }
+  WaitNote(const WaitNote&) = delete;
+  WaitNote& operator=(const WaitNote&) = delete;
+
+private:
+  std::unique_ptr<kit::Dialog> d_;
+};
+
+struct Multiwfn {
+  std::string program;  // the installed program
+  std::string molden;   // <job>.molden.input
+
+  // Runs Multiwfn hidden on the molden file with a script as its standard input and, when
+  // given, its standard output into a listing; waits for it.
+  void run(const std::string& script, const std::string& listing = {}) const {
+    host::RunOptions o;
+    o.wait = true;
+    o.stdin_file = script;
+    o.stdout_file = listing;
+    kit::the().run({program, molden}, o);
+  }
+};
+
+std::string three_digits(int n) {
+  std::string s = std::to_string(n);
+  return s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string scratch_folder() { return host::resolve(host::map_path("c:\\tavrek\\scratch")); }
+bool in_scratch_folder() { return host::current_folder() == scratch_folder(); }
+
+// Replaces the scratch folder's copies of the files with those of the job folder.
+void copy_to_scratch(std::initializer_list<const char*> files) {
+  const std::string scratch = scratch_folder();
+  for (const char* f : files) remove_all(scratch + "/" + f);
+  for (const char* f : files) host::copy(f, scratch + "/" + f);
+}
+
+void orbital_cubes(const Multiwfn& w, const std::string& list) {
+  {
+    WaitNote note(wait_calc);
+    remove_all("CUBES.TXT");
+    write_lines("cubes.txt", {"200", "3", trimmed(list), "3", "1", "0", "q"});
+    w.run("cubes.txt");
+    const std::vector<int> orbitals = orbital_list(list);
+    for (int n : orbitals) {
+      write_lines("cubes.txt", {"8", "1", three_digits(n)});
+      w.run("cubes.txt", three_digits(n) + ".LST");
+    }
+    remove_all("CUBES.TXT");
+    remove_all("orb_comp1.lst");
+    std::vector<std::string> all = {"8", "1"};
+    for (int n : orbitals) all.push_back(textio::fmt("(I3)", {n}));
+    all.push_back("q");
+    write_lines("cubes.txt", all);
+    w.run("cubes.txt", "orb_comp1.LST");
+    remove_all("CUBES.TXT");
+    remove_all("dorb.TXT");
+    remove_all("orb_comp.lst");
+    write_lines("dorb.txt", {"d-orbital info", "D 0 = -0.5*XX-0.5*YY+ZZ = dz2", "D+1 = XZ = dxz",
+                             "D-1 = YZ = dyz", "D+2 = ?3/2*(XX-YY) = dx2-y2", "D-2 = XY = dxy"});
+    host::join({"dorb.txt", "orb_comp1.lst"}, "orb_comp.lst");
+    remove_all("dorb.TXT");
+    remove_all("orb_comp1.lst");
+  }
+  open_in_editor("orb_comp.lst");
+}
+
+// Topological analysis of the electron localisation function: basin counts, then the basins
+// written as cube files for VMD.
+void elf_basins(const Multiwfn& w) {
+  {
+    WaitNote note(wait_calc);
+    const bool scratch = in_scratch_folder();
+    for (const char* f : {"topmod.txt", "topmod.lst", "basinsyn.vmd"}) remove_all(f);
+    host::copy(host::map_path("c:\\vurnel\\bin\\basinsyn.vmd"), "basinsyn.vmd");
+    write_lines("topmod.txt", {"17", "1", "9", "2", "12", "-10", "q"});
+    w.run("topmod.txt", "topmod.lst");
+    // " Number of core basins:"
+    // "  3"
+    std::string a, b, c;
+    bool found_b = false, found_c = false;
+    {
+      std::ifstream in(host::resolve("topmod.lst"), std::ios::binary);
+      std::string line, next;
+      while (std::getline(in, line)) {
+        const std::string head = line.substr(0, 22);
+        std::string* keep = head == " Number of core basins" ? &a
+                            : head == " Number of  1-synaptic" ? &b
+                            : head == " Number of  2-synaptic" ? &c
+                                                               : nullptr;
+        if (!keep) continue;
+        if (!std::getline(in, next)) break;
+        *keep = trimmed(next);
+        if (keep == &b) found_b = true;
+        if (keep == &c) found_c = true;
+      }
+    }
+    remove_all("topmod.txt");
+    write_lines("topmod.txt", second_topmod_lines(a, b, c, found_b, found_c));
+    w.run("topmod.txt");
+    remove_all("topmod.txt");
+    if (!scratch) copy_to_scratch({"basinfunc.cub", "basinsyn.cub", "basinsyn.vmd"});
+  }
+  open_in_editor("topmod.lst");
+  info("VMD files in c:\\tavrek\\scratch");
+}
+
+// A single-quoted word for /bin/sh.
+std::string sh_quote(const std::string& s) {
+  std::string q = "'";
+  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+// Oxidation states by the modified localised-orbital bonding analysis; rloba.bat is left for the
+// user to run again with an edited threshold in rloba.txt ("sh rloba.bat").
+void loba(const Multiwfn& w, double threshold) {
+  {
+    WaitNote note(wait_calc);
+    for (const char* f : {"loba.txt", "loba.lst", "rloba.txt", "rloba.lst", "rloba.bat"})
+      remove_all(f);
+    std::string edit = "${VISUAL:-${EDITOR:-vi}} rloba2.lst";
+    const std::vector<std::string> editor = host::host_program("editor", "rloba2.lst");
+    if (!editor.empty()) {
+      edit.clear();
+      for (const std::string& word : editor) edit += (edit.empty() ? "" : " ") + sh_quote(word);
+    }
+    write_lines("rloba.bat", {"#!/bin/sh",
+                              sh_quote(w.program) + " " + sh_quote(w.molden) +
+                                  " <rloba.txt >rloba.lst",
+                              "cat rloba.txt rloba.lst > rloba2.lst", edit});
+    write_lines("loba.txt", {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0",
+                             "-10", "q"});
+    host::copy("loba.txt", "rloba.txt");
+    w.run("loba.txt", "loba.lst");
+  }
+  open_in_editor("loba.lst");
+}
+
+// The electrostatic potential on the molecular surface, as PDB files for VMD.
+void esp_surface(const Multiwfn& w) {
+  {
+    WaitNote note("Wait for Calc.5");
+    const std::string esp_vmd = host::map_path("c:\\vurnel\\bin\\esp.vmd");
+    remove_all("esp.txt");
+    host::copy(esp_vmd, "esp.vmd");
+    write_lines("esp.txt", {"12", "0", "6", "-1", "-1", "q"});
+    const bool scratch = in_scratch_folder();
+    w.run("esp.txt");
+    remove_all("mol1_orca1.pdb");
+    remove_all("vtx1.pdb");
+    host::copy(job_file("_orca.pdb"), "mol1_orca1.pdb");
+    host::copy("vtx.pdb", "vtx1.pdb");
+    if (scratch)
+      host::copy(esp_vmd, "esp.vmd");
+    else
+      copy_to_scratch({"mol1_orca1.pdb", "vtx1.pdb", "esp.vmd"});
+  }
+  info("VMD files in c:\\tavrek\\scratch");
+}
+
+void hirshfeld(const Multiwfn& w) {
+  const std::string chg = job_file(".chg");
+  {
+    WaitNote note(wait_calc);
+    remove_all("hirs.txt");
+    // Only what this run writes may become the charges log.
+    remove_all(chg);
+    write_lines("hirs.txt", {"7", "1", "1", "y", "0", "q"});
+    w.run("hirs.txt");
+  }
+  if (!host::exists(chg)) {
+    info("Multiwfn wrote no " + chg + ".\r" + job_file("_chg.log") + " is left as it was.");
+    return;
+  }
+  open_in_editor(chg);
+  std::string problem;
+  if (!hirshfeld_to_charges_log(problem))
+    info(problem + "\r" + job_file("_chg.log") + " is left as it was.");
+}
+
+void spin_density(const Multiwfn& w) {
+  if (ccpr[ccpr_word::multiplicity] < 2.0f) return;
+  {
+    WaitNote note(wait_calc);
+    write_lines("spind.txt", {"5", "5", "3", "2", "0", "q"});
+    w.run("spind.txt");
+  }
+  info("Open job_orca.pdb and spindensity.cub usoing Chimera");
+  remove_all("spind.txt");
+}
+
+}  // namespace
+
+void register_outside_dialogs() {
+  using namespace kit;
+  register_hardcopy_dialogs();
+  // clang-format off
+  add_dialog(multiwfn_dialog, {"31", {
+      label(1001, "MultiWFN actions require structure  optimized in Orca"),
+      with_value(radio(1051, "Start MultiWFN", choice_group), "1"),
+      radio(1052, "MO cube files for ChimeraX plots", choice_group),
+      label(1002, "a comma delimited list + Orb.Comp."),
+      text_field(1021, ""),
+      radio(1053, "Calc. ELF ala Topmod", choice_group),
+      label(1018, "and plot files for VMD"),
+      radio(1054, "mLOBA Oxid.St.   Thres.", choice_group),
+      with_value(real_field(1071, "", "(f6.3)"), "50.000"),
+      radio(1055, "ElectroStat.Pot.Surface", choice_group),
+      radio(1048, "Hirshfeld Charges", choice_group),
+      radio(1049, "spindensity.cub file", choice_group),
+      radio(1050, "Open MULTIWFN manual", choice_group),
+      button(1, "OK", true),
+  }});
+  // clang-format on
+}
+
+std::string multiwfn_program() {
+  // Multiwfn for Linux is named without ".exe".
+  for (const char* p : {"C:\\MULTIWFN\\multiwfn.exe", "C:\\MULTIWFN\\multiwfn"})
+    if (host::size(p) > 100) return host::resolve(host::map_path(p));
+  return {};
+}
+
+std::vector<int> orbital_list(std::string_view text) {
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  const size_t want = static_cast<size_t>(std::min<long>(commas + 1, 8));
+  std::vector<int> out;
+  std::string item;
+  std::istringstream in{std::string(text)};
+  while (out.size() < want && std::getline(in, item, ',')) {
+    int n = 0;
+    if (textio::list_read(item, {&n}) != textio::Rd::Ok || n <= 0) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<std::string> second_topmod_lines(const std::string& a, const std::string& b,
+                                             const std::string& c, bool found_b, bool found_c) {
+  std::vector<std::string> l = {"17", "1", "9", "2", "12", "-5", "b"};
+  if (found_b && found_c)
+    l.insert(l.end(), {b, c});
+  else if (found_b)
+    l.insert(l.end(), {a, b});
+  else if (found_c)
+    l.insert(l.end(), {a, c});
+  else
+    l.insert(l.end(), {a, c, a, b});
+  return l;
+}
+
+bool hirshfeld_to_charges_log(std::string& problem) {
+  const std::string chg = job_file(".chg");
+  std::ifstream in(host::resolve(chg), std::ios::binary);
+  if (!in) {
+    problem = "Cannot open " + chg + ".";
+    return false;
+  }
+  // "O      0.000000    0.000000    0.119262  -0.3012345678"
+  std::string log = textio::fmt("(A23)", {std::string_view("#Orca hirshfeld charges")}) + "\n";
+  std::string line;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    if (!std::getline(in, line)) {
+      problem = chg + " holds charges for " + std::to_string(i - 1) + " of " +
+                std::to_string(srot.NATOMS) + " atoms.";
+      return false;
+    }
+    textio::chop_cr(line);
+    std::string element;
+    double x = 0, y = 0, z = 0, q = 0;
+    if (textio::read_fmt(line, "(A2,3F12.6,F15.10)", {&element, &x, &y, &z, &q}) !=
+            textio::Rd::Ok ||
+        textio::trimmed_length(textio::field(line, 39, 15)) == 0) {
+      problem = chg + " line " + std::to_string(i) + ": no charge in columns 39-53.";
+      return false;
+    }
+    log += textio::fmt("(A2,F13.6)", {std::string_view(element), q}) + "\n";
+  }
+  return replace_file(job_file("_chg.log"), log, problem);
+}
+
+void multiwfn_command() {
+  kit::Kit& k = kit::the();
+  Multiwfn w;
+  w.program = multiwfn_program();
+  if (w.program.empty()) {
+    info("Multiwfn is not installed: it was looked for as " +
+         host::map_path("C:\\MULTIWFN\\multiwfn") + ".");
+    return;
+  }
+  register_outside_dialogs();
+  std::unique_ptr<kit::Dialog> d = k.load_dialog(multiwfn_dialog);
+  if (!d) return;
+  d->put_real(threshold_field, 50.0);
+  d->show(kit::Dialog::Show::Modal);
+  const int choice = d->get_radio(choice_first);
+  const std::string list = d->get_text(orbital_field);
+  const double threshold = std::clamp(d->get_real(threshold_field), 10.0, 95.0);
+  d.reset();
+
+  if (choice == 8) {
+    const std::string manual = host::resolve(host::map_path("c:\\multiwfn\\manual\\manual.pdf"));
+    if (!host::exists(manual))
+      info("The Multiwfn manual is not installed: it was looked for as " + manual + ".");
+    else
+      open_beside("html_viewer", manual, "viewer for the manual");
+    return;
+  }
+  w.molden = job_name() + ".molden.input";
+  if (host::size(w.molden) <= 100 || (choice == 2 && trimmed(list).empty())) {
+    const std::string wfn = job_file(".WFN");
+    if (host::size(wfn) > 100) run_in_terminal({w.program, host::resolve(wfn)}, false);
+    return;
+  }
+  w.molden = host::resolve(w.molden);
+  switch (choice) {
+  case 1: run_in_terminal({w.program, w.molden}, true); break;
+  case 2: orbital_cubes(w, list); break;
+  case 3: elf_basins(w); break;
+  case 4: loba(w, threshold); break;
+  case 5: esp_surface(w); break;
+  case 6: hirshfeld(w); break;
+  case 7: spin_density(w); break;
+  default: break;
+  }
+}
+
+std::string fhz_symbol(std::string_view label) {
+  std::string s(label.substr(0, 2));
+  s.resize(2, ' ');
+  if (static_cast<unsigned char>(s[1]) < 'A') s[1] = ' ';
+  return s;
+}
+
+void zmatrix_command() {
+  kit::Kit& k = kit::the();
+  const std::string job = job_name();
+  const std::string zmat = job + "_zmat.txt";
+  remove_all("dulke.fhz");
+  const bool with_h = k.message(kit::Icon::Question, kit::Buttons::YesNo, " Include H atoms?", " ",
+                                kit::answer_no) == kit::answer_yes;
+  std::vector<std::string> lines = {job};
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const std::string sym = fhz_symbol(label_text(srot.LABEL[i]));
+    if (sym == "H " && !with_h) continue;
+    lines.push_back(textio::fmt("(A2,A1,3F9.4)",
+                                {std::string_view(sym), std::string_view(" "),
+                                 srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                                 srot.REC(i, rec_col::z)}));
+  }
+  // A Z-matrix of an earlier model is never shown as this one's.
+  remove_all(zmat);
+  if (!write_lines("dulke.fhz", lines)) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, "dulke.fhz cannot be written.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = true;
+  k.run({host::map_path("C:\\vurnel\\bin\\DULKE")}, o);
+  remove_all("dulke.fhz");
+  if (!host::exists(zmat)) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, "DULKE wrote no Z-matrix " + zmat + ".");
+    return;
+  }
+  open_in_editor(zmat);
+}
+
+void units_command() {
+  open_beside("html_viewer", host::resolve(drive_path(":\\vurnel\\bin\\pconvrt.html")),
+              "viewer for HTML pages");
+}
+
+void periodic_table_command() {
+  const std::string picture = host::resolve(drive_path(":\\VURNEL\\BIN\\PT1.PNG"));
+  if (!host::exists(picture) && !draw_periodic_table(picture)) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "The periodic table cannot be drawn into " + picture + ".");
+    return;
+  }
+  open_beside("image_viewer", picture, "image viewer");
+}
+
+void console_command() {
+  open_beside("terminal", host::current_folder(), "terminal program");
+}
+
+namespace {
+
+struct Place {
+  int row = 0, column = 0;  // rows 1-7 the periods, 9 and 10 the lanthanoids and actinoids
+};
+
+// The place of element z (1..92) in the table: the f-block elements La-Lu and Ac-U in two rows
+// below the main table.
+Place place_of(int z) {
+  if (z == 1) return {1, 1};
+  if (z == 2) return {1, 18};
+  if (z <= 18) {
+    const int row = z <= 10 ? 2 : 3, first = row == 2 ? 3 : 11;
+    const int k = z - first;
+    return {row, k < 2 ? k + 1 : k + 11};
+  }
+  if (z <= 54) {
+    const int row = z <= 36 ? 4 : 5;
+    return {row, z - (row == 4 ? 18 : 36)};
+  }
+  if (z <= 56) return {6, z - 54};
+  if (z <= 71) return {9, z - 57 + 3};
+  if (z <= 86) return {6, z - 72 + 4};
+  if (z <= 88) return {7, z - 86};
+  return {10, z - 89 + 3};
+}
+
+// Cell colours from blue (low) to red (high) electronegativity; grey without a value.
+kit::Rgb cell_colour(float en) {
+  if (en <= 0.0f) return {225, 225, 225};
+  const float t = std::clamp((en - 0.6f) / (4.2f - 0.6f), 0.0f, 1.0f);
+  const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+  return {mix(160, 255), mix(200, 170), mix(255, 150)};
+}
+
+}  // namespace
+
+bool draw_periodic_table(const std::string& path) {
+  kit::Kit& k = kit::the();
+  constexpr int width = 1900, height = 1150;
+  const kit::Target bitmap = k.create_bitmap(width, height);
+  if (bitmap == 0) return false;
+  k.select(bitmap);
+  // One unit per cell: 18 columns with margins, 10 rows with the title above.
+  k.set_units(0.0f, 0.0f, 19.0f, 11.5f);
+  k.clear({255, 255, 255});
+  k.colour({0, 0, 0});
+  k.text(0.5f, 10.8f, "Periodic Table with Allen Electronegativities", 0.45f);
+  for (int z = 1; z <= 92; ++z) {
+    const Place p = place_of(z);
+    const float x0 = 0.5f + static_cast<float>(p.column - 1);
+    const float top = 10.4f - static_cast<float>(p.row - 1) - (p.row >= 9 ? -0.3f : 0.0f);
+    const float en = atmrad.ELNEG[z];
+    k.colour(cell_colour(en));
+    k.rectangle(x0 + 0.03f, top - 0.97f, x0 + 0.97f, top - 0.03f, true);
+    k.colour({60, 60, 60});
+    k.rectangle(x0 + 0.03f, top - 0.97f, x0 + 0.97f, top - 0.03f, false);
+    k.colour({0, 0, 0});
+    k.text(x0 + 0.08f, top - 0.25f, std::to_string(z), 0.18f);
+    const auto& sym = atmrad.ELSYM[z];
+    std::string s(sym.data(), sym[1] == ' ' ? 1 : 2);
+    k.text(x0 + 0.3f, top - 0.6f, s, 0.36f);
+    if (en > 0.0f) k.text(x0 + 0.2f, top - 0.9f, textio::fmt("(F5.3)", {en}), 0.2f);
+  }
+  k.colour({0, 0, 0});
+  k.text(3.0f, 9.6f, "Allen electronegativity (Pauling units) under each symbol", 0.22f);
+  const bool ok = k.save_image(path);
+  k.destroy(bitmap);
+  k.select(kit::main_window);
+  return ok;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Display-mode commands that hand the job to outside programs or open outside documents: the
+// wavefunction-analysis program Multiwfn driven by answer scripts (84), the Z-matrix export
+// through the converter DULKE (80), the units page (78), the periodic table with Allen
+// electronegativities (83) and a terminal in the job folder (86).
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int multiwfn_dialog = 127;
+
+// Registers dialog 127 (and the wait note 114) with the kit.
+void register_outside_dialogs();
+
+// The Multiwfn program at the configured place (<root>/multiwfn, with or without ".exe"),
+// counted as installed when larger than 100 bytes; empty when it is not installed.
+std::string multiwfn_program();
+
+// Multiwfn: dialog 127, then the chosen analysis with its answer scripts fed on standard input
+// and its listings opened in the text editor. Without Multiwfn it says where it looked and
+// changes no file; without a wavefunction file of the job it does nothing.
+void multiwfn_command();
+
+// The orbital numbers of the dialog's comma-delimited list: as many as it has commas plus one,
+// at most 8, as far as they are numbers above 0.
+std::vector<int> orbital_list(std::string_view text);
+
+// The lines of the second basin script: the fixed lines, then the kept counts of core (a),
+// monosynaptic (b) and disynaptic (c) basins as far as they were found.
+std::vector<std::string> second_topmod_lines(const std::string& a, const std::string& b,
+                                             const std::string& c, bool found_b, bool found_c);
+
+// Reads <job>.chg (element, x, y, z, charge per atom) and replaces <job>_chg.log with the
+// charges. The log is replaced only when <job>.chg holds a readable line for each of the model's
+// atoms; false, with the log left as it was and `problem` saying why, otherwise.
+bool hirshfeld_to_charges_log(std::string& problem);
+
+// Write Z-matrix fhz: dulke.fhz with the atoms (hydrogens only when the user wants them), the
+// converter run on it, and its Z-matrix <job>_zmat.txt opened in the text viewer.
+void zmatrix_command();
+// The element symbol written to dulke.fhz for a label: its first two characters, the second
+// blanked when its code is below that of "A".
+std::string fhz_symbol(std::string_view label);
+
+// Convert Units: the units page pconvrt.html beside the programs, in the host's HTML viewer.
+void units_command();
+
+// Periodic Table Allen EN: PT1.PNG beside the programs in the image viewer; the picture is drawn
+// from the element table when it is not there.
+void periodic_table_command();
+// Draws the periodic table with each element's Allen electronegativity into a PNG file.
+bool draw_periodic_table(const std::string& path);
+
+// Open DOS Window: a terminal in the job folder, beside the modeller.
+void console_command();

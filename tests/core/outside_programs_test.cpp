@@ -1,0 +1,237 @@
+#include "core/outside_programs.h"
+
+#include "core/ccpr.h"
+#include "core/elements.h"
+#include "core/model.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(OutsidePrograms, OrbitalListTakesCommasPlusOneNumbersAtMostEight) {
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"12,13,14", {12, 13, 14}},
+      {" 12 , 13,14 ", {12, 13, 14}},
+      {"1,2,3,4,5,6,7,8,9,10", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"25", {25}},
+      {"5,x,7", {5}},  // the numbers before the first that is none
+      {"", {}},
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(orbital_list(text), want);
+  }
+}
+
+TEST(OutsidePrograms, SecondBasinScriptTakesTheCountsThatWereFound) {
+  const std::vector<std::string> head = {"17", "1", "9", "2", "12", "-5", "b"};
+  struct Case {
+    bool b, c;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {true, true, {"B", "C"}},
+      {true, false, {"A", "B"}},
+      {false, true, {"A", "C"}},
+      {false, false, {"A", "C", "A", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.b) + std::to_string(c.c));
+    std::vector<std::string> want = head;
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(second_topmod_lines("A", "B", "C", c.b, c.c), want);
+  }
+}
+
+TEST(OutsidePrograms, HydrogenIsTheSymbolOfHFollowedByADigitOrBlank) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"H1  ", "H "}, {"H   ", "H "}, {"H12 ", "H "}, {"Hg1 ", "Hg"},
+      {"Ho  ", "Ho"}, {"Hf2 ", "Hf"}, {"C1  ", "C "}, {"Cl1 ", "Cl"},
+  };
+  for (const auto& [label, symbol] : cases) EXPECT_EQ(fhz_symbol(label), symbol) << label;
+}
+
+// The commands in a suite tree with the fake Multiwfn, an editor that only returns, and the
+// water job in the folder "work".
+class MultiwfnCommand : public testing::Test {
+protected:
+  fs::path root, work, previous;
+
+  void SetUp() override {
+    previous = fs::current_path();
+    root = fs::temp_directory_path() / ("multiwfn-" + std::to_string(std::random_device{}()));
+    work = root / "work";
+    fs::create_directories(work);
+    fs::create_directories(root / "vurnel/PALDIR");
+    fs::create_directories(root / "vurnel/bin");
+    fs::create_directories(root / "tavrek/scratch");
+    std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "editor /bin/true\n";
+    std::ofstream(work / "water.molden.input") << std::string(200, '#') << "\n";
+    host::set_root(root.string());
+    fs::current_path(work);
+    set_job_name("water");
+    srot.NATOMS = 3;
+    srot.LABEL[1] = make_label("O1");
+    srot.LABEL[2] = make_label("H1");
+    srot.LABEL[3] = make_label("H2");
+    ccpr_start_values();
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+  void install_multiwfn() {
+    fs::create_directories(root / "multiwfn");
+    fs::copy_file(fs::path(SOURCE_ROOT) / "tests/fakes/multiwfn", root / "multiwfn/Multiwfn");
+    fs::permissions(root / "multiwfn/Multiwfn", fs::perms::owner_all, fs::perm_options::add);
+  }
+  // Runs the command on the script; returns the transcript.
+  std::string run(const std::string& script) {
+    std::ofstream(root / "script.txt") << script;
+    static char arg0[] = "core_tests";
+    char* argv[] = {arg0, nullptr};
+    kit::init_script(1, argv, (root / "script.txt").string(), (root / "log.txt").string());
+    multiwfn_command();
+    return slurp(root / "log.txt");
+  }
+  std::string calls() const { return slurp(work / "multiwfn_calls.log"); }
+};
+
+TEST_F(MultiwfnCommand, WithoutMultiwfnSaysWhereItLookedAndChangesNoFile) {
+  std::ofstream(work / "water_chg.log") << "old\n";
+  const auto before = std::distance(fs::directory_iterator(work), fs::directory_iterator());
+  const std::string log = run("answer ok\n");
+  EXPECT_NE(log.find("Multiwfn is not installed: it was looked for as " + root.string() +
+                     "/MULTIWFN/multiwfn."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("dialog 127"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), before);
+  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+}
+
+TEST_F(MultiwfnCommand, HirshfeldChargesBecomeTheChargesLog) {
+  install_multiwfn();
+  const std::string log = run("dialog 127\nset 1048 1\nok\n");
+  EXPECT_NE(calls().find("water.molden.input\n7\n1\n1\ny\n0\nq\n====="), std::string::npos)
+      << calls();
+  EXPECT_NE(log.find("run wait \"/bin/true\" \"" + (work / "water.chg").string() + "\""),
+            std::string::npos)
+      << log;
+  // The charges of the neutral molecule sum to zero in the log as in Multiwfn's file.
+  EXPECT_EQ(slurp(work / "water_chg.log"), "#Orca hirshfeld charges\n"
+                                           "O     -0.334568\n"
+                                           "H      0.167284\n"
+                                           "H      0.167284\n");
+}
+
+TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
+  install_multiwfn();
+  std::ofstream(work / "water_chg.log") << "old\n";
+  std::ofstream(work / "fake_short") << "";
+  const std::string log = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
+  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+  EXPECT_NE(log.find("water.chg holds charges for 2 of 3 atoms."), std::string::npos) << log;
+
+  // A charges file of an earlier run is never taken for this run's result.
+  fs::remove(work / "water.chg");
+  std::ofstream(work / "water.chg") << "stale\n";
+  fs::remove(root / "multiwfn/Multiwfn");
+  std::ofstream(root / "multiwfn/Multiwfn") << "#!/bin/sh\n# does nothing\n" << std::string(100, '#') << "\n";
+  fs::permissions(root / "multiwfn/Multiwfn", fs::perms::owner_all, fs::perm_options::add);
+  const std::string log2 = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
+  EXPECT_FALSE(fs::exists(work / "water.chg"));
+  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+  EXPECT_NE(log2.find("Multiwfn wrote no water.chg."), std::string::npos) << log2;
+}
+
+TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
+  install_multiwfn();
+  const std::string log = run("dialog 127\nset 1052 1\nset 1021 \"12,13,14\"\nok\n");
+  EXPECT_TRUE(fs::exists(work / "orb000012.cub"));
+  EXPECT_TRUE(fs::exists(work / "orb000014.cub"));
+  for (const char* n : {"012", "013", "014"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(slurp(work / (std::string(n) + ".LST")),
+              " Orbital composition analysis\n orbital " + std::string(n) + "\n");
+  }
+  EXPECT_EQ(slurp(work / "orb_comp.lst"),
+            "d-orbital info\nD 0 = -0.5*XX-0.5*YY+ZZ = dz2\nD+1 = XZ = dxz\nD-1 = YZ = dyz\n"
+            "D+2 = ?3/2*(XX-YY) = dx2-y2\nD-2 = XY = dxy\n"
+            " Orbital composition analysis\n orbital 12\n orbital 13\n orbital 14\n");
+  for (const char* gone : {"cubes.txt", "dorb.txt", "orb_comp1.lst"}) {
+    SCOPED_TRACE(gone);
+    EXPECT_FALSE(fs::exists(work / gone));
+  }
+  EXPECT_NE(log.find("dialog 114"), std::string::npos);  // the wait note
+  EXPECT_NE(log.find("\"/bin/true\" \"" + (work / "orb_comp.lst").string()), std::string::npos);
+  EXPECT_EQ(calls().find("unexpected"), std::string::npos);
+
+  // Ten orbitals give eight composition runs.
+  fs::remove(work / "multiwfn_calls.log");
+  run("dialog 127\nset 1052 1\nset 1021 \"1,2,3,4,5,6,7,8,9,10\"\nok\n");
+  EXPECT_TRUE(fs::exists(work / "008.LST"));
+  EXPECT_FALSE(fs::exists(work / "009.LST"));
+  const std::string c = calls();
+  size_t runs = 0;
+  for (size_t at = c.find("====="); at != std::string::npos; at = c.find("=====", at + 1)) ++runs;
+  EXPECT_EQ(runs, 10u);  // cubes, eight orbitals, all of them
+}
+
+TEST_F(MultiwfnCommand, LobaListingWithTheThresholdAndTheScriptForARerun) {
+  install_multiwfn();
+  run("dialog 127\nset 1054 1\nset 1071 33.5\nok\n");
+  EXPECT_EQ(slurp(work / "loba.lst"),
+            " Oxidation states by mLOBA, threshold 33.500%\n O  -2   H  +1   H  +1\n");
+  EXPECT_EQ(slurp(work / "loba.txt"), "19\n1\n8\n100\n33.500\nm\n0\n-10\nq\n");
+  EXPECT_EQ(slurp(work / "rloba.txt"), slurp(work / "loba.txt"));
+  EXPECT_EQ(slurp(work / "rloba.bat").substr(0, 10), "#!/bin/sh\n");
+
+  run("dialog 127\nset 1054 1\nset 1071 120\nok\n");  // kept within 10 to 95
+  EXPECT_EQ(slurp(work / "loba.txt"), "19\n1\n8\n100\n95.000\nm\n0\n-10\nq\n");
+}
+
+TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
+  install_multiwfn();
+  ccpr[ccpr_word::multiplicity] = 1.0f;
+  run("dialog 127\nset 1049 1\nok\n");
+  EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
+  ccpr[ccpr_word::multiplicity] = 3.0f;
+  const std::string log = run("dialog 127\nset 1049 1\nok\nanswer ok\n");
+  EXPECT_TRUE(fs::exists(work / "spindensity.cub"));
+  EXPECT_FALSE(fs::exists(work / "spind.txt"));
+  EXPECT_NE(log.find("Open job_orca.pdb and spindensity.cub usoing Chimera"), std::string::npos);
+}
+
+TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnFromTheElementTable) {
+  element_init();
+  static char arg0[] = "core_tests";
+  char* argv[] = {arg0, nullptr};
+  std::ofstream(root / "script.txt") << "";
+  kit::init_script(1, argv, (root / "script.txt").string(), (root / "log.txt").string());
+  ASSERT_TRUE(draw_periodic_table((root / "vurnel/bin/PT1.PNG").string()));
+  const std::string png = slurp(root / "vurnel/bin/PT1.PNG");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_NE(slurp(root / "log.txt").find("saved " + (root / "vurnel/bin/PT1.PNG").string() +
+                                         " 1900x1150"),
+            std::string::npos);
+}
+
+}  // namespace
