@@ -278,7 +278,7 @@ public:
     } else {
       fail(l.no, "the program waits for an event, the script has '" + w + "'");
     }
-    log("event " + w + (l.rest.empty() ? "" : " " + l.rest));
+    if (log_.is_open()) log("event " + w + (l.rest.empty() ? "" : " " + l.rest));
     return true;
   }
 
