@@ -2,6 +2,7 @@
 // successors: the command-line forms, the job check, the shut-down's hand-overs and the files
 // that a run leaves.
 #include "platform/host/host.h"
+#include "tests/kit/image_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +515,28 @@ TEST(TavrekShutDown, NewJobWithoutAtomsKeepsFilesOfItsName) {
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_EQ(slurp(t.work / "newmol.pdb"), "HETATM\n");
   EXPECT_SHOWN(t, "status 4 \"   0\"");
+}
+
+}  // namespace
+
+namespace {
+
+// Hardcopy & Print: the view drawn again at 640 x 480 and saved as the job's first picture.
+TEST(TavrekCommands, HardCopySavesTheView) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"}, "menu 40064\ndialog 112\nok\ndialog 113\nset 1051 1\nok\nmenu 40020\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  const fs::path png = t.work / "water_01.png";
+  ASSERT_TRUE(fs::exists(png)) << t.log;
+  const Probe centre = probe(png.string(), 320, 240);  // the oxygen, in the middle of the view
+  if (!centre.ok) GTEST_SKIP() << "ImageMagick cannot read " << png;
+  EXPECT_EQ(centre.w, 640);
+  EXPECT_EQ(centre.h, 480);
+  EXPECT_GT(centre.r, 120);
+  EXPECT_LT(centre.g, centre.r / 3);
 }
 
 }  // namespace
