@@ -184,6 +184,33 @@ TEST_F(SetupDialog, ReportsAChangedToleranceOnly) {
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::bond_tolerance], 0.4f);
 }
 
+// A choice that is not a job structure file is refused before anything changes: the folder the
+// file dialog made current and the drive are the ones before.
+TEST(OpenJob, NonXyzChoiceLeavesFolderAndDrive) {
+  const fs::path home = temp_folder("open_home"), other = temp_folder("open_other");
+  const std::string old = host::current_folder();
+  ASSERT_TRUE(host::change_folder(home.string()));
+  std::ofstream(home / "script.txt") << "file " << (other / "notes.txt").string() << "\n";
+  static char arg0[] = "core_tests";
+  char* argv[] = {arg0, nullptr};
+  kit::init_script(1, argv, (home / "script.txt").string(), (home / "log.txt").string());
+  kit::add_string(20001, "Any file|*.*|");
+  set_job_name("water");
+  rot.drive = 'd';
+  char drive = 'd';
+  std::string folder = home.string();
+  EXPECT_FALSE(open_job(drive, folder, '1'));
+  EXPECT_EQ(host::current_folder(), home.string());
+  EXPECT_EQ(drive, 'd');
+  EXPECT_EQ(rot.drive, 'd');
+  EXPECT_EQ(folder, home.string());
+  EXPECT_EQ(job_name(), "water");
+  kit::add_string(20001, "");
+  host::change_folder(old);
+  fs::remove_all(home);
+  fs::remove_all(other);
+}
+
 // The ORCA result: four header lines and one line per atom, then a CONECT record per atom.
 class OrcaResult : public ::testing::Test {
 protected:
