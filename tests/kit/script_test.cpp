@@ -40,8 +40,8 @@ TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
   auto log = temp_file("kit_dialog.log");
   kit::init_script(1, argv0,
                    write_script("kit_dialog.txt",
-                                "dialog 106\nset 1078 3.00\nset 1048 1\nset 1014 42\n"
-                                "set 1021 e\nset 1031 1\nok\n"),
+                                "dialog 106\nset\t1078\t3.00\nset 1048 1\nset 1014 42\n"
+                                "set 1021 e   \nset 1031 1\nok\n"),
                    log.string());
   auto d = kit::the().load_dialog(106);
   ASSERT_TRUE(d);

@@ -82,6 +82,8 @@ public:
     while (std::getline(in, raw)) {
       ++no;
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      for (char& c : raw)
+        if (c == '\t') c = ' ';
       std::istringstream ws(raw);
       Line l;
       l.no = no;
@@ -291,8 +293,10 @@ public:
     std::string rest = l.rest;
     for (size_t k = 1; k < word && !rest.empty(); ++k) {
       size_t sp = rest.find(' ');
-      rest = sp == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ', sp));
+      size_t next = sp == std::string::npos ? sp : rest.find_first_not_of(' ', sp);
+      rest = next == std::string::npos ? "" : rest.substr(next);
     }
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
       rest = rest.substr(1, rest.size() - 2);
     return rest;
