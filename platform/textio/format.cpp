@@ -213,6 +213,34 @@ private:
   }
 };
 
+// Copies and blank fills of a few bytes, the size of a field, as overlapping word stores: a
+// library call costs more than the copy at these sizes.
+void copy_small(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2 && n < 4) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
+
+void blank(char* to, size_t n) {
+  static constexpr char spaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n <= 16)
+    copy_small(to, spaces, n);
+  else
+    std::memset(to, ' ', n);
+}
+
 // Builds one or more records: characters land at the current column, overwriting what a
 // tab moved back over; columns skipped by X or T count only once something is written past them.
 // The string is kept longer than the records, with blanks, so that a field is written in place;
@@ -233,10 +261,7 @@ public:
     return s_.data() + at;
   }
   // Even an empty text makes the columns skipped before it count.
-  void put(std::string_view text) {
-    char* p = field(text.size());
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());
-  }
+  void put(std::string_view text) { copy_small(field(text.size()), text.data(), text.size()); }
   void fill(size_t n, char c) { std::memset(field(n), c, n); }
   void stars(int w) { fill(size_t(std::max(w, 1)), '*'); }
   void right(int w, std::string_view text) {
@@ -244,8 +269,8 @@ public:
     if (w > int(text.size())) {
       char* p = field(size_t(w));
       const size_t pad = size_t(w) - text.size();
-      std::memset(p, ' ', pad);
-      std::memcpy(p + pad, text.data(), text.size());
+      blank(p, pad);
+      copy_small(p + pad, text.data(), text.size());
       return;
     }
     put(text);
@@ -254,7 +279,7 @@ public:
   // scratch buffer holds blanks from `blanks` up to p, so that most fields are one copy.
   void right(int w, const char* blanks, const char* p, const char* e) {
     if (w > 0 && w <= e - blanks && e - p <= w) {
-      std::memcpy(field(size_t(w)), e - w, size_t(w));
+      copy_small(field(size_t(w)), e - w, size_t(w));
       return;
     }
     right(w, std::string_view(p, size_t(e - p)));
@@ -364,8 +389,16 @@ constexpr uint64_t pow10_u64[] = {1ULL,
                                   100000000000000ULL,
                                   1000000000000000ULL,
                                   10000000000000000ULL,
-                                  100000000000000000ULL};
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL,
+                                  10000000000000000000ULL};
 constexpr int max_scaled_d = 17;
+
+// Whether v has at most n digits.
+bool fits_digits(uint64_t v, int n) { return n >= 20 || (n > 0 && v < pow10_u64[n]); }
+
+// Fills the columns [start, p) of a field with blanks.
+void pad_blanks(char* start, char* p) { blank(start, size_t(p - start)); }
 // |v| below 10**(18-d) keeps |v| * 10**d within 64 bits.
 constexpr double scaled_limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10,
                                    1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1};
@@ -409,6 +442,22 @@ void write_f(Out& out, int w, int d, double v) {
   const bool neg = std::signbit(v);
   uint64_t q = 0;
   if (scaled_integer(std::fabs(v), d, q)) {
+    const int sign = neg ? 1 : 0;
+    if (w > 0 && d + 2 + sign <= w && fits_digits(q, w - 1 - sign)) {
+      // The usual case: the value fits with its leading digit; the digits go straight into
+      // the field from the last one back.
+      char* const start = out.field(size_t(w));
+      char* p = start + w;
+      for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
+      if (d % 2 != 0) {
+        *--p = char('0' + q % 10);
+        q /= 10;
+      }
+      *--p = '.';
+      p = put_digits(p, q);
+      if (neg) *--p = '-';
+      return pad_blanks(start, p);
+    }
     // The digits from the last one back: d decimals, the point, the integer part.
     Scratch b;
     char* p = b.end();
@@ -573,6 +622,13 @@ void write_g(Out& out, int w, int d, int e, T v, bool one_digit_e = false) {
 void write_i(Out& out, int w, int m, long long v) {
   const bool neg = v < 0;
   unsigned long long a = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+  if (w > 0 && (m < 0 || m == 1 || (m == 0 && a != 0)) && fits_digits(a, w - (neg ? 1 : 0))) {
+    // The usual case: the digits go straight into the field from the last one back.
+    char* const start = out.field(size_t(w));
+    char* p = put_digits(start + w, a);
+    if (neg) *--p = '-';
+    return pad_blanks(start, p);
+  }
   if (m <= 40) {
     Scratch b;
     char* p = b.end();
@@ -593,8 +649,7 @@ void write_i(Out& out, int w, int m, long long v) {
 void write_a(Out& out, int w, std::string_view s) {
   if (w < 0) return out.put(s);
   if (int(s.size()) >= w) return out.put(s.substr(0, size_t(w)));
-  out.fill(size_t(w) - s.size(), ' ');
-  out.put(s);
+  out.right(w, s);
 }
 
 void write_l(Out& out, int w, bool v) { out.right(w, v ? "T" : "F"); }
