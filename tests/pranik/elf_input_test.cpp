@@ -1,57 +1,25 @@
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 #include "tools/pranik/elf_input.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::CurrentFolder;
+using test_support::output_to_file;
+using test_support::read_file;
+using test_support::read_lines;
+using test_support::staged;
+using test_support::write_file;
 
 namespace {
-
-class TempFolder {
-public:
-  TempFolder() : old_(fs::current_path()) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("pranik-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    fs::current_path(old_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path old_, path_;
-};
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
-  return lines;
-}
 
 std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -74,7 +42,7 @@ int run(const std::vector<std::string>& args, std::string& err) {
 
 // One atom at the origin: the box reaches 5 beyond it on every side, ten points per unit.
 TEST(ElfInput, OneAtomAtOriginGivesTheWholeInputSet) {
-  TempFolder dir;
+  CurrentFolder dir;
   write_file("benz.TXT", "   1\n  0.000000  0.000000  0.000000\n");  // found without regard to case
   std::string err;
   ASSERT_EQ(run({"benz"}, err), 0) << err;
@@ -122,7 +90,7 @@ TEST(ElfInput, BoxSpansTheAtomsPlusMarginsWithTruncatedPointCounts) {
 
 // Long job names stay whole, so two that share their first 25 characters keep apart.
 TEST(ElfInput, LongJobNamesKeepWholeFileNames) {
-  TempFolder dir;
+  CurrentFolder dir;
   const std::string a = "cyclohexane_chair_b3lyp_run_one", b = "cyclohexane_chair_b3lyp_run_two";
   write_file(a + ".txt", "1\n0 0 0\n");
   write_file(b + ".txt", "1\n1 1 1\n");
@@ -146,7 +114,7 @@ TEST(ElfInput, LongJobNamesKeepWholeFileNames) {
 
 // A name the shell would split or act on reaches the script as one quoted word.
 TEST(ElfInput, ScriptQuotesJobNamesTheShellWouldSplit) {
-  TempFolder dir;
+  CurrentFolder dir;
   const std::string job = "my job;x";
   write_file(job + ".txt", "1\n0 0 0\n");
   std::string err;
@@ -178,7 +146,7 @@ TEST(ElfInput, FailuresLeaveTheAnswerFilesAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder dir;
+    CurrentFolder dir;
     if (c.txt) write_file("job.txt", c.txt);
     write_file("job_1.inp", "earlier\n");
     std::string err;
@@ -191,12 +159,9 @@ TEST(ElfInput, FailuresLeaveTheAnswerFilesAlone) {
 }
 
 TEST(PranikProgram, RunsFromTheSuiteTree) {
-  TempFolder dir;
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/pranik";
-  host::RunOptions opt;
-  opt.folder = dir.path().string();
-  opt.stdout_file = (dir.path() / "out.txt").string();
-  opt.stderr_to_stdout = true;
+  CurrentFolder dir;
+  const std::string program = staged("pranik");
+  const host::RunOptions opt = output_to_file(dir.path());
   write_file("benz.txt", "1\n0 0 0\n");
   auto res = host::run({program, "benz"}, opt);
   ASSERT_TRUE(res.started);

@@ -1,51 +1,26 @@
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 #include "tools/quenda/orca_opt.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::CurrentFolder;
+using test_support::Output;
+using test_support::output_to_file;
+using test_support::read_file;
+using test_support::staged;
+using test_support::write_file;
 
 namespace {
 
 const fs::path data = fs::path(DATA_DIR) / "orca-5.0";
-
-class TempFolder {
-public:
-  TempFolder() : old_(fs::current_path()) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("quenda-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    fs::current_path(old_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path old_, path_;
-};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 struct Outcome {
   int rc;
@@ -79,7 +54,7 @@ std::string cut_before(const std::string& text, const std::string& stop, int occ
 }  // namespace
 
 TEST(OrcaOptimisation, ConvergedRunGivesFinalCoordinatesAndNoInsFile) {
-  TempFolder dir;
+  CurrentFolder dir;
   fs::copy_file(data / "converged.lst", "water.lst");
   const Outcome r = run({"water"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -89,7 +64,7 @@ TEST(OrcaOptimisation, ConvergedRunGivesFinalCoordinatesAndNoInsFile) {
 }
 
 TEST(OrcaOptimisation, UnconvergedRunGivesLatestCycleAndInsFile) {
-  TempFolder dir;
+  CurrentFolder dir;
   fs::copy_file(data / "not_converged.lst", "not_converged.LST");  // found without regard to case
   const Outcome r = run({"not_converged"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -100,7 +75,7 @@ TEST(OrcaOptimisation, UnconvergedRunGivesLatestCycleAndInsFile) {
 
 // A listing that ends inside a cycle's coordinates keeps the last whole geometry, never a mix.
 TEST(OrcaOptimisation, CycleCutOffByTheEndOfTheListingIsLeftOut) {
-  TempFolder dir;
+  CurrentFolder dir;
   fs::copy_file(data / "cut_off_in_cycle.lst", "cut.lst");
   const Outcome r = run({"cut"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -165,7 +140,7 @@ TEST(OrcaOptimisation, FailuresWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder dir;
+    CurrentFolder dir;
     if (c.listing) write_file(c.listing, c.text);
     const Outcome r = run({"job"});
     EXPECT_EQ(r.rc, 1);
@@ -180,11 +155,9 @@ TEST(OrcaOptimisation, FailuresWriteNothing) {
 }
 
 TEST(QuendaProgram, RunsFromTheSuiteTree) {
-  TempFolder dir;
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/quenda";
-  host::RunOptions opt;
-  opt.folder = dir.path().string();
-  opt.stdout_file = (dir.path() / "out.txt").string();
+  CurrentFolder dir;
+  const std::string program = staged("quenda");
+  const host::RunOptions opt = output_to_file(dir.path(), Output::Stdout);
   fs::copy_file(data / "converged.lst", "water.lst");
   auto res = host::run({program, "water"}, opt);
   ASSERT_TRUE(res.started);

@@ -1,17 +1,21 @@
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 #include "standins/symmol/symmol.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::CurrentFolder;
+using test_support::output_to_file;
+using test_support::read_lines;
+using test_support::staged;
 
 namespace {
 
@@ -20,33 +24,6 @@ const char* const header = "  1.  1.  1.  90.  90.  90.\n 1 1 .300000 .300000\n"
 bool read(const std::string& text, symmol::Input& input, std::string& error) {
   std::istringstream in(text);
   return symmol::read_input(in, input, error);
-}
-
-// A fresh folder made current for one test; the old current folder comes back afterwards.
-class TempFolder {
-public:
-  TempFolder() : old_(fs::current_path()) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("symmol-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    fs::current_path(old_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path old_, path_;
-};
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
-  return lines;
 }
 
 }  // namespace
@@ -129,14 +106,11 @@ TEST(SymmolInput, RefusesWhatGivesNoSoundResult) {
 // The staged program on a SYMMOL.INP in the modeller's layout, its results read the way the
 // Point Group and Align commands read them.
 TEST(SymmolProgram, WritesWhatThePointGroupCommandReads) {
-  TempFolder dir;
+  CurrentFolder dir;
   // The modeller names the program by its drive path; ".EXE" and the case do not matter.
   host::set_root(SUITE_TREE);
   const std::string program = "x:\\vurnel\\bin\\SYMMOL.EXE";
-  host::RunOptions opt;
-  opt.folder = dir.path().string();
-  opt.stdout_file = (dir.path() / "out.txt").string();
-  opt.stderr_to_stdout = true;
+  const host::RunOptions opt = output_to_file(dir.path());
 
   struct Case {
     const char* fixture;
@@ -190,12 +164,9 @@ TEST(SymmolProgram, WritesWhatThePointGroupCommandReads) {
 // Without a readable input: one line on standard error, a non-zero exit and no result files,
 // not even those of an earlier run.
 TEST(SymmolProgram, FailsCleanlyWithoutInput) {
-  TempFolder dir;
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/symmol";
-  host::RunOptions opt;
-  opt.folder = dir.path().string();
-  opt.stdout_file = (dir.path() / "out.txt").string();
-  opt.stderr_to_stdout = true;
+  CurrentFolder dir;
+  const std::string program = staged("symmol");
+  const host::RunOptions opt = output_to_file(dir.path());
   const char* results[] = {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"};
 
   struct Case {

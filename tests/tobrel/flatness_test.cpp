@@ -1,5 +1,6 @@
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tests/support/test_support.h"
 #include "tools/tobrel/flatness.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,16 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::CurrentFolder;
+using test_support::output_to_file;
+using test_support::read_lines;
+using test_support::staged;
+using test_support::write_file;
 
 namespace {
 
@@ -45,37 +49,6 @@ bool compute(const std::string& text, tobrel::Input& input, tobrel::Result& resu
   return tobrel::read_input(in, input, error) && tobrel::flatness(input, result, error);
 }
 
-// A fresh folder made current for one test; the old current folder comes back afterwards.
-class TempFolder {
-public:
-  TempFolder() : old_(fs::current_path()) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("tobrel-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    fs::current_path(old_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path old_, path_;
-};
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
-  return lines;
-}
-
 const std::vector<Atom> square = {
     {"C1", 0, 0, 0}, {"C2", 1.4, 0, 0}, {"C3", 1.4, 1.4, 0}, {"C4", 0, 1.4, 0}};
 
@@ -83,7 +56,7 @@ const std::vector<Atom> square = {
 
 // A flat molecule in z = 0: the plane 0 0 -1 0, no height, and the report in its layout.
 TEST(Flatness, FlatSquareGivesPlaneZ0AndEveryReportLine) {
-  TempFolder dir;
+  CurrentFolder dir;
   write_file("tobrel.lst", flatness_input(square));
   std::ostringstream err;
   ASSERT_EQ(tobrel::run(err), 0) << err.str();
@@ -258,12 +231,9 @@ TEST(FlatnessInput, RefusesWhatGivesNoSoundResult) {
 // The staged program: a report from tobrel.lst; without input a message, exit code 1 and no
 // report of an earlier run left behind.
 TEST(TobrelProgram, RunsFromTheSuiteTree) {
-  TempFolder dir;
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/tobrel";
-  host::RunOptions opt;
-  opt.folder = dir.path().string();
-  opt.stdout_file = (dir.path() / "out.txt").string();
-  opt.stderr_to_stdout = true;
+  CurrentFolder dir;
+  const std::string program = staged("tobrel");
+  const host::RunOptions opt = output_to_file(dir.path());
 
   write_file("TOBREL.LST", flatness_input(square));  // names match without regard to case
   auto res = host::run({program}, opt);
