@@ -4,7 +4,6 @@
 #include "core/jobfile.h"
 #include "core/joblog.h"
 #include "core/model.h"
-#include "core/notify.h"
 #include "core/refresh.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -153,7 +152,8 @@ void point_group_command() {
   std::string line, symbol;
   float value = 0.0f;
   if (written && symmol_result_line(line) && read_symmol_line(line, symbol, value)) {
-    const bool linear = tobrel_says_linear();
+    // Our point-group program names the linear groups itself.
+    const bool linear = tobrel_says_linear() || symbol.find("(inf)") != std::string::npos;
     std::string text = point_group_line(symbol, value, linear);
     held_symbol = symbol;
     ccpr[ccpr_word::not_c1] = is_c1(symbol) ? 0.0f : 1.0f;
@@ -190,9 +190,10 @@ void align_command() {
     xyz.push_back(p);
   }
   if (static_cast<int>(xyz.size()) != srot.NATOMS) {
-    show_message({"SYMMETRZ.OUT holds symmetrised coordinates for " + std::to_string(xyz.size()) +
-                      " of " + std::to_string(srot.NATOMS) + " atoms.",
-                  "The model is left as it is."});
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "SYMMETRZ.OUT holds symmetrised coordinates for " +
+                           std::to_string(xyz.size()) + " of " + std::to_string(srot.NATOMS) +
+                           " atoms.\rThe model is left as it is.");
     return;
   }
   // Turned by 2 degrees about x, so that the view down the principal axis shows some depth.
