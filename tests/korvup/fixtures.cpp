@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace korvup_test {
 
@@ -37,29 +35,6 @@ Eigen::MatrixXd random_matrix(int n, std::mt19937& rng) {
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) m(i, j) = u(rng);
   return m;
-}
-
-TempFolder::TempFolder() {
-  static int serial = 0;
-  std::random_device rd;
-  path = std::filesystem::temp_directory_path() / fmt::format("korvup_test_{}_{}", rd(), ++serial);
-  std::filesystem::create_directories(path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-void TempFolder::write(const std::string& name, const std::string& text) const {
-  std::ofstream(path / name, std::ios::binary) << text;
-}
-
-std::string TempFolder::read(const std::string& name) const {
-  std::ifstream in(path / name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace korvup_test

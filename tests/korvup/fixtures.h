@@ -2,7 +2,6 @@
 // Small graphics files made in the test: atoms, exponents, coefficients, transformation block.
 #include <Eigen/Core>
 
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,14 +22,5 @@ std::string graph_text(const std::vector<FixAtom>& atoms, int nelecs, int F, int
 
 // Random coefficients in [-1, 1].
 Eigen::MatrixXd random_matrix(int n, std::mt19937& rng);
-
-// A fresh empty folder under the system's temporary folder, removed with the object.
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder();
-  ~TempFolder();
-  void write(const std::string& name, const std::string& text) const;
-  std::string read(const std::string& name) const;
-};
 
 }  // namespace korvup_test

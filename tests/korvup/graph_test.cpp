@@ -1,4 +1,5 @@
 #include "tests/korvup/fixtures.h"
+#include "tests/support/test_support.h"
 #include "tools/korvup/graph.h"
 
 #include <gtest/gtest.h>
@@ -125,9 +126,9 @@ TEST(GraphDat, RejectsBadFilesWithTheLineAndLimit) {
 }
 
 TEST(CubeRequest, ReadsSevenValuesAndChecksTheGrid) {
-  korvup_test::TempFolder t;
+  test_support::TempFolder t;
   t.write("a.KEW", "10007,750,1,64,-36,0,5\n");
-  const Request q = read_request((t.path / "a.KEW").string());
+  const Request q = read_request(t.at("a.KEW"));
   EXPECT_EQ(q.S, 10007);
   EXPECT_EQ(q.N, 64);
   EXPECT_EQ(q.L, -36);
@@ -136,7 +137,7 @@ TEST(CubeRequest, ReadsSevenValuesAndChecksTheGrid) {
                           "10007 750 1 64 0 0 -1\n", "10007 750 1 64\n"}) {
     SCOPED_TRACE(bad);
     t.write("b.KEW", bad);
-    EXPECT_THROW(read_request((t.path / "b.KEW").string()), Failure);
+    EXPECT_THROW(read_request(t.at("b.KEW")), Failure);
   }
-  EXPECT_THROW(read_request((t.path / "none.KEW").string()), Failure);
+  EXPECT_THROW(read_request(t.at("none.KEW")), Failure);
 }

@@ -1,32 +1,26 @@
 #include "platform/host/host.h"
 #include "tests/korvup/fixtures.h"
+#include "tests/support/test_support.h"
 #include "tools/korvup/korvup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 using namespace korvup;
-using korvup_test::TempFolder;
+using test_support::read_file;
+using test_support::TempFolder;
 
 namespace {
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void copy_fixture(const TempFolder& t, const char* folder) {
   for (const char* name : {"pppdens.KEW", "graph.dat", "pppdens.atl"})
-    std::filesystem::copy_file(std::filesystem::path(DATA_DIR) / folder / name, t.path / name);
+    std::filesystem::copy_file(std::filesystem::path(DATA_DIR) / folder / name, t.path() / name);
 }
 
 bool any_cube(const TempFolder& t) {
-  for (const auto& e : std::filesystem::directory_iterator(t.path))
+  for (const auto& e : std::filesystem::directory_iterator(t.path()))
     if (e.path().extension() == ".cub") return true;
   return false;
 }
@@ -121,14 +115,14 @@ TEST(CubeFile, HydrogenOneSOnThreePointsIsTheWholeExpectedText) {
   TempFolder t;
   copy_fixture(t, "h1s");
   std::ostringstream err;
-  ASSERT_EQ(korvup_main(t.path.string(), err), 0) << err.str();
+  ASSERT_EQ(korvup_main(t.path().string(), err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(t.read("mo_001.cub"), read_file(std::filesystem::path(DATA_DIR) / "h1s_3.cub"));
 
   // The request's second, third and sixth values change nothing.
-  std::filesystem::remove(t.path / "mo_001.cub");
+  std::filesystem::remove(t.path() / "mo_001.cub");
   t.write("pppdens.KEW", "10001 3000 7 3 0 2 1\n");
-  ASSERT_EQ(korvup_main(t.path.string(), err), 0) << err.str();
+  ASSERT_EQ(korvup_main(t.path().string(), err), 0) << err.str();
   EXPECT_EQ(t.read("mo_001.cub"), read_file(std::filesystem::path(DATA_DIR) / "h1s_3.cub"));
 }
 
@@ -193,12 +187,12 @@ TEST(CubeFile, HeaderOriginAndStepsInBohr) {
 TEST(CubeFile, AtomLinesAreCutOrPaddedTo53Characters) {
   TempFolder t;
   t.write("pppdens.atl", std::string(60, '1') + "\r\nshort\nunused\n");
-  const auto lines = read_atom_lines((t.path / "pppdens.atl").string(), 2);
+  const auto lines = read_atom_lines(t.at("pppdens.atl"), 2);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(53, '1'));
   EXPECT_EQ(lines[1], "short" + std::string(48, ' '));
-  EXPECT_TRUE(read_atom_lines((t.path / "pppdens.atl").string(), 0).empty());
-  EXPECT_THROW(read_atom_lines((t.path / "pppdens.atl").string(), 4), Failure);
+  EXPECT_TRUE(read_atom_lines(t.at("pppdens.atl"), 0).empty());
+  EXPECT_THROW(read_atom_lines(t.at("pppdens.atl"), 4), Failure);
 }
 
 TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
@@ -221,10 +215,10 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     SCOPED_TRACE(c.what);
     TempFolder t;
     copy_fixture(t, "h1s");
-    if (c.remove) std::filesystem::remove(t.path / c.remove);
+    if (c.remove) std::filesystem::remove(t.path() / c.remove);
     if (c.kew) t.write("pppdens.KEW", std::string(c.kew) + "\n");
     std::ostringstream err;
-    EXPECT_EQ(korvup_main(t.path.string(), err), 1);
+    EXPECT_EQ(korvup_main(t.path().string(), err), 1);
     const std::string e = err.str();
     EXPECT_EQ(e.find("korvup: "), 0u) << e;
     EXPECT_NE(e.find(c.message), std::string::npos) << e;
@@ -236,29 +230,26 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
 TEST(KorvupProgram, InputsAreFoundWithoutRegardToCase) {
   TempFolder t;
   copy_fixture(t, "h1s");
-  std::filesystem::rename(t.path / "pppdens.KEW", t.path / "PPPDENS.kew");
-  std::filesystem::rename(t.path / "graph.dat", t.path / "GRAPH.DAT");
+  std::filesystem::rename(t.path() / "pppdens.KEW", t.path() / "PPPDENS.kew");
+  std::filesystem::rename(t.path() / "graph.dat", t.path() / "GRAPH.DAT");
   std::ostringstream err;
-  EXPECT_EQ(korvup_main(t.path.string(), err), 0) << err.str();
-  EXPECT_TRUE(std::filesystem::exists(t.path / "mo_001.cub"));
+  EXPECT_EQ(korvup_main(t.path().string(), err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(t.path() / "mo_001.cub"));
 }
 
 TEST(KorvupProgram, StagedProgramExitsNonZeroOnFailure) {
-  const std::string program = std::string(SUITE_TREE) + "/vurnel/bin/korvup";
+  const std::string program = test_support::staged("korvup");
   TempFolder t;
   copy_fixture(t, "h1s");
-  host::RunOptions run;
-  run.folder = t.path.string();
-  run.stdout_file = (t.path / "out.txt").string();
-  run.stderr_to_stdout = true;
+  const host::RunOptions run = test_support::output_to_file(t.path());
   const host::RunResult ok = host::run({program}, run);
   ASSERT_TRUE(ok.started);
   EXPECT_EQ(ok.exit_code, 0);
   EXPECT_EQ(t.read("out.txt"), "");  // nothing on standard output
   EXPECT_EQ(t.read("mo_001.cub"), read_file(std::filesystem::path(DATA_DIR) / "h1s_3.cub"));
 
-  std::filesystem::remove(t.path / "mo_001.cub");
-  std::filesystem::remove(t.path / "graph.dat");
+  std::filesystem::remove(t.path() / "mo_001.cub");
+  std::filesystem::remove(t.path() / "graph.dat");
   const host::RunResult bad = host::run({program}, run);
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(t.read("out.txt"), "korvup: graph.dat: cannot open the MOPAC graphics file\n");
