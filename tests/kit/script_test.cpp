@@ -255,3 +255,33 @@ TEST(ScriptDeathTest, FailedHandOverIsReportedAndEndsWithCode2) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BadLine {
+  const char* line;
+  const char* expect;
+};
+const BadLine bad_lines[] = {
+    {"key 1e20", "script line 1: '1e20' is not a whole number"},
+    {"down 1 left top", "script line 1: 'left' is not a number"},
+    {"menu", "script line 1: 'menu' needs more values"},
+    {"resize 0 480", "script line 1: no window of that size"},
+    {"dance 3", "script line 1: the program waits for an event, the script has 'dance'"},
+};
+
+void wait_on(const BadLine& b) {
+  kit::init_script(1, argv0, write_script("kit_badline.txt", std::string(b.line) + "\n"), "");
+  kit::the().wait_event();
+  std::exit(0);
+}
+
+TEST(ScriptDeathTest, BadEventLinesFailWithTheLineNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& b : bad_lines) {
+    SCOPED_TRACE(b.line);
+    EXPECT_EXIT(wait_on(b), testing::ExitedWithCode(3), b.expect);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <QGuiApplication>
 
+#include <cmath>    // std::floor, std::abs
 #include <cstdio>   // std::fprintf
 #include <cstdlib>  // std::_Exit, setenv
 #include <fstream>
@@ -214,9 +215,19 @@ public:
         fail(l.no, "'" + l.words[i] + "' is not a number");
       }
     };
+    auto integer = [&](size_t i) -> int {
+      double v = num(i);
+      if (v != std::floor(v) || v < -1e9 || v > 1e9)
+        fail(l.no, "'" + l.words[i] + "' is not a whole number");
+      return static_cast<int>(v);
+    };
+    auto coordinate = [&](size_t i) -> float {
+      double v = num(i);
+      if (!(std::abs(v) < 1e9)) fail(l.no, "'" + l.words[i] + "' is no position");
+      return static_cast<float>(v);
+    };
     auto pos_from = [&](size_t i) {
-      if (l.words.size() > i + 1)
-        cx_ = static_cast<float>(num(i)), cy_ = static_cast<float>(num(i + 1));
+      if (l.words.size() > i + 1) cx_ = coordinate(i), cy_ = coordinate(i + 1);
     };
     ++pos_;
     e = {};
@@ -227,7 +238,7 @@ public:
       if (k.size() == 1 && !std::isdigit(static_cast<unsigned char>(k[0])))
         code = static_cast<unsigned char>(k[0]);
       else
-        code = static_cast<int>(num(1));
+        code = integer(1);
       pos_from(2);
       e = {Ev::Key, code, cx_, cy_, 0};
     } else if (w == "down" || w == "up" || w == "move") {
@@ -235,7 +246,7 @@ public:
       if (w == "move") {
         pos_from(1);
       } else {
-        button = static_cast<int>(num(1));
+        button = integer(1);
         pos_from(2);
       }
       if (w != "down" && !tracking_) {
@@ -247,12 +258,12 @@ public:
                        : Ev::MouseMove,
            button, cx_, cy_, 0};
     } else if (w == "menu") {
-      e = {Ev::Command, static_cast<int>(num(1)), cx_, cy_, 0};
+      e = {Ev::Command, integer(1), cx_, cy_, 0};
     } else if (w == "expose") {
       e = {Ev::Expose, 0, cx_, cy_, 0};
     } else if (w == "resize") {
       Canvas& c = impl().canvas(main_window);
-      c.w = static_cast<int>(num(1)), c.h = static_cast<int>(num(2));
+      c.w = integer(1), c.h = integer(2);
       if (c.w < 1 || c.h < 1 || c.w > 16384 || c.h > 16384) fail(l.no, "no window of that size");
       if (bound_ == main_window && make_current())
         if (Fbo* f = fbo_for(main_window)) f->bind(egl_proc);
@@ -261,7 +272,7 @@ public:
       e = {Ev::Close, 0, cx_, cy_, 0};
     } else if (w == "idle") {
       // This peek is the first of the idle ones.
-      idle_ = peeking ? std::max(0, static_cast<int>(num(1)) - 1) : 0;
+      idle_ = peeking ? std::max(0, integer(1) - 1) : 0;
       return false;
     } else if (w == "set") {
       ScriptDialog* d = current_modeless(l);
@@ -270,7 +281,7 @@ public:
       return false;
     } else if (w == "field" || w == "push") {
       ScriptDialog* d = current_modeless(l);
-      int id = static_cast<int>(num(1));
+      int id = integer(1);
       if (w == "field" && !field_events_) {
         log("ignored field " + std::to_string(id) + " (field messages off)");
         return false;
