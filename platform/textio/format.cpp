@@ -448,10 +448,19 @@ void write_f(Out& out, int w, int d, double v) {
       // the field from the last one back.
       char* const start = out.field(size_t(w));
       char* p = start + w;
-      for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
-      if (d % 2 != 0) {
-        *--p = char('0' + q % 10);
-        q /= 10;
+      if (d <= 9) {
+        // The decimals fit 32 bits, which divide faster.
+        const uint64_t ip = q / pow10_u64[d];
+        uint32_t fp = uint32_t(q - ip * pow10_u64[d]);
+        for (int k = 0; k + 1 < d; k += 2, fp /= 100) p = put_two(p, fp % 100);
+        if (d % 2 != 0) *--p = char('0' + fp);
+        q = ip;
+      } else {
+        for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
+        if (d % 2 != 0) {
+          *--p = char('0' + q % 10);
+          q /= 10;
+        }
       }
       *--p = '.';
       p = put_digits(p, q);
