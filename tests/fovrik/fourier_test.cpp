@@ -1,4 +1,5 @@
 // Reading density map files and writing the Fourier map file.
+#include "tests/support/test_support.h"
 #include "tools/fovrik/fourier.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -188,9 +188,8 @@ TEST(FovrikMap, FailureWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const fs::path folder =
-        fs::path(testing::TempDir()) / ("fovrik-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
+    const test_support::TempFolder temp;
+    const fs::path& folder = temp.path();
     if (!c.file.empty()) std::ofstream(folder / "pppdens.agl") << c.file;
     std::ofstream(folder / "pptest.fou") << "an earlier map\n";
     std::ostringstream err;
@@ -202,6 +201,5 @@ TEST(FovrikMap, FailureWritesNothing) {
     EXPECT_EQ(line, "an earlier map");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
               c.file.empty() ? 1 : 2);
-    fs::remove_all(folder);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 namespace korvup_test {
 
 std::string graph_text(const std::vector<FixAtom>& atoms, int nelecs, int F, int R,

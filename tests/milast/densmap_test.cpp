@@ -1,5 +1,6 @@
 // The density map routines: reading the cube group, scaling, the threshold search, the lobe
 // outline, the bonds, and what a failed run leaves behind.
+#include "tests/support/test_support.h"
 #include "tools/milast/densmap.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -292,9 +292,8 @@ TEST(MilastRun, FailureLeavesNoMap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const fs::path folder =
-        fs::path(testing::TempDir()) / ("milast-run-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
+    const test_support::TempFolder temp;
+    const fs::path& folder = temp.path();
     if (c.kew) std::ofstream(folder / "pppdens.KEW") << c.kew << "\n";
     std::string text = c.punch;
     if (std::string(c.why).starts_with("every")) {
@@ -312,6 +311,5 @@ TEST(MilastRun, FailureLeavesNoMap) {
       for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       EXPECT_FALSE(name.starts_with("pppdens.agl") || name.starts_with("pppdens.bgl")) << name;
     }
-    fs::remove_all(folder);
   }
 }
