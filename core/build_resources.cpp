@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -36,14 +37,38 @@ bool draw_icon(int choice, const std::string& path) {
     TemplateBuffer buf;
     pload(rec, buf, 0.0f, 0.0f);
     n = rec.points;
+    // A view with the bond to the parent pointing down and the first outer point in the plane
+    // of the picture; depth shows as a slight oblique shift.
+    using V = std::array<float, 3>;
+    const auto point = [&](int k) { return V{buf.p(k, 1), buf.p(k, 2), buf.p(k, 3)}; };
+    const auto sub = [](V a, V b) { return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto dot = [](V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto unit = [&](V a) {
+      const float l = std::sqrt(dot(a, a));
+      return l > 1e-6f ? V{a[0] / l, a[1] / l, a[2] / l} : V{0, 0, 0};
+    };
+    const V up = unit(sub(point(1), point(2)));
+    V side{0, 0, 0};
+    for (int k = 3; k <= n && dot(side, side) == 0.0f; ++k) {
+      const V w = sub(point(k), point(1));
+      const float along = dot(w, up);
+      side = unit(V{w[0] - along * up[0], w[1] - along * up[1], w[2] - along * up[2]});
+    }
+    if (dot(side, side) == 0.0f) side = unit(std::fabs(up[0]) < 0.9f ? V{1, 0, 0} : V{0, 1, 0});
+    {
+      const float along = dot(side, up);
+      side = unit(V{side[0] - along * up[0], side[1] - along * up[1], side[2] - along * up[2]});
+    }
+    const V depth{up[1] * side[2] - up[2] * side[1], up[2] * side[0] - up[0] * side[2],
+                  up[0] * side[1] - up[1] * side[0]};
     for (int k = 1; k <= n; ++k) {
       const auto i = static_cast<size_t>(k - 1);
-      u[i] = buf.p(k, 1) + 0.45f * buf.p(k, 2);
-      v[i] = buf.p(k, 3) + 0.30f * buf.p(k, 2);
+      const V w = sub(point(k), point(1));
+      u[i] = dot(w, side) + 0.35f * dot(w, depth);
+      v[i] = dot(w, up) + 0.25f * dot(w, depth);
     }
-  } else {  // a single bond: the new atom and its parent
-    u = {0.0f, -1.0f};
-    v = {0.0f, 0.0f};
+  } else {  // a single bond: the new atom above its parent
+    v = {0.0f, -1.0f};
   }
   float lo_u = u[0], hi_u = u[0], lo_v = v[0], hi_v = v[0];
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
