@@ -1,5 +1,5 @@
 #include "platform/host/host.h"
-#include "tests/host/temp_tree.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,16 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using test_support::TempFolder;
 
 namespace {
 
 // A job folder as a chemist leaves it: mixed case, as written by different programs.
 struct HostFiles : ::testing::Test {
-  TempTree t;
+  TempFolder t;
   void SetUp() override {
-    ASSERT_FALSE(t.dir.empty());
-    host::set_root(t.dir.string());
+    ASSERT_FALSE(t.path().empty());
+    host::set_root(t.path().string());
     t.write("Work/Mol/Water.XYZ", "3 water\n");
     t.write("Work/Mol/pppdens.bgl", "bonds\n");
     t.write("Work/Mol/Target.INS", "old\n");
@@ -26,80 +27,80 @@ struct HostFiles : ::testing::Test {
 }  // namespace
 
 TEST_F(HostFiles, ResolvesEachComponentWithoutRegardToCase) {
-  EXPECT_EQ(host::resolve(t.path("work/MOL/water.xyz")), t.path("Work/Mol/Water.XYZ"));
-  EXPECT_EQ(host::resolve("c:\\WORK\\mol\\PPPDENS.BGL"), t.path("Work/Mol/pppdens.bgl"));
+  EXPECT_EQ(host::resolve(t.at("work/MOL/water.xyz")), t.at("Work/Mol/Water.XYZ"));
+  EXPECT_EQ(host::resolve("c:\\WORK\\mol\\PPPDENS.BGL"), t.at("Work/Mol/pppdens.bgl"));
   // Missing components keep the case given; the existing folders keep theirs.
-  EXPECT_EQ(host::resolve(t.path("WORK/NewJob/Benzene.XYZ")), t.path("Work/NewJob/Benzene.XYZ"));
-  EXPECT_EQ(host::resolve(t.path("work/mol/")), t.path("Work/Mol/"));
-  EXPECT_TRUE(host::exists(t.path("WORK/MOL/WATER.XYZ")));
+  EXPECT_EQ(host::resolve(t.at("WORK/NewJob/Benzene.XYZ")), t.at("Work/NewJob/Benzene.XYZ"));
+  EXPECT_EQ(host::resolve(t.at("work/mol/")), t.at("Work/Mol/"));
+  EXPECT_TRUE(host::exists(t.at("WORK/MOL/WATER.XYZ")));
   EXPECT_TRUE(host::is_folder("c:\\work\\MOL"));
-  EXPECT_FALSE(host::is_folder(t.path("work/mol/water.xyz")));
-  EXPECT_FALSE(host::exists(t.path("work/mol/ice.xyz")));
+  EXPECT_FALSE(host::is_folder(t.at("work/mol/water.xyz")));
+  EXPECT_FALSE(host::exists(t.at("work/mol/ice.xyz")));
 }
 
 TEST_F(HostFiles, PrefersTheExactSpellingAndSeesNewFilesAtOnce) {
   t.write("Work/Mol/water.xyz", "other\n");
-  EXPECT_EQ(host::resolve(t.path("Work/Mol/water.xyz")), t.path("Work/Mol/water.xyz"));
-  EXPECT_EQ(host::resolve(t.path("Work/Mol/Water.XYZ")), t.path("Work/Mol/Water.XYZ"));
-  fs::remove(t.dir / "Work/Mol/water.xyz");
-  fs::remove(t.dir / "Work/Mol/Water.XYZ");
+  EXPECT_EQ(host::resolve(t.at("Work/Mol/water.xyz")), t.at("Work/Mol/water.xyz"));
+  EXPECT_EQ(host::resolve(t.at("Work/Mol/Water.XYZ")), t.at("Work/Mol/Water.XYZ"));
+  fs::remove(t.path() / "Work/Mol/water.xyz");
+  fs::remove(t.path() / "Work/Mol/Water.XYZ");
   t.write("Work/Mol/WATER.xyz", "new\n");
-  EXPECT_EQ(host::resolve(t.path("work/mol/water.xyz")), t.path("Work/Mol/WATER.xyz"));
+  EXPECT_EQ(host::resolve(t.at("work/mol/water.xyz")), t.at("Work/Mol/WATER.xyz"));
 }
 
 TEST_F(HostFiles, SizeIsMinusOneWhenAbsent) {
-  EXPECT_EQ(host::size(t.path("work/mol/WATER.xyz")), 8);
-  EXPECT_EQ(host::size(t.path("work/mol/ice.xyz")), -1);
-  EXPECT_EQ(host::size(t.path("nowhere/ice.xyz")), -1);
-  EXPECT_EQ(host::size(t.path("work")), 0);
+  EXPECT_EQ(host::size(t.at("work/mol/WATER.xyz")), 8);
+  EXPECT_EQ(host::size(t.at("work/mol/ice.xyz")), -1);
+  EXPECT_EQ(host::size(t.at("nowhere/ice.xyz")), -1);
+  EXPECT_EQ(host::size(t.at("work")), 0);
 }
 
 TEST_F(HostFiles, CopyReplacesTheExistingSpellingAndNewFilesTakeTheCaseGiven) {
-  ASSERT_TRUE(host::copy(t.path("work/mol/water.xyz"), t.path("WORK/MOL/target.ins")));
+  ASSERT_TRUE(host::copy(t.at("work/mol/water.xyz"), t.at("WORK/MOL/target.ins")));
   EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
   EXPECT_FALSE(t.has("Work/Mol/target.ins"));
-  ASSERT_TRUE(host::copy(t.path("work/mol/water.xyz"), t.path("work/mol/Backup.XYZ")));
+  ASSERT_TRUE(host::copy(t.at("work/mol/water.xyz"), t.at("work/mol/Backup.XYZ")));
   EXPECT_EQ(t.read("Work/Mol/Backup.XYZ"), "3 water\n");
   // Onto itself in another case: the file stays whole.
-  EXPECT_TRUE(host::copy(t.path("Work/Mol/Water.XYZ"), t.path("work/mol/WATER.xyz")));
+  EXPECT_TRUE(host::copy(t.at("Work/Mol/Water.XYZ"), t.at("work/mol/WATER.xyz")));
   EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
-  EXPECT_FALSE(host::copy(t.path("work/mol/ice.xyz"), t.path("work/mol/x.xyz")));
+  EXPECT_FALSE(host::copy(t.at("work/mol/ice.xyz"), t.at("work/mol/x.xyz")));
   EXPECT_FALSE(t.has("Work/Mol/x.xyz"));
 }
 
 TEST_F(HostFiles, JoinWritesTheSourcesInOrder) {
   t.write("Work/Mol/top.tmp", "top\n");
   t.write("Work/Mol/BOT.tmp", "bottom\n");
-  ASSERT_TRUE(host::join({t.path("work/mol/top.tmp"), t.path("work/mol/bot.TMP")},
-                         t.path("work/mol/all.inp")));
+  ASSERT_TRUE(
+      host::join({t.at("work/mol/top.tmp"), t.at("work/mol/bot.TMP")}, t.at("work/mol/all.inp")));
   EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\n");
   // The target may be one of the sources.
-  ASSERT_TRUE(host::join({t.path("work/mol/all.inp"), t.path("work/mol/top.tmp")},
-                         t.path("work/mol/ALL.INP")));
+  ASSERT_TRUE(
+      host::join({t.at("work/mol/all.inp"), t.at("work/mol/top.tmp")}, t.at("work/mol/ALL.INP")));
   EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\ntop\n");
   // A missing source leaves the target as it was.
-  EXPECT_FALSE(host::join({t.path("work/mol/top.tmp"), t.path("work/mol/none.tmp")},
-                          t.path("work/mol/all.inp")));
+  EXPECT_FALSE(
+      host::join({t.at("work/mol/top.tmp"), t.at("work/mol/none.tmp")}, t.at("work/mol/all.inp")));
   EXPECT_EQ(t.read("Work/Mol/all.inp"), "top\nbottom\ntop\n");
 }
 
 TEST_F(HostFiles, RenameReplacesAndCanChangeTheCase) {
-  ASSERT_TRUE(host::rename(t.path("work/mol/WATER.xyz"), t.path("work/mol/target.ins")));
+  ASSERT_TRUE(host::rename(t.at("work/mol/WATER.xyz"), t.at("work/mol/target.ins")));
   EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 water\n");
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
   EXPECT_FALSE(t.has("Work/Mol/target.ins"));
-  ASSERT_TRUE(host::rename(t.path("work/mol/Target.INS"), t.path("work/mol/target.ins")));
+  ASSERT_TRUE(host::rename(t.at("work/mol/Target.INS"), t.at("work/mol/target.ins")));
   EXPECT_TRUE(t.has("Work/Mol/target.ins"));
   EXPECT_FALSE(t.has("Work/Mol/Target.INS"));
   EXPECT_EQ(t.read("Work/Mol/target.ins"), "3 water\n");
-  EXPECT_FALSE(host::rename(t.path("work/mol/ice.xyz"), t.path("work/mol/snow.xyz")));
+  EXPECT_FALSE(host::rename(t.at("work/mol/ice.xyz"), t.at("work/mol/snow.xyz")));
 }
 
 TEST_F(HostFiles, RemoveDeletesFilesOnly) {
-  EXPECT_TRUE(host::remove(t.path("WORK/MOL/water.xyz")));
+  EXPECT_TRUE(host::remove(t.at("WORK/MOL/water.xyz")));
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));
-  EXPECT_FALSE(host::remove(t.path("WORK/MOL/water.xyz")));
-  EXPECT_FALSE(host::remove(t.path("work/mol")));
+  EXPECT_FALSE(host::remove(t.at("WORK/MOL/water.xyz")));
+  EXPECT_FALSE(host::remove(t.at("work/mol")));
   EXPECT_TRUE(t.has("Work/Mol"));
 }
 
@@ -122,13 +123,13 @@ TEST(WildcardDelete, TakesTheJobNameLiterally) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.prefix) + "..." + c.suffix);
-    TempTree t;
+    TempFolder t;
     for (const auto& f : files) t.write("Job/" + f, f);
     // Subfolders and their contents are never touched, whatever their names.
     t.write("Job/*.d/*.xyz", "inner");
     t.write("Job/MV03.INS/mv04.ins", "inner");
-    fs::create_directory(t.dir / "Job/ptest.dir");
-    EXPECT_EQ(host::remove_matching(t.path("JOB"), c.prefix, c.suffix),
+    fs::create_directory(t.path() / "Job/ptest.dir");
+    EXPECT_EQ(host::remove_matching(t.at("JOB"), c.prefix, c.suffix),
               static_cast<int>(c.gone.size()));
     for (const auto& f : files) {
       bool expect_gone = std::find(c.gone.begin(), c.gone.end(), f) != c.gone.end();
@@ -142,24 +143,24 @@ TEST(WildcardDelete, TakesTheJobNameLiterally) {
 
 TEST_F(HostFiles, FoldersKeepTheirCase) {
   const auto start = fs::current_path();
-  ASSERT_TRUE(host::change_folder(t.path("WORK/mol")));
-  EXPECT_EQ(host::current_folder(), t.path("Work/Mol"));
+  ASSERT_TRUE(host::change_folder(t.at("WORK/mol")));
+  EXPECT_EQ(host::current_folder(), t.at("Work/Mol"));
   // Relative names are taken in the current folder.
   EXPECT_TRUE(host::exists("water.xyz"));
   EXPECT_EQ(host::remove_matching("", "PPPDENS.", ""), 1);
   fs::current_path(start);
-  EXPECT_FALSE(host::change_folder(t.path("work/none")));
+  EXPECT_FALSE(host::change_folder(t.at("work/none")));
 
-  ASSERT_TRUE(host::make_folders(t.path("work/Runs/ORCA")));
-  EXPECT_TRUE(fs::is_directory(t.dir / "Work/Runs/ORCA"));
-  EXPECT_FALSE(fs::exists(t.dir / "work"));
-  EXPECT_TRUE(host::make_folders(t.path("WORK/runs/orca")));  // already there
+  ASSERT_TRUE(host::make_folders(t.at("work/Runs/ORCA")));
+  EXPECT_TRUE(fs::is_directory(t.path() / "Work/Runs/ORCA"));
+  EXPECT_FALSE(fs::exists(t.path() / "work"));
+  EXPECT_TRUE(host::make_folders(t.at("WORK/runs/orca")));  // already there
 }
 
 TEST_F(HostFiles, ListsAFolderSortedByName) {
   t.write("Work/Mol/alpha.key", "12");
-  fs::create_directory(t.dir / "Work/Mol/Sub");
-  auto list = host::list_folder(t.path("work/MOL"));
+  fs::create_directory(t.path() / "Work/Mol/Sub");
+  auto list = host::list_folder(t.at("work/MOL"));
   std::vector<std::string> names;
   for (const auto& e : list) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"alpha.key", "pppdens.bgl", "Sub", "Target.INS",
@@ -167,7 +168,7 @@ TEST_F(HostFiles, ListsAFolderSortedByName) {
   EXPECT_EQ(list[0].size, 2);
   EXPECT_TRUE(list[2].folder);
   EXPECT_FALSE(list[4].folder);
-  EXPECT_TRUE(host::list_folder(t.path("none")).empty());
+  EXPECT_TRUE(host::list_folder(t.at("none")).empty());
 }
 
 TEST_F(HostFiles, RenameMovesAcrossFileSystems) {
@@ -178,11 +179,11 @@ TEST_F(HostFiles, RenameMovesAcrossFileSystems) {
   std::ofstream(from) << "3 moved\n";
   struct stat a {
   }, b{};
-  if (::stat(other.c_str(), &a) != 0 || ::stat(t.dir.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+  if (::stat(other.c_str(), &a) != 0 || ::stat(t.path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
     fs::remove_all(other, ec);
     GTEST_SKIP() << "/dev/shm is on the same file system";
   }
-  EXPECT_TRUE(host::rename(from.string(), t.path("work/mol/target.ins")));
+  EXPECT_TRUE(host::rename(from.string(), t.at("work/mol/target.ins")));
   EXPECT_EQ(t.read("Work/Mol/Target.INS"), "3 moved\n");
   EXPECT_FALSE(fs::exists(from));
   fs::remove_all(other, ec);

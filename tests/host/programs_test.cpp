@@ -1,5 +1,5 @@
 #include "platform/host/host.h"
-#include "tests/host/temp_tree.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,20 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_support::TempFolder;
 using namespace std::chrono_literals;
 
 namespace {
 
 struct HostPrograms : ::testing::Test {
-  TempTree t;
+  TempFolder t;
   void SetUp() override {
-    ASSERT_FALSE(t.dir.empty());
-    host::set_root(t.dir.string());
+    ASSERT_FALSE(t.path().empty());
+    host::set_root(t.path().string());
   }
   void write_program(const std::string& rel, const std::string& text) {
     t.write(rel, text);
-    fs::permissions(t.dir / rel, fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(t.path() / rel, fs::perms::owner_all, fs::perm_options::add);
   }
   // Waits up to 10 s for a file that another process writes.
   bool wait_for(const std::string& rel) {
@@ -60,7 +61,7 @@ struct PathScope {
 TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
   t.write("Job/in.txt", "benzene; rm -rf *\n");
   host::RunOptions o;
-  o.folder = t.path("JOB");  // redirection names are taken in the child's folder
+  o.folder = t.at("JOB");  // redirection names are taken in the child's folder
   o.stdin_file = "IN.TXT";
   o.stdout_file = "out.lst";
   auto r = host::run({"tr", "a-z", "A-Z"}, o);
@@ -87,7 +88,7 @@ TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
 
 TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
   host::RunOptions o;
-  o.stdout_file = t.path("args.txt");
+  o.stdout_file = t.at("args.txt");
   auto r = host::run({"/usr/bin/printf", "[%s]", "my job; ls", "*", "$HOME", "a b"}, o);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
@@ -95,10 +96,10 @@ TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
 
 TEST_F(HostPrograms, ChildrenDoNotInheritOurOpenFiles) {
   t.write("Water.GEO", "Tavrek water\n");
-  int fd = ::open(t.path("Water.GEO").c_str(), O_RDONLY);  // as a stream opens it: inheritable
+  int fd = ::open(t.at("Water.GEO").c_str(), O_RDONLY);  // as a stream opens it: inheritable
   ASSERT_GE(fd, 3);
   host::RunOptions o;
-  o.stdout_file = t.path("fds.txt");
+  o.stdout_file = t.at("fds.txt");
   const std::string probe =
       "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo open || echo shut";
   EXPECT_EQ(host::run({"/bin/sh", "-c", probe}, o).exit_code, 0);
@@ -130,11 +131,11 @@ TEST_F(HostPrograms, DoesNotStartWithoutProgramFolderOrInput) {
   EXPECT_FALSE(host::run({"no-such-program-anywhere"}).started);
   EXPECT_FALSE(host::run({}).started);
   host::RunOptions o;
-  o.folder = t.path("none");
+  o.folder = t.at("none");
   EXPECT_FALSE(host::run({"/bin/true"}, o).started);
   o.folder.clear();
-  o.stdin_file = t.path("missing.inp");
-  o.stdout_file = t.path("out.lst");
+  o.stdin_file = t.at("missing.inp");
+  o.stdout_file = t.at("out.lst");
   EXPECT_FALSE(host::run({"/bin/cat"}, o).started);
   EXPECT_FALSE(t.has("out.lst"));
 }
@@ -144,7 +145,7 @@ TEST_F(HostPrograms, FindsSuitePrograms) {
   // too; a script without "#!" runs through /bin/sh.
   write_program("vurnel/bin/pranik", "#!/bin/sh\necho pranik \"$1\" >> \"$2\"\n");
   write_program("vurnel/bin/Korvu", "echo korvu >> \"$1\"\n");
-  const std::string log = t.path("log.txt");
+  const std::string log = t.at("log.txt");
   EXPECT_EQ(host::run({"q:\\vurnel\\bin\\PRANIK.EXE", "water", log}).exit_code, 0);
   EXPECT_EQ(host::run({"pranik", "ice", log}).exit_code, 0);
   EXPECT_EQ(host::run({"c:\\vurnel\\bin\\KORVU.EXE", log}).exit_code, 0);
@@ -153,7 +154,7 @@ TEST_F(HostPrograms, FindsSuitePrograms) {
 
 TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
   host::RunOptions o;
-  o.folder = t.dir.string();
+  o.folder = t.path().string();
   o.timeout_ms = 400;
   int polls = 0;
   o.poll = [&] { ++polls; };
@@ -176,7 +177,7 @@ TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
 TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
   host::RunOptions o;
   o.wait = false;
-  o.folder = t.dir.string();
+  o.folder = t.path().string();
   const auto begin = std::chrono::steady_clock::now();
   auto r = host::run({"/bin/sh", "-c", "sleep 0.3; echo done > beside.txt"}, o);
   EXPECT_TRUE(r.started);
@@ -186,7 +187,7 @@ TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
 
 TEST_F(HostPrograms, HandOverToAMissingProgramEndsWithCode2) {
   host::RunOptions o;
-  o.stdout_file = t.path("said.txt");
+  o.stdout_file = t.at("said.txt");
   o.stderr_to_stdout = true;
   auto r = host::run({HOST_HELPER, "hand-over", "c:\\vurnel\\bin\\vurnel.exe", "water", "1"}, o);
   ASSERT_TRUE(r.started);
@@ -201,11 +202,11 @@ TEST_F(HostPrograms, HandOverToAMissingProgramEndsWithCode2) {
 TEST_F(HostPrograms, HandOverStartsTheSuccessorInItsOwnSession) {
   // The helper, copied into the suite tree, takes its root from its own path and hands over
   // to a copy of itself at a drive path.
-  fs::create_directories(t.dir / "vurnel/bin");
-  fs::copy_file(HOST_HELPER, t.dir / "vurnel/bin/tavrek");
-  fs::copy_file(HOST_HELPER, t.dir / "vurnel/bin/vixo");
-  auto r = host::run({t.path("vurnel/bin/tavrek"), "hand-over", "c:\\vurnel\\bin\\vixo.exe",
-                      "session", t.path("session.txt")});
+  fs::create_directories(t.path() / "vurnel/bin");
+  fs::copy_file(HOST_HELPER, t.path() / "vurnel/bin/tavrek");
+  fs::copy_file(HOST_HELPER, t.path() / "vurnel/bin/vixo");
+  auto r = host::run({t.at("vurnel/bin/tavrek"), "hand-over", "c:\\vurnel\\bin\\vixo.exe",
+                      "session", t.at("session.txt")});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_TRUE(wait_for("session.txt"));
@@ -224,15 +225,15 @@ TEST_F(HostPrograms, HostProgramsComeFromTheSettingsFile) {
                                          "image_viewer c:\\vurnel\\bin\\view\r\n");
   t.write("Job/Water.GEO", "");
   EXPECT_EQ(
-      host::host_program("editor", t.path("job/water.geo")),
-      (std::vector<std::string>{"myedit", "-x", "two words", "--file=" + t.path("Job/Water.GEO")}));
+      host::host_program("editor", t.at("job/water.geo")),
+      (std::vector<std::string>{"myedit", "-x", "two words", "--file=" + t.at("Job/Water.GEO")}));
   EXPECT_EQ(host::host_program("image_viewer", "/pics/mol.png"),
             (std::vector<std::string>{"c:\\vurnel\\bin\\view", "/pics/mol.png"}));
   EXPECT_TRUE(host::host_program("plotter", "x").empty());
 }
 
 TEST_F(HostPrograms, HostProgramDefaultsFollowWhatIsInstalled) {
-  const std::string bin = t.path("bin");
+  const std::string bin = t.at("bin");
   PathScope path(bin);
   EXPECT_TRUE(host::host_program("editor", "/j/a.key").empty());
   write_program("bin/xterm", "#!/bin/sh\n");
@@ -249,14 +250,14 @@ TEST_F(HostPrograms, HostProgramDefaultsFollowWhatIsInstalled) {
   // The terminal gets the folder as an argument of its own, never inside the script text,
   // and what it runs opens the shell there.
   t.write("Odd Folder; x/.keep", "");
-  auto term = host::host_program("terminal", t.path("odd folder; X"));
+  auto term = host::host_program("terminal", t.at("odd folder; X"));
   ASSERT_EQ(term.size(), 7u);
   EXPECT_EQ(term[0], "xterm");
-  EXPECT_EQ(term.back(), t.path("Odd Folder; x"));
+  EXPECT_EQ(term.back(), t.at("Odd Folder; x"));
   host::RunOptions o;
-  o.stdout_file = t.path("pwd.txt");
+  o.stdout_file = t.at("pwd.txt");
   setenv("SHELL", "/bin/pwd", 1);
   ASSERT_EQ(host::run({term.begin() + 2, term.end()}, o).exit_code, 0);
   unsetenv("SHELL");
-  EXPECT_EQ(t.read("pwd.txt"), t.path("Odd Folder; x") + "\n");
+  EXPECT_EQ(t.read("pwd.txt"), t.at("Odd Folder; x") + "\n");
 }
