@@ -104,6 +104,8 @@ const Mismatch mismatches[] = {
     {"EventWhileDialogOpen", "dialog 106\nkey 65\n", "script line 2: dialog 106 is open"},
     {"NoSuchControl", "dialog 106\nset 4242 1\nok\n",
      "script line 2: dialog 106 has no control 4242"},
+    {"TrackbarBeyondRange", "dialog 106\nset 1014 250\nok\n",
+     "script line 2: control 1014 takes 0 to 100"},
 };
 
 void show_setup(const Mismatch& m) {

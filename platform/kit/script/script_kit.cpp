@@ -9,9 +9,10 @@
 #include <GL/gl.h>
 #include <QGuiApplication>
 
-#include <cmath>    // std::floor, std::abs
-#include <cstdio>   // std::fprintf
-#include <cstdlib>  // std::_Exit, setenv
+#include <charconv>  // std::from_chars
+#include <cmath>     // std::floor, std::abs
+#include <cstdio>    // std::fprintf
+#include <cstdlib>   // std::_Exit, setenv
 #include <fstream>
 #include <sstream>
 
@@ -631,8 +632,31 @@ bool ScriptDialog::apply(const std::string& id_text, const std::string& value, s
   }
   switch (v->def->kind) {
   case Field::Radio:
-    for (Value* r : DialogAccess::radio_group(*this, id)) r->text = r == v ? "1" : "0";
+    if (value == "0")
+      v->text = "0";
+    else
+      for (Value* r : DialogAccess::radio_group(*this, id)) r->text = r == v ? "1" : "0";
     break;
+  case Field::Spin:
+  case Field::Track:
+  case Field::Choice:
+  case Field::List: {
+    // What the user can pick: a slider or spin box keeps to its range, a list to its entries.
+    int n = 0;
+    auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (r.ec != std::errc() || r.ptr != value.data() + value.size()) {
+      why = "'" + value + "' is not a whole number for control " + id_text;
+      return false;
+    }
+    bool range = v->def->kind == Field::Spin || v->def->kind == Field::Track;
+    int lo = range ? v->def->lo : 0, hi = range ? v->def->hi : static_cast<int>(v->items.size());
+    if (n < lo || n > hi) {
+      why = "control " + id_text + " takes " + std::to_string(lo) + " to " + std::to_string(hi);
+      return false;
+    }
+    v->text = std::to_string(n);
+    break;
+  }
   case Field::Check: v->text = value == "1" || value == "on" ? "1" : "0"; break;
   case Field::Grid: {
     // "set <grid> <row> <col> <text>"
