@@ -391,6 +391,19 @@ TEST_F(BuildMode, MoleculesFromFilesByAddMolAndByTheDialog) {
   EXPECT_NOT_SHOWN("Geometry");  // the mode was left at once
 }
 
+// Inside the deleting command a redraw of the window and the close box pick nothing, though
+// the cursor rests on a carbon; the close box ends the command, a second one the mode.
+TEST_F(BuildMode, RedrawsAndTheCloseBoxDeleteNothing) {
+  job("ethane", ethane);
+  auto p = positions();
+  NEED_GL(!p.empty());
+  NEED_GL(run(click(p[1]) + "menu 40007\nexpose\nresize 640 480\nclose\nclose\n"));
+  EXPECT_EQ(srot.NATOMS, 8);
+  EXPECT_SHOWN("item 40063 disabled");
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::leave_after_mode], 1.0f);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::built], 0.0f);
+}
+
 TEST_F(BuildMode, ClickOnACarbonSelectsItWithoutADialog) {
   job("ethane", ethane);
   auto p = positions();
@@ -455,14 +468,15 @@ TEST_F(BuildMode, GeomMeasuresDistanceAndAngleIntoTheJobLog) {
 }
 
 // The turning of a bond: the first turn at the fourth pick, +step for the key 261, -step for
-// any other key, so three events leave the dihedral one step from where it was.
+// any other key, so these events leave the dihedral one step from where it was; an expose only
+// redraws.
 TEST_F(BuildMode, BondRotateTurnsTheFarSideStepByStep) {
   job("ethane", ethane);
   auto p = positions();
   NEED_GL(!p.empty());
   const float before = dihedral_of(3, 1, 2, 6);
   NEED_GL(run("menu 40041\n" + click(p[3]) + click(p[1]) + click(p[2]) + click(p[6]) +
-              "key 261\nkey 65\nmenu 40043\nclose\n"));
+              "key 261\nexpose\nkey 65\nmenu 40043\nclose\n"));
   EXPECT_SHOWN("item 40043 enabled");
   float turned = dihedral_of(3, 1, 2, 6) - before;
   turned = std::remainder(turned, 360.0f);
