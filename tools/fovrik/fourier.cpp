@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/files.h"
 
 #include <cmath>  // std::lround, std::isfinite
 #include <fstream>
@@ -12,34 +13,9 @@ namespace fovrik {
 namespace {
 
 using textio::Rd;
-
-// Map records are read as 80-character lines.
-void cut80(std::string& line) {
-  textio::chop_cr(line);
-  if (line.size() > 80) line.resize(80);
-}
-
-std::string in_folder(const std::string& folder, std::string_view name) {
-  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-}
-
-// Writes `text` under a temporary name beside `path`, then renames it over `path`.
-bool write_replacing(const std::string& path, const std::string& text) {
-  const std::string part = host::target(path) + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      host::remove(part);
-      return false;
-    }
-  }
-  if (host::rename(part, path)) return true;
-  host::remove(part);
-  return false;
-}
+using tools_common::cut80;
+using tools_common::in_folder;
+using tools_common::write_replacing;
 
 // Numbers after a keyword: blank separated as a rule; where a wide number fills its field and
 // touches the one before it, the fixed fields of the writer ("(F10.5)" steps from column 11,

@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/files.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,9 @@ namespace milast {
 namespace {
 
 using textio::Rd;
+using tools_common::cut80;
+using tools_common::in_folder;
+using tools_common::write_replacing;
 
 // clang-format off
 constexpr std::array<std::string_view, 92> symbols = {
@@ -39,12 +43,6 @@ constexpr std::array<float, 92> radii = {
     1.59f};
 // clang-format on
 
-// Punch records are read as 80-character lines.
-void cut80(std::string& line) {
-  textio::chop_cr(line);
-  if (line.size() > 80) line.resize(80);
-}
-
 // Reads n (at most 6) values from one record, list-directed.
 Rd read_values(std::string_view record, int n, float* v) {
   switch (n) {
@@ -55,28 +53,6 @@ Rd read_values(std::string_view record, int n, float* v) {
   case 5: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4]});
   default: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]});
   }
-}
-
-std::string in_folder(const std::string& folder, std::string_view name) {
-  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-}
-
-// Writes `text` under a temporary name beside `path`, then renames it over `path`.
-bool write_replacing(const std::string& path, const std::string& text) {
-  const std::string part = host::target(path) + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      host::remove(part);
-      return false;
-    }
-  }
-  if (host::rename(part, path)) return true;
-  host::remove(part);
-  return false;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,12 +126,9 @@ int pranik_main(const std::vector<std::string>& args, std::ostream& err) {
     err << "pranik: " << message << '\n';
     return 1;
   };
-  std::string job = args.empty() ? std::string() : args[0];
-  job.resize(textio::trimmed_length(job));
-  if (job.empty()) return fail("no job name given");
   // The job's files lie in the current folder; a name never reaches into another one.
-  if (job.find_first_of("/\\") != std::string::npos)
-    return fail("job name \"" + job + "\" holds a path separator");
+  std::string job, problem;
+  if (!tools_common::job_name(args, job, problem)) return fail(problem);
 
   const std::string txt = job + ".txt";
   std::ifstream in(host::resolve(here(txt)), std::ios::binary);
@@ -140,12 +138,8 @@ int pranik_main(const std::vector<std::string>& args, std::ostream& err) {
   std::string error;
   if (!read_box(in, txt, box, error) || !input_set(job, box, files, error)) return fail(error);
 
-  for (const OutFile& f : files) {
-    std::ofstream out(host::target(here(f.name)), std::ios::binary | std::ios::trunc);
-    out << f.text;
-    out.close();
-    if (!out) return fail("cannot write " + f.name);
-  }
+  for (const OutFile& f : files)
+    if (!tools_common::write_file(here(f.name), f.text)) return fail("cannot write " + f.name);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/files.h"
 
 #include <fstream>
 #include <ostream>
@@ -184,12 +185,9 @@ int quenda_main(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "quenda: " << message << '\n';
     return 1;
   };
-  std::string name = args.empty() ? std::string() : args[0];
-  name.resize(textio::trimmed_length(name));
-  if (name.empty()) return fail("no job name given");
   // The listing and the results lie in the current folder; a name never reaches into another.
-  if (name.find_first_of("/\\") != std::string::npos)
-    return fail("job name \"" + name + "\" holds a path separator");
+  std::string name, problem;
+  if (!tools_common::job_name(args, name, problem)) return fail(problem);
 
   const std::string lst = name + ".lst";
   std::ifstream in(host::resolve(here(lst)), std::ios::binary);
@@ -203,10 +201,7 @@ int quenda_main(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!scan.optimisation) return fail(lst + " is not a geometry optimisation listing");
 
   auto write = [](const std::string& file, const std::string& text) {
-    std::ofstream f(host::target(here(file)), std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    return static_cast<bool>(f);
+    return tools_common::write_file(here(file), text);
   };
   if (!write(name + ".oro", oro_text(scan))) return fail("cannot write " + name + ".oro");
   if (!scan.converged && scan.have_coordinates && !write(name + ".ins", ins_text(name, scan)))

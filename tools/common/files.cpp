@@ -1,0 +1,60 @@
+#include "tools/common/files.h"
+
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <fstream>
+
+namespace tools_common {
+
+bool job_name(const std::vector<std::string>& args, std::string& name, std::string& problem) {
+  name = args.empty() ? std::string() : args[0];
+  name.resize(textio::trimmed_length(name));
+  if (name.empty()) {
+    problem = "no job name given";
+    return false;
+  }
+  if (name.find_first_of("/\\") != std::string::npos) {
+    problem = "job name \"" + name + "\" holds a path separator";
+    return false;
+  }
+  return true;
+}
+
+std::string in_folder(const std::string& folder, std::string_view name) {
+  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+}
+
+void cut80(std::string& line) {
+  textio::chop_cr(line);
+  if (line.size() > 80) line.resize(80);
+}
+
+namespace {
+
+bool write_to(const std::string& host_path, const std::string& text) {
+  std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool write_file(const std::string& path, const std::string& text) {
+  return write_to(host::target(path), text);
+}
+
+bool write_replacing(const std::string& path, const std::string& text) {
+  const std::string part = host::target(path) + ".part";
+  if (!write_to(part, text)) {
+    host::remove(part);
+    return false;
+  }
+  if (host::rename(part, path)) return true;
+  host::remove(part);
+  return false;
+}
+
+}  // namespace tools_common
