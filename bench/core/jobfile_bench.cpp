@@ -1,6 +1,7 @@
 // Writes and re-reads a 2500-atom job per cycle, as the refresh cycle does after every edit, and
 // reads the same file line by line as the floor that no reader can beat. Prints the time per
 // cycle of each and their ratio.
+#include "bench/core/water_grid.h"
 #include "core/ccpr.h"
 #include "core/elements.h"
 #include "core/jobfile.h"
@@ -18,35 +19,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// 833 waters and one argon on a grid: 2500 atoms, 1666 bonds.
-void build_model() {
-  int i = 0;
-  for (int w = 0; w < 833; ++w) {
-    const float x = 3.1f * static_cast<float>(w % 10), y = 3.1f * static_cast<float>(w / 10 % 10),
-                z = 3.1f * static_cast<float>(w / 100);
-    const int o = ++i, h1 = ++i, h2 = ++i;
-    const float pos[3][3] = {{x, y, z + 0.119262f},
-                             {x, y + 0.763239f, z - 0.477047f},
-                             {x, y - 0.763239f, z - 0.477047f}};
-    const char* names[3] = {"O", "H", "H"};
-    for (int k = 0; k < 3; ++k) {
-      srot.LABEL[o + k] = make_label(names[k] + std::to_string(w % 99 + 1));
-      for (int c = 1; c <= 3; ++c) srot.REC(o + k, c) = pos[k][c - 1];
-    }
-    sdevic.CONN(o, conn_col::type) = 6;
-    sdevic.CONN(h1, conn_col::type) = sdevic.CONN(h2, conn_col::type) = 21;
-    neighbour(o, 1) = h1;
-    neighbour(o, 2) = h2;
-    sdevic.CONN(o, conn_col::count) = 2;
-    neighbour(h1, 1) = neighbour(h2, 1) = o;
-    sdevic.CONN(h1, conn_col::count) = sdevic.CONN(h2, conn_col::count) = 1;
-  }
-  srot.LABEL[++i] = make_label("Ar1");
-  srot.REC(i, 1) = -5.0f;
-  sdevic.CONN(i, conn_col::type) = 53;
-  srot.NATOMS = i;
-}
 
 double per_cycle_ms(Clock::duration d, int cycles) {
   return std::chrono::duration<double, std::milli>(d).count() / cycles;
@@ -68,7 +40,7 @@ int main(int argc, char** argv) {
   float v = 0;
   arad(none, v, 2);
   set_job_name("bench");
-  build_model();
+  bench::build_water_grid();
   if (!wfile() || ofile() != 1 || srot.NATOMS != 2500) {
     std::fprintf(stderr, "the 2500-atom job could not be written and read back\n");
     return 1;
