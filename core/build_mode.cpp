@@ -695,6 +695,9 @@ void build_mode() {
     if (e.key_is(kit::button_left)) {
       const int atom = atom_at_cursor();
       if (atom == 0) {
+        // The press itself starts the drag: the model turns until the button is released.
+        rotating = 1;
+        k.track_pointer(true);
         rotate_mode(e.key, e.redraw, screen.cursor_x, screen.cursor_y, e.command);
         project_atoms();
         continue;

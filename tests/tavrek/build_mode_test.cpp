@@ -404,6 +404,18 @@ TEST_F(BuildMode, RedrawsAndTheCloseBoxDeleteNothing) {
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::built], 0.0f);
 }
 
+// A press beside the atoms turns the drawing while the pointer moves, until the release.
+TEST_F(BuildMode, DragBesideTheAtomsTurnsTheView) {
+  job("ethane", ethane);
+  auto p = positions();
+  NEED_GL(!p.empty());
+  NEED_GL(run("down 1 0.02 0.5\nmove 0.1 0.5\nmove 0.2 0.5\nup 1 0.2 0.5\nclose\n"));
+  EXPECT_SHOWN("event up 1 0.2 0.5");
+  EXPECT_SHOWN("status 10 \"Rotating\"");
+  EXPECT_GT(std::fabs(drawing.z[1]), 0.02f);  // C1 lay in the plane z = 0 of the drawing
+  EXPECT_EQ(rotating, 0);
+}
+
 TEST_F(BuildMode, ClickOnACarbonSelectsItWithoutADialog) {
   job("ethane", ethane);
   auto p = positions();
