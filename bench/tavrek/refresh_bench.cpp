@@ -3,6 +3,7 @@
 // a 2500-atom job in the script backend. Prints the time of each and their ratio; the cycle must
 // stay well under one redraw. The job declares more than 1000 atoms, so the modeller draws it as
 // bonds only; the redraw with spheres is printed as well.
+#include "bench/core/water_grid.h"
 #include "core/ccpr.h"
 #include "core/colours.h"
 #include "core/connect.h"
@@ -28,36 +29,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// 833 waters and one argon on a grid: 2500 atoms, 1666 bonds.
-void build_model() {
-  int i = 0;
-  for (int w = 0; w < 833; ++w) {
-    const float x = 3.1f * static_cast<float>(w % 10), y = 3.1f * static_cast<float>(w / 10 % 10),
-                z = 3.1f * static_cast<float>(w / 100);
-    const int o = ++i, h1 = ++i, h2 = ++i;
-    const float pos[3][3] = {{x, y, z + 0.119262f},
-                             {x, y + 0.763239f, z - 0.477047f},
-                             {x, y - 0.763239f, z - 0.477047f}};
-    const char* names[3] = {"O", "H", "H"};
-    for (int k = 0; k < 3; ++k) {
-      srot.LABEL[o + k] = make_label(names[k] + std::to_string(w % 99 + 1));
-      for (int c = 1; c <= 3; ++c) srot.REC(o + k, c) = pos[k][c - 1];
-      srot.REC(o + k, 4) = k == 0 ? 0.66f : 0.31f;
-    }
-    sdevic.CONN(o, conn_col::type) = 6;
-    sdevic.CONN(h1, conn_col::type) = sdevic.CONN(h2, conn_col::type) = 21;
-    neighbour(o, 1) = h1;
-    neighbour(o, 2) = h2;
-    sdevic.CONN(o, conn_col::count) = 2;
-    neighbour(h1, 1) = neighbour(h2, 1) = o;
-    sdevic.CONN(h1, conn_col::count) = sdevic.CONN(h2, conn_col::count) = 1;
-  }
-  srot.LABEL[++i] = make_label("Ar1");
-  srot.REC(i, 1) = -5.0f;
-  sdevic.CONN(i, conn_col::type) = 53;
-  srot.NATOMS = i;
-}
 
 double ms(Clock::duration d, int n) {
   return std::chrono::duration<double, std::milli>(d).count() / n;
@@ -112,7 +83,7 @@ int main(int argc, char** argv) {
   element_init();
   mm3_tables();
   set_job_name("bench");
-  build_model();
+  bench::build_water_grid();
   refresh_without_drawing();  // the first cycle creates the files
 
   const auto t0 = Clock::now();
