@@ -416,6 +416,42 @@ TEST_F(BuildMode, DragBesideTheAtomsTurnsTheView) {
   EXPECT_EQ(rotating, 0);
 }
 
+// The ring-centroid ring on a metal hydrogen, and Rm.CENT taking its centroid away again.
+TEST_F(BuildMode, CpRingOnAMetalAndItsCentroidRemoved) {
+  job("feh", "     2 feh\n"
+             "     1  Fe1    0.000000    0.000000    0.000000     0     2\n"
+             "     2  H1     1.500000    0.000000    0.000000     5     1\n");
+  auto p = positions();
+  NEED_GL(!p.empty());
+  NEED_GL(run(click(p[2]) + "set 1077 1\npush 1\nclose\n"));
+  ASSERT_EQ(srot.NATOMS, 12);
+  EXPECT_EQ(srot.LABEL[2], make_label("Cn"));
+  EXPECT_EQ(sdevic.CONN(2, conn_col::type), 240);
+  EXPECT_EQ(atoms_with_symbol("C"), 5);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::build_choice], 6.0f);  // the next dialog presets tetrahedral
+  EXPECT_TRUE(symmetric_neighbours());
+
+  NEED_GL(run("menu 40008\nclose\n"));
+  EXPECT_EQ(srot.NATOMS, 11);
+  for (int i = 1; i <= srot.NATOMS; ++i) EXPECT_NE(sdevic.CONN(i, conn_col::type), 240);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 0);
+  EXPECT_TRUE(symmetric_neighbours());
+}
+
+// Purge of the scratch job asks nothing and leaves an empty model and the default key file.
+TEST_F(BuildMode, PurgeOfTheScratchJob) {
+  job("ptest", ethane);
+  std::ofstream(root / "work/ptest.KEY") << "parameters c:\\tovb\\mm3\nrestrain-distance 1 2\n";
+  NEED_GL(run("menu 40015\nclose\n"));
+  EXPECT_NOT_SHOWN("message");
+  EXPECT_EQ(srot.NATOMS, 0);
+  EXPECT_FALSE(fs::exists(root / "work/ptest.XYZ"));
+  EXPECT_EQ(file("ptest.KEY").find("restrain"), std::string::npos);
+  EXPECT_SHOWN(
+      "status 4 \"   0\"\nstatus 6 \"   0\"\nstatus 2 \"ptest\"\nstatus 10 \"Build Idle\"\n"
+      "status 9 \"Click Screen\"");
+}
+
 TEST_F(BuildMode, ClickOnACarbonSelectsItWithoutADialog) {
   job("ethane", ethane);
   auto p = positions();
