@@ -91,6 +91,36 @@ TEST(ListRead, BadValuesAndShortRecords) {
   EXPECT_EQ(textio::list_read("'open", {&s}), Rd::End);
 }
 
+TEST(ListRead, CorrectlyRoundedAtTheLimits) {
+  // Checked with gfortran 12. 16777217 lies halfway between two floats and rounds to even.
+  float a = 0, b = 0;
+  EXPECT_EQ(textio::list_read("16777217 16777219", {&a, &b}), Rd::Ok);
+  EXPECT_EQ(a, 16777216.0f);
+  EXPECT_EQ(b, 16777220.0f);
+  EXPECT_EQ(textio::read_fmt("   16777217.", "(F12.0)", {&a}), Rd::Ok);
+  EXPECT_EQ(a, 16777216.0f);
+  // These round to a double that lies halfway between two floats, though they do not: rounding
+  // that double again would give the float on the wrong side.
+  EXPECT_EQ(textio::list_read("1.000000536441803 1.000001847743988", {&a, &b}), Rd::Ok);
+  EXPECT_EQ(a, 1.0000006f);
+  EXPECT_EQ(b, 1.00000179f);
+  // 16 and 17 significant digits, and implied decimals on either side of 10**22.
+  double d = 0, e = 0;
+  EXPECT_EQ(textio::list_read("0.1234567890123456 0.12345678901234567", {&d, &e}), Rd::Ok);
+  EXPECT_EQ(d, 0.1234567890123456);
+  EXPECT_EQ(e, 0.12345678901234567);
+  EXPECT_EQ(textio::read_fmt("                        1", "(F25.22)", {&d}), Rd::Ok);
+  EXPECT_EQ(textio::read_fmt("                        1", "(F25.23)", {&e}), Rd::Ok);
+  EXPECT_EQ(d, 1e-22);
+  EXPECT_EQ(e, 1e-23);
+  long long k = 0;
+  EXPECT_EQ(textio::read_fmt(" 9223372036854775807", "(I20)", {&k}), Rd::Ok);
+  EXPECT_EQ(k, 9223372036854775807LL);
+  EXPECT_EQ(textio::read_fmt("-9223372036854775808", "(I20)", {&k}), Rd::Ok);
+  EXPECT_EQ(k, -9223372036854775807LL - 1);
+  EXPECT_EQ(textio::read_fmt(" 9223372036854775808", "(I20)", {&k}), Rd::Err);
+}
+
 TEST(StreamReader, ListReadsSpanRecordsAndStartsOnANewRecord) {
   std::istringstream in("1\n\n2 3\n4 5\r\n6\n");
   textio::Reader r(in);

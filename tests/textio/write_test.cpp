@@ -122,6 +122,43 @@ TEST(EditDescriptor, WritesLikeFortran) {
   }
 }
 
+// Values at the edges of F and I fields: the last decimal of a long fraction, ties, sums too
+// wide for their columns, subnormals, negative zero after rounding, the smallest integer.
+// Checked with gfortran 12, as above.
+// clang-format off
+const WriteCase edge_cases[] = {
+    {"(F22.17)", {0.1}, "   0.10000000000000001"},
+    {"(F22.18)", {0.1}, "  0.100000000000000006"},
+    {"(F24.5)", {123456789012.5}, "      123456789012.50000"},
+    {"(F24.5)", {1.0e13 + 0.000005}, "    10000000000000.00000"},
+    {"(F26.6)", {999999999999.9999995}, "      1000000000000.000000"},
+    {"(F8.3)", {4.9406564584124654e-324}, "   0.000"},
+    {"(F8.3)", {-4.9406564584124654e-324}, "  -0.000"},
+    {"(F4.2)", {-0.004}, "-.00"},
+    {"(F5.2)", {9.995}, " 9.99"},  // 9.99499999... in binary
+    {"(F5.2)", {99.995}, "*****"},
+    {"(F4.1)", {0.25}, " 0.2"},
+    {"(F4.1)", {0.35}, " 0.3"},
+    {"(F3.1)", {-0.25f}, "-.2"},
+    {"(F11.6)", {9999.9999995f}, "***********"},  // 10000 in single precision
+    {"(F11.6)", {-999.99999f}, "***********"},
+    {"(F12.6)", {-0.0000004f}, "   -0.000000"},
+    {"(I6)", {-99999}, "-99999"},
+    {"(I6)", {-100000}, "******"},
+    {"(I6)", {999999}, "999999"},
+    {"(I20)", {-9223372036854775807LL - 1}, "-9223372036854775808"},
+    {"(I5.3)", {-7}, " -007"},
+    {"(I3.3)", {-7}, "***"},
+};
+// clang-format on
+
+TEST(EditDescriptor, EdgesOfTheField) {
+  for (const auto& c : edge_cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(textio::Format(c.format).write(c.values), c.want);
+  }
+}
+
 TEST(EditDescriptor, OneOffWriteMatchesCompiledFormat) {
   for (int pass = 0; pass < 2; ++pass)  // the second pass uses the cached format
     EXPECT_EQ(textio::fmt("(I6,2X,A4,F11.6)", {12, "H1", 0.5}), "    12    H1   0.500000");
