@@ -114,12 +114,7 @@ int main() {
   const OrbitalData d = read_orbital_data(in, 0);
   const auto atoms = prepare_basis(d);
   const Plot plot = parse_plot_keywords(request_line(10000), d);
-  GridSpec g;
-  g.N = 128;
-  g.cx = plot.cx;
-  g.cy = plot.cy;
-  g.cz = plot.cz;
-  g.E = plot.E;
+  const GridSpec g = plot_grid(plot, 128);
   GridSpec small = g;
   small.N = 16;
   const double scale = double(g.points()) / double(small.points());

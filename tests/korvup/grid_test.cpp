@@ -25,14 +25,7 @@ OrbitalData read_fixture(const std::vector<FixAtom>& atoms, int nelecs, std::mt1
 }
 
 GridSpec grid_for(const OrbitalData& d, int N) {
-  const Plot p = parse_plot_keywords(request_line(10000), d);
-  GridSpec g;
-  g.N = N;
-  g.cx = p.cx;
-  g.cy = p.cy;
-  g.cz = p.cz;
-  g.E = p.E;
-  return g;
+  return plot_grid(parse_plot_keywords(request_line(10000), d), N);
 }
 
 // Same value to 1e-6 of its size; values below 1e-9 of the largest count as agreeing when

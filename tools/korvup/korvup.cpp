@@ -55,6 +55,16 @@ Plot parse_plot_keywords(const std::string& line, const OrbitalData& d) {
   return p;
 }
 
+GridSpec plot_grid(const Plot& p, int N) {
+  GridSpec g;
+  g.N = N;
+  g.cx = p.cx;
+  g.cy = p.cy;
+  g.cz = p.cz;
+  g.E = p.E;
+  return g;
+}
+
 double next_real_in_line(std::string_view line, int start) {
   auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
   size_t i = start > 1 ? static_cast<size_t>(start - 1) : 0;
@@ -196,12 +206,7 @@ int korvup_main(const std::string& folder, std::ostream& err) {
     const std::vector<std::string> atom_lines =
         read_atom_lines(host::resolve(in_folder("pppdens.atl")), q.A);
 
-    GridSpec g;
-    g.N = q.N;
-    g.cx = plot.cx;
-    g.cy = plot.cy;
-    g.cz = plot.cz;
-    g.E = plot.E;
+    const GridSpec g = plot_grid(plot, q.N);
     const std::vector<float> values = evaluate_fast(g, make_field(d, plot.IPSI), atoms);
     const std::string text = cube_text(g, q.A, atom_lines, values);
 

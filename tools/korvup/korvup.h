@@ -24,6 +24,8 @@ struct Plot {
   int number = 0;  // the orbital as requested, before any reversed numbering
 };
 Plot parse_plot_keywords(const std::string& line, const OrbitalData& d);
+// The cube over the plot's box, N points a side.
+GridSpec plot_grid(const Plot& p, int N);
 
 // The first number at or after column `start` (1-based) of the line: optional minus sign,
 // up to ten digits, optional point and up to ten decimals; 0.0 when none follows.
