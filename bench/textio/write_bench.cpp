@@ -120,6 +120,25 @@ void BM_textio_list_read(benchmark::State& state) {
 }
 BENCHMARK(BM_textio_list_read);
 
+// Reading the lines back by columns, as the job structure file's reader does.
+void BM_textio_read_fmt(benchmark::State& state) {
+  std::string file = atom_file();
+  for (auto _ : state) {
+    std::istringstream in(file);
+    textio::Reader r(in);
+    Atom a{};
+    int n = 0;
+    std::string label, line;
+    while (r.line(line) == textio::Rd::Ok) {
+      textio::read_fmt(line, atom_format,
+                       {&n, &label, &a.x, &a.y, &a.z, &a.type, &a.nb[0], &a.nb[1], &a.nb[2],
+                        &a.nb[3], &a.nb[4], &a.nb[5], &a.nb[6], &a.nb[7]});
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+BENCHMARK(BM_textio_read_fmt);
+
 void BM_sscanf_read(benchmark::State& state) {
   std::string file = atom_file();
   for (auto _ : state) {
@@ -150,6 +169,7 @@ public:
     ratio("BM_textio_format", "BM_snprintf");
     ratio("BM_textio_fmt_cached", "BM_snprintf");
     ratio("BM_textio_list_read", "BM_sscanf_read");
+    ratio("BM_textio_read_fmt", "BM_sscanf_read");
   }
 
 private:
