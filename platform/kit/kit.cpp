@@ -570,6 +570,38 @@ bool Kit::print_file(std::string_view path) {
 }
 
 // --- Helpers ---------------------------------------------------------------------------------
+const char* icon_name(Icon i) {
+  switch (i) {
+  case Icon::None: return "none";
+  case Icon::Info: return "info";
+  case Icon::Warning: return "warning";
+  case Icon::Error: return "error";
+  case Icon::Question: return "question";
+  }
+  return "none";
+}
+const char* buttons_name(Buttons b) {
+  switch (b) {
+  case Buttons::Ok: return "ok";
+  case Buttons::OkCancel: return "ok-cancel";
+  case Buttons::YesNo: return "yes-no";
+  case Buttons::YesNoCancel: return "yes-no-cancel";
+  case Buttons::RetryCancel: return "retry-cancel";
+  }
+  return "ok";
+}
+
+std::string answer_name(int answer, Buttons buttons) {
+  switch (answer) {
+  case answer_cancel: return "cancel";
+  case answer_ok:
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? "yes" : "ok";
+  case answer_no: return "no";
+  case answer_retry: return "retry";
+  default: return std::to_string(answer);
+  }
+}
+
 std::string message_lines(std::string_view text, const char* joiner) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

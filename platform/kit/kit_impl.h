@@ -92,6 +92,11 @@ struct Fbo {
 // Reads the bound framebuffer's colour buffer as an image (top row first).
 QImage read_pixels(int w, int h);
 
+// Names in the transcript.
+const char* icon_name(Icon i);
+const char* buttons_name(Buttons b);
+std::string answer_name(int answer, Buttons buttons);
+
 // Text of a message box with its '\r'-joined lines as lines.
 std::string message_lines(std::string_view text, const char* joiner);
 // "description|pattern|..." into (description, patterns) pairs.

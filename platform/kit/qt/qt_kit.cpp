@@ -500,7 +500,9 @@ public:
     for (auto& [b, a] : map)
       if (box.clickedButton() == box.button(b)) answer = a;
     last_answer_ = answer;
-    log("message \"" + message_lines(text, " | ") + "\" -> " + std::to_string(answer));
+    log("message " + std::string(icon_name(icon)) + " " + buttons_name(buttons) + " \"" +
+        std::string(title) + "\" \"" + message_lines(text, " | ") + "\" -> " +
+        answer_name(answer, buttons));
     return answer;
   }
   static QString qt_filter(std::string_view filter) {
@@ -533,13 +535,15 @@ public:
     if (!proposed.empty()) d.selectFile(QString::fromStdString(std::string(proposed)));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
       last_answer_ = answer_cancel;
-      log("file dialog -> cancel");
+      log((save ? "save " : "") + std::string("file dialog \"") + std::string(title) +
+          "\" -> cancel");
       return std::nullopt;
     }
     std::string path = d.selectedFiles().first().toStdString();
     if (make_current) host::change_folder(path.substr(0, std::max<size_t>(1, path.rfind('/'))));
     last_answer_ = answer_ok;
-    log("file dialog -> " + path);
+    log((save ? "save " : "") + std::string("file dialog \"") + std::string(title) + "\" -> " +
+        path);
     return path;
   }
   std::optional<std::string> open_file(std::string_view filter, std::string_view title,
@@ -558,9 +562,11 @@ public:
         QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) {
       last_answer_ = answer_cancel;
+      log("folder dialog \"" + std::string(title) + "\" -> cancel");
       return std::nullopt;
     }
     last_answer_ = answer_ok;
+    log("folder dialog \"" + std::string(title) + "\" -> " + dir.toStdString());
     return dir.toStdString();
   }
 
@@ -592,7 +598,7 @@ public:
     log_.flush();
     close_window();
     host::hand_over(argv, [this](const std::string& m) {
-      log("message \"" + m + "\"");
+      log("message error ok \" \" \"" + m + "\" -> ok");
       log_.flush();
       QMessageBox::critical(nullptr, " ", QString::fromStdString(m));
     });

@@ -30,27 +30,6 @@ struct Line {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-const char* icon_name(Icon i) {
-  switch (i) {
-  case Icon::None: return "none";
-  case Icon::Info: return "info";
-  case Icon::Warning: return "warning";
-  case Icon::Error: return "error";
-  case Icon::Question: return "question";
-  }
-  return "none";
-}
-const char* buttons_name(Buttons b) {
-  switch (b) {
-  case Buttons::Ok: return "ok";
-  case Buttons::OkCancel: return "ok-cancel";
-  case Buttons::YesNo: return "yes-no";
-  case Buttons::YesNoCancel: return "yes-no-cancel";
-  case Buttons::RetryCancel: return "retry-cancel";
-  }
-  return "ok";
-}
-
 void collect_ids(const std::vector<MenuItem>& items, std::vector<int>& ids) {
   for (const MenuItem& m : items) {
     if (m.id) ids.push_back(m.id);
@@ -361,13 +340,14 @@ public:
            "'" + a + "' is not a button of the " + shown + " (" + buttons_name(buttons) + ")");
     last_answer_ = answer;
     log("message " + std::string(icon_name(icon)) + " " + buttons_name(buttons) + " " +
-        quoted(title) + " " + quoted(message_lines(text, " | ")) + " -> " + a);
+        quoted(title) + " " + quoted(message_lines(text, " | ")) + " -> " +
+        answer_name(answer, buttons));
     return answer;
   }
 
   std::optional<std::string> choose(const char* kind, std::string_view filter,
-                                    std::string_view title, bool make_current) {
-    std::string shown = std::string(kind) + " dialog " + quoted(title);
+                                    std::string_view title, bool make_current, bool save = false) {
+    std::string shown = (save ? "save " : "") + std::string(kind) + " dialog " + quoted(title);
     const Line& l = expect(kind, "the " + shown);
     std::string path = value_after(l, 1);
     if (path.empty() || path == "cancel") {
@@ -393,7 +373,7 @@ public:
   }
   std::optional<std::string> save_file(std::string_view filter, std::string_view title,
                                        std::string_view, bool make_current) override {
-    return choose("file", filter, title, make_current);
+    return choose("file", filter, title, make_current, true);
   }
   std::optional<std::string> choose_folder(std::string_view title, std::string_view) override {
     return choose("folder", {}, title, false);
