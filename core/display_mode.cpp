@@ -10,11 +10,14 @@
 #include "core/job_commands.h"
 #include "core/jobfile.h"
 #include "core/joblog.h"
+#include "core/lewis_cmd.h"
 #include "core/linep.h"
 #include "core/model.h"
 #include "core/mread.h"
 #include "core/mru.h"
 #include "core/names.h"
+#include "core/outside_programs.h"
+#include "core/point_group.h"
 #include "core/refresh.h"
 #include "core/scene.h"
 #include "core/setup_dialog.h"
@@ -59,6 +62,8 @@ bool built(int command) {
   case 12:  // ptest in scratch dir
   case 20:  // Exit
   case 26:  // Current Job is ..
+  case 29:  // Align to PG symm. ops
+  case 31:  // Point Group
   case 32:  // Check for Updates
   case 39:  // Z+
   case 40:  // Switch to Tavrek-9
@@ -69,6 +74,12 @@ bool built(int command) {
   case 60:  // Redraw screen
   case 64:  // Hardcopy & Print
   case 65:  // Run Vixo
+  case 78:  // Convert Units
+  case 80:  // Write Z-matrix fhz
+  case 81:  // Lewis and OS analysis
+  case 83:  // Periodic Table Allen EN
+  case 84:  // Start MultiWFN
+  case 86:  // Open DOS Window
     return true;
   default: return false;
   }
@@ -225,6 +236,13 @@ void unique_names_command() {
                  std::span<const Symbol2>(table.sym.v.data(), n), -1.0f);
 }
 
+// Another job replaced the model: only it can be emptied now, and the symmetrised coordinates
+// of the last point group belong to the one before.
+void new_job() {
+  job_had_atoms = srot.NATOMS > 0;
+  forget_point_group();
+}
+
 void exit_path_a() {
   for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
     remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
@@ -333,16 +351,20 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
         continue;
       }
       if (command == 5) {
-        if (open_job(drive, folder, instance)) job_had_atoms = srot.NATOMS > 0;
+        if (open_job(drive, folder, instance)) new_job();
         continue;
       }
       if (command >= 67 && command <= 76) {
-        if (recent_job(command - 66, folder, instance)) job_had_atoms = srot.NATOMS > 0;
+        if (recent_job(command - 66, folder, instance)) new_job();
         continue;
       }
       if (command == 7 && !save_job_as(folder, instance)) continue;
       if (command == 45) {
         edit_geo();
+        continue;
+      }
+      if (command == 80) {
+        zmatrix_command();
         continue;
       }
       if (command == 52 && command_available(52) && use_iconc(command)) {
@@ -408,9 +430,10 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
     rot.axis = 0;
     if (command == 12) {
       scratch_job(folder, instance);
-      job_had_atoms = srot.NATOMS > 0;
+      new_job();
       continue;
     }
+    if (command == 78) units_command();
     if (command == 40 || command == 65) request_successor(command);
     if (command == 20) srot.cont = 0;
     if (command == 39 || command == 41 || command == 42 || command == 60) {
@@ -458,7 +481,6 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       setup_command(drive);
       continue;
     }
-    bool tail = true;
     if (command == 9) rot.step = 1.0f;
     if (command == 10) rot.step = 2.0f;
     if (command == 11) {
@@ -478,9 +500,17 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
     }
     if (srot.cont == 0) break;
-    if (command == 26) {
-      current_job();
-      tail = false;
+    switch (command) {
+    case 26: current_job(); continue;
+    case 83: periodic_table_command(); continue;
+    case 86: console_command(); continue;
+    case 84: multiwfn_command(); continue;
+    case 81: lewis_and_os(instance); continue;
+    case 29: align_command(); break;
+    case 31:
+      if (srot.NATOMS > 2) point_group_command();
+      break;
+    default: break;
     }
     if (command == 13 && command_available(13)) {
       // Display-only bonds never reach Tinker.
@@ -519,7 +549,6 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       disable_unavailable();
       continue;
     }
-    if (!tail) continue;
     ccpr[ccpr_word::model_changed] = 1.0f;
     if (srot.cont <= 0) break;
     gl_draw_scene();

@@ -3,6 +3,7 @@
 #include "core/build_resources.h"
 #include "core/display_mode.h"
 #include "core/hardcopy.h"
+#include "core/outside_programs.h"
 #include "core/setup_dialog.h"
 #include "platform/kit/kit.h"
 
@@ -85,5 +86,6 @@ void register_resources() {
   kit::add_string(xyz_filter_string, "Tavrek file .XYZ|*.XYZ|");
   register_setup_dialog();
   register_build_resources();
+  register_outside_dialogs();
   register_hardcopy_dialogs();
 }

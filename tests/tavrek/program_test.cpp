@@ -346,10 +346,11 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "water  in  " + t.work.string());
-  for (const char* id : {"40013", "40014", "40015", "40031", "40052", "40081", "40085"})
+  for (const char* id : {"40013", "40014", "40015", "40052", "40085"})
     EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
   for (const char* id : {"40002", "40003", "40004", "40005", "40006", "40007", "40012", "40020",
-                         "40039", "40044", "40045", "40060", "40064", "40065", "40067"})
+                         "40039", "40029", "40031", "40044", "40045", "40060", "40064", "40065",
+                         "40067", "40078", "40080", "40081", "40083", "40084", "40086"})
     EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
 }
 
@@ -537,6 +538,22 @@ TEST(TavrekCommands, HardCopySavesTheView) {
   EXPECT_EQ(centre.h, 480);
   EXPECT_GT(centre.r, 120);
   EXPECT_LT(centre.g, centre.r / 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The outside-program commands of the toolbar start the host's programs beside the modeller.
+TEST(TavrekCommands, ConvertUnitsAndConsoleStartHostPrograms) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  t.working_folder(1, t.work);
+  put(t.paldir / "hostprogs.def", "html_viewer /bin/true %f\nterminal /bin/true %f\n");
+  t.run({"water", "1"}, "menu 40078\nmenu 40086\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "pconvrt.html\"");
+  EXPECT_SHOWN(t, "\"/bin/true\" \"" + t.work.string() + "\"");
 }
 
 }  // namespace
