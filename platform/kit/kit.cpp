@@ -704,6 +704,15 @@ void init(int argc, char** argv) {
     init_script(argc, argv, script, log ? log : "");
     return;
   }
+  // Without a display Qt would abort; code that reaches the kit in a headless run (a unit test
+  // of a routine that also writes the status bar) gets the script backend on an empty script.
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if (!(x && *x) && !(wl && *wl) && !(qpa && *qpa)) {
+    init_script(argc, argv, "", log ? log : "");
+    return;
+  }
   static int s_argc = 0;
   s_argc = argc;
   g_kit.reset();

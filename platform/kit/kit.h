@@ -348,7 +348,8 @@ protected:
 };
 
 // Starts the kit: the script backend when KIT_SCRIPT names a script (its transcript goes to
-// KIT_LOG), else Qt. A second start replaces the first kit.
+// KIT_LOG), else Qt; with no display at all, the script backend on an empty script. A second
+// start replaces the first kit. the() starts the kit this way when nobody did.
 void init(int argc, char** argv);
 // Starts the script backend on the given script and transcript, whatever the environment says.
 void init_script(int argc, char** argv, const std::string& script, const std::string& log);

@@ -287,3 +287,15 @@ TEST(ScriptDeathTest, BadEventLinesFailWithTheLineNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptKit, EmptyScriptClosesAtTheFirstWait) {
+  kit::init_script(1, argv0, "", "");
+  kit::Kit& k = kit::the();
+  k.status_parts({400, 1500});
+  k.status(1, "Job");
+  EXPECT_EQ(k.wait_event().kind, kit::Ev::Close);
+}
+
+}  // namespace

@@ -56,8 +56,12 @@ public:
   ScriptKit(int& argc, char** argv, const std::string& script, const std::string& log_path)
       : app_(argc, argv) {
     if (!log_path.empty()) log_.open(log_path, std::ios::out | std::ios::trunc);
-    std::ifstream in(script);
-    if (!in) fail(0, "cannot read the script " + script);
+    // An empty name is an empty script: the program gets Close at its first wait.
+    std::ifstream in;
+    if (!script.empty()) {
+      in.open(script);
+      if (!in) fail(0, "cannot read the script " + script);
+    }
     std::string raw;
     int no = 0;
     while (std::getline(in, raw)) {
