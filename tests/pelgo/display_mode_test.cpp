@@ -1,5 +1,6 @@
-// The modeller's "Lewis and OS analysis" run end to end under the script backend, in a temporary
-// suite tree whose pelgo is a fake that records how it was started and what it found.
+// The modeller's "Lewis and OS analysis" and the charge display after Setup, run end to end
+// under the script backend in a temporary suite tree whose pelgo is a fake that records how it
+// was started and what it found.
 #include "platform/host/host.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST(LewisCommand, ChargeThatCannotBePlacedIsShownAndNoViewerStarts) {
   t.run("menu 40081\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "No Lewis structure");
-  EXPECT_NOT_SHOWN(t, "pelgo");
+  EXPECT_NOT_SHOWN(t, "run wait");
   EXPECT_NE(slurp(t.work / "water.GEO").find(" Lewis IERR =           2"), std::string::npos);
   EXPECT_EQ(slurp(t.work / "lewis.brt"), "an earlier file\n");  // left as it was
 }
@@ -131,6 +132,36 @@ TEST(LewisCommand, MissingViewerIsTold) {
   EXPECT_SHOWN(t, "run ended not started");
   EXPECT_SHOWN(t, "The Lewis viewer pelgo could not be started.");
   EXPECT_TRUE(fs::exists(t.work / "lewis.brt"));
+}
+
+}  // namespace
+
+namespace {
+
+// Setup with "Atom Charge Labels" ticked reads the job's charges log; a missing log is told,
+// one that matches the model is shown without a word.
+TEST(ChargeDisplay, SetupReadsTheJobsChargesLog) {
+  struct Case {
+    const char* name;
+    const char* log;  // nullptr: no log
+    bool told;
+  };
+  const Case cases[] = {
+      {"matching", "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n",
+       false},
+      {"missing", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t;
+    put(t.work / "water.XYZ", water("water chamul   0   1"));
+    if (c.log) put(t.work / "water_chg.log", c.log);
+    t.run(std::string("menu 40004\ndialog 106\nset 1039 1\nset 1072 1\nok\n") +
+          (c.told ? "answer ok\n" : "") + "menu 40020\n");
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_EQ(t.shows("No atom charges are shown: water_chg.log holds no charges."), c.told)
+        << t.log;
+  }
 }
 
 }  // namespace
