@@ -77,8 +77,10 @@ void open_beside(std::string_view role, const std::string& file, std::string_vie
   std::vector<std::string> argv = host::host_program(role, file);
   if (argv.empty()) {
     kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No " + std::string(what) + " was found.\rName one in "
-                       "vurnel/PALDIR/hostprogs.def; the file is " + file);
+                       "No " + std::string(what) +
+                           " was found.\rName one in "
+                           "vurnel/PALDIR/hostprogs.def; the file is " +
+                           file);
     return;
   }
   host::RunOptions o;
@@ -190,7 +192,7 @@ void elf_basins(const Multiwfn& w) {
       std::string line, next;
       while (std::getline(in, line)) {
         const std::string head = line.substr(0, 22);
-        std::string* keep = head == " Number of core basins" ? &a
+        std::string* keep = head == " Number of core basins"   ? &a
                             : head == " Number of  1-synaptic" ? &b
                             : head == " Number of  2-synaptic" ? &c
                                                                : nullptr;
@@ -231,12 +233,12 @@ void loba(const Multiwfn& w, double threshold) {
       edit.clear();
       for (const std::string& word : editor) edit += (edit.empty() ? "" : " ") + sh_quote(word);
     }
-    write_lines("rloba.bat", {"#!/bin/sh",
-                              sh_quote(w.program) + " " + sh_quote(w.molden) +
-                                  " <rloba.txt >rloba.lst",
-                              "cat rloba.txt rloba.lst > rloba2.lst", edit});
-    write_lines("loba.txt", {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0",
-                             "-10", "q"});
+    write_lines("rloba.bat",
+                {"#!/bin/sh",
+                 sh_quote(w.program) + " " + sh_quote(w.molden) + " <rloba.txt >rloba.lst",
+                 "cat rloba.txt rloba.lst > rloba2.lst", edit});
+    write_lines("loba.txt",
+                {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0", "-10", "q"});
     host::copy("loba.txt", "rloba.txt");
     w.run("loba.txt", "loba.lst");
   }
@@ -450,10 +452,9 @@ void zmatrix_command() {
   for (int i = 1; i <= srot.NATOMS; ++i) {
     const std::string sym = fhz_symbol(label_text(srot.LABEL[i]));
     if (sym == "H " && !with_h) continue;
-    lines.push_back(textio::fmt("(A2,A1,3F9.4)",
-                                {std::string_view(sym), std::string_view(" "),
-                                 srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
-                                 srot.REC(i, rec_col::z)}));
+    lines.push_back(textio::fmt("(A2,A1,3F9.4)", {std::string_view(sym), std::string_view(" "),
+                                                  srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                                                  srot.REC(i, rec_col::z)}));
   }
   // A Z-matrix of an earlier model is never shown as this one's.
   remove_all(zmat);
@@ -487,9 +488,7 @@ void periodic_table_command() {
   open_beside("image_viewer", picture, "image viewer");
 }
 
-void console_command() {
-  open_beside("terminal", host::current_folder(), "terminal program");
-}
+void console_command() { open_beside("terminal", host::current_folder(), "terminal program"); }
 
 namespace {
 

@@ -121,8 +121,8 @@ std::string point_group_line(std::string& symbol, float value, bool linear) {
   float v = std::fabs(value);
   if (v > 0.91f) v = 0.9f;
   if (!linear)
-    return textio::fmt("(A14,A7,F5.4)", {std::string_view("Point Group = "),
-                                         std::string_view(symbol), v});
+    return textio::fmt("(A14,A7,F5.4)",
+                       {std::string_view("Point Group = "), std::string_view(symbol), v});
   if (symbol.compare(0, 3, "C2v") == 0) symbol = "C(inf)v";
   if (symbol.compare(0, 3, "D2h") == 0) symbol = "D(inf)h";
   return textio::fmt("(A14,A7,A1,F7.4)", {std::string_view("Point Group = "),

@@ -95,7 +95,8 @@ bool read_fhz(std::istream& in, Molecule& m, std::string& error) {
   m.title = rec.substr(0, static_cast<size_t>(textio::trimmed_length(rec)));
   while (!m.title.empty() && m.title.front() == ' ') m.title.erase(0, 1);
   while (reader.line(rec) == textio::Rd::Ok) {
-    const std::string tag = std::string(input_name) + " line " + std::to_string(reader.line_number());
+    const std::string tag =
+        std::string(input_name) + " line " + std::to_string(reader.line_number());
     if (textio::trimmed_length(rec) == 0) continue;
     if (static_cast<int>(m.atoms.size()) == max_atoms) {
       error = tag + ": more than " + std::to_string(max_atoms) + " atoms, at most " +

@@ -1,8 +1,7 @@
-#include "core/outside_programs.h"
-
 #include "core/ccpr.h"
 #include "core/elements.h"
 #include "core/model.h"
+#include "core/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 
@@ -153,7 +152,8 @@ TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
   fs::remove(work / "water.chg");
   std::ofstream(work / "water.chg") << "stale\n";
   fs::remove(root / "multiwfn/Multiwfn");
-  std::ofstream(root / "multiwfn/Multiwfn") << "#!/bin/sh\n# does nothing\n" << std::string(100, '#') << "\n";
+  std::ofstream(root / "multiwfn/Multiwfn") << "#!/bin/sh\n# does nothing\n"
+                                            << std::string(100, '#') << "\n";
   fs::permissions(root / "multiwfn/Multiwfn", fs::perms::owner_all, fs::perm_options::add);
   const std::string log2 = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
   EXPECT_FALSE(fs::exists(work / "water.chg"));
@@ -229,8 +229,8 @@ TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnFromTheElementTable) {
   const std::string png = slurp(root / "vurnel/bin/PT1.PNG");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
-  EXPECT_NE(slurp(root / "log.txt").find("saved " + (root / "vurnel/bin/PT1.PNG").string() +
-                                         " 1900x1150"),
+  EXPECT_NE(slurp(root / "log.txt")
+                .find("saved " + (root / "vurnel/bin/PT1.PNG").string() + " 1900x1150"),
             std::string::npos);
 }
 

@@ -15,8 +15,8 @@ const LineCase line_cases[] = {
     {"   D(inf)h  0.0000", true, "D(inf)h", 0.0f},  // leading blanks dropped before column 1
     {"C10v   -0.0500", true, "C10v   ", -0.05f},
     {"Td     1.2", true, "Td     ", 1.2f},
-    {"Td  1.2", false, "", 0},  // the number inside columns 1-7 belongs to the symbol
-    {"C2v", false, "", 0},         // no number after the symbol
+    {"Td  1.2", false, "", 0},       // the number inside columns 1-7 belongs to the symbol
+    {"C2v", false, "", 0},           // no number after the symbol
     {"C2v     none", false, "", 0},  // no number after the symbol
 };
 
@@ -45,7 +45,7 @@ struct LogCase {
 const LogCase log_cases[] = {
     {"C2v", 0.0012f, false, "Point Group = C2v    .0012", "C2v    "},
     {"C2v", -0.05f, false, "Point Group = C2v    .0500", "C2v    "},  // magnitude, no leading 0
-    {"Oh", 1.3f, false, "Point Group = Oh     .9000", "Oh     "},    // above 0.91: 0.9
+    {"Oh", 1.3f, false, "Point Group = Oh     .9000", "Oh     "},     // above 0.91: 0.9
     {"Cs", 0.91f, false, "Point Group = Cs     .9100", "Cs     "},
     {"C2v", 0.002f, true, "Point Group = C(inf)v  0.0020", "C(inf)v"},
     {"D2h", 0.0f, true, "Point Group = D(inf)h  0.0000", "D(inf)h"},

@@ -1,6 +1,5 @@
-#include "standins/dulke/zmatrix.h"
-
 #include "platform/host/host.h"
+#include "standins/dulke/zmatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +74,8 @@ std::vector<P> build(const std::vector<ZRow>& rows) {
     }
     m = cross(n, bc);
     const double t = z.theta * rad, p = z.phi * rad;
-    const P d = {-z.r * std::cos(t), z.r * std::sin(t) * std::cos(p), z.r * std::sin(t) * std::sin(p)};
+    const P d = {-z.r * std::cos(t), z.r * std::sin(t) * std::cos(p),
+                 z.r * std::sin(t) * std::sin(p)};
     x.push_back({C[0] + d[0] * bc[0] + d[1] * m[0] + d[2] * n[0],
                  C[1] + d[0] * bc[1] + d[1] * m[1] + d[2] * n[1],
                  C[2] + d[0] * bc[2] + d[1] * m[2] + d[2] * n[2]});
@@ -121,7 +121,7 @@ TEST(Zmatrix, EthanolComesBackFromItsZmatrix) {
   EXPECT_NEAR(rows[2].distance, 1.43106, 1e-4);  // C-O
   EXPECT_EQ(rows[3].a, 3);
   EXPECT_NEAR(rows[3].distance, 0.97100, 1e-4);  // O-H
-  EXPECT_NEAR(rows[3].dihedral, 180.0, 1e-3);   // the hydroxyl H anti to the methyl C
+  EXPECT_NEAR(rows[3].dihedral, 180.0, 1e-3);    // the hydroxyl H anti to the methyl C
 }
 
 TEST(Zmatrix, MoleculesWithAtomsInLineComeBack) {
@@ -130,7 +130,8 @@ TEST(Zmatrix, MoleculesWithAtomsInLineComeBack) {
       "HCCH\nH    0.0000   0.0000  -1.6640\nC    0.0000   0.0000  -0.6020\n"
       "C    0.0000   0.0000   0.6020\nH    0.0000   0.0000   1.6640\n",
       "chain\nC    0.0000   0.0000   0.0000\nC    0.0000   0.0000   1.2000\n"
-      "N    0.0000   0.0000   2.3500\nC    1.0000   0.0000  -0.6000\nO    1.0000   1.1000  -1.2000\n",
+      "N    0.0000   0.0000   2.3500\nC    1.0000   0.0000  -0.6000\nO    1.0000   1.1000  "
+      "-1.2000\n",
   };
   for (const char* f : files) {
     SCOPED_TRACE(f);
@@ -150,7 +151,8 @@ const BadCase bad_cases[] = {
     {"", "dulke.fhz: the file is empty"},
     {"job\n", "dulke.fhz: no atoms"},
     {"job\nC    1.0000   2.0000\n", "dulke.fhz line 2: x, y and z expected in columns 4-30"},
-    {"job\nC  *********   2.0000   3.0000\n", "dulke.fhz line 2: x, y and z expected in columns 4-30"},
+    {"job\nC  *********   2.0000   3.0000\n",
+     "dulke.fhz line 2: x, y and z expected in columns 4-30"},
     {"job\n     1.0000   2.0000   3.0000\n", "dulke.fhz line 2: the atom has no element symbol"},
 };
 
