@@ -112,13 +112,10 @@ QImage read_pixels(int w, int h) {
 }
 
 namespace {
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-void CALLBACK tess_begin(GLenum mode) { glBegin(mode); }
-void CALLBACK tess_end() { glEnd(); }
-void CALLBACK tess_vertex(void* v) { glVertex3dv(static_cast<const GLdouble*>(v)); }
-void CALLBACK tess_combine(GLdouble c[3], void* [4], GLfloat[4], void** out, void* data) {
+void tess_begin(GLenum mode) { glBegin(mode); }
+void tess_end() { glEnd(); }
+void tess_vertex(void* v) { glVertex3dv(static_cast<const GLdouble*>(v)); }
+void tess_combine(GLdouble c[3], void* [4], GLfloat[4], void** out, void* data) {
   auto* store = static_cast<std::deque<std::array<GLdouble, 3>>*>(data);
   store->push_back({c[0], c[1], c[2]});
   *out = store->back().data();
@@ -141,10 +138,10 @@ void gl_outline_text(const QString& family, int justify, const QString& s) {
   std::deque<std::array<GLdouble, 3>> verts, combined;
   GLUtesselator* t = gluNewTess();
   if (!t) return;
-  gluTessCallback(t, GLU_TESS_BEGIN, reinterpret_cast<void(CALLBACK*)()>(tess_begin));
-  gluTessCallback(t, GLU_TESS_END, reinterpret_cast<void(CALLBACK*)()>(tess_end));
-  gluTessCallback(t, GLU_TESS_VERTEX, reinterpret_cast<void(CALLBACK*)()>(tess_vertex));
-  gluTessCallback(t, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(CALLBACK*)()>(tess_combine));
+  gluTessCallback(t, GLU_TESS_BEGIN, reinterpret_cast<void (*)()>(tess_begin));
+  gluTessCallback(t, GLU_TESS_END, reinterpret_cast<void (*)()>(tess_end));
+  gluTessCallback(t, GLU_TESS_VERTEX, reinterpret_cast<void (*)()>(tess_vertex));
+  gluTessCallback(t, GLU_TESS_COMBINE_DATA, reinterpret_cast<void (*)()>(tess_combine));
   gluTessProperty(t, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
   gluTessNormal(t, 0, 0, 1);
   glNormal3d(0, 0, 1);

@@ -439,10 +439,7 @@ public:
     queue_.pop_front();
     return e;
   }
-  void track_pointer(bool on) override {
-    tracking_ = on;
-    if (gl_window_) gl_window_->setMouseGrabEnabled(false);
-  }
+  void track_pointer(bool on) override { tracking_ = on; }
   void dialog_field_events(bool on) override { field_events_ = on; }
   bool field_events() const { return field_events_; }
   void wait(int hundredths) override {
