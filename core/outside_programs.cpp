@@ -157,7 +157,11 @@ void orbital_cubes(const Multiwfn& w, const std::string& list) {
     remove_all("CUBES.TXT");
     remove_all("orb_comp1.lst");
     std::vector<std::string> all = {"8", "1"};
-    for (int n : orbitals) all.push_back(textio::fmt("(I3)", {n}));
+    // Right-justified in three columns, wider for orbitals above 999 rather than "***".
+    for (int n : orbitals) {
+      const std::string d = std::to_string(n);
+      all.push_back(std::string(d.size() < 3 ? 3 - d.size() : 0, ' ') + d);
+    }
     all.push_back("q");
     write_lines("cubes.txt", all);
     w.run("cubes.txt", "orb_comp1.LST");

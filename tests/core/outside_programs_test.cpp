@@ -183,6 +183,15 @@ TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
   EXPECT_NE(log.find("\"/bin/true\" \"" + (work / "orb_comp.lst").string()), std::string::npos);
   EXPECT_EQ(calls().find("unexpected"), std::string::npos);
 
+  EXPECT_NE(calls().find("water.molden.input\n8\n1\n 12\n 13\n 14\nq\n====="), std::string::npos)
+      << calls();
+
+  // Orbitals above 999 keep their digits in the script and the listing name.
+  fs::remove(work / "multiwfn_calls.log");
+  run("dialog 127\nset 1052 1\nset 1021 \"1234\"\nok\n");
+  EXPECT_TRUE(fs::exists(work / "1234.LST"));
+  EXPECT_NE(calls().find("\n8\n1\n1234\nq\n====="), std::string::npos) << calls();
+
   // Ten orbitals give eight composition runs.
   fs::remove(work / "multiwfn_calls.log");
   run("dialog 127\nset 1052 1\nset 1021 \"1,2,3,4,5,6,7,8,9,10\"\nok\n");
