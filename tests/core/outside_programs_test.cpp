@@ -228,19 +228,25 @@ TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
   EXPECT_NE(log.find("Open job_orca.pdb and spindensity.cub usoing Chimera"), std::string::npos);
 }
 
-TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnFromTheElementTable) {
+// The picture is drawn beside the programs when it is not there, then shown in the viewer.
+TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnOnceAndShown) {
   element_init();
+  std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "image_viewer /bin/true\n";
+  std::ofstream(root / "script.txt") << "";
   static char arg0[] = "core_tests";
   char* argv[] = {arg0, nullptr};
-  std::ofstream(root / "script.txt") << "";
   kit::init_script(1, argv, (root / "script.txt").string(), (root / "log.txt").string());
-  ASSERT_TRUE(draw_periodic_table((root / "vurnel/bin/PT1.PNG").string()));
-  const std::string png = slurp(root / "vurnel/bin/PT1.PNG");
+  periodic_table_command();
+  periodic_table_command();
+  const fs::path picture = root / "vurnel/bin/PT1.PNG";
+  const std::string png = slurp(picture);
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
-  EXPECT_NE(slurp(root / "log.txt")
-                .find("saved " + (root / "vurnel/bin/PT1.PNG").string() + " 1900x1150"),
-            std::string::npos);
+  const std::string log = slurp(root / "log.txt");
+  const std::string saved = "saved " + picture.string() + " 1900x1150\n";
+  EXPECT_NE(log.find(saved), std::string::npos) << log;
+  EXPECT_EQ(log.find(saved), log.rfind(saved));  // drawn once
+  EXPECT_NE(log.find("run \"/bin/true\" \"" + picture.string() + "\""), std::string::npos);
 }
 
 }  // namespace
