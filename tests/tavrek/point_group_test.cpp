@@ -119,6 +119,7 @@ double distance(const Xyz& a, const Xyz& b) {
 
 TEST_F(PointGroupCommand, WaterThroughTheToolbarIsC2vAndAlignTurnsItIntoTheFrame) {
   install_programs();
+  std::ofstream(work / "TOBREL.TXT") << "  The molecule is linear\n";  // left from elsewhere
   if (!open("water", "menu 40031\nmenu 40029\nmenu 40020\n")) GTEST_SKIP() << "no EGL";
   const double oh = distance(atom(1), atom(2));
   float x = 12, y = 10;
