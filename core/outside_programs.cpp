@@ -76,11 +76,9 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
 void open_beside(std::string_view role, const std::string& file, std::string_view what) {
   std::vector<std::string> argv = host::host_program(role, file);
   if (argv.empty()) {
+    const std::string where = " was found.\rName one in vurnel/PALDIR/hostprogs.def; the file is ";
     kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No " + std::string(what) +
-                           " was found.\rName one in "
-                           "vurnel/PALDIR/hostprogs.def; the file is " +
-                           file);
+                       "No " + std::string(what) + where + file);
     return;
   }
   host::RunOptions o;
