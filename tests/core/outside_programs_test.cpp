@@ -228,6 +228,43 @@ TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
   EXPECT_NE(log.find("Open job_orca.pdb and spindensity.cub usoing Chimera"), std::string::npos);
 }
 
+TEST_F(MultiwfnCommand, BasinCountsLeadTheSecondScriptAndTheVmdFilesGoToTheScratchFolder) {
+  install_multiwfn();
+  std::ofstream(root / "vurnel/bin/basinsyn.vmd") << "# basins\n";
+  const std::string log = run("dialog 127\nset 1053 1\nok\nanswer ok\n");
+  EXPECT_NE(calls().find("\n17\n1\n9\n2\n12\n-5\nb\n2\n3\n====="), std::string::npos) << calls();
+  EXPECT_NE(log.find("VMD files in c:\\tavrek\\scratch"), std::string::npos) << log;
+  for (const char* f : {"basinfunc.cub", "basinsyn.cub", "basinsyn.vmd"})
+    EXPECT_EQ(slurp(root / "tavrek/scratch" / f), slurp(work / f)) << f;
+  EXPECT_FALSE(fs::exists(work / "topmod.txt"));
+  EXPECT_TRUE(fs::exists(work / "topmod.lst"));
+
+  // Without monosynaptic basins the core and disynaptic counts are given.
+  fs::remove(work / "multiwfn_calls.log");
+  std::ofstream(work / "fake_no_monosynaptic") << "";
+  run("dialog 127\nset 1053 1\nok\nanswer ok\n");
+  EXPECT_NE(calls().find("\n-5\nb\n1\n3\n====="), std::string::npos) << calls();
+}
+
+TEST_F(MultiwfnCommand, EspFilesInTheScratchFolderAlsoWhenWorkingThere) {
+  install_multiwfn();
+  std::ofstream(root / "vurnel/bin/esp.vmd") << "# esp\n";
+  std::ofstream(work / "water_orca.pdb") << "HETATM water\n";
+  run("dialog 127\nset 1055 1\nok\nanswer ok\n");
+  for (const char* f : {"mol1_orca1.pdb", "vtx1.pdb", "esp.vmd"})
+    EXPECT_EQ(slurp(root / "tavrek/scratch" / f), slurp(work / f)) << f;
+  EXPECT_EQ(slurp(work / "mol1_orca1.pdb"), "HETATM water\n");
+
+  // The job in the scratch folder itself: its files stay as they are.
+  const fs::path scratch = root / "tavrek/scratch";
+  fs::copy_file(work / "water.molden.input", scratch / "water.molden.input");
+  fs::current_path(scratch);
+  const std::string vtx = slurp(scratch / "vtx1.pdb");
+  run("dialog 127\nset 1055 1\nok\nanswer ok\n");
+  EXPECT_EQ(slurp(scratch / "vtx1.pdb"), vtx);
+  EXPECT_EQ(slurp(scratch / "esp.vmd"), "# esp\n");
+}
+
 // The picture is drawn beside the programs when it is not there, then shown in the viewer.
 TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnOnceAndShown) {
   element_init();
