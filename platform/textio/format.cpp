@@ -241,6 +241,9 @@ void blank(char* to, size_t n) {
     std::memset(to, ' ', n);
 }
 
+// Fills the columns [start, p) of a field with blanks.
+void pad_blanks(char* start, char* p) { blank(start, size_t(p - start)); }
+
 // Builds one or more records: characters land at the current column, overwriting what a
 // tab moved back over; columns skipped by X or T count only once something is written past them.
 // The string is kept longer than the records, with blanks, so that a field is written in place;
@@ -397,8 +400,6 @@ constexpr int max_scaled_d = 17;
 // Whether v has at most n digits.
 bool fits_digits(uint64_t v, int n) { return n >= 20 || (n > 0 && v < pow10_u64[n]); }
 
-// Fills the columns [start, p) of a field with blanks.
-void pad_blanks(char* start, char* p) { blank(start, size_t(p - start)); }
 // |v| below 10**(18-d) keeps |v| * 10**d within 64 bits.
 constexpr double scaled_limit[] = {1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10,
                                    1e9,  1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1};
