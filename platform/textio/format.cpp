@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -410,6 +411,20 @@ bool scaled_integer(double a, int d, uint64_t& q) {
   if (d > max_scaled_d || !(a < scaled_limit[d])) return false;
   uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
+  // A value with few significant bits, as every single-precision value has, times 10**d is
+  // exact in double (5**d takes digits_of_5[d] bits); adding and taking away 2**52 then rounds
+  // it to an integer, ties to even.
+  static_assert(FLT_EVAL_METHOD == 0, "double arithmetic without excess precision");
+  static constexpr int digits_of_5[] = {0,  3,  5,  7,  10, 12, 14, 17, 19,
+                                        21, 24, 26, 28, 31, 33, 35, 38, 40};
+  constexpr double two52 = 4503599627370496.0;
+  if ((bits & ((1ULL << digits_of_5[d]) - 1)) == 0 && (bits >> 52) != 0) {
+    const double y = a * double(pow10_u64[d]);
+    if (y < two52) {
+      q = uint64_t((y + two52) - two52);
+      return true;
+    }
+  }
   int biased = int(bits >> 52);
   uint64_t m = bits & ((1ULL << 52) - 1);
   if (biased == 0)
