@@ -7,7 +7,7 @@
 #include <algorithm>   // std::clamp, std::max
 #include <charconv>    // std::from_chars
 #include <cmath>       // std::floor, std::log10, std::pow
-#include <cstdio>      // std::snprintf
+#include <cstdio>      // std::snprintf, std::fprintf
 #include <cstdlib>     // std::getenv, setenv
 #include <sys/stat.h>  // chmod
 #include <unistd.h>    // access, getuid
@@ -706,10 +706,16 @@ void init(int argc, char** argv) {
   }
   // Without a display Qt would abort; code that reaches the kit in a headless run (a unit test
   // of a routine that also writes the status bar) gets the script backend on an empty script.
+  // A program started that way ends at its first wait, so it says why, unless KIT_SCRIPT was
+  // set (to an empty value) on purpose.
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
   if (!(x && *x) && !(wl && *wl) && !(qpa && *qpa)) {
+    if (!script) {
+      std::fprintf(stderr, "kit: no display: set DISPLAY or KIT_SCRIPT\n");
+      std::fflush(stderr);
+    }
     init_script(argc, argv, "", log ? log : "");
     return;
   }

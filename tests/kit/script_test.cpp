@@ -299,3 +299,33 @@ TEST(ScriptKit, EmptyScriptClosesAtTheFirstWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts the kit as a program does, with no display; the exit code says whether it explained
+// itself on standard error: 10 it did, 20 it did not (and still ended at the first wait).
+[[noreturn]] void start_headless(const char* script) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  if (script)
+    setenv("KIT_SCRIPT", script, 1);
+  else
+    unsetenv("KIT_SCRIPT");
+  const auto err = temp_file(script ? "kit_headless_set.err" : "kit_headless.err");
+  if (!std::freopen(err.c_str(), "w", stderr)) std::_Exit(1);
+  kit::init(1, argv0);
+  if (kit::the().wait_event().kind != kit::Ev::Close) std::_Exit(2);
+  std::fflush(stderr);
+  const std::string said = read_all(err);
+  std::_Exit(said == "kit: no display: set DISPLAY or KIT_SCRIPT\n" ? 10 : said.empty() ? 20 : 3);
+}
+
+TEST(KitStartDeathTest, WithoutADisplayTheProgramSaysWhyItEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_headless(nullptr), testing::ExitedWithCode(10), "");
+  // An empty KIT_SCRIPT asks for the empty script on purpose.
+  EXPECT_EXIT(start_headless(""), testing::ExitedWithCode(20), "");
+}
+
+}  // namespace
