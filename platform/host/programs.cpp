@@ -1,6 +1,7 @@
 // Starting programs from argument vectors: run, hand-over and the table of host programs.
 #include "platform/host/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -229,6 +230,9 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   using clock = std::chrono::steady_clock;
   const auto begin = clock::now();
   auto last_poll = begin;
+  // Short children are common (a converter, a check): the first naps are short and grow to
+  // 20 ms, so a child that ends at once costs well under a millisecond of waiting.
+  auto nap = std::chrono::microseconds(250);
   int status = 0;
   while (true) {
     pid_t w = waitpid(pid, &status, WNOHANG);
@@ -247,7 +251,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
       options.poll();
       last_poll = clock::now();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(nap);
+    nap = std::min<std::chrono::microseconds>(nap * 2, std::chrono::milliseconds(20));
   }
   if (WIFEXITED(status))
     r.exit_code = WEXITSTATUS(status);
