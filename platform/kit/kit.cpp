@@ -570,6 +570,14 @@ bool Kit::print_file(std::string_view path) {
 }
 
 // --- Helpers ---------------------------------------------------------------------------------
+std::string icon_path(std::string_view icon) {
+  return host::resolve(host::root() + "/vurnel/PALDIR/icons/" + std::string(icon));
+}
+std::string icon_line(int res, int id, std::string_view icon, bool shown) {
+  return "dialog " + std::to_string(res) + " icon " + std::to_string(id) + " " + std::string(icon) +
+         (shown ? "" : " missing");
+}
+
 const char* icon_name(Icon i) {
   switch (i) {
   case Icon::None: return "none";

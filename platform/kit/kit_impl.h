@@ -92,6 +92,12 @@ struct Fbo {
 // Reads the bound framebuffer's colour buffer as an image (top row first).
 QImage read_pixels(int w, int h);
 
+// The picture file of a toolbar item or a dialog button: <root>/vurnel/PALDIR/icons/<icon>.
+std::string icon_path(std::string_view icon);
+// Transcript line for a picture on a dialog's radio button or button:
+// "dialog 102 icon 1051 bo_ring.png", ending " missing" when no picture could be shown.
+std::string icon_line(int res, int id, std::string_view icon, bool shown);
+
 // Names in the transcript.
 const char* icon_name(Icon i);
 const char* buttons_name(Buttons b);

@@ -1,6 +1,8 @@
-// Starts the Qt backend: a window with a menu, a status bar and a GL frame. KIT_TEST_MENU drives
-// Qt's own action and button paths: a menu choice made while a child runs must be dropped, a
-// dialog built from its table must come back with its values, and a later menu choice ends it.
+// Starts the Qt backend: a window with a menu, a toolbar, a status bar and a GL frame.
+// KIT_TEST_MENU drives Qt's own action and button paths: a menu choice made while a child runs
+// must be dropped, a dialog built from its table must come back with its values, a semi-modeless
+// dialog shows the picture of its radio button and its close box gives Cancel, a toolbar-only
+// item comes through, and a later menu choice ends it.
 #include "core/mread.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -14,10 +16,14 @@
 int main(int argc, char** argv) {
   kit::add_menu(30001, {kit::popup("&File", {kit::item(40001, "&Open"), kit::separator(),
                                              kit::item(40002, "E&xit")})});
+  kit::add_toolbar(30101, {kit::tool(40031, "Point Group")});
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
+  host::set_root(host::current_folder() + "/kit_qt_smoke_root");
+  host::make_folders(host::root() + "/vurnel/PALDIR/icons");
   k.open_window(800, 600, "Tavrek smoke");
   k.install_menu(30001);
+  k.install_toolbar(30101);
   k.status_parts({400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000});
   k.status(1, "Job");
   if (!k.gl_bind(kit::main_window)) {
@@ -27,11 +33,11 @@ int main(int argc, char** argv) {
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   k.gl_swap();
-  // Item 40001 is chosen during this run and must not arrive afterwards; the screen taken at its
-  // end must show the frame.
+  // Item 40001 is chosen 1.5 s after the window shows, during this run, and must not arrive
+  // afterwards; the screen taken at its end must show the frame.
   std::string shot = host::current_folder() + "/kit_qt_smoke_screen.png";
   host::RunOptions wait;
-  k.run({"sh", "-c", "sleep 1.5; import -window root \"$0\"", shot}, wait);
+  k.run({"sh", "-c", "sleep 3; import -window root \"$0\"", shot}, wait);
   host::RunOptions to_file;
   to_file.stdout_file = shot + ".txt";
   k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
@@ -80,6 +86,39 @@ int main(int argc, char** argv) {
   }
   k.gl_bind(kit::main_window);
 
+  // A magenta picture on a radio button of a semi-modeless dialog must be on the screen.
+  const kit::Target icon = k.create_bitmap(48, 48);
+  k.select(icon);
+  k.clear({255, 0, 255});
+  k.save_image(host::root() + "/vurnel/PALDIR/icons/ring.png");
+  k.destroy(icon);
+  kit::add_dialog(102, {"Build Options",
+                        {kit::with_icon(kit::radio(1051, "Ring", 1), "ring.png"),
+                         kit::radio(1052, "Chain", 1), kit::button(1, "OK")}});
+  auto options = k.load_dialog(102);
+  options->show(kit::Dialog::Show::SemiModeless);
+  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
+  k.run({"convert", shot, "-fill", "black", "+opaque", "#FF00FF", "-fill", "white", "-opaque",
+         "#FF00FF", "-format", "%[fx:round(mean*w*h)]", "info:"},
+        to_file);
+  std::ifstream in3(to_file.stdout_file);
+  long magenta = 0;
+  in3 >> magenta;
+  if (magenta < 40 * 40) {
+    std::printf("the radio button's picture is not shown (%ld magenta pixels)\n", magenta);
+    return 1;
+  }
+  // Its close box, while the program waits for input, is the dialog's Cancel button.
+  kit::Event e;
+  do e = k.wait_event();
+  while (e.kind != kit::Ev::DlgButton && e.kind != kit::Ev::Command && e.kind != kit::Ev::Close);
+  if (e.kind != kit::Ev::DlgButton || e.id != 2 || e.dialog != 102 || options->exit_button() != 2) {
+    std::printf("closing the dialog gave event %d id %d\n", static_cast<int>(e.kind), e.id);
+    return 1;
+  }
+  options.reset();
+
+  bool tool = false;
   float x = 12, y = 10;
   for (int n = 0; n < 1000; ++n) {
     int key, redraw, command;
@@ -90,6 +129,11 @@ int main(int argc, char** argv) {
     }
     if (command == 1) {
       std::printf("a menu choice made during a run came through\n");
+      return 1;
+    }
+    if (command == 31) tool = true;
+    if (command == 2 && !tool) {
+      std::printf("the toolbar item never came\n");
       return 1;
     }
     if (command == 2) {

@@ -329,3 +329,64 @@ TEST(KitStartDeathTest, WithoutADisplayTheProgramSaysWhyItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptKit, ModelessDialogClosedByItsCloseBoxGivesCancelAndShowsItsPictures) {
+  // Pictures under the suite root: one drawn, one missing, one that is no picture at all.
+  const std::string old_root = host::root();
+  const fs::path root = temp_file("kit_icons_root");
+  fs::create_directories(root / "vurnel/PALDIR/icons");
+  host::set_root(root.string());
+  std::ofstream(root / "vurnel/PALDIR/icons/junk.png") << "not a picture\n";
+  auto log = temp_file("kit_icons.log");
+  kit::init_script(1, argv0, write_script("kit_icons.txt", "set 1052 1\nclose dialog\n"),
+                   log.string());
+  kit::Kit& k = kit::the();
+  const kit::Target icon = k.create_bitmap(48, 48);
+  k.select(icon);
+  k.clear({255, 0, 255});
+  ASSERT_TRUE(k.save_image(host::root() + "/vurnel/PALDIR/icons/Ring.png"));
+  k.destroy(icon);
+  kit::add_dialog(102, {"Build Options",
+                        {
+                            kit::with_icon(kit::radio(1051, "Ring", 1), "ring.png"),
+                            kit::with_icon(kit::radio(1052, "Chain", 1), "chain.png"),
+                            kit::with_icon(kit::button(1, "OK"), "junk.png"),
+                        }});
+  auto d = k.load_dialog(102);
+  d->show(kit::Dialog::Show::SemiModeless);
+  kit::Event e = k.wait_event();
+  EXPECT_EQ(e.kind, kit::Ev::DlgButton);
+  EXPECT_EQ(e.id, 2);
+  EXPECT_EQ(e.dialog, 102);
+  EXPECT_EQ(d->exit_button(), 2);
+  EXPECT_EQ(d->get_radio(1051), 2);                // what was set before stays readable
+  EXPECT_EQ(k.wait_event().kind, kit::Ev::Close);  // the end of the script
+  host::set_root(old_root);
+  const std::string t = read_all(log);
+  EXPECT_NE(t.find("dialog 102 icon 1051 ring.png\n"
+                   "dialog 102 icon 1052 chain.png missing\n"
+                   "dialog 102 icon 1 junk.png missing\n"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("event close dialog\n"), std::string::npos) << t;
+}
+
+// After its close box the dialog is gone: the script cannot set its controls any more.
+TEST(ScriptDeathTest, ClosedDialogTakesNoMoreLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    kit::add_dialog(103, {"Options", {kit::check_box(1031, "Print"), kit::button(1, "OK")}});
+    kit::init_script(1, argv0, write_script("kit_closed.txt", "close dialog\nset 1031 1\n"), "");
+    auto d = kit::the().load_dialog(103);
+    d->show(kit::Dialog::Show::Modeless);
+    kit::the().wait_event();
+    kit::the().wait_event();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(3),
+              "script line 2: 'set' but no modeless dialog is shown");
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -319,9 +320,7 @@ public:
         }
         QAction* a = toolbar_->addAction(QString::fromStdString(t.label));
         if (!t.icon.empty()) {
-          QString path = QString::fromStdString(
-              host::resolve(host::root() + "/vurnel/PALDIR/icons/" + t.icon));
-          QIcon icon(path);
+          QIcon icon(QString::fromStdString(icon_path(t.icon)));
           if (!icon.isNull()) a->setIcon(icon);
         }
         a->setToolTip(QString::fromStdString(t.tip.empty() ? t.label : t.tip));
@@ -427,7 +426,9 @@ public:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   Event wait_event() override {
+    waiting_ = true;
     while (queue_.empty()) pump(true);
+    waiting_ = false;
     Event e = queue_.front();
     queue_.pop_front();
     return e;
@@ -755,7 +756,9 @@ public:
   // Test hook on Qt's real paths: KIT_TEST_MENU="40001@300,button:1@1000,40002@500" triggers
   // menu item 40001 300 ms after the window first shows, then 1 s later presses push button 1 of
   // the modal dialog (waiting for one to open), then 500 ms later triggers item 40002. Each
-  // delay counts from the step before; a last menu step repeats every second.
+  // delay counts from the step before; a last item step repeats every second. An item that is
+  // in no menu is clicked on the toolbar, as is "tool:40031" always. "box:N" answers a message
+  // box; "close" closes the dialog shown last by its close box once the program waits for input.
   void start_test_hook() {
     const char* spec = std::getenv("KIT_TEST_MENU");
     if (!spec || !*spec || hook_started_ || !shown_once_) return;
@@ -791,6 +794,20 @@ public:
       if (b) b->click();
       return;
     }
+    if (what == "close") {
+      // As the window system's close box does: a close event, which the dialog takes as Cancel.
+      auto* last = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); !last && d && d->isVisible()) last = d;
+      // A modeless dialog is closed while the program waits for input, as a user would.
+      if (!last || (last->property("kit_modeless").toBool() && !waiting_)) {
+        QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+        return;
+      }
+      next_hook_step();
+      last->close();
+      return;
+    }
     if (what.startsWith("button:")) {
       QWidget* w = QApplication::activeModalWidget();
       if (!w) {
@@ -809,8 +826,16 @@ public:
       QTimer::singleShot(1000, [this, what] { run_hook_step(what); });
     else
       next_hook_step();
-    auto it = menu_actions_.find(what.toInt());
-    if (it != menu_actions_.end()) it->second->trigger();
+    const bool tool = what.startsWith("tool:");
+    const int id = (tool ? what.mid(5) : what).toInt();
+    auto it = menu_actions_.find(id);
+    if (!tool && it != menu_actions_.end()) {
+      it->second->trigger();
+    } else if (auto t = tool_actions_.find(id); t != tool_actions_.end() && toolbar_) {
+      // The toolbar's own button, so a disabled item stays unclicked as it would on screen.
+      if (auto* b = qobject_cast<QAbstractButton*>(toolbar_->widgetForAction(t->second)))
+        b->click();
+    }
   }
 
   MainWindow* main() { return main_; }
@@ -836,7 +861,7 @@ private:
   Target bound_ = -1;
   float cx_ = 0, cy_ = 0;
   bool tracking_ = false, field_events_ = false, discarding_ = false;
-  bool shown_once_ = false, hook_started_ = false;
+  bool shown_once_ = false, hook_started_ = false, waiting_ = false;
   std::deque<std::pair<QString, int>> hook_steps_;
 };
 
@@ -850,8 +875,16 @@ public:
     layout->addWidget(build(def));
     for (Value& v : DialogAccess::values(*this)) pushed(v);
     QObject::connect(dlg_, &QDialog::rejected, [this] {
-      // The close box ends a modal dialog as Cancel.
-      if (modal_ && !closing_) exit_by(2);
+      // The close box (or Esc) ends a modal dialog as Cancel; a modeless one is gone, and the
+      // program hears of it as its Cancel button, 2.
+      if (closing_) return;
+      if (modal_) {
+        exit_by(2);
+      } else if (shown_) {
+        shown_ = false;
+        DialogAccess::set_exit(*this, 2);
+        kit_.push({Ev::DlgButton, 2, 0, 0, resource()});
+      }
     });
   }
   ~QtDialog() override { delete dlg_; }
@@ -933,6 +966,7 @@ public:
         if (!g) g = new QButtonGroup(dlg_);
         g->addButton(b);
         QObject::connect(b, &QRadioButton::clicked, [this, id = c.id] { changed(id); });
+        set_icon(b, c.icon);
         f->addRow(b);
         w = b;
         break;
@@ -964,6 +998,7 @@ public:
         b->setAutoDefault(false);
         b->setDefault(c.is_default);
         b->setProperty("kit_id", c.id);
+        set_icon(b, c.icon);
         QObject::connect(b, &QPushButton::clicked, [this, id = c.id] { pressed(id); });
         buttons_.push_back(b);
         w = b;
@@ -992,10 +1027,20 @@ public:
     return page;
   }
 
+  // The picture beside the text, at its own size.
   static void set_icon(QAbstractButton* b, const std::string& icon) {
     if (icon.empty()) return;
-    QIcon i(QString::fromStdString(host::resolve(host::root() + "/vurnel/PALDIR/icons/" + icon)));
-    if (!i.isNull()) b->setIcon(i);
+    QPixmap p(QString::fromStdString(icon_path(icon)));
+    if (p.isNull()) return;
+    b->setIcon(QIcon(p));
+    b->setIconSize(p.size());
+  }
+  void log_icons() {
+    for (Value& v : DialogAccess::values(*this))
+      if (!v.def->icon.empty())
+        if (auto* b = qobject_cast<QAbstractButton*>(widgets_.count(v.def->id) ? widgets_[v.def->id]
+                                                                               : nullptr))
+          kit_.log(icon_line(resource(), v.def->id, v.def->icon, !b->icon().isNull()));
   }
 
   void changed(int id) {
@@ -1111,6 +1156,8 @@ public:
       modal_ = true;
       shown_ = true;
       DialogAccess::set_exit(*this, 0);
+      log_icons();
+      dlg_->setProperty("kit_modeless", false);
       dlg_->setModal(true);
       dlg_->exec();
       for (Value& v : DialogAccess::values(*this)) pull(v);
@@ -1123,11 +1170,13 @@ public:
     }
     modal_ = false;
     shown_ = true;
+    dlg_->setProperty("kit_modeless", true);
     dlg_->setWindowModality(mode == Show::SemiModeless ? Qt::ApplicationModal : Qt::NonModal);
     dlg_->show();
     dlg_->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     kit_.log("dialog " + std::to_string(resource()) + " shown");
+    log_icons();
     return 0;
   }
   void hide_impl() override {

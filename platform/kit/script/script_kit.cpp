@@ -8,6 +8,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <charconv>  // std::from_chars
 #include <cmath>     // std::floor, std::abs
@@ -48,6 +49,7 @@ public:
   bool apply(const std::string& id_text, const std::string& value, std::string& why);
 
 private:
+  void log_icons();
   ScriptKit& kit_;
 };
 
@@ -252,6 +254,13 @@ public:
       if (bound_ == main_window && make_current())
         if (Fbo* f = fbo_for(main_window)) f->bind(egl_proc);
       e = {Ev::Resize, 0, cx_, cy_, 0};
+    } else if (w == "close" && l.words.size() > 1 && l.words[1] == "dialog") {
+      // The close box of the modeless dialog shown last: it is gone, and the program hears
+      // its Cancel button.
+      ScriptDialog* d = current_modeless(l);
+      DialogAccess::set_exit(*d, 2);
+      e = {Ev::DlgButton, 2, cx_, cy_, d->resource()};
+      modeless_.pop_back();
     } else if (w == "close") {
       e = {Ev::Close, 0, cx_, cy_, 0};
     } else if (w == "idle") {
@@ -662,11 +671,19 @@ bool ScriptDialog::apply(const std::string& id_text, const std::string& value, s
   return true;
 }
 
+void ScriptDialog::log_icons() {
+  for (Value& v : DialogAccess::values(*this))
+    if (!v.def->icon.empty())
+      kit_.log(icon_line(resource(), v.def->id, v.def->icon,
+                         QImageReader(QString::fromStdString(icon_path(v.def->icon))).canRead()));
+}
+
 int ScriptDialog::show_impl(Show mode) {
   std::string res = std::to_string(resource());
   if (mode != Show::Modal) {
     kit_.log("dialog " + res + " shown " + (mode == Show::Modeless ? "modeless" : "semi-modeless") +
              " " + quoted(DialogAccess::caption(*this)));
+    log_icons();
     auto& m = kit_.modeless();
     if (std::find(m.begin(), m.end(), this) == m.end()) m.push_back(this);
     return 0;
@@ -677,6 +694,7 @@ int ScriptDialog::show_impl(Show mode) {
     kit_.fail(head.no, "the program shows " + shown + ", the script expects dialog " +
                            (head.words.size() > 1 ? head.words[1] : "?"));
   kit_.log(shown + " shown modal");
+  log_icons();
   for (;;) {
     const Line* l = kit_.next_line();
     if (!l) kit_.fail(head.no, "dialog " + res + " is never closed (no 'exit', 'ok' or 'cancel')");
