@@ -706,10 +706,22 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }  // namespace
 
 void init(int argc, char** argv) {
-  const char* script = std::getenv("KIT_SCRIPT");
-  const char* log = std::getenv("KIT_LOG");
-  if (script && *script) {
-    init_script(argc, argv, script, log ? log : "");
+  const char* script_env = std::getenv("KIT_SCRIPT");
+  const char* log_env = std::getenv("KIT_LOG");
+  const std::string log = log_env ? log_env : "";
+  const bool has_script = script_env != nullptr;
+  const std::string script = has_script ? script_env : "";
+  // The script, transcript and test steps are this program's: programs it starts must not
+  // replay them. Each backend has read what it needs when this runs.
+  struct Forget {
+    ~Forget() {
+      unsetenv("KIT_SCRIPT");
+      unsetenv("KIT_LOG");
+      unsetenv("KIT_TEST_MENU");
+    }
+  } forget;
+  if (!script.empty()) {
+    init_script(argc, argv, script, log);
     return;
   }
   // Without a display Qt would abort; code that reaches the kit in a headless run (a unit test
@@ -720,11 +732,11 @@ void init(int argc, char** argv) {
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
   if (!(x && *x) && !(wl && *wl) && !(qpa && *qpa)) {
-    if (!script) {
+    if (!has_script) {
       std::fprintf(stderr, "kit: no display: set DISPLAY or KIT_SCRIPT\n");
       std::fflush(stderr);
     }
-    init_script(argc, argv, "", log ? log : "");
+    init_script(argc, argv, "", log);
     return;
   }
   static int s_argc = 0;

@@ -390,3 +390,27 @@ TEST(ScriptDeathTest, ClosedDialogTakesNoMoreLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program driven by a script starts others (viewers, engines, successors): they must not
+// replay its script, write into its transcript or take its menu steps.
+[[noreturn]] void start_scripted_and_run_a_child() {
+  const auto script = write_script("kit_parent.txt", "");
+  const auto log = temp_file("kit_parent.log");
+  setenv("KIT_SCRIPT", script.c_str(), 1);
+  setenv("KIT_LOG", log.c_str(), 1);
+  setenv("KIT_TEST_MENU", "40001@100", 1);
+  kit::init(1, argv0);
+  host::RunOptions o;
+  const auto r = kit::the().run(
+      {"sh", "-c", "test -z \"$KIT_SCRIPT$KIT_LOG$KIT_TEST_MENU\""}, o);
+  std::_Exit(r.started && r.exit_code == 0 ? 10 : 20);
+}
+
+TEST(KitStartDeathTest, ProgramsStartedByAScriptedProgramGetNoneOfItsScript) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_scripted_and_run_a_child(), testing::ExitedWithCode(10), "");
+}
+
+}  // namespace

@@ -183,6 +183,7 @@ public:
   QtKit(int& argc, char** argv) : app_(argc, argv) {
     if (const char* log_path = std::getenv("KIT_LOG"); log_path && *log_path)
       log_.open(log_path, std::ios::out | std::ios::trunc);
+    if (const char* spec = std::getenv("KIT_TEST_MENU")) test_menu_ = spec;
     QSurfaceFormat fmt;
     fmt.setDepthBufferSize(24);
     fmt.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
@@ -760,10 +761,9 @@ public:
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "box:N" answers a message
   // box; "close" closes the dialog shown last by its close box once the program waits for input.
   void start_test_hook() {
-    const char* spec = std::getenv("KIT_TEST_MENU");
-    if (!spec || !*spec || hook_started_ || !shown_once_) return;
+    if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
-    for (const QString& step : QString(spec).split(',', Qt::SkipEmptyParts)) {
+    for (const QString& step : test_menu_.split(',', Qt::SkipEmptyParts)) {
       QStringList parts = step.split('@');
       hook_steps_.push_back({parts[0], parts.size() > 1 ? parts[1].toInt() : 100});
     }
@@ -862,6 +862,7 @@ private:
   float cx_ = 0, cy_ = 0;
   bool tracking_ = false, field_events_ = false, discarding_ = false;
   bool shown_once_ = false, hook_started_ = false, waiting_ = false;
+  QString test_menu_;
   std::deque<std::pair<QString, int>> hook_steps_;
 };
 
