@@ -65,7 +65,12 @@ TEST(Flatness, FlatSquareGivesPlaneZ0AndEveryReportLine) {
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_EQ(lines[0], " Molecular flatness No. 1");
   EXPECT_EQ(lines[2], " calculated using H/L as described in");
+  EXPECT_EQ(lines[3], " the published description of the H/L measure, a journal citation");
+  EXPECT_EQ(lines[4], " the article's document identifier");
+  EXPECT_EQ(lines[5], " ");
   EXPECT_EQ(lines[6], " EQN of LEAST SQUARES is   0.000 x +   0.000 y +  -1.000 z + =   0.000");
+  EXPECT_EQ(lines[7], " C1       0.0000  above");  // all deviations 0: the first atom
+  EXPECT_EQ(lines[8], " C1       0.0000 below");
   // The diagonal C1-C3 (1.98) is the length; C2-C4 is as long but comes later.
   EXPECT_EQ(lines[9], "  Length C1   C3    1.98 Height  0.00 H/L  0.00 flatness");
   EXPECT_EQ(lines[11], " H/L flatness   0.00");

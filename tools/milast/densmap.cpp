@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>  // std::min, std::minmax_element
+#include <algorithm>  // std::min, std::minmax_element, std::sort, std::upper_bound
 #include <array>
 #include <cmath>  // std::fabs, std::sqrt, std::lround
 #include <fstream>
@@ -166,14 +166,28 @@ void scale(std::span<float> values) {
 }
 
 float threshold_search(std::span<const float> values, int atoms, int limit, int lower) {
+  // A grid smaller than the lower bound is sorted once by magnitude, and each count is then a
+  // search in the sorted values; a larger grid is counted afresh at each threshold tried.
+  std::vector<float> sorted;
+  const bool small = static_cast<long long>(values.size()) < lower;
+  if (small) {
+    sorted.reserve(values.size());
+    for (float v : values) sorted.push_back(std::fabs(v));
+    std::sort(sorted.begin(), sorted.end());
+  }
+  auto above = [&](float t) -> long long {
+    if (small) return sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), t);
+    long long c = 0;
+    for (float v : values)
+      if (std::fabs(v) > t) ++c;
+    return c;
+  };
   // Hundredths keep the steps exact, so a threshold tried again is recognised.
   std::map<int, long long> count;
   int h = 2;
   while (h >= 1 && h <= 100 && !count.contains(h)) {
     const float t = static_cast<float>(h) / 100.0f;
-    long long c = atoms;
-    for (float v : values)
-      if (std::fabs(v) > t) ++c;
+    const long long c = atoms + above(t);
     count[h] = c;
     if (c > limit)
       h += 2;

@@ -63,6 +63,7 @@ void scale(std::span<float> values);
 // lies between. The threshold is kept in hundredths and never reaches zero; when no threshold
 // gives a count in the window (a grid too small to reach `lower`, or steps that would go round
 // in a circle), the answer is the lowest threshold tried whose count does not exceed `limit`.
+// A grid of fewer than `lower` values is sorted once and every count taken from that sort.
 float threshold_search(std::span<const float> values, int atoms, int limit,
                        int lower = lower_points);
 

@@ -237,8 +237,10 @@ std::vector<std::string> report_lines(const Input& input, const Result& res) {
   out.push_back(" Molecular flatness No. 1");
   out.push_back(" Molecular flatness for the molecule selected");
   out.push_back(" calculated using H/L as described in");
-  out.push_back(" H: spread of the atom deviations from the least-squares plane (height)");
-  out.push_back(" L: largest atom-atom distance of the molecule (length)");
+  // The reference to the published description of H/L: the citation, then the document
+  // identifier of the article.
+  out.push_back(" the published description of the H/L measure, a journal citation");
+  out.push_back(" the article's document identifier");
   out.push_back(" ");
   out.push_back(fmt("(' EQN of LEAST SQUARES is',F8.3,1X,'x +',F8.3,1X,'y +',F8.3,1X,'z + =',F8.3)",
                     {p.a, p.b, p.c, p.d}));
