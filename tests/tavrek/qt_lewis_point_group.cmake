@@ -1,0 +1,57 @@
+# Point Group, Align and Lewis in a real Qt window under Xvfb, with our point-group, flatness and
+# Lewis-viewer programs in the suite tree: the modeller opens water, clicks PG and Align on the
+# toolbar, then Lewis, whose viewer pelgo is shown for a few seconds, and leaves through Exit.
+#   cmake -DTAVREK=<program> -DSYMMOL=<program> -DTOBREL=<program> -DPELGO=<program>
+#         -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_lewis_point_group.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch
+     ${WORK}/job)
+file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
+     DESTINATION ${WORK}/root/vurnel/PALDIR)
+file(CREATE_LINK ${TAVREK} ${WORK}/root/vurnel/bin/tavrek SYMBOLIC)
+file(CREATE_LINK ${SYMMOL} ${WORK}/root/vurnel/bin/symmol SYMBOLIC)
+file(CREATE_LINK ${TOBREL} ${WORK}/root/vurnel/bin/tobrel SYMBOLIC)
+# The viewer waits for its close box, which nobody clicks here: it runs under a time limit, with
+# a transcript of its own, and leaves its exit status (124 when it was still showing the file).
+file(WRITE ${WORK}/pelgo
+     "#!/bin/sh\n"
+     "KIT_LOG=\"$PWD/pelgo_transcript.txt\" timeout 4 '${PELGO}' \"$@\"\n"
+     "echo $? >pelgo.rc\n")
+file(COPY ${WORK}/pelgo DESTINATION ${WORK}/root/vurnel/bin
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
+execute_process(
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40031@1500,40029@4000,40081@2000,40020@8000
+          KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/water.XYZ
+  WORKING_DIRECTORY ${WORK}/job
+  RESULT_VARIABLE rc
+  TIMEOUT 100)
+file(READ ${WORK}/transcript.txt transcript)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tavrek ended with ${rc}:\n${transcript}")
+endif()
+if(NOT transcript MATCHES "status 7 \"C2v    \"")
+  message(FATAL_ERROR "the point group was not shown in status part 7:\n${transcript}")
+endif()
+if(NOT transcript MATCHES "status 9 \"View down principal axis/symm op\"")
+  message(FATAL_ERROR "Align did not turn the model:\n${transcript}")
+endif()
+file(READ ${WORK}/job/water.GEO geo)
+if(NOT geo MATCHES "Point Group = C2v")
+  message(FATAL_ERROR "no point-group line in the job log:\n${geo}")
+endif()
+if(NOT geo MATCHES "O1    1  8    6    8    4    0    0    2   -2")
+  message(FATAL_ERROR "no Lewis listing in the job log:\n${geo}")
+endif()
+if(NOT EXISTS ${WORK}/job/lewis.brt OR NOT EXISTS ${WORK}/job/pelgo.rc)
+  message(FATAL_ERROR "the Lewis viewer was not started on lewis.brt:\n${transcript}")
+endif()
+file(STRINGS ${WORK}/job/pelgo.rc pelgo_rc)
+set(pelgo_log "")
+if(EXISTS ${WORK}/job/pelgo_transcript.txt)
+  file(READ ${WORK}/job/pelgo_transcript.txt pelgo_log)
+endif()
+if(NOT pelgo_rc EQUAL 124 OR pelgo_log MATCHES "message")
+  message(FATAL_ERROR "pelgo did not show lewis.brt (exit ${pelgo_rc}):\n${pelgo_log}")
+endif()
+message(STATUS "Point Group, Align and Lewis ran in a Qt window")
