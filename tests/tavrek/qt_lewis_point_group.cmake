@@ -1,6 +1,7 @@
 # Point Group, Align and Lewis in a real Qt window under Xvfb, with our point-group, flatness and
 # Lewis-viewer programs in the suite tree: the modeller opens water, clicks PG and Align on the
-# toolbar, then Lewis, whose viewer pelgo is shown for a few seconds, and leaves through Exit.
+# toolbar, then Lewis, whose viewer pelgo is shown for a few seconds, then UniqueNames with the
+# formula weight from the menu, and leaves through Exit.
 #   cmake -DTAVREK=<program> -DSYMMOL=<program> -DTOBREL=<program> -DPELGO=<program>
 #         -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_lewis_point_group.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -21,7 +22,7 @@ file(COPY ${WORK}/pelgo DESTINATION ${WORK}/root/vurnel/bin
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
 execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40031@1500,40029@4000,40081@2000,40020@8000
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40031@1500,40029@4000,40081@2000,40044@7000,40020@2000
           KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/water.XYZ
   WORKING_DIRECTORY ${WORK}/job
   RESULT_VARIABLE rc
@@ -42,6 +43,9 @@ if(NOT geo MATCHES "Point Group = C2v")
 endif()
 if(NOT geo MATCHES "O1    1  8    6    8    4    0    0    2   -2")
   message(FATAL_ERROR "no Lewis listing in the job log:\n${geo}")
+endif()
+if(NOT geo MATCHES "  Formula Wt\\.    18\\.015")
+  message(FATAL_ERROR "no formula weight in the job log:\n${geo}")
 endif()
 if(NOT EXISTS ${WORK}/job/lewis.brt OR NOT EXISTS ${WORK}/job/pelgo.rc)
   message(FATAL_ERROR "the Lewis viewer was not started on lewis.brt:\n${transcript}")
