@@ -209,6 +209,36 @@ TEST_F(UpdateCheck, FailuresAreReported) {
   EXPECT_EQ(check_for_updates(tavrek_release, {}), UpdateOutcome::FetchFailed);
 }
 
+// Yes opens the download page of the settings folder beside us and ends the program; without
+// the page the user is told and the program goes on.
+TEST_F(UpdateCheck, YesOpensTheDownloadPageAndEndsTheProgram) {
+  LocalServer server(http_ok("version 6001061\n"));
+  address(server.url());
+  rot.drive = 'd';
+  const fs::path paldir = root_ / "vurnel" / "PALDIR";
+  const fs::path viewer = root_ / "viewer.sh";
+  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >\"" << (root_ / "shown.txt").string() << "\"\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+  std::ofstream(paldir / "hostprogs.def") << "html_viewer " << viewer.string() << " %f\n";
+  auto yes = [](const std::string&) { return true; };
+
+  srot.cont = 10;
+  EXPECT_EQ(check_for_updates(tavrek_release, yes), UpdateOutcome::NewerDeclined);
+  EXPECT_NE(last_message().find("dload2.htm cannot be shown"), std::string::npos);
+  EXPECT_EQ(srot.cont, 10);
+
+  std::ofstream(paldir / "dload2.htm") << "<html></html>\n";
+  EXPECT_EQ(check_for_updates(tavrek_release, yes), UpdateOutcome::Download);
+  EXPECT_EQ(srot.cont, 0);
+  // The viewer runs beside us; give it a moment to leave its note.
+  for (int i = 0; i < 100 && !fs::exists(root_ / "shown.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream shown(root_ / "shown.txt");
+  std::string page;
+  std::getline(shown, page);
+  EXPECT_EQ(page, (paldir / "dload2.htm").string());
+}
+
 // Water with a charges log of three charges; the palette's levels are -15/16 .. 1.
 class ChargeDisplay : public UpdateCheck {
 protected:
