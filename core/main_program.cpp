@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -192,7 +193,9 @@ int shut_down(Run& run) {
   kit::Kit& k = kit::the();
   const StartArgs& a = run.args;
   const std::string job = job_name();
-  const bool emptied = srot.NATOMS == 0 && job_had_atoms;
+  // Only a job the user emptied loses its files; a job whose structure file could not be read
+  // keeps them whatever the model holds.
+  const bool emptied = srot.NATOMS == 0 && job_had_atoms && !job_unreadable();
   if (srot.NATOMS > 0) wfile();
   if (!is_on(ccpr[ccpr_word::to_vixo_plot])) close_job_log();
   if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
@@ -424,11 +427,9 @@ int main_program(int argc, char** argv) {
   arad(none, value, 2);
   job_had_atoms = false;
   if (ofile() == 0) {
-    std::string why = ofile_problem();
-    if (why.empty())
-      show_message("Input jobname.xyz file error");
-    else
-      show_message({"Input jobname.xyz file error", why});
+    // The box keeps its fixed text; what was wrong with the file goes to standard error.
+    if (!ofile_problem().empty()) std::fprintf(stderr, "tavrek: %s\n", ofile_problem().c_str());
+    show_message("Input jobname.xyz file error");
     return shut_down_tail(run);
   }
   run.job_read = true;

@@ -259,7 +259,7 @@ TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "answer ok\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
-  EXPECT_SHOWN(t, "Input jobname.xyz file error");
+  EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error\" -> ok");  // the box's text exactly
   EXPECT_EQ(slurp(t.work / "water.XYZ"), bad);
   EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n the only record of last week's run\n");
   EXPECT_EQ(slurp(t.work / "water.INS"), "TITL water\n");
@@ -538,6 +538,35 @@ TEST(TavrekCommands, HardCopySavesTheView) {
   EXPECT_EQ(centre.h, 480);
   EXPECT_GT(centre.r, 120);
   EXPECT_LT(centre.g, centre.r / 3);
+}
+
+}  // namespace
+
+namespace {
+
+// "FIT" after the instance colours atoms by molecule: the one molecule of water takes colour 4
+// (white), so the oxygen in the middle of the saved view is no longer red.
+TEST(TavrekStart, FitColoursByMolecule) {
+  for (const bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    Tree t;
+    put(t.work / "water.XYZ", water);
+    put(t.work / "water.GEO", " Tavrek water\n");
+    t.working_folder(1, t.work);
+    std::vector<std::string> args = {"water", "1", "T9"};
+    if (fit) args.push_back("FIT");
+    t.run(args, "menu 40064\ndialog 112\nok\ndialog 113\nset 1051 1\nok\nmenu 40020\n", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    const fs::path png = t.work / "water_01.png";
+    ASSERT_TRUE(fs::exists(png)) << t.log;
+    const Probe centre = probe(png.string(), 320, 240);
+    if (!centre.ok) GTEST_SKIP() << "ImageMagick cannot read " << png;
+    EXPECT_GT(centre.r, 120);
+    if (fit)
+      EXPECT_NEAR(centre.g, centre.r, 8);
+    else
+      EXPECT_LT(centre.g, centre.r / 3);
+  }
 }
 
 }  // namespace
