@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "core/jobfile.h"
 #include "core/joblog.h"
+#include "core/lewis.h"
 #include "core/notify.h"
 #include "core/units.h"
 #include "platform/host/host.h"
@@ -42,19 +43,6 @@ std::string trimmed(const Label& l) {
   std::string s(label_text(l));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// Valence electrons of a main-group element; 99 for the transition metals, lanthanides and
-// everything beyond xenon's period that the estimate does not handle.
-int valence_count(int z) {
-  if (z >= 1 && z <= 2) return z;
-  if (z >= 3 && z <= 10) return z - 2;
-  if (z >= 11 && z <= 18) return z - 10;
-  if (z >= 19 && z <= 20) return z - 18;
-  if (z >= 31 && z <= 36) return z - 28;
-  if (z >= 37 && z <= 38) return z - 36;
-  if (z >= 49 && z <= 54) return z - 46;
-  return 99;
 }
 
 float lookup(const Label& label, int mode) {
@@ -214,7 +202,7 @@ void bond_length_analysis() {
   float e[2], r[2];
   for (int k = 0; k < 2; ++k) {
     z[k] = static_cast<int>(std::lround(lookup(label[k], -6)));
-    v[k] = valence_count(z[k]);
+    v[k] = nvalence(z[k]);
     r[k] = lookup(label[k], 0);
     e[k] = lookup(label[k], -11);
   }

@@ -1,0 +1,60 @@
+# The display mode's everyday commands in a real Qt window under Xvfb, driven through the menus,
+# the toolbars and the dialogs' own buttons: Open (its file dialog closed), Setup (OK), Hard copy
+# (both dialogs confirmed), the build mode entered, D2H there, left by End Build Mode, and Exit.
+# The program must end by itself with the picture and the job files written.
+#   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_commands.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch
+     ${WORK}/job)
+file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
+     DESTINATION ${WORK}/root/vurnel/PALDIR)
+file(CREATE_LINK ${TAVREK} ${WORK}/root/vurnel/bin/tavrek SYMBOLIC)
+# Heavy water, so that D2H in the build mode has something to change.
+file(WRITE ${WORK}/job/water.XYZ
+     "     3 water\n"
+     "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+     "     2  D1     0.000000    0.763239   -0.477047    21     1\n"
+     "     3  D2     0.000000   -0.763239   -0.477047    21     1\n")
+set(steps 40005@1500 close@1000 40004@1000 button:1@1000 40064@1000 button:1@1000 button:1@1000
+          40003@2000 40077@1500 40056@1500 40020@1500)
+string(REPLACE ";" "," steps "${steps}")
+execute_process(
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=${steps} KIT_LOG=${WORK}/transcript.txt
+          ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/water.XYZ
+  WORKING_DIRECTORY ${WORK}/job
+  RESULT_VARIABLE rc
+  TIMEOUT 150)
+file(READ ${WORK}/transcript.txt transcript)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tavrek ended with ${rc}:\n${transcript}")
+endif()
+foreach(want "file dialog \"Find the XYZ Input File\" -> cancel" "dialog 106 exit 1" "dialog 112 exit 1"
+             "dialog 113 exit 1" "menu 30003" "toolbar 30103" "status 10 \"Build Idle\"")
+  string(FIND "${transcript}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")
+  endif()
+endforeach()
+# Leaving the build mode puts the display mode's menu back after the build mode's.
+string(FIND "${transcript}" "menu 30003" build_at REVERSE)
+string(FIND "${transcript}" "menu 30001" display_at REVERSE)
+if(display_at LESS build_at)
+  message(FATAL_ERROR "the display menu was not restored after the build mode:\n${transcript}")
+endif()
+# The first proposed picture name, PNG at the preset 1280 x 960.
+if(NOT EXISTS ${WORK}/job/water_01.png)
+  message(FATAL_ERROR "no picture water_01.png:\n${transcript}")
+endif()
+file(READ ${WORK}/job/water_01.png header OFFSET 16 LIMIT 8 HEX)
+if(NOT header STREQUAL "00000500000003c0")
+  message(FATAL_ERROR "water_01.png is not 1280 x 960 (header ${header})")
+endif()
+# D2H reached the job structure file; the job log was written.
+file(READ ${WORK}/job/water.XYZ xyz)
+if(xyz MATCHES " D[12] " OR NOT xyz MATCHES " H1 ")
+  message(FATAL_ERROR "D2H did not reach water.XYZ:\n${xyz}\n${transcript}")
+endif()
+if(NOT EXISTS ${WORK}/job/water.GEO)
+  message(FATAL_ERROR "the job log was not written:\n${transcript}")
+endif()
+message(STATUS "Open, Setup, Hard copy and the build mode ran in a Qt window")
