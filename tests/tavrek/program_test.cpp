@@ -332,10 +332,13 @@ TEST(TavrekCommands, EditGeoWaitsForTheEditorAndLogsOn) {
   put(editor, "#!/bin/sh\necho ' edited by hand' >> \"$1\"\n");
   fs::permissions(editor, fs::perms::owner_all, fs::perm_options::add);
   put(t.paldir / "hostprogs.def", "editor " + editor.string() + " %f\nhtml_viewer /bin/true %f\n");
-  t.run({"water", "1"}, "menu 40045\nmenu 40006\nmenu 40020\n", t.scratch);
+  t.run({"water", "1"}, "menu 40045\nmenu 40006\nmenu 40002\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "run wait \"" + editor.string() + "\" \"" + (t.work / "water.GEO").string());
-  EXPECT_SHOWN(t, "vurnel/help/tavrek.html\"");
+  // Help and Tutorial: our pages in the host's HTML viewer, which runs beside the modeller.
+  const std::string help = (t.root / "vurnel/help").string();
+  EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tavrek.html\"");
+  EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tutorial.html\"");
   EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n edited by hand\n");
 }
 
