@@ -145,6 +145,24 @@ TEST(TavrekStart, StandaloneWorksInTheScratchFolder) {
   EXPECT_EQ(t.hand_over(), "");  // never the launcher
 }
 
+// No job argument: the scratch job ptest in the scratch folder, its old files gone, the about
+// box shown, and no launcher restart at the end.
+TEST(TavrekStart, PlainStartOpensTheScratchJob) {
+  Tree t;
+  put(t.scratch / "ptest.XYZ", water);
+  put(t.scratch / "ptest.GEO", " Tavrek ptest\n an old run\n");
+  t.working_folder(1, t.work);
+  put(t.paldir / "vrn_run1.dat", "12");
+  t.run({}, "", t.work);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "dialog 128 shown modeless");
+  EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
+  EXPECT_SHOWN(t, "status 4 \"   0\"");  // the old ptest.XYZ was deleted first
+  EXPECT_EQ(slurp(t.scratch / "ptest.GEO").substr(0, 13), " Tavrek ptest");
+  EXPECT_EQ(slurp(t.scratch / "ptest.GEO").find("an old run"), std::string::npos);
+  EXPECT_EQ(t.hand_over(), "");
+}
+
 TEST(TavrekStart, ViewerHandBackKeepsItsInstance) {
   Tree t;
   put(t.work / "water.XYZ", water);
