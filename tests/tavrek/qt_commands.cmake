@@ -1,7 +1,8 @@
 # The display mode's everyday commands in a real Qt window under Xvfb, driven through the menus,
 # the toolbars and the dialogs' own buttons: Open (its file dialog closed), Setup (OK), Hard copy
-# (both dialogs confirmed), the build mode entered, D2H there, left by End Build Mode, and Exit.
-# The program must end by itself with the picture and the job files written.
+# (both dialogs confirmed), the build mode entered, D2H there, left by End Build Mode, and Exit;
+# then methane built from an empty job through the semi-modeless Build Options dialog. The
+# program must end by itself each time with the picture and the job files written.
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_commands.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch
@@ -56,5 +57,23 @@ if(xyz MATCHES " D[12] " OR NOT xyz MATCHES " H1 ")
 endif()
 if(NOT EXISTS ${WORK}/job/water.GEO)
   message(FATAL_ERROR "the job log was not written:\n${transcript}")
+endif()
+
+# An empty job: the first event in the build mode opens the Build Options dialog, whose OK
+# builds the preset tetrahedral carbon with its four hydrogens.
+file(WRITE ${WORK}/job/empty.XYZ "     0 empty\n")
+execute_process(
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40003@1500,40077@1500,button:1@1500,40056@2000,40020@1500
+          KIT_LOG=${WORK}/transcript2.txt ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/empty.XYZ
+  WORKING_DIRECTORY ${WORK}/job
+  RESULT_VARIABLE rc
+  TIMEOUT 100)
+file(READ ${WORK}/transcript2.txt transcript)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tavrek ended with ${rc} on the empty job:\n${transcript}")
+endif()
+file(READ ${WORK}/job/empty.XYZ xyz)
+if(NOT transcript MATCHES "dialog 102 shown" OR NOT xyz MATCHES "^     5 ")
+  message(FATAL_ERROR "no methane was built:\n${xyz}\n${transcript}")
 endif()
 message(STATUS "Open, Setup, Hard copy and the build mode ran in a Qt window")
