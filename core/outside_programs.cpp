@@ -420,7 +420,13 @@ void multiwfn_command() {
   w.molden = job_name() + ".molden.input";
   if (host::size(w.molden) <= 100 || (choice == 2 && trimmed(list).empty())) {
     const std::string wfn = job_file(".WFN");
-    if (host::size(wfn) > 100) run_in_terminal({w.program, host::resolve(wfn)}, false);
+    if (host::size(wfn) > 100)
+      run_in_terminal({w.program, host::resolve(wfn)}, false);
+    else if (host::size(w.molden) <= 100)
+      info("Multiwfn needs the wavefunction of an ORCA or Firefly run: neither " + w.molden +
+           " nor " + wfn + " is in the job folder.");
+    else
+      info("Give the orbital numbers for the cube files, comma delimited.");
     return;
   }
   w.molden = host::resolve(w.molden);

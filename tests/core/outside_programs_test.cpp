@@ -125,6 +125,24 @@ TEST_F(MultiwfnCommand, WithoutMultiwfnSaysWhereItLookedAndChangesNoFile) {
   EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
 }
 
+// Without a wavefunction file, or without orbitals for the cubes, the user is told why nothing
+// runs; a WFN file alone opens Multiwfn on it.
+TEST_F(MultiwfnCommand, MissingWavefunctionOrOrbitalListIsTold) {
+  install_multiwfn();
+  std::string log = run("dialog 127\nset 1052 1\nok\nanswer ok\n");
+  EXPECT_NE(log.find("Give the orbital numbers for the cube files, comma delimited."),
+            std::string::npos)
+      << log;
+  fs::remove(work / "water.molden.input");
+  log = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
+  EXPECT_NE(log.find("Multiwfn needs the wavefunction of an ORCA or Firefly run: neither "
+                     "water.molden.input nor water.WFN is in the job folder."),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
+  EXPECT_FALSE(fs::exists(work / "hirs.txt"));
+}
+
 TEST_F(MultiwfnCommand, HirshfeldChargesBecomeTheChargesLog) {
   install_multiwfn();
   const std::string log = run("dialog 127\nset 1048 1\nok\n");
