@@ -355,9 +355,13 @@ int main_program(int argc, char** argv) {
   }
   const std::string arg0 = k.args().empty() ? std::string() : k.args()[0];
   char drive = drive_of(arg0);
+  // The folder the job belongs in when it cannot be entered: the job is then chosen in the file
+  // dialog, never opened (and its files never written) in whatever folder happens to be current.
+  std::string blocked;
   bool unreachable = false;  // a path start whose folder cannot be entered
   if (a.path_start) {
     unreachable = !a.folder.empty() && !host::change_folder(host::map_path(a.folder));
+    if (unreachable) blocked = a.folder;
     run.folder = a.folder.empty() || unreachable ? host::current_folder() : a.folder;
     drive = drive_of(lower(arg0));
     set_drive(drive);
@@ -374,15 +378,20 @@ int main_program(int argc, char** argv) {
     k.status(7, level == 1 ? "Ent" : level == 2 ? "Adv" : "Exp");
     k.status(8, " ");
   }
-  enter_working_folder(a.instance, run.folder);
+  const bool entered = enter_working_folder(a.instance, run.folder);
   if (a.plain) a.standalone = true;
   if ((a.plain || a.standalone) && !a.mopac_return && !a.t9_return) {
     const std::string scratch(linep.scratch_text());
     host::make_folders(host::map_path(scratch));
-    host::change_folder(host::map_path(scratch));
-    run.folder = scratch;
-    host::remove_matching("", "ptest.");
-    write_dir_def(a.instance, scratch);
+    if (host::change_folder(host::map_path(scratch))) {
+      run.folder = scratch;
+      host::remove_matching("", "ptest.");
+      write_dir_def(a.instance, scratch);
+    } else if (blocked.empty()) {
+      blocked = scratch;
+    }
+  } else if (!entered && blocked.empty()) {
+    blocked = run.folder;
   }
 
   rot.drive = drive;
@@ -414,8 +423,8 @@ int main_program(int argc, char** argv) {
     name = a.job;
     set_drive(drive_of(lower(arg0)));
   }
-  if (unreachable) show_message("The folder " + a.folder + " cannot be opened.");
-  if (choose_job(name, a.plain, unreachable) == Chosen::Cancelled) return shut_down_tail(run);
+  if (!blocked.empty()) show_message("The folder " + blocked + " cannot be opened.");
+  if (choose_job(name, a.plain, !blocked.empty()) == Chosen::Cancelled) return shut_down_tail(run);
   run.folder = host::current_folder();
 
   // The model is read before the job log and the key file are touched, so that a job whose

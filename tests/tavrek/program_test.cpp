@@ -480,6 +480,29 @@ TEST(TavrekStart, PathIntoAMissingFolderAsksForTheFile) {
   EXPECT_FALSE(fs::exists(t.root / "gone"));
 }
 
+
+// A working folder recorded in dir<N>.def that no longer exists leads to the file dialog as
+// well; nothing is written into the folder the program was started from.
+TEST(TavrekStart, MissingWorkingFolderAsksForTheFile) {
+  Tree t;
+  put(t.work / "water.XYZ", water);
+  fs::create_directories(t.root / "start");
+  put(t.root / "start/water.XYZ", "not this one\n");
+  const std::string missing = (t.root / "gone").string();
+  t.working_folder(2, t.root / "gone");
+  t.run({"water", "2"}, "answer ok\nfile " + (t.work / "water.XYZ").string() + "\nmenu 40020\n",
+        t.root / "start");
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "The folder " + missing + " cannot be opened.");
+  EXPECT_SHOWN(t, "status 2 \"2 water\"");
+  EXPECT_TRUE(fs::exists(t.work / "water.GEO"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.root / "start"))
+    if (e.path().filename() != "RGB.LST") names.push_back(e.path().filename());  // colour listing
+  EXPECT_EQ(names, std::vector<std::string>{"water.XYZ"});
+  EXPECT_EQ(slurp(t.root / "start/water.XYZ"), "not this one\n");
+}
+
 }  // namespace
 
 namespace {
