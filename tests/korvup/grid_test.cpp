@@ -166,6 +166,8 @@ TEST(FastGrid, MatchesTheReferenceForOrbitalsAndDensity) {
     opt.threads = 1;
     opt.block = 16;
     expect_close(evaluate_fast(g, f, atoms, opt), ref);
+    opt.portable = true;  // the Eigen product that serves processors without AVX2
+    expect_close(evaluate_fast(g, f, atoms, opt), ref);
   }
 }
 

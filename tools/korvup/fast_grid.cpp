@@ -8,9 +8,20 @@
 #include <limits>
 #include <thread>
 
+// The density product has a kernel of its own for processors with AVX2 and FMA, chosen at run
+// time; elsewhere the Eigen product serves.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVUP_AVX2 1
+#include <immintrin.h>
+#else
+#define KORVUP_AVX2 0
+#endif
+
 namespace korvup {
 
 namespace {
+
+constexpr int row_pad = 8;  // block rows are padded to a multiple of this
 
 // Largest value of c r^m exp(-zeta r) for r >= dmin: the radial part of a function, which
 // bounds the function itself since every angular factor is at most 1 in size.
@@ -36,6 +47,62 @@ void function_bounds(const AtomBasis& a, const double lo[3], const double hi[3],
   for (int f = 1; f < a.count; ++f) b[f] = f < 4 ? bp : bd;
 }
 
+#if KORVUP_AVX2
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return yes;
+}
+
+// The density at 4 R points: rows 0 .. 4 R of phi (column c of the basis values at phi + c ld),
+// P the lower triangle of the block's density matrix (m x m, column-major, diagonal included):
+// rho = 2 sum over c of phi(c) (0.5 P(c, c) phi(c) + sum over r > c of P(r, c) phi(r)), each
+// pair once. The R accumulators hide the latency of the fused multiply-adds.
+template <int R>
+__attribute__((target("avx2,fma"))) void density_rows(const double* phi, long ld, int m,
+                                                      const double* P, double* rho) {
+  __m256d sum[R];
+#pragma GCC unroll 8
+  for (int k = 0; k < R; ++k) sum[k] = _mm256_setzero_pd();
+  for (int c = 0; c < m; ++c) {
+    const double* pc = P + static_cast<long>(c) * m;
+    const double* fc = phi + static_cast<long>(c) * ld;
+    __m256d acc[R];
+    const __m256d half = _mm256_set1_pd(0.5 * pc[c]);
+#pragma GCC unroll 8
+    for (int k = 0; k < R; ++k) acc[k] = _mm256_mul_pd(half, _mm256_loadu_pd(fc + 4 * k));
+    const double* fr = fc + ld;
+    for (int r = c + 1; r < m; ++r, fr += ld) {
+      const __m256d w = _mm256_set1_pd(pc[r]);
+#pragma GCC unroll 8
+      for (int k = 0; k < R; ++k) acc[k] = _mm256_fmadd_pd(w, _mm256_loadu_pd(fr + 4 * k), acc[k]);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < R; ++k)
+      sum[k] = _mm256_fmadd_pd(acc[k], _mm256_loadu_pd(fc + 4 * k), sum[k]);
+  }
+#pragma GCC unroll 8
+  for (int k = 0; k < R; ++k) _mm256_storeu_pd(rho + 4 * k, _mm256_add_pd(sum[k], sum[k]));
+}
+
+// The density at the B rows of phi (B a multiple of row_pad), 32 rows at a time while they last.
+// Each group of rows is first copied to `pack`, function after function, so that the kernel
+// reads it in one sweep.
+__attribute__((target("avx2,fma"))) void density_avx2(const double* phi, int B, int m,
+                                                      const double* P, double* rho,
+                                                      std::vector<double>& pack) {
+  pack.resize(static_cast<size_t>(m) * 32);
+  auto packed = [&](int q, int rows) {
+    for (int c = 0; c < m; ++c)
+      for (int k = 0; k < rows; ++k)
+        pack[static_cast<size_t>(c) * rows + k] = phi[static_cast<long>(c) * B + q + k];
+    return pack.data();
+  };
+  int q = 0;
+  for (; q + 32 <= B; q += 32) density_rows<8>(packed(q, 32), 32, m, P, rho + q);
+  for (; q < B; q += 8) density_rows<2>(packed(q, 8), 8, m, P, rho + q);
+}
+#endif
+
 struct Block {
   int j0, j1, i0, i1, k0, k1;  // half-open index ranges, 1-based starts
 };
@@ -54,7 +121,10 @@ public:
 
   void run(const Block& bk) {
     const int nx = bk.j1 - bk.j0, ny = bk.i1 - bk.i0, nz = bk.k1 - bk.k0;
-    const int B = nx * ny * nz;
+    // The block's points, padded to a whole number of vector rows with copies of the last
+    // point; the copies are computed and not stored.
+    const int points = nx * ny * nz;
+    const int B = (points + row_pad - 1) / row_pad * row_pad;
     px_.resize(B);
     py_.resize(B);
     pz_.resize(B);
@@ -65,6 +135,11 @@ public:
           py_[p] = g_.y(bk.i0 + ii);
           pz_[p] = g_.z(bk.k0 + kk);
         }
+    for (int p = points; p < B; ++p) {
+      px_[p] = px_[points - 1];
+      py_[p] = py_[points - 1];
+      pz_[p] = pz_[points - 1];
+    }
     select(bk);
     const int m = static_cast<int>(keep_.size());
     kept += m;
@@ -91,11 +166,18 @@ public:
       diag_.resize(m);
       for (int c = 0; c < m; ++c) {
         diag_[c] = f_.P(keep_[c], keep_[c]);
-        for (int r = c + 1; r < m; ++r) pss_(r, c) = f_.P(keep_[r], keep_[c]);
+        for (int r = c; r < m; ++r) pss_(r, c) = f_.P(keep_[r], keep_[c]);
       }
-      x_.noalias() = phi_ * pss_.triangularView<Eigen::StrictlyLower>();
-      vals_ = 2 * (x_.array() * phi_.array()).rowwise().sum() +
-              (phi_.array().square().matrix() * diag_).array();
+#if KORVUP_AVX2
+      if (!opt_.portable && has_avx2()) {
+        density_avx2(phi_.data(), B, m, pss_.data(), vals_.data(), pack_);
+      } else
+#endif
+      {
+        x_.noalias() = phi_ * pss_.triangularView<Eigen::StrictlyLower>();
+        vals_ = 2 * (x_.array() * phi_.array()).rowwise().sum() +
+                (phi_.array().square().matrix() * diag_).array();
+      }
     }
     for (int jj = 0, p = 0; jj < nx; ++jj)
       for (int ii = 0; ii < ny; ++ii) {
@@ -195,7 +277,7 @@ private:
   const FastOptions& opt_;
   std::vector<float>& out_;
   const int M_;
-  std::vector<double> bound_, weight_, px_, py_, pz_;
+  std::vector<double> bound_, weight_, px_, py_, pz_, pack_;
   std::vector<int> keep_, kept_atoms_;
   Eigen::MatrixXd phi_, pss_, x_;
   Eigen::VectorXd vs_, vals_, diag_;

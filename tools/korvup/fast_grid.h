@@ -20,6 +20,8 @@ struct FastOptions {
   // value by more than this (twice this for the density).
   double tau = 1e-10;
   bool basis_only = false;  // fill the basis values and stop (for timing); values not usable
+  // The density by the portable Eigen product even where the processor's own kernel could run.
+  bool portable = false;
   FastStats* stats = nullptr;
 };
 
