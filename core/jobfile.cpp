@@ -11,10 +11,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,38 +35,101 @@ std::string full_path(const std::string& name) {
 bool job_name_usable() { return rot.job_length >= 1 && rot.job_length <= max_job_name; }
 
 // The items after column 47: blank-separated integers, the MM3 type first, then the neighbours.
-// An item that is not an integer ends the list; at most nine items are taken.
-// Returns false when the line held more items than that.
-bool read_items(std::string_view rest, std::vector<int>& items) {
-  items.clear();
-  size_t p = 0;
-  while (p < rest.size()) {
-    while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t')) ++p;
-    if (p == rest.size()) break;
-    size_t e = p;
-    while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t') ++e;
-    std::string_view tok = rest.substr(p, e - p);
-    p = e;
-    if (!tok.empty() && tok[0] == '+') tok.remove_prefix(1);
+// An item that is not an integer ends the list; at most nine items are taken. Returns the
+// number taken, or -1 when the line held more items than that.
+int read_items(std::string_view rest, std::array<int, 1 + max_neighbours>& items) {
+  int n = 0;
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  for (;;) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) return n;
+    const char* e = p;
+    while (e < end && *e != ' ' && *e != '\t') ++e;
+    const char* q = p;
+    if (*q == '+') ++q;
     int v = 0;
-    const auto [end, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), v);
-    if (ec != std::errc() || end != tok.data() + tok.size() || tok.empty()) break;
-    if (static_cast<int>(items.size()) == 1 + max_neighbours) return false;
-    items.push_back(v);
+    const auto [stop, ec] = std::from_chars(q, e, v);
+    if (q == e || ec != std::errc() || stop != e) return n;
+    if (n == 1 + max_neighbours) return -1;
+    items[static_cast<size_t>(n++)] = v;
+    p = e;
   }
-  return true;
 }
 
-const textio::Format& atom_format(int n) {
-  // "(I6,2X,A4,F11.6,2F12.6,nI6)" with n = neighbour count + 1, one format per n.
-  static const std::vector<textio::Format> formats = [] {
-    std::vector<textio::Format> f;
-    for (int k = 1; k <= 1 + max_neighbours; ++k)
-      f.emplace_back("(I6,2X,A4,F11.6,2F12.6," + std::to_string(k) + "I6)");
-    return f;
-  }();
-  return formats[static_cast<size_t>(n - 1)];
-}
+// Lines of a file, read in large blocks into one buffer that is kept from read to read.
+class LineFile {
+public:
+  explicit LineFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(buffer()) {}
+  ~LineFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  int line_number() const { return line_no_; }
+  // The next line without its line end (LF or CR LF), valid until the next call. End at the
+  // end of the file, Err when it cannot be read.
+  textio::Rd next(std::string_view& line) {
+    for (;;) {
+      const char* const first = buf_.data() + begin_;
+      if (const void* nl = std::memchr(first, '\n', end_ - begin_)) {
+        const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - first);
+        line = std::string_view(first, len);
+        begin_ += len + 1;
+        return took(line);
+      }
+      if (eof_) {
+        if (begin_ == end_) return textio::Rd::End;
+        line = std::string_view(first, end_ - begin_);  // a last line without its line end
+        begin_ = end_;
+        return took(line);
+      }
+      if (!fill()) return textio::Rd::Err;
+    }
+  }
+
+private:
+  static std::string& buffer() {
+    static std::string b;
+    if (b.size() < block) b.resize(block);
+    return b;
+  }
+  textio::Rd took(std::string_view& line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_no_;
+    return textio::Rd::Ok;
+  }
+  // Moves the unread part to the front, makes room and reads more; false on a read error.
+  bool fill() {
+    if (begin_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+      if (n > 0) {
+        end_ += static_cast<size_t>(n);
+        return true;
+      }
+      if (n == 0) {
+        eof_ = true;
+        return true;
+      }
+      if (errno != EINTR) return false;
+    }
+  }
+
+  static constexpr size_t block = 1 << 18;
+  int fd_;
+  std::string& buf_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+  int line_no_ = 0;
+};
 
 std::string title_line() {
   return textio::fmt("(I6,1X,A,' chamul',2I4)", {srot.NATOMS, std::string_view(job_name()),
@@ -95,23 +163,23 @@ int ofile() {
   }
   const std::string name = job_file(".XYZ");
   const std::string path = full_path(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  LineFile in(path);
+  if (!in.is_open()) {
     problem = name + ": cannot be opened";
     if (unreadable == path) unreadable.clear();
     return 2;
   }
-  textio::Reader reader(in);
   const auto fail = [&](const std::string& why) {
-    problem = name + " line " + std::to_string(reader.line_number()) + ": " + why;
+    problem = name + " line " + std::to_string(in.line_number()) + ": " + why;
     unreadable = path;
     srot.NATOMS = 0;
     srot.NBONDS = 0;
     return 0;
   };
 
-  std::string title;
-  if (reader.line(title) != textio::Rd::Ok) return fail("no title line");
+  std::string_view line;
+  if (in.next(line) != textio::Rd::Ok) return fail("no title line");
+  std::string title(line.substr(0, 120));
   title.resize(120, ' ');
   int count = 0;
   if (textio::field_int(title, 1, 6, count) != textio::Rd::Ok) return fail("unreadable atom count");
@@ -142,19 +210,24 @@ int ofile() {
   display.large = count > 1000 ? 1 : 0;
 
   float xmax = -1000.0f, ymax = -1000.0f, zmax = -1000.0f;
-  std::string rec, text;
-  std::vector<int> items;
+  std::array<int, 1 + max_neighbours> items{};
   int crowded = 0, far_off = 0;
   for (int i = 1; i <= count; ++i) {
-    if (reader.line(rec) != textio::Rd::Ok)
+    const textio::Rd got = in.next(line);
+    if (got == textio::Rd::Err) return fail("read error after " + std::to_string(i - 1) + " atoms");
+    if (got != textio::Rd::Ok)
       return fail("the file ends after " + std::to_string(i - 1) + " of " + std::to_string(count) +
                   " atoms");
+    // "(I6,2X,A4,F11.6,2F12.6)": the serial number (read, then ignored), label, x, y, z.
     int serial = 0;
     float x = 0, y = 0, z = 0;
-    if (textio::read_fmt(rec, "(I6,2X,A4,F11.6,2F12.6)", {&serial, &text, &x, &y, &z}) !=
-            textio::Rd::Ok ||
-        !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (textio::field_int(line, 1, 6, serial) != textio::Rd::Ok ||
+        textio::field_real(line, 13, 11, 6, x) != textio::Rd::Ok ||
+        textio::field_real(line, 24, 12, 6, y) != textio::Rd::Ok ||
+        textio::field_real(line, 36, 12, 6, z) != textio::Rd::Ok || !std::isfinite(x) ||
+        !std::isfinite(y) || !std::isfinite(z))
       return fail("unreadable atom fields");
+    const std::string_view text = textio::field(line, 9, 4);
     Label label = make_label(text);
     ulcase(label);  // keeps "BX" and "CEN" labels as they are
     srot.LABEL[i] = label;
@@ -169,13 +242,16 @@ int ofile() {
     ymax = std::max(ymax, y);
     zmax = std::max(zmax, z);
 
-    if (!read_items(rec.size() > 47 ? std::string_view(rec).substr(47) : std::string_view(), items))
+    int n = read_items(line.size() > 47 ? line.substr(47) : std::string_view(), items);
+    if (n < 0) {
       ++crowded;
+      n = 1 + max_neighbours;
+    }
     for (int c = 1; c <= conn_col::mark; ++c) sdevic.CONN(i, c) = 0;
-    if (!items.empty()) sdevic.CONN(i, conn_col::type) = items[0];
+    if (n > 0) sdevic.CONN(i, conn_col::type) = items[0];
     // Only real atom numbers take a slot, so the neighbours fill slots 1..count without holes.
     int kept = 0;
-    for (size_t k = 1; k < items.size(); ++k) {
+    for (size_t k = 1; k < static_cast<size_t>(n); ++k) {
       if (items[k] >= 1 && items[k] <= max_atoms)
         neighbour(i, ++kept) = items[k];
       else
@@ -211,91 +287,77 @@ int ofile() {
   return 1;
 }
 
-std::string xyz_atom_line(int i) {
+namespace {
+
+// Appends the atom line of atom i, "(I6,2X,A4,F11.6,2F12.6,nI6)" with n the neighbour count + 1,
+// and its line end; the fields are put straight into their columns. False when a field does
+// not fit (it then holds asterisks).
+bool append_atom_line(std::string& out, int i) {
   const int n = 1 + std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
-  thread_local std::vector<textio::Value> v;
-  v.clear();
-  v.emplace_back(i);
-  v.emplace_back(label_text(srot.LABEL[i]));
-  for (int c = 1; c <= 3; ++c) v.emplace_back(srot.REC(i, c));
-  for (int c = 1; c <= n; ++c) v.emplace_back(sdevic.CONN(i, c));
-  return atom_format(n).write(v);
+  const size_t at = out.size();
+  out.resize(at + 47 + 6 * static_cast<size_t>(n) + 1);
+  char* const p = out.data() + at;
+  bool fits = textio::put_i(p, 6, i);
+  p[6] = p[7] = ' ';
+  std::memcpy(p + 8, srot.LABEL[i].data(), 4);
+  fits &= textio::put_f(p + 12, 11, 6, srot.REC(i, rec_col::x));
+  fits &= textio::put_f(p + 23, 12, 6, srot.REC(i, rec_col::y));
+  fits &= textio::put_f(p + 35, 12, 6, srot.REC(i, rec_col::z));
+  for (int c = 1; c <= n; ++c) fits &= textio::put_i(p + 47 + 6 * (c - 1), 6, sdevic.CONN(i, c));
+  p[47 + 6 * n] = '\n';
+  return fits;
 }
 
-std::string xyz_text(std::string_view title) {
-  std::string out(title);
-  out += '\n';
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    out += xyz_atom_line(i);
-    out += '\n';
-  }
-  return out;
+// F11.6 and F12.6 would print asterisks, which no reader takes back.
+bool coordinates_fit(float x, float y, float z) {
+  return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && x > -999.9999995f &&
+         x < 9999.9999995f && y > -9999.9999995f && y < 99999.999999f && z > -9999.9999995f &&
+         z < 99999.999999f;
 }
 
-bool replace_file(std::string_view path, std::string_view content, std::string& why) {
-  const std::string dest = host::target(path);
-  const std::string tmp = dest + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = "cannot create " + tmp;
-      return false;
-    }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    const bool written = out.good();
-    out.close();
-    if (!written || out.fail()) {
-      host::remove(tmp);
-      why = "cannot write " + dest + " (is the disk full?)";
-      return false;
-    }
-  }
-  if (!host::rename(tmp, dest)) {
-    host::remove(tmp);
-    why = "cannot replace " + dest;
-    return false;
-  }
-  return true;
-}
+}  // namespace
 
-bool wfile() {
-  if (!job_name_usable()) return false;
-  const std::string name = job_file(".XYZ");
-  if (job_unreadable()) {
-    show_message({name + " could not be read and is kept as it is;", "the model is not saved."});
-    return false;
-  }
+bool write_xyz(std::string_view name, std::string_view title) {
+  // One buffer for every write, so that the refresh cycle allocates nothing here.
+  static std::string content;
+  content.assign(title);
+  content += '\n';
   for (int i = 1; i <= srot.NATOMS; ++i) {
     const float x = srot.REC(i, 1), y = srot.REC(i, 2), z = srot.REC(i, 3);
-    // F11.6 and F12.6 would print asterisks, which no reader takes back.
-    const bool fits = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) &&
-                      x > -999.9999995f && x < 9999.9999995f && y > -9999.9999995f &&
-                      y < 99999.999999f && z > -9999.9999995f && z < 99999.999999f;
-    if (!fits) {
+    if (!coordinates_fit(x, y, z)) {
       show_message({fmt::format("Atom {} {}: x, y, z = {:g}, {:g}, {:g}", i,
                                 label_text(srot.LABEL[i]), x, y, z),
-                    "has a coordinate that does not fit " + name + ";", "the model is not saved."});
-      return false;
-    }
-  }
-  std::string content = xyz_text(title_line());
-  // An integer field too wide for its columns is printed as asterisks: refuse it as well.
-  size_t p = content.find('\n') + 1;
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    const size_t e = content.find('\n', p);
-    if (std::string_view(content).substr(p + 12, e - p - 12).find('*') != std::string_view::npos) {
-      show_message({name + " line " + std::to_string(i + 1) + ": a field does not fit;",
+                    "has a coordinate that does not fit " + std::string(name) + ";",
                     "the model is not saved."});
       return false;
     }
-    p = e + 1;
+    // An integer field too wide for its columns would be asterisks: refuse it as well.
+    if (!append_atom_line(content, i)) {
+      show_message({std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
+                    "the model is not saved."});
+      return false;
+    }
   }
   std::string why;
   if (!replace_file(name, content, why)) {
     show_message({why, "The model is not saved."});
     return false;
   }
+  return true;
+}
+
+bool wfile_xyz() {
+  if (!job_name_usable()) return false;
+  const std::string name = job_file(".XYZ");
+  if (job_unreadable()) {
+    show_message({name + " could not be read and is kept as it is;", "the model is not saved."});
+    return false;
+  }
+  return write_xyz(name, title_line());
+}
+
+bool wfile() {
+  if (!wfile_xyz()) return false;
   wfile_companions();
   return true;
 }

@@ -2,6 +2,7 @@
 // The job structure file <job>.XYZ, the canonical form of the model: a Tinker-style coordinate
 // file whose title carries the atom count, the job name, the total charge and the multiplicity.
 #include "core/model.h"
+#include "platform/host/host.h"
 
 #include <string>
 #include <string_view>
@@ -20,14 +21,17 @@ bool job_unreadable();
 // was not written: a coordinate that does not fit, an unreadable job file, a failed write.
 bool wfile();
 
-// One atom line of the job structure file, without its line end.
-std::string xyz_atom_line(int i);
-// The whole file for the current model with the given title line.
-std::string xyz_text(std::string_view title);
+// The .XYZ part of wfile: <job>.XYZ of the current job, never over a job file that the last
+// ofile found unreadable.
+bool wfile_xyz();
 
-// Replaces a file with the content through a temporary file beside it and a rename, checking
-// every write; on failure the old file is left as it was and `problem` says why.
-bool replace_file(std::string_view path, std::string_view content, std::string& problem);
+// Writes the current model as a job structure file `name` under the title line, replaced
+// through a temporary file. False, with a message, when a field does not fit its columns or
+// the write fails; the old file is then left as it was.
+bool write_xyz(std::string_view name, std::string_view title);
+
+// Files are replaced through a temporary file and a rename (see the host layer).
+using host::replace_file;
 
 // Copies x, y, z of slot i into the box-point slot 2610 + k and counts the box point in word 41.
 void celxyz(int k, int i, Arr2<float, max_slots, 6>& rec, Arr1<float, 128>& settings);

@@ -3,6 +3,7 @@
 #include "core/connect.h"
 #include "core/jobfile.h"
 #include "core/model.h"
+#include "core/names.h"
 #include "core/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -58,6 +59,13 @@ std::string ins_atom_line(int i, bool centre) {
   return textio::fmt("(A4,'  1  ',3F9.4,' 11.0 ',F7.3)",
                      {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
                       srot.REC(i, rec_col::z), u});
+}
+
+// One atom line of a movie frame.
+std::string frame_atom_line(const Label& l, int i) {
+  return textio::fmt("(A4,'  1  ',3F10.4,' 11.0 .05')",
+                     {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                      srot.REC(i, rec_col::z)});
 }
 
 void write_ins(std::string_view path, std::string_view title, bool centre) {
@@ -126,6 +134,11 @@ void winsf(std::string_view tag) {
   int nc = 0, nh = 0, nx = 0;
   for (int i = 1; i <= srot.NATOMS; ++i) {
     Label l = srot.LABEL[i];
+    // Box points, centres and dummy atoms keep their labels and take no number.
+    if (keeps_label(l)) {
+      mv.put(frame_atom_line(l, i));
+      continue;
+    }
     for (char& c : l)
       if (c < ':') c = ' ';
     if (l[1] == ' ') {
@@ -149,9 +162,7 @@ void winsf(std::string_view tag) {
       std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
     }
     srot.LABEL[i] = l;
-    mv.put(textio::fmt("(A4,'  1  ',3F10.4,' 11.0 .05')",
-                       {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
-                        srot.REC(i, rec_col::z)}));
+    mv.put(frame_atom_line(l, i));
   }
   mv.put("HKLF 4");
 }
@@ -167,10 +178,7 @@ void wfile2(int k) {
   lbond();
 
   const std::string name = job_name() + suffix[k - 1];
-  std::string problem;
-  if (!replace_file(name + ".XYZ", xyz_text(textio::fmt("(I6)", {srot.NATOMS}) + "  " + name),
-                    problem))
-    show_message(problem);
+  write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name);
   write_ins(name + ".INS", name, false);
 }
 

@@ -17,7 +17,7 @@ bool write_default_key(std::string_view path);
 
 // Writes the movie frame MV0<c3><c4>.INS (c3, c4 the third and fourth characters of the tag)
 // and gives the atoms new labels: C1, C2, ... for carbons, H1, ... for hydrogens and one shared
-// counter for every other element.
+// counter for every other element. Box points, centres and dummy atoms keep theirs.
 void winsf(std::string_view tag);
 
 // Removes the marked bonds from the connectivity table and writes <job><s>.XYZ and <job><s>.INS,

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -151,6 +155,46 @@ std::string resolve(std::string_view path) {
 }
 
 std::string target(std::string_view path) { return resolve(path); }
+
+bool replace_file(std::string_view path, std::string_view content, std::string& problem) {
+  const std::string dest = target(path);
+  const std::string tmp = dest + ".tmp";
+  // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    problem = "cannot create " + tmp;
+    return false;
+  }
+  bool written = true;
+  for (const char* p = content.data(); written && p < content.data() + content.size();) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(content.data() + content.size() - p));
+    if (n > 0)
+      p += n;
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      written = false;
+  }
+  // Some file systems report a failed write only when the file is closed.
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    ::unlink(tmp.c_str());
+    problem = "cannot write " + dest + " (is the disk full?)";
+    return false;
+  }
+  // The destination is already the resolved spelling; a folder there makes the rename fail.
+  if (::rename(tmp.c_str(), dest.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    problem = "cannot replace " + dest;
+    return false;
+  }
+  return true;
+}
+
+bool replace_file(std::string_view path, std::string_view content) {
+  std::string problem;
+  return replace_file(path, content, problem);
+}
 
 bool exists(std::string_view path) { return present(resolve(path)); }
 

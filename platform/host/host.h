@@ -45,6 +45,12 @@ bool remove(std::string_view path);  // a file (never a folder); false when ther
 // Path to create or replace a file at: the existing spelling when one exists, else the
 // mapped name (its folder resolved without regard to case).
 std::string target(std::string_view path);
+// Replaces the file at `path` (the spelling target() gives) with `content`: the bytes go to
+// "<that path>.tmp", every write checked, and that file is renamed over it, so a failed write
+// leaves the old file as it was and no temporary file behind. The rename is what makes the
+// replacement whole; nothing is synced to disk. On failure `problem` says why.
+bool replace_file(std::string_view path, std::string_view content, std::string& problem);
+bool replace_file(std::string_view path, std::string_view content);
 // Deletes the files of `folder` whose names begin with `prefix` and end with `suffix`, both
 // compared literally and without regard to case (no glob: "*" in a job name is a character).
 // "<job>.*" is (folder, "<job>.", ""), "MV*.INS" is (folder, "MV", ".INS"). Subfolders and

@@ -450,6 +450,28 @@ bool scaled_integer(double a, int d, uint64_t& q) {
   return true;
 }
 
+// The digits of q / 10**d with d decimals, a point and the sign before p; returns the new start.
+char* put_fixed(char* p, uint64_t q, int d, bool neg) {
+  if (d <= 9) {
+    // The decimals fit 32 bits, which divide faster.
+    const uint64_t ip = q / pow10_u64[d];
+    uint32_t fp = uint32_t(q - ip * pow10_u64[d]);
+    for (int k = 0; k + 1 < d; k += 2, fp /= 100) p = put_two(p, fp % 100);
+    if (d % 2 != 0) *--p = char('0' + fp);
+    q = ip;
+  } else {
+    for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
+    if (d % 2 != 0) {
+      *--p = char('0' + q % 10);
+      q /= 10;
+    }
+  }
+  *--p = '.';
+  p = put_digits(p, q);
+  if (neg) *--p = '-';
+  return p;
+}
+
 // Fw.d: the digits of the exact binary value, rounded to nearest (ties to even) as printf does.
 // The leading zero of a value below 1 is dropped when the field has no room for it, and a
 // negative value that rounds to zero keeps its sign.
@@ -463,25 +485,7 @@ void write_f(Out& out, int w, int d, double v) {
       // The usual case: the value fits with its leading digit; the digits go straight into
       // the field from the last one back.
       char* const start = out.field(size_t(w));
-      char* p = start + w;
-      if (d <= 9) {
-        // The decimals fit 32 bits, which divide faster.
-        const uint64_t ip = q / pow10_u64[d];
-        uint32_t fp = uint32_t(q - ip * pow10_u64[d]);
-        for (int k = 0; k + 1 < d; k += 2, fp /= 100) p = put_two(p, fp % 100);
-        if (d % 2 != 0) *--p = char('0' + fp);
-        q = ip;
-      } else {
-        for (int k = 0; k + 1 < d; k += 2, q /= 100) p = put_two(p, unsigned(q % 100));
-        if (d % 2 != 0) {
-          *--p = char('0' + q % 10);
-          q /= 10;
-        }
-      }
-      *--p = '.';
-      p = put_digits(p, q);
-      if (neg) *--p = '-';
-      return pad_blanks(start, p);
+      return pad_blanks(start, put_fixed(start + w, q, d, neg));
     }
     // The digits from the last one back: d decimals, the point, the integer part.
     Scratch b;
@@ -855,6 +859,39 @@ const Format::Impl& cached_format(std::string_view text) {
   if (found == cache.end()) found = cache.try_emplace(std::string(text), text).first;
   last = &*found;
   return found->second;
+}
+
+bool put_i(char* field, int w, long long v) {
+  const bool neg = v < 0;
+  const unsigned long long a = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+  if (w > 0 && fits_digits(a, w - (neg ? 1 : 0))) {
+    char* p = put_digits(field + w, a);
+    if (neg) *--p = '-';
+    pad_blanks(field, p);
+    return true;
+  }
+  std::memset(field, '*', size_t(std::max(w, 0)));
+  return false;
+}
+
+bool put_f(char* field, int w, int d, double v) {
+  if (w <= 0 || d < 0) return false;
+  const bool neg = std::signbit(v);
+  uint64_t q = 0;
+  if (std::isfinite(v) && scaled_integer(std::fabs(v), d, q) && d + 2 + (neg ? 1 : 0) <= w &&
+      fits_digits(q, w - 1 - (neg ? 1 : 0))) {
+    pad_blanks(field, put_fixed(field + w, q, d, neg));
+    return true;
+  }
+  // Every other case as the format writes it.
+  std::string s;
+  {
+    Out out(s);
+    write_f(out, w, d, v);
+  }
+  s.resize(size_t(w), ' ');
+  std::memcpy(field, s.data(), size_t(w));
+  return s.find('*') == std::string::npos;
 }
 
 std::string fmt(std::string_view format, std::initializer_list<Value> values) {

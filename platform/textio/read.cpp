@@ -588,6 +588,10 @@ Rd field_real(std::string_view record, int first, int width, float& out) {
   return assign_number(field(record, first, width), -1, &out, false) ? Rd::Ok : Rd::Err;
 }
 
+Rd field_real(std::string_view record, int first, int width, int decimals, float& out) {
+  return assign_number(field(record, first, width), decimals, &out, false) ? Rd::Ok : Rd::Err;
+}
+
 void chop_cr(std::string& record) {
   if (!record.empty() && record.back() == '\r') record.pop_back();
 }

@@ -43,6 +43,12 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
+// One value right-justified into the w columns at `field` (w >= 1), the same characters as the
+// descriptor Iw or Fw.d of a Format, for writers that place fixed columns themselves. False
+// when the value does not fit and the field holds asterisks.
+bool put_i(char* field, int w, long long v);
+bool put_f(char* field, int w, int d, double v);
+
 // One-off write; the parsed format is cached by its text.
 std::string fmt(std::string_view format, std::initializer_list<Value> values);
 
@@ -102,6 +108,9 @@ std::string_view field(std::string_view record, int first, int width);
 Rd field_int(std::string_view record, int first, int width, int& out);
 Rd field_real(std::string_view record, int first, int width, double& out);
 Rd field_real(std::string_view record, int first, int width, float& out);
+// The field as the descriptor Fw.d reads it: a number without a decimal point takes its last
+// d digits as the fraction (F11.6 reads "1" as 0.000001).
+Rd field_real(std::string_view record, int first, int width, int decimals, float& out);
 
 // Removes a trailing '\r' (CR LF files).
 void chop_cr(std::string& record);

@@ -160,6 +160,10 @@ TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
        "     2 water chamul   1   2\r\n" + atom_lines(1) + "     2  C   " +
            "    3.000000    0.000000    0.000000     1\r\n",
        1, 2, 1, 2},
+      {"no line end after the last atom",
+       "     2 water\n" + atom_lines(1) + "     2  C      3.000000    0.000000    0.000000     1", 1,
+       2, 7, 9},
+      {"title without a line end", "     0 empty chamul   0   1", 1, 0, 0, 1},
       {"count of 2600 keeps 2500 atoms", "  2600 big\n" + atom_lines(2600), 1, 2500, 7, 9},
       {"5 declared, 4 lines", "     5 short\n" + atom_lines(4), 0, 0, 7, 9},
       {"unreadable count", "   abc water\n" + atom_lines(3), 0, 0, 7, 9},
@@ -183,6 +187,23 @@ TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
     EXPECT_EQ(ccpr[ccpr_word::total_charge], c.charge);
     EXPECT_EQ(ccpr[ccpr_word::multiplicity], c.mult);
   }
+}
+
+// Coordinates read as F11.6 and F12.6 do: blanks inside are ignored, a blank field is zero and a
+// number without a point has six decimals. A line of any length is read whole.
+TEST_F(JobFile, ReadsFieldsByTheirEditDescriptorsAndLongLines) {
+  spit(file("water.XYZ"), "     2 water\n"
+                          "     1  C1     1 .5      -1500000                 6     2\n"
+                          "     2  H1  " +
+                              std::string(300000, ' ') + "\n");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.REC(1, 1), 1.5f);
+  EXPECT_EQ(srot.REC(1, 2), -1.5f);
+  EXPECT_EQ(srot.REC(1, 3), 0.0f);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::type), 6);
+  EXPECT_EQ(neighbour(1, 1), 2);
+  EXPECT_EQ(label_text(srot.LABEL[2]), "H1  ");
+  EXPECT_EQ(sdevic.CONN(2, conn_col::type), 0);
 }
 
 TEST_F(JobFile, TellsWhyAndHowManyAtomsWereDropped) {

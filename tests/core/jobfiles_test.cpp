@@ -192,6 +192,19 @@ TEST_F(JobFolder, MovieFrameRelabelsTheAtoms) {
                                       "HKLF 4\n");
 }
 
+TEST_F(JobFolder, MovieFrameKeepsBoxPointsCentresAndDummies) {
+  const char* labels[] = {"C1", "BX3", "H4", "CEN1", "Dum2", "O7"};
+  for (int i = 1; i <= 6; ++i) put_atom(i, labels[i - 1], 0.0f, 0.0f, 0.0f, 0.7f, 1);
+  winsf("0001");
+  // They take no number either: the oxygen is the first of the shared counter.
+  const char* want[] = {"C1  ", "BX3 ", "H1  ", "CEN1", "Dum2", "O1  "};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(label_text(srot.LABEL[i]), want[i - 1]) << i;
+  const std::string frame = slurp(work("MV001.INS"));
+  EXPECT_NE(frame.find("\nBX3   1  "), std::string::npos);
+  EXPECT_NE(frame.find("\nCEN1  1  "), std::string::npos);
+  EXPECT_NE(frame.find("\nDum2  1  "), std::string::npos);
+}
+
 TEST_F(JobFolder, MovieFrameCountersStopAtTheirLimits) {
   for (int i = 1; i <= 101; ++i) put_atom(i, "Na1", 0.0f, 0.0f, 0.0f, 1.0f, 1);
   put_atom(102, "Cl1", 0.0f, 0.0f, 0.0f, 1.0f, 1);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -94,6 +96,55 @@ TEST_F(HostFiles, RenameReplacesAndCanChangeTheCase) {
   EXPECT_FALSE(t.has("Work/Mol/Target.INS"));
   EXPECT_EQ(t.read("Work/Mol/target.ins"), "3 water\n");
   EXPECT_FALSE(host::rename(t.at("work/mol/ice.xyz"), t.at("work/mol/snow.xyz")));
+}
+
+TEST_F(HostFiles, ReplaceFileKeepsTheSpellingAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(host::replace_file(t.at("work/mol/WATER.xyz"), "4 water\n"));
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "4 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/WATER.xyz"));
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ.tmp"));
+  ASSERT_TRUE(host::replace_file(t.at("work/mol/New.KEY"), ""));
+  EXPECT_TRUE(t.has("Work/Mol/New.KEY"));
+  EXPECT_EQ(t.read("Work/Mol/New.KEY"), "");
+}
+
+TEST_F(HostFiles, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
+  std::string why;
+  // The temporary name is taken by a folder: nothing can be written.
+  fs::create_directory(t.path() / "Work/Mol/Water.XYZ.tmp");
+  EXPECT_FALSE(host::replace_file(t.at("work/mol/water.xyz"), "new\n", why));
+  EXPECT_NE(why.find("cannot create"), std::string::npos);
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+  fs::remove(t.path() / "Work/Mol/Water.XYZ.tmp");
+  // A link under the temporary name is not followed to the file it names.
+  fs::create_symlink(t.path() / "Work/Mol/Target.INS", t.path() / "Work/Mol/Water.XYZ.tmp");
+  EXPECT_FALSE(host::replace_file(t.at("work/mol/water.xyz"), "new\n", why));
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "old\n");
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+  fs::remove(t.path() / "Work/Mol/Water.XYZ.tmp");
+  // A folder by the name itself cannot be replaced; the temporary file goes.
+  fs::create_directory(t.path() / "Work/Mol/Data.INS");
+  EXPECT_FALSE(host::replace_file(t.at("work/mol/data.ins"), "new\n", why));
+  EXPECT_NE(why.find("cannot replace"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(t.path() / "Work/Mol/Data.INS"));
+  EXPECT_FALSE(t.has("Work/Mol/Data.INS.tmp"));
+}
+
+TEST_F(HostFiles, ReplaceFileChecksEveryWrite) {
+  // A file size limit stands in for a full disk: the write fails part way.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string why;
+  const bool written = host::replace_file(t.at("work/mol/water.xyz"), std::string(10000, 'x'), why);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(written);
+  EXPECT_NE(why.find("cannot write"), std::string::npos);
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ.tmp"));
 }
 
 TEST_F(HostFiles, RemoveDeletesFilesOnly) {

@@ -283,6 +283,14 @@ TEST(Fields, ByColumns) {
   EXPECT_EQ(textio::field_real("  0.1", 1, 2, f), Rd::Ok);
   EXPECT_EQ(f, 0);
   EXPECT_EQ(textio::field_real("  -.-", 1, 5, f), Rd::Err);
+  // With the decimals of an F descriptor, a number without a point is scaled as F reads it.
+  for (std::string_view rec : {"  1500 ", " 1 500 ", "  0.0015", "  1.5E-3"}) {
+    float byf = -1, byfield = -1;
+    EXPECT_EQ(textio::read_fmt(rec, "(F8.6)", {&byf}), Rd::Ok) << rec;
+    EXPECT_EQ(textio::field_real(rec, 1, 8, 6, byfield), Rd::Ok) << rec;
+    EXPECT_EQ(byfield, byf) << rec;
+    EXPECT_FLOAT_EQ(byfield, 0.0015f) << rec;
+  }
 }
 
 TEST(Fields, TrimAndChop) {

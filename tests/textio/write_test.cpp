@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,31 @@ TEST(EditDescriptor, OneOffWriteMatchesCompiledFormat) {
   std::string line = "x";
   textio::Format("(I3)").append(line, {7});
   EXPECT_EQ(line, "x  7");
+}
+
+// A field put in place holds what the format writes, asterisks and all.
+TEST(EditDescriptor, FieldPutInPlaceMatchesTheFormat) {
+  const double reals[] = {0.119262f, -0.477047f, 0.0, -0.0,   -1e-9,  0.5,  -0.5,
+                          9999.9999994, 1e4,     -999.9999996, 2.5e-7, 1e30, std::nan(""),
+                          -1e300};
+  const struct {
+    int w, d;
+  } fields[] = {{11, 6}, {12, 6}, {8, 6}, {9, 4}, {3, 1}, {20, 12}};
+  for (const auto& f : fields)
+    for (double v : reals) {
+      const std::string want =
+          textio::Format("(F" + std::to_string(f.w) + "." + std::to_string(f.d) + ")").write({v});
+      std::string got(size_t(f.w), '#');
+      const bool fits = textio::put_f(got.data(), f.w, f.d, v);
+      EXPECT_EQ(got, want) << f.w << "." << f.d << " " << v;
+      EXPECT_EQ(fits, want.find('*') == std::string::npos) << v;
+    }
+  for (long long v : {0LL, 7LL, -7LL, 999999LL, 1000000LL, -99999LL, -100000LL}) {
+    const std::string want = textio::fmt("(I6)", {v});
+    std::string got(6, '#');
+    EXPECT_EQ(textio::put_i(got.data(), 6, v), want.find('*') == std::string::npos) << v;
+    EXPECT_EQ(got, want) << v;
+  }
 }
 
 TEST(EditDescriptor, WrongTypeFillsFieldWithAsterisks) {

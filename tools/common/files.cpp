@@ -30,31 +30,12 @@ void cut80(std::string& line) {
   if (line.size() > 80) line.resize(80);
 }
 
-namespace {
-
-bool write_to(const std::string& host_path, const std::string& text) {
-  std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
+bool write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(host::target(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out << text;
   out.close();
   return static_cast<bool>(out);
-}
-
-}  // namespace
-
-bool write_file(const std::string& path, const std::string& text) {
-  return write_to(host::target(path), text);
-}
-
-bool write_replacing(const std::string& path, const std::string& text) {
-  const std::string part = host::target(path) + ".part";
-  if (!write_to(part, text)) {
-    host::remove(part);
-    return false;
-  }
-  if (host::rename(part, path)) return true;
-  host::remove(part);
-  return false;
 }
 
 }  // namespace tools_common

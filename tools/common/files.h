@@ -19,11 +19,8 @@ std::string in_folder(const std::string& folder, std::string_view name);
 void cut80(std::string& line);
 
 // Writes `text` over the file at `path`, under the spelling an existing file has; false when the
-// file cannot be created or written.
+// file cannot be created or written. A file that must never be left half written is replaced
+// with host::replace_file instead.
 bool write_file(const std::string& path, const std::string& text);
-
-// Writes `text` under a temporary name beside `path`, then renames it over `path`: a failed
-// write leaves the old file as it was and no part file.
-bool write_replacing(const std::string& path, const std::string& text);
 
 }  // namespace tools_common

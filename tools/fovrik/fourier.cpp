@@ -15,7 +15,6 @@ namespace {
 using textio::Rd;
 using tools_common::cut80;
 using tools_common::in_folder;
-using tools_common::write_replacing;
 
 // Numbers after a keyword: blank separated as a rule; where a wide number fills its field and
 // touches the one before it, the fixed fields of the writer ("(F10.5)" steps from column 11,
@@ -182,7 +181,7 @@ int run(const std::string& folder, std::ostream& err) {
   }
   std::string text;
   if (!fou_text(map, text, error)) return fail(error);
-  if (!write_replacing(in_folder(folder, "PPTEST.FOU"), text))
+  if (!host::replace_file(in_folder(folder, "PPTEST.FOU"), text))
     return fail("cannot write PPTEST.FOU");
   return 0;
 }

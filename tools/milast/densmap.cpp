@@ -21,7 +21,6 @@ namespace {
 using textio::Rd;
 using tools_common::cut80;
 using tools_common::in_folder;
-using tools_common::write_replacing;
 
 // clang-format off
 constexpr std::array<std::string_view, 92> symbols = {
@@ -338,8 +337,8 @@ int run(const std::string& folder, std::ostream& err) {
   std::string bonds;
   if (!bond_text(cube, bonds, error)) return fail(error);
   // The bond list first: a new pppdens.AGL then always has its bonds beside it.
-  if (!write_replacing(bgl, bonds)) return fail("cannot write pppdens.BGL");
-  if (!write_replacing(agl, map_text(cube, request, points))) {
+  if (!host::replace_file(bgl, bonds)) return fail("cannot write pppdens.BGL");
+  if (!host::replace_file(agl, map_text(cube, request, points))) {
     host::remove(bgl);
     return fail("cannot write pppdens.AGL");
   }
