@@ -10,6 +10,7 @@
 #include "platform/textio/textio.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -18,11 +19,13 @@ namespace {
 
 std::string held_symbol(7, ' ');
 
-// The model the last point-group result belongs to: labels and coordinates as SYMMOL.INP was
-// written from them. Align compares the model with it by labels and interatomic distances, so a
-// model turned on the screen still matches and a replaced or edited one does not.
+// The model the last point-group result belongs to: elements and coordinates as SYMMOL.INP was
+// written from them. Align compares the model with it by elements and interatomic distances, so
+// a model turned on the screen or renumbered by UniqueNames still matches and a replaced or
+// edited one does not.
+using Element = std::array<char, 2>;
 struct Snapshot {
-  std::vector<Label> labels;
+  std::vector<Element> elements;
   std::vector<std::array<float, 3>> xyz;
 };
 Snapshot snapshot;
@@ -31,10 +34,16 @@ Snapshot snapshot;
 // this (Angstrom); a real change of the geometry is larger.
 constexpr float same_distance = 2e-3f;
 
+Element element_of(const Label& label) {
+  Element e = label_symbol(label);
+  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return e;
+}
+
 Snapshot take_snapshot() {
   Snapshot s;
   for (int i = 1; i <= srot.NATOMS; ++i) {
-    s.labels.push_back(srot.LABEL[i]);
+    s.elements.push_back(element_of(srot.LABEL[i]));
     s.xyz.push_back({srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
   }
   return s;
@@ -46,9 +55,9 @@ float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
 }
 
 bool model_matches(const Snapshot& s) {
-  if (static_cast<int>(s.labels.size()) != srot.NATOMS || srot.NATOMS == 0) return false;
+  if (static_cast<int>(s.elements.size()) != srot.NATOMS || srot.NATOMS == 0) return false;
   const Snapshot now = take_snapshot();
-  if (now.labels != s.labels) return false;
+  if (now.elements != s.elements) return false;
   for (size_t i = 0; i < now.xyz.size(); ++i)
     for (size_t j = i + 1; j < now.xyz.size(); ++j)
       if (std::fabs(distance(now.xyz[i], now.xyz[j]) - distance(s.xyz[i], s.xyz[j])) >
@@ -175,6 +184,10 @@ void align_command() {
   if (!model_matches(snapshot)) {
     // The symmetrised coordinates were found for another model.
     forget_point_group();
+    kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
+                       "The model has changed since the last Point Group.\rRun Point Group "
+                       "again before Align.",
+                       " ");
     return;
   }
   std::ifstream in(host::resolve("SYMMETRZ.OUT"), std::ios::binary);

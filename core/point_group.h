@@ -15,7 +15,8 @@ void point_group_command();
 
 // Align to PG symm. ops: when ccpr word 27 is set and SYMMETRZ.OUT holds a line for every atom
 // of the model that the last Point Group was run on, the atoms take the symmetrised coordinates,
-// tilted by 2 degrees about x, and the job files are written and read back.
+// tilted by 2 degrees about x, and the job files are written and read back. A model whose
+// elements or interatomic distances changed since that run is told and left as it is.
 void align_command();
 
 // The model has been replaced (a job opened, an engine geometry read): the symmetrised

@@ -221,7 +221,7 @@ TEST_F(PointGroupCommand, ResultsOfAnEarlierRunAreNeverRead) {
 
 TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   install_programs();
-  if (!open("water", "answer ok\n")) GTEST_SKIP() << "no EGL";
+  if (!open("water", "answer ok\nanswer ok\n")) GTEST_SKIP() << "no EGL";
   point_group_command();
   ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
 
@@ -234,13 +234,30 @@ TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   EXPECT_NE(transcript().find("SYMMETRZ.OUT holds symmetrised coordinates for 2 of 3 atoms."),
             std::string::npos);
 
-  // A stretched bond is another model: the coordinates found for the old one are not applied.
+  // A stretched bond is another model: the coordinates found for the old one are not applied,
+  // and the user is told why.
   std::ofstream(work / "SYMMETRZ.OUT") << full;
   srot.REC(2, rec_col::y) += 0.1f;
   const Xyz stretched = atom(2);
   align_command();
   EXPECT_FLOAT_EQ(static_cast<float>(atom(2).y), static_cast<float>(stretched.y));
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
+  EXPECT_NE(transcript().find("The model has changed since the last Point Group."),
+            std::string::npos);
+}
+
+// New atom names (UniqueNames) leave the model what it was: Align still applies.
+TEST_F(PointGroupCommand, RenamedAtomsStillAlign) {
+  install_programs();
+  if (!open("water", "")) GTEST_SKIP() << "no EGL";
+  point_group_command();
+  ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
+  srot.LABEL[2] = make_label("H7");
+  const std::string before = slurp(work / "water.XYZ");
+  align_command();
+  EXPECT_NE(transcript().find("status 9 \"View down principal axis/symm op\""), std::string::npos);
+  EXPECT_NE(slurp(work / "water.XYZ"), before);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
 }
 
 }  // namespace
