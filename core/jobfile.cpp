@@ -16,10 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <vector>
-
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,6 +29,16 @@ std::string unreadable;  // the job structure file that the last ofile found pre
 // however the job name's case or the current folder were spelled.
 std::string full_path(const std::string& name) {
   return host::resolve(host::current_folder() + "/" + name);
+}
+
+// A job file in the current folder as a host path: "./" keeps a job name such as "c:x" from
+// being taken for a drive path, which would lead outside the folder.
+std::string here(std::string_view name) { return "./" + std::string(name); }
+
+// Forgets the unreadable file once its job file reads or is gone. The full path is only worked
+// out when some file is marked, so a refresh looks the file up once.
+void clear_unreadable(const std::string& name) {
+  if (!unreadable.empty() && unreadable == full_path(name)) unreadable.clear();
 }
 
 bool job_name_usable() { return rot.job_length >= 1 && rot.job_length <= max_job_name; }
@@ -162,16 +171,15 @@ int ofile() {
     return 2;
   }
   const std::string name = job_file(".XYZ");
-  const std::string path = full_path(name);
-  LineFile in(path);
+  LineFile in(host::resolve(here(name)));
   if (!in.is_open()) {
     problem = name + ": cannot be opened";
-    if (unreadable == path) unreadable.clear();
+    clear_unreadable(name);
     return 2;
   }
   const auto fail = [&](const std::string& why) {
     problem = name + " line " + std::to_string(in.line_number()) + ": " + why;
-    unreadable = path;
+    unreadable = full_path(name);
     srot.NATOMS = 0;
     srot.NBONDS = 0;
     return 0;
@@ -277,7 +285,7 @@ int ofile() {
 
   srot.NATOMS = count;
   workspace.xyz_atoms = count;
-  if (unreadable == path) unreadable.clear();
+  clear_unreadable(name);
   lbond();
   if (!notes.empty()) {
     std::string all;
@@ -333,13 +341,14 @@ bool write_xyz(std::string_view name, std::string_view title) {
     }
     // An integer field too wide for its columns would be asterisks: refuse it as well.
     if (!append_atom_line(content, i)) {
-      show_message({std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
-                    "the model is not saved."});
+      show_message(
+          {std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
+           "the model is not saved."});
       return false;
     }
   }
   std::string why;
-  if (!replace_file(name, content, why)) {
+  if (!replace_file(here(name), content, why)) {
     show_message({why, "The model is not saved."});
     return false;
   }

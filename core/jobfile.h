@@ -25,9 +25,10 @@ bool wfile();
 // ofile found unreadable.
 bool wfile_xyz();
 
-// Writes the current model as a job structure file `name` under the title line, replaced
-// through a temporary file. False, with a message, when a field does not fit its columns or
-// the write fails; the old file is then left as it was.
+// Writes the current model as the job structure file `name` of the current folder (a name,
+// never a path) under the title line, replaced through a temporary file. False, with a
+// message, when a field does not fit its columns or the write fails; the old file is then left
+// as it was.
 bool write_xyz(std::string_view name, std::string_view title);
 
 // Files are replaced through a temporary file and a rename (see the host layer).

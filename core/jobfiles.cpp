@@ -32,6 +32,10 @@ private:
   std::ofstream out_;
 };
 
+// A job file in the current folder as a host path: "./" keeps a job name such as "c:x" from
+// being taken for a drive path, which would lead outside the folder.
+std::string here(std::string_view name) { return "./" + std::string(name); }
+
 const char* const cell_line = "CELL 0.71069 1. 1. 1. 90. 90. 90.";
 
 // The SFAC line: the distinct element symbols of the atoms, in order of first appearance, each
@@ -63,9 +67,9 @@ std::string ins_atom_line(int i, bool centre) {
 
 // One atom line of a movie frame.
 std::string frame_atom_line(const Label& l, int i) {
-  return textio::fmt("(A4,'  1  ',3F10.4,' 11.0 .05')",
-                     {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
-                      srot.REC(i, rec_col::z)});
+  return textio::fmt(
+      "(A4,'  1  ',3F10.4,' 11.0 .05')",
+      {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
 }
 
 void write_ins(std::string_view path, std::string_view title, bool centre) {
@@ -93,14 +97,15 @@ bool write_default_key(std::string_view path) {
 
 void wfile_companions() {
   const std::string job = job_name();
-  if (!host::exists(job + ".KEY")) write_default_key(job + ".KEY");
+  const std::string at = here(job);
+  if (!host::exists(at + ".KEY")) write_default_key(at + ".KEY");
 
   show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
   show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
 
-  write_ins(job + ".INS", job, true);
+  write_ins(at + ".INS", job, true);
   // A single atom has no structure for the viewer to show.
-  if (srot.NATOMS == 1) host::remove(job + ".INS");
+  if (srot.NATOMS == 1) host::remove(at + ".INS");
 
   // SYMMOL needs at least three atoms; an older input is then left as it was.
   if (srot.NATOMS > 2) {
@@ -179,13 +184,13 @@ void wfile2(int k) {
 
   const std::string name = job_name() + suffix[k - 1];
   write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name);
-  write_ins(name + ".INS", name, false);
+  write_ins(here(name) + ".INS", name, false);
 }
 
 void copy_ins_to_agl() {
-  const std::string job = job_name();
-  if (host::exists(job + ".INS"))
-    host::copy(job + ".INS", job + ".AGL");
+  const std::string at = here(job_name());
+  if (host::exists(at + ".INS"))
+    host::copy(at + ".INS", at + ".AGL");
   else
-    host::remove(job + ".AGL");
+    host::remove(at + ".AGL");
 }

@@ -13,14 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;

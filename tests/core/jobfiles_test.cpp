@@ -173,6 +173,20 @@ TEST_F(JobFolder, KeyFileIsWrittenOnceAndNeverReplaced) {
   EXPECT_EQ(slurp(work("water.KEY")), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
 }
 
+// A job name that looks like a drive ("c:x") still names files of the current folder.
+TEST_F(JobFolder, JobNameNeverReachesOutsideTheFolder) {
+  ASSERT_TRUE(set_job_name("c:x"));
+  put_four_atoms();
+  ASSERT_TRUE(wfile());
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 4);
+  copy_ins_to_agl();
+  for (const char* f : {"c:x.XYZ", "c:x.INS", "c:x.KEY", "c:x.AGL"})
+    EXPECT_TRUE(fs::exists(work(f))) << f;
+  for (const char* f : {"x.XYZ", "x.INS", "x.KEY", "x.AGL"})
+    EXPECT_FALSE(fs::exists(root_ / f)) << f;
+}
+
 TEST_F(JobFolder, MovieFrameRelabelsTheAtoms) {
   const char* labels[] = {"C1", "C5", "H9", "O1", "Cl2", "N1"};
   for (int i = 1; i <= 6; ++i) put_atom(i, labels[i - 1], 0.1f * i, -1.25f, 0.0f, 0.7f, 1);

@@ -170,12 +170,10 @@ TEST(EditDescriptor, OneOffWriteMatchesCompiledFormat) {
 
 // A field put in place holds what the format writes, asterisks and all.
 TEST(EditDescriptor, FieldPutInPlaceMatchesTheFormat) {
-  const double reals[] = {0.119262f, -0.477047f, 0.0, -0.0,   -1e-9,  0.5,  -0.5,
-                          9999.9999994, 1e4,     -999.9999996, 2.5e-7, 1e30, std::nan(""),
-                          -1e300};
-  const struct {
-    int w, d;
-  } fields[] = {{11, 6}, {12, 6}, {8, 6}, {9, 4}, {3, 1}, {20, 12}};
+  const double reals[] = {0.119262f, -0.477047f, 0.0,          -0.0,  -1e-9,
+                          0.5,       -0.5,       9999.9999994, 1e4,   -999.9999996,
+                          2.5e-7,    1e30,       std::nan(""), -1e300};
+  const struct { int w, d; } fields[] = {{11, 6}, {12, 6}, {8, 6}, {9, 4}, {3, 1}, {20, 12}};
   for (const auto& f : fields)
     for (double v : reals) {
       const std::string want =
