@@ -11,17 +11,37 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A text file of '\n'-ended records, replaced on open.
+// A text file of '\n'-ended records, replaced when it is closed. The records gather in a buffer
+// that is kept for the next file, and the file is written in one go.
 class TextOut {
 public:
-  explicit TextOut(std::string_view path)
-      : out_(host::target(path), std::ios::binary | std::ios::trunc) {}
+  explicit TextOut(std::string_view path) : path_(host::target(path)) {
+    if (!spare().empty()) {
+      buf_ = std::move(spare().back());
+      spare().pop_back();
+    }
+    buf_.clear();
+  }
+  ~TextOut() {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    out.close();
+    spare().push_back(std::move(buf_));
+  }
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
   void put(std::string_view record) {
-    out_.write(record.data(), static_cast<std::streamsize>(record.size()));
-    out_.put('\n');
+    buf_ += record;
+    buf_ += '\n';
+  }
+  // A record written with a format.
+  void put(const textio::Format& format, std::initializer_list<textio::Value> values) {
+    format.append(buf_, values);
+    buf_ += '\n';
   }
   // A record without its trailing blanks ("(A<n>)").
   void put_trimmed(std::string_view record) {
@@ -29,7 +49,12 @@ public:
   }
 
 private:
-  std::ofstream out_;
+  static std::vector<std::string>& spare() {
+    static std::vector<std::string> buffers;
+    return buffers;
+  }
+  std::string path_;
+  std::string buf_;
 };
 
 // A job file in the current folder as a host path: "./" keeps a job name such as "c:x" from
@@ -55,21 +80,21 @@ std::string sfac_line() {
 }
 
 // One atom line of a SHELX-style file; `centre` writes a label starting "Cn" as "CEN".
-std::string ins_atom_line(int i, bool centre) {
+void put_ins_atom(TextOut& out, int i, bool centre) {
+  static const textio::Format format("(A4,'  1  ',3F9.4,' 11.0 ',F7.3)");
   Label l = srot.LABEL[i];
   if (centre && l[0] == 'C' && l[1] == 'n') l[1] = 'E', l[2] = 'N';
   // Single precision on purpose: the stored digits match what the other programs write.
   const float u = 0.05f * srot.REC(i, rec_col::radius);
-  return textio::fmt("(A4,'  1  ',3F9.4,' 11.0 ',F7.3)",
-                     {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
-                      srot.REC(i, rec_col::z), u});
+  out.put(format, {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                   srot.REC(i, rec_col::z), u});
 }
 
 // One atom line of a movie frame.
-std::string frame_atom_line(const Label& l, int i) {
-  return textio::fmt(
-      "(A4,'  1  ',3F10.4,' 11.0 .05')",
-      {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+void put_frame_atom(TextOut& out, const Label& l, int i) {
+  static const textio::Format format("(A4,'  1  ',3F10.4,' 11.0 .05')");
+  out.put(format, {label_text(l), srot.REC(i, rec_col::x), srot.REC(i, rec_col::y),
+                   srot.REC(i, rec_col::z)});
 }
 
 void write_ins(std::string_view path, std::string_view title, bool centre) {
@@ -79,7 +104,7 @@ void write_ins(std::string_view path, std::string_view title, bool centre) {
   ins.put("LATT -1");
   ins.put_trimmed(sfac_line());
   ins.put("FVAR");
-  for (int i = 1; i <= srot.NATOMS; ++i) ins.put(ins_atom_line(i, centre));
+  for (int i = 1; i <= srot.NATOMS; ++i) put_ins_atom(ins, i, centre);
   ins.put("HKLF 4");
 }
 
@@ -109,24 +134,25 @@ void wfile_companions() {
 
   // SYMMOL needs at least three atoms; an older input is then left as it was.
   if (srot.NATOMS > 2) {
+    static const textio::Format symmol_atom("(A4,' 1',3F9.5)");
     TextOut symmol("SYMMOL.INP");
     symmol.put("  1.  1.  1.  90.  90.  90.");
     symmol.put(" 1 1 .300000 .300000");
     for (int i = 1; i <= srot.NATOMS; ++i)
-      symmol.put(
-          textio::fmt("(A4,' 1',3F9.5)", {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
-                                          srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)}));
+      symmol.put(symmol_atom, {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
+                               srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
   }
 
+  static const textio::Format tobrel_line("(A4,3F10.4)");
   TextOut tobrel("tobrel.lst");
   if (srot.NATOMS > 2)
     for (int i = 1; i <= srot.NATOMS; ++i)
-      tobrel.put(textio::fmt("(A4,3F10.4)", {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
-                                             srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)}));
+      tobrel.put(tobrel_line, {label_text(srot.LABEL[i]), srot.REC(i, rec_col::x),
+                               srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
   // The cell axes as unit vectors close the list.
-  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("A1  "), 1.0f, 0.0f, 0.0f}));
-  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("B1  "), 0.0f, 1.0f, 0.0f}));
-  tobrel.put(textio::fmt("(A4,3F10.4)", {std::string_view("C1  "), 0.0f, 0.0f, 1.0f}));
+  tobrel.put(tobrel_line, {std::string_view("A1  "), 1.0f, 0.0f, 0.0f});
+  tobrel.put(tobrel_line, {std::string_view("B1  "), 0.0f, 1.0f, 0.0f});
+  tobrel.put(tobrel_line, {std::string_view("C1  "), 0.0f, 0.0f, 1.0f});
 }
 
 void winsf(std::string_view tag) {
@@ -141,7 +167,7 @@ void winsf(std::string_view tag) {
     Label l = srot.LABEL[i];
     // Box points, centres and dummy atoms keep their labels and take no number.
     if (keeps_label(l)) {
-      mv.put(frame_atom_line(l, i));
+      put_frame_atom(mv, l, i);
       continue;
     }
     for (char& c : l)
@@ -167,7 +193,7 @@ void winsf(std::string_view tag) {
       std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
     }
     srot.LABEL[i] = l;
-    mv.put(frame_atom_line(l, i));
+    put_frame_atom(mv, l, i);
   }
   mv.put("HKLF 4");
 }
