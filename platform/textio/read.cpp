@@ -76,15 +76,18 @@ bool scan_plain(std::string_view s, Plain& n) {
   const char* const e = p + s.size();
   while (p < e && is_blank(*p)) ++p;
   if (p < e && (*p == '+' || *p == '-')) n.neg = *p++ == '-';
+  // The digits gather in a local: stored through n, each one would wait for the one before.
+  uint64_t m = n.m;
   const char* const first = p;
-  while (p < e && is_digit(*p)) n.m = n.m * 10 + uint64_t(*p++ - '0');
+  while (p < e && is_digit(*p)) m = m * 10 + uint64_t(*p++ - '0');
   long digits = p - first;
   if (p < e && *p == '.') {
     const char* const point = p++;
-    while (p < e && is_digit(*p)) n.m = n.m * 10 + uint64_t(*p++ - '0');
+    while (p < e && is_digit(*p)) m = m * 10 + uint64_t(*p++ - '0');
     n.decimals = int(std::min(p - point - 1, 1000L));
     digits += n.decimals;
   }
+  n.m = m;
   while (p < e && is_blank(*p)) ++p;
   return p == e && digits > 0 && digits <= 19;  // 19 digits cannot overflow m
 }
