@@ -592,7 +592,10 @@ Rd field_real(std::string_view record, int first, int width, float& out) {
 }
 
 Rd field_real(std::string_view record, int first, int width, int decimals, float& out) {
-  return assign_number(field(record, first, width), decimals, &out, false) ? Rd::Ok : Rd::Err;
+  const std::string_view f = field(record, first, width);
+  // A plain number, as most fields hold, without the general reader.
+  if (Plain n; !f.empty() && scan_plain(f, n) && plain_real(n, decimals, out)) return Rd::Ok;
+  return assign_number(f, decimals, &out, false) ? Rd::Ok : Rd::Err;
 }
 
 void chop_cr(std::string& record) {
