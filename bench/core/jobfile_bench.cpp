@@ -1,8 +1,9 @@
 // Writes and re-reads a 2500-atom job per cycle, as the refresh cycle does after every edit, and
-// reads the same file line by line as the floor that no reader can beat. Prints the mean and the
-// fastest time per cycle of each, their ratio, and the parts of the cycle: the write alone, the
-// read alone, and the same bytes written through a temporary file and renamed with bare system
-// calls, which is what the file system costs before any formatting.
+// reads the same file line by line as the floor that no reader can beat. The runs take turns, so
+// that all see the machine alike; for each the mean and the fastest time per cycle are printed,
+// with their ratio to the floor, and so are the parts of the cycle: the write alone, the read
+// alone, and the same bytes written through a temporary file and renamed with bare system calls,
+// which is what the file system costs before any formatting. No file is synced to disk.
 #include "bench/core/water_grid.h"
 #include "core/ccpr.h"
 #include "core/elements.h"
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -29,22 +31,22 @@ namespace {
 
 struct Timing {
   double mean = 0;  // ms per cycle
-  double min = 0;
+  double min = 1e300;
 };
 
-Timing time_cycles(int cycles, const std::function<void()>& cycle) {
-  cycle();  // warm up: caches, buffers, the page cache
-  Timing t;
-  t.min = 1e300;
-  double total = 0;
-  for (int k = 0; k < cycles; ++k) {
-    const auto t0 = Clock::now();
-    cycle();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    total += ms;
-    t.min = std::min(t.min, ms);
-  }
-  t.mean = total / cycles;
+// Runs each cycle once per round, so that the floor and the cycles see the same state of the
+// machine, and times every run.
+std::vector<Timing> time_rounds(int rounds, const std::vector<std::function<void()>>& cycles) {
+  for (const auto& cycle : cycles) cycle();  // warm up: caches, buffers, the page cache
+  std::vector<Timing> t(cycles.size());
+  for (int k = 0; k < rounds; ++k)
+    for (size_t c = 0; c < cycles.size(); ++c) {
+      const auto t0 = Clock::now();
+      cycles[c]();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      t[c].mean += ms / rounds;
+      t[c].min = std::min(t[c].min, ms);
+    }
   return t;
 }
 
@@ -85,35 +87,36 @@ int main(int argc, char** argv) {
 
   // The floor: every line of the same file, read and kept, nothing parsed.
   long long chars = 0;
-  const Timing plain = time_cycles(cycles, [&] {
+  const auto plain_read = [&] {
     std::ifstream in(xyz, std::ios::binary);
     for (std::string line; std::getline(in, line);) chars += static_cast<long long>(line.size());
-  });
+  };
 
   // The same bytes through a temporary file and a rename, with bare system calls.
   const std::string copy = (dir / "copy.XYZ").string(), copy_tmp = copy + ".tmp";
-  const Timing bare_write = time_cycles(cycles, [&] {
+  const auto bare_write = [&] {
     const int fd = ::open(copy_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       std::fprintf(stderr, "bare write failed\n");
     ::close(fd);
     ::rename(copy_tmp.c_str(), copy.c_str());
-  });
+  };
 
-  // The job structure file alone: the write, the read, and both as the refresh cycle does them.
+  // The job structure file alone: the write, the read, and both as the refresh cycle does them;
+  // then the whole refresh write (all job files) and the read.
   int bad = 0;
-  const Timing write = time_cycles(cycles, [&] { bad += wfile_xyz() ? 0 : 1; });
-  const Timing read = time_cycles(cycles, [&] { bad += ofile() == 1 ? 0 : 1; });
-  const Timing xyz_cycle = time_cycles(cycles, [&] {
-    bad += wfile_xyz() ? 0 : 1;
-    bad += ofile() == 1 ? 0 : 1;
-  });
-
-  // The whole refresh write: all job files, then the read.
-  const Timing full_cycle = time_cycles(cycles, [&] {
-    bad += wfile() ? 0 : 1;
-    bad += ofile() == 1 ? 0 : 1;
-  });
+  std::vector<Timing> t =
+      time_rounds(cycles, {plain_read, bare_write, [&] { bad += wfile_xyz() ? 0 : 1; },
+                           [&] { bad += ofile() == 1 ? 0 : 1; },
+                           [&] {
+                             bad += wfile_xyz() ? 0 : 1;
+                             bad += ofile() == 1 ? 0 : 1;
+                           }});
+  // Apart, as its four further files keep the disk busy for the runs after them.
+  t.push_back(time_rounds(cycles, {[&] {
+                            bad += wfile() ? 0 : 1;
+                            bad += ofile() == 1 ? 0 : 1;
+                          }})[0]);
   if (bad > 0 || srot.NATOMS != 2500) {
     std::fprintf(stderr, "%d writes or reads failed\n", bad);
     return 1;
@@ -121,12 +124,12 @@ int main(int argc, char** argv) {
 
   std::printf("2500 atoms, %zu bytes, %d cycles (%lld characters read by the plain reads)\n",
               bytes.size(), cycles, chars);
-  row("plain line-by-line read (floor)", plain, plain);
-  row("write and read <job>.XYZ", xyz_cycle, plain);
-  row("  write <job>.XYZ alone", write, plain);
-  row("  read <job>.XYZ alone", read, plain);
-  row("  same bytes, temp file + rename", bare_write, plain);
-  row("wfile (all job files), ofile", full_cycle, plain);
+  row("plain line-by-line read (floor)", t[0], t[0]);
+  row("write and read <job>.XYZ", t[4], t[0]);
+  row("  write <job>.XYZ alone", t[2], t[0]);
+  row("  read <job>.XYZ alone", t[3], t[0]);
+  row("  same bytes, temp file + rename", t[1], t[0]);
+  row("wfile (all job files), ofile", t[5], t[0]);
   host::change_folder(old);
   fs::remove_all(dir);
   return 0;
