@@ -865,9 +865,11 @@ bool put_i(char* field, int w, long long v) {
   const bool neg = v < 0;
   const unsigned long long a = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
   if (w > 0 && fits_digits(a, w - (neg ? 1 : 0))) {
+    // Blanks over the whole field first: its width is the same from call to call, where the
+    // length of the digits is not, so this branches alike every time.
+    blank(field, size_t(w));
     char* p = put_digits(field + w, a);
     if (neg) *--p = '-';
-    pad_blanks(field, p);
     return true;
   }
   std::memset(field, '*', size_t(std::max(w, 0)));
@@ -880,7 +882,8 @@ bool put_f(char* field, int w, int d, double v) {
   uint64_t q = 0;
   if (std::isfinite(v) && scaled_integer(std::fabs(v), d, q) && d + 2 + (neg ? 1 : 0) <= w &&
       fits_digits(q, w - 1 - (neg ? 1 : 0))) {
-    pad_blanks(field, put_fixed(field + w, q, d, neg));
+    blank(field, size_t(w));
+    put_fixed(field + w, q, d, neg);
     return true;
   }
   // Every other case as the format writes it.
