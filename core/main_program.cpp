@@ -236,7 +236,7 @@ char drive_of(std::string_view path) {
 bool acceptable_job_name(std::string_view name) {
   if (name.empty() || name.size() > max_job_name) return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == 127;
+    return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == ':' || c == 127;
   });
 }
 

@@ -31,7 +31,7 @@ StartArgs parse_command_line(const std::vector<std::string>& args);
 char drive_of(std::string_view path);
 
 // A job name that every successor and engine can receive as one argument: 1..50 characters,
-// no blank, no control character, no path separator.
+// no blank, no control character, no path separator, no colon (a drive in the suite's paths).
 bool acceptable_job_name(std::string_view name);
 
 // Successors of the shut-down, in the order in which their requests are tested.

@@ -88,7 +88,7 @@ TEST(CommandLine, PathStartTakesFolderAndName) {
 TEST(StartJobName, RefusesWhatCannotBeOneArgument) {
   EXPECT_TRUE(acceptable_job_name("water"));
   EXPECT_TRUE(acceptable_job_name(std::string(50, 'a')));
-  for (const char* bad : {"", "my mol", "a/b", "a\\b", "tab\there", "bell\a"}) {
+  for (const char* bad : {"", "my mol", "a/b", "a\\b", "c:x", "tab\there", "bell\a"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(acceptable_job_name(bad));
   }
