@@ -135,6 +135,24 @@ void colour_by_element(int count) {
   }
 }
 
+void colour_atoms() {
+  if (!is_on(ccpr[ccpr_word::colour_by_molecule])) {
+    int count = 0;
+    list_elements(element_colours.list, count, srot.LABEL, srot.NATOMS);
+    read_element_colours(element_colours.list, count, rot.drive, element_colours.colours);
+    colour_by_element(count);
+    return;
+  }
+  for (int i = 1; i <= srot.NATOMS; ++i) srot.REC(i, rec_col::molecule) = 0.0f;
+  Arr1<int, 7> L;
+  int b = 1, n = srot.NATOMS;
+  dring(L, dring_number, b, n);
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const int m = static_cast<int>(std::lround(srot.REC(i, rec_col::molecule)));
+    drawing.colour[i] = static_cast<float>(m + 3 > 11 ? m - 5 : m + 3);
+  }
+}
+
 void set_viewport() {
   const kit::Size size = kit::the().window_size();
   GLint fb = 0;

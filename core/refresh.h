@@ -38,6 +38,9 @@ void set_viewport();
 // Colour numbers of the drawing copy from the first `count` entries of element_colours, by the
 // element of each atom's label.
 void colour_by_element(int count);
+// Colours of the drawing copy: by element, or with colour by molecule on by molecule (molecules
+// 1-8 take colours 4-11, 9-16 again 4-11, 17 and later 12 and up).
+void colour_atoms();
 
 // Reads the emphasis list <job>.FSA of the current job into the drawing copy; true when at
 // least one atom was emphasised. Without the file nothing is emphasised.

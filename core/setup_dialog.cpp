@@ -47,26 +47,6 @@ std::string curve_letter(float word) {
   return "L";
 }
 
-// Colours of the atoms after Setup: by element, or by molecule with colour by molecule on
-// (molecules 1-8 take colours 4-11, 9-16 again 4-11, 17 and later 12 and up).
-void colour_atoms() {
-  if (!is_on(ccpr[w::colour_by_molecule])) {
-    int count = 0;
-    list_elements(element_colours.list, count, srot.LABEL, srot.NATOMS);
-    read_element_colours(element_colours.list, count, rot.drive, element_colours.colours);
-    colour_by_element(count);
-    return;
-  }
-  for (int i = 1; i <= srot.NATOMS; ++i) srot.REC(i, rec_col::molecule) = 0.0f;
-  Arr1<int, 7> L;
-  int b = 1, n = srot.NATOMS;
-  dring(L, dring_number, b, n);
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    const int m = static_cast<int>(std::lround(srot.REC(i, rec_col::molecule)));
-    drawing.colour[i] = static_cast<float>(m + 3 > 11 ? m - 5 : m + 3);
-  }
-}
-
 }  // namespace
 
 void register_setup_dialog() {
