@@ -229,15 +229,7 @@ int add_fragment(int fragment) {
   }
   srot.NATOMS = n0 + m;
   workspace.xyz_atoms = srot.NATOMS;
-  float mx = -1000.0f, my = -1000.0f, mz = -1000.0f;
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    mx = std::max(mx, srot.REC(i, 1));
-    my = std::max(my, srot.REC(i, 2));
-    mz = std::max(mz, srot.REC(i, 3));
-  }
-  srot.REC(origin_slot + 1, rec_col::x) = 1.05f * mx;
-  srot.REC(origin_slot + 2, rec_col::y) = 1.05f * my;
-  srot.REC(origin_slot + 3, rec_col::z) = 1.05f * mz;
+  set_axis_ends();
   lbond();
   wfile();
   return n0 == 0 ? fragment_whole_model : fragment_appended;

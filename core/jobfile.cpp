@@ -217,7 +217,6 @@ int ofile() {
   }
   display.large = count > 1000 ? 1 : 0;
 
-  float xmax = -1000.0f, ymax = -1000.0f, zmax = -1000.0f;
   std::array<int, 1 + max_neighbours> items{};
   int crowded = 0, far_off = 0;
   for (int i = 1; i <= count; ++i) {
@@ -246,9 +245,6 @@ int ofile() {
       celxyz(text[2] - '0', i, srot.REC, ccpr);
     Label probe = label;
     arad(probe, srot.REC(i, rec_col::radius), 0);
-    xmax = std::max(xmax, x);
-    ymax = std::max(ymax, y);
-    zmax = std::max(zmax, z);
 
     int n = read_items(line.size() > 47 ? line.substr(47) : std::string_view(), items);
     if (n < 0) {
@@ -279,11 +275,9 @@ int ofile() {
     srot.REC(origin_slot, c) = 0.0f;
     for (int a = 1; a <= 3; ++a) srot.REC(origin_slot + a, c) = 0.0f;
   }
-  srot.REC(origin_slot + 1, 1) = 1.05f * xmax;
-  srot.REC(origin_slot + 2, 2) = 1.05f * ymax;
-  srot.REC(origin_slot + 3, 3) = 1.05f * zmax;
 
   srot.NATOMS = count;
+  set_axis_ends();
   workspace.xyz_atoms = count;
   clear_unreadable(name);
   lbond();

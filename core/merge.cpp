@@ -217,15 +217,7 @@ bool merge_job(std::string_view path) {
   if (other.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(other.total_charge);
   if (other.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(other.spin);
 
-  float max_x = -1000.0f, max_y = -1000.0f, max_z = -1000.0f;
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    max_x = std::max(max_x, srot.REC(i, rec_col::x));
-    max_y = std::max(max_y, srot.REC(i, rec_col::y));
-    max_z = std::max(max_z, srot.REC(i, rec_col::z));
-  }
-  srot.REC(origin_slot + 1, rec_col::x) = 1.05f * max_x;
-  srot.REC(origin_slot + 2, rec_col::y) = 1.05f * max_y;
-  srot.REC(origin_slot + 3, rec_col::z) = 1.05f * max_z;
+  set_axis_ends();
   lbond();
   wfile();
 

@@ -49,6 +49,18 @@ bool set_job_name(std::string_view name) {
 
 std::string job_file(std::string_view suffix) { return job_name() + std::string(suffix); }
 
+void set_axis_ends() {
+  float mx = -1000.0f, my = -1000.0f, mz = -1000.0f;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    mx = std::max(mx, srot.REC(i, rec_col::x));
+    my = std::max(my, srot.REC(i, rec_col::y));
+    mz = std::max(mz, srot.REC(i, rec_col::z));
+  }
+  srot.REC(origin_slot + 1, rec_col::x) = 1.05f * mx;
+  srot.REC(origin_slot + 2, rec_col::y) = 1.05f * my;
+  srot.REC(origin_slot + 3, rec_col::z) = 1.05f * mz;
+}
+
 bool store_charge(int atom, float q) {
   if (atom < 1 || atom > max_charges) return false;
   charges.q[atom] = q;

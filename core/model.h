@@ -135,6 +135,9 @@ struct MarkedBonds {
   Arr2<int, max_marked_bonds, 2> pair;  // pair(n, 1) first picked, pair(n, 2) second picked
 };
 extern MarkedBonds marked_bonds;
+// The ends of the drawn axes in slots 2601-2603: 1.05 times the largest x, y and z of the atoms.
+void set_axis_ends();
+
 
 // Atomic charges from engine results, shown as atom labels; atoms 1..250 only.
 constexpr int max_charges = 250;
