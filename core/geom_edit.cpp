@@ -22,14 +22,6 @@ namespace {
 
 float px(int pick, int c) { return gvari.XYZP(pick, c); }
 
-float pick_dist2(int p, int q) {
-  float s = 0.0f;
-  for (int c = 1; c <= 3; ++c) {
-    const float d = px(p, c) - px(q, c);
-    s += d * d;
-  }
-  return s;
-}
 
 void set_pick(int k, int atom) {
   for (int c = 1; c <= 3; ++c) gvari.XYZP(k, c) = srot.REC(atom, c);
@@ -95,15 +87,9 @@ void set_highlight(int n, int a, int b) {
 
 }  // namespace
 
-void distd(float& d) { d = std::sqrt(pick_dist2(1, 2)); }
+void distd(float& d) { dist(d, 0); }
 
-bool angle_silent(float& a) {
-  const float a2 = pick_dist2(1, 2), b2 = pick_dist2(2, 3), c2 = pick_dist2(1, 3);
-  if (a2 <= 0.0f || b2 <= 0.0f || c2 <= 0.0f) return false;
-  const float c = std::clamp((a2 + b2 - c2) / (2.0f * std::sqrt(a2) * std::sqrt(b2)), -1.0f, 1.0f);
-  a = std::acos(c) * gvari.degree;
-  return true;
-}
+bool angle_silent(float& a) { return pick_angle(a); }
 
 bool aextn(float degrees, Arr2<float, 3, 3>& m) {
   float u[3], w[3];

@@ -52,12 +52,16 @@ void dist(float& d, int list) {
   job_log().write(" ");
 }
 
-void angle(float& a, int list) {
+bool pick_angle(float& a) {
   const float a2 = dist2(1, 2), b2 = dist2(2, 3), c2 = dist2(1, 3);
-  if (a2 == 0.0f || b2 == 0.0f || c2 == 0.0f) return;
+  if (a2 == 0.0f || b2 == 0.0f || c2 == 0.0f) return false;
   const float c = std::clamp((a2 + b2 - c2) / (2.0f * std::sqrt(a2) * std::sqrt(b2)), -1.0f, 1.0f);
   a = std::acos(c) * gvari.degree;
-  if (list == 0) return;
+  return true;
+}
+
+void angle(float& a, int list) {
+  if (!pick_angle(a) || list == 0) return;
   for (int p = 1; p <= 3; ++p) write_pick(p);
   job_log().write(
       textio::fmt("(5X,'Angle     ',A4,'-',A4,'-',A4,F8.3)", {lab(1), lab(2), lab(3), a}));

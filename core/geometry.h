@@ -7,6 +7,8 @@
 void dist(float& d, int list);
 // Angle at pick 2 between picks 1 and 3, degrees; unchanged when two picks coincide.
 void angle(float& a, int list);
+// The same angle with nothing logged; false, a unchanged, when two picks coincide.
+bool pick_angle(float& a);
 // Dihedral of picks 1-2-3-4 in -180..180 degrees (IUPAC sign); unchanged when two picks name
 // the same atom, coincide or three lie on a line.
 void dangle(float& phi, int list);
