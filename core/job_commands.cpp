@@ -58,11 +58,6 @@ void show_job(char instance) { kit::the().status(2, job_name() + " " + instance)
 
 void back_to(const std::string& folder) { host::change_folder(folder); }
 
-void refuse_name(std::string_view name) {
-  show_message({"The job name \"" + std::string(name) + "\" cannot be used:",
-                "a job name holds 1 to 50 characters and no blanks or path separators."});
-}
-
 // What reading another job's structure file changes, kept so that a job that does not read can
 // be refused with the current job untouched.
 struct Kept {
@@ -172,7 +167,7 @@ bool open_job(char& drive, std::string& folder, char instance) {
     }
     const std::string name = lower(name_of(*chosen));
     if (!acceptable_job_name(name)) {
-      refuse_name(name);
+      refuse_job_name(name);
       back_to(old_folder);
       continue;
     }
@@ -236,7 +231,7 @@ bool save_job_as(std::string& folder, char instance) {
     }
     const std::string name = save_as_name(path);
     if (!acceptable_job_name(name)) {
-      refuse_name(name);
+      refuse_job_name(name);
       continue;
     }
     if (!host::make_folders(target) || !host::change_folder(target)) {
@@ -311,7 +306,7 @@ bool recent_job(int k, std::string& folder, char instance) {
     return false;
   }
   if (!acceptable_job_name(name)) {
-    refuse_name(name);
+    refuse_job_name(name);
     back_to(old_folder);
     return false;
   }

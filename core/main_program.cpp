@@ -83,11 +83,6 @@ bool refused_characters(std::string_view name) {
   return !name.empty() && name.size() <= max_job_name && !acceptable_job_name(name);
 }
 
-void refuse_name(std::string_view name) {
-  show_message({"The job name \"" + std::string(name) + "\" cannot be used:",
-                "a job name holds no blanks, path separators or control characters."});
-}
-
 enum class Chosen { Job, Cancelled };
 
 // Step 14: the job check loop with its messages and the file dialog.
@@ -99,7 +94,7 @@ Chosen choose_job(std::string name, bool plain, bool ask_first) {
     ask_first = false;
     if (!dialog) {
       if (!acceptable_job_name(name)) {
-        if (refused_characters(name)) refuse_name(name);
+        if (refused_characters(name)) refuse_job_name(name);
         name = "ptest";
         if (!plain) {
           std::string last;
@@ -141,7 +136,7 @@ Chosen choose_job(std::string name, bool plain, bool ask_first) {
       const size_t from = p == std::string::npos ? 0 : p + 1;
       name = path.size() >= from + 4 ? path.substr(from, path.size() - from - 4) : std::string();
       if (refused_characters(name)) {
-        refuse_name(name);
+        refuse_job_name(name);
         continue;
       }
       break;
@@ -238,6 +233,12 @@ bool acceptable_job_name(std::string_view name) {
   return std::none_of(name.begin(), name.end(), [](char c) {
     return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == ':' || c == 127;
   });
+}
+
+void refuse_job_name(std::string_view name) {
+  show_message({"The job name \"" + std::string(name) + "\" cannot be used:",
+                "a job name holds 1 to 50 characters and no blanks, colons, path separators or "
+                "control characters."});
 }
 
 StartArgs parse_command_line(const std::vector<std::string>& args) {

@@ -33,6 +33,8 @@ char drive_of(std::string_view path);
 // A job name that every successor and engine can receive as one argument: 1..50 characters,
 // no blank, no control character, no path separator, no colon (a drive in the suite's paths).
 bool acceptable_job_name(std::string_view name);
+// Tells the user why `name` cannot be a job name.
+void refuse_job_name(std::string_view name);
 
 // Successors of the shut-down, in the order in which their requests are tested.
 enum class Successor { Tavrek9, Vixo, VixoPlot, Launcher };
