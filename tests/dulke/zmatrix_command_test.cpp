@@ -3,40 +3,29 @@
 #include "core/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 class ZmatrixCommand : public testing::Test {
 protected:
-  fs::path root, work, previous;
+  test_support::SuiteTree tree{test_support::Colours::None};
+  const fs::path root = tree.root, work = tree.work;
 
   void SetUp() override {
-    previous = fs::current_path();
-    root = fs::temp_directory_path() / ("zmatrix-" + std::to_string(std::random_device{}()));
-    work = root / "work";
-    fs::create_directories(work);
-    fs::create_directories(root / "vurnel/PALDIR");
     fs::create_directories(root / "vurnel/bin");
     fs::create_symlink(DULKE_BIN, root / "vurnel/bin/dulke");
     std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "editor /bin/true\n";
-    host::set_root(root.string());
-    fs::current_path(work);
     // Ethanol with the suite's labels, from the converter's own fixture.
     std::ifstream in(fs::path(DATA_DIR) / "ethanol.fhz");
     std::string line;
@@ -54,17 +43,13 @@ protected:
       srot.REC(i, rec_col::x) = x, srot.REC(i, rec_col::y) = y, srot.REC(i, rec_col::z) = z;
     }
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(root);
-  }
   std::string run(const std::string& script) {
     std::ofstream(root / "script.txt") << script;
     static char arg0[] = "dulke_tests";
     char* argv[] = {arg0, nullptr};
     kit::init_script(1, argv, (root / "script.txt").string(), (root / "log.txt").string());
     zmatrix_command();
-    return slurp(root / "log.txt");
+    return read_file(root / "log.txt");
   }
   int zmatrix_atoms() {
     std::ifstream in(work / "ethanol_zmat.txt");

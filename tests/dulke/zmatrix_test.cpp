@@ -1,5 +1,6 @@
 #include "platform/host/host.h"
 #include "standins/dulke/zmatrix.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -196,19 +196,13 @@ TEST(Zmatrix, OutputStaysInTheJobFolder) {
 }
 
 TEST(Zmatrix, ProgramWritesTheFileBesideTheJob) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("dulke-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test_support::TempFolder temp;
+  const fs::path dir = temp.path();
   fs::copy_file(fs::path(DATA_DIR) / "ethanol.fhz", dir / "dulke.fhz");
-  host::RunOptions o;
-  o.folder = dir.string();
-  o.stdout_file = (dir / "out.txt").string();
-  o.stderr_to_stdout = true;
+  const host::RunOptions o = test_support::output_to_file(dir);
   const host::RunResult r = host::run({DULKE_BIN}, o);
   EXPECT_EQ(r.exit_code, 0);
-  std::ifstream in(dir / "ethanol_zmat.txt");
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = test_support::read_lines(dir / "ethanol_zmat.txt");
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "ethanol  Z-matrix of 9 atoms; distances in Angstrom, angles in degrees");
   EXPECT_EQ(lines[2], "C");
@@ -220,7 +214,6 @@ TEST(Zmatrix, ProgramWritesTheFileBesideTheJob) {
   std::string m;
   std::getline(msg, m);
   EXPECT_EQ(m, "dulke: cannot open dulke.fhz");
-  fs::remove_all(dir);
 }
 
 }  // namespace

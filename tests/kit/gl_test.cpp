@@ -56,7 +56,7 @@ void draw_sphere(int w, int h) {
 
 bool gl_available(kit::Kit& k, const std::string& log) {
   (void)k;
-  return read_all(log).find("opengl unavailable") == std::string::npos;
+  return read_file(log).find("opengl unavailable") == std::string::npos;
 }
 
 TEST(GlBitmap, LitSphereSavedAsPngBmpAndPcx) {
@@ -65,8 +65,8 @@ TEST(GlBitmap, LitSphereSavedAsPngBmpAndPcx) {
   kit::Target b = k.create_bitmap(640, 480);
   ASSERT_NE(b, 0);
   if (!k.gl_bind(b)) {
-    if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine: " << read_all(log);
-    FAIL() << read_all(log);
+    if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine: " << read_file(log);
+    FAIL() << read_file(log);
   }
   draw_sphere(640, 480);
   k.gl_release();
@@ -104,7 +104,7 @@ TEST(GlBitmap, LargestPictureDraws) {
   ASSERT_NE(b, 0);
   if (!k.gl_bind(b)) {
     if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
-    FAIL() << read_all(log);
+    FAIL() << read_file(log);
   }
   draw_sphere(5120, 3840);
   k.gl_release();
@@ -125,7 +125,7 @@ TEST(GlWindow, FrameAndTextOnTheWindow) {
   k.open_window(320, 240, "Tavrek");
   if (!k.gl_bind(kit::main_window)) {
     if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
-    FAIL() << read_all(log);
+    FAIL() << read_file(log);
   }
   glClearColor(1, 1, 1, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -158,7 +158,7 @@ TEST(GlWindow, ResizeGivesABoundWindowItsNewSize) {
   k.open_window(320, 240, "Tavrek");
   if (!k.gl_bind(kit::main_window)) {
     if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
-    FAIL() << read_all(log);
+    FAIL() << read_file(log);
   }
   ASSERT_EQ(k.wait_event().kind, kit::Ev::Resize);
   kit::Size s = k.window_size();
@@ -183,7 +183,7 @@ TEST(GlBitmap, SavingTheWindowMeanwhileKeepsTheBitmapBound) {
   k.open_window(64, 48, "Tavrek");
   if (!k.gl_bind(kit::main_window)) {
     if (!gl_available(k, log)) GTEST_SKIP() << "no EGL on this machine";
-    FAIL() << read_all(log);
+    FAIL() << read_file(log);
   }
   glClearColor(0, 1, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -67,7 +67,7 @@ TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
   // Unknown controls give nothing and change nothing.
   d->put_real(9999, 1);
   EXPECT_EQ(d->get_real(9999), 0);
-  EXPECT_NE(read_all(log).find("dialog 106 exit 1"), std::string::npos);
+  EXPECT_NE(read_file(log).find("dialog 106 exit 1"), std::string::npos);
 }
 
 TEST(ScriptDialog, AnswersMessageBoxesAndFileChoices) {
@@ -89,7 +89,7 @@ TEST(ScriptDialog, AnswersMessageBoxesAndFileChoices) {
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(folder));
   EXPECT_FALSE(k.open_file("Tavrek file .XYZ|*.XYZ|", "again"));
   EXPECT_EQ(k.last_answer(), kit::answer_cancel);
-  std::string t = read_all(log);
+  std::string t = read_file(log);
   EXPECT_NE(t.find("\"line one | line two\" -> ok"), std::string::npos) << t;
 }
 
@@ -179,7 +179,7 @@ TEST(ScriptKit, ItemStatesOfUnknownIdsAreIgnored) {
   k.set_item_enabled(40017, false);
   k.set_item_checked(40064, true);
   k.set_item_enabled(49999, false);
-  std::string t = read_all(log);
+  std::string t = read_file(log);
   EXPECT_NE(t.find("item 40017 disabled"), std::string::npos) << t;
   EXPECT_NE(t.find("item 40064 checked"), std::string::npos) << t;
   EXPECT_EQ(t.find("49999"), std::string::npos) << t;
@@ -243,7 +243,7 @@ TEST(ScriptKit, RunsAreTranscribed) {
   host::RunResult r = kit::the().run({"sh", "-c", "exit 3"});
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 3);
-  std::string t = read_all(log);
+  std::string t = read_file(log);
   EXPECT_NE(t.find("run wait \"sh\" \"-c\" \"exit 3\"\nrun ended 3\n"), std::string::npos) << t;
 }
 
@@ -317,7 +317,7 @@ namespace {
   kit::init(1, argv0);
   if (kit::the().wait_event().kind != kit::Ev::Close) std::_Exit(2);
   std::fflush(stderr);
-  const std::string said = read_all(err);
+  const std::string said = read_file(err);
   std::_Exit(said == "kit: no display: set DISPLAY or KIT_SCRIPT\n" ? 10 : said.empty() ? 20 : 3);
 }
 
@@ -364,7 +364,7 @@ TEST(ScriptKit, ModelessDialogClosedByItsCloseBoxGivesCancelAndShowsItsPictures)
   EXPECT_EQ(d->get_radio(1051), 2);                // what was set before stays readable
   EXPECT_EQ(k.wait_event().kind, kit::Ev::Close);  // the end of the script
   host::set_root(old_root);
-  const std::string t = read_all(log);
+  const std::string t = read_file(log);
   EXPECT_NE(t.find("dialog 102 icon 1051 ring.png\n"
                    "dialog 102 icon 1052 chain.png missing\n"
                    "dialog 102 icon 1 junk.png missing\n"),

@@ -2,21 +2,16 @@
 // writes, and files that are cut short or do not hold what their place asks for.
 #include "core/lewis.h"
 #include "standins/pelgo/lewis_file.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 const std::string water_path = std::string(SOURCE_ROOT) + "/tests/core/data/lewis/water.brt";
 
@@ -28,7 +23,7 @@ bool read_text(const std::string& text, pelgo::LewisFile& f, std::string& error)
 TEST(LewisFile, ReadsTheWaterFileOfTheAnalysis) {
   pelgo::LewisFile f;
   std::string error;
-  ASSERT_TRUE(read_text(slurp(water_path), f, error)) << error;
+  ASSERT_TRUE(read_text(read_file(water_path), f, error)) << error;
   ASSERT_EQ(f.atoms.size(), 3u);
   ASSERT_EQ(f.bonds.size(), 2u);
   EXPECT_FALSE(f.octet_exception);
@@ -49,7 +44,7 @@ TEST(LewisFile, ReadsTheWaterFileOfTheAnalysis) {
 
   // The same file with CR LF line ends.
   std::string crlf;
-  for (char c : slurp(water_path)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : read_file(water_path)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   pelgo::LewisFile g;
   ASSERT_TRUE(read_text(crlf, g, error)) << error;
   EXPECT_EQ(g.atoms[0].os, -2);
@@ -94,7 +89,7 @@ TEST(LewisFile, ReadsWhatTheAnalysisWrites) {
 
 // Replaces the first occurrence of `from` in the water file.
 std::string water_with(const std::string& from, const std::string& to) {
-  std::string t = slurp(water_path);
+  std::string t = read_file(water_path);
   const size_t p = t.find(from);
   EXPECT_NE(p, std::string::npos) << from;
   return p == std::string::npos ? t : t.replace(p, from.size(), to);
@@ -106,7 +101,7 @@ TEST(LewisFile, DamagedFilesAreToldWithTheLine) {
     std::string text;
     const char* error;
   };
-  const std::string water = slurp(water_path);
+  const std::string water = read_file(water_path);
   const Case cases[] = {
       {"empty", "", "the file ends after line 0, before the title line"},
       {"no title", "REM water\n", "line 1: \"TITL  LEWIS\" expected"},

@@ -3,6 +3,7 @@
 #include "platform/kit/kit.h"
 #include "standins/pelgo/lewis_file.h"
 #include "standins/pelgo/lewis_view.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -124,18 +124,15 @@ bool white(Picture::Px c) { return c.r + c.g + c.b > 740; }
 
 class LewisPicture : public testing::Test {
 protected:
-  fs::path dir;
+  test_support::TempFolder temp;
+  const fs::path dir = temp.path();
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("pelgo-picture-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << "";
     static char arg0[] = "pelgo_tests";
     static char* argv0[] = {arg0, nullptr};
     kit::init_script(1, argv0, (dir / "script.txt").string(), (dir / "transcript.txt").string());
     kit::the().open_window(640, 480, "pelgo");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
   Picture draw(const pelgo::LewisFile& f) {
     kit::Kit& k = kit::the();
     k.select(kit::main_window);

@@ -1,25 +1,18 @@
 // The pelgo program under the script backend: it finds lewis.brt as the modeller starts it or by
 // a path, shows its window until the close box, and tells a missing or damaged file.
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 struct Outcome {
   int exit_code = -1;
@@ -28,31 +21,15 @@ struct Outcome {
 
 class PelgoProgram : public testing::Test {
 protected:
-  fs::path dir, work;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("pelgo-program-" + std::to_string(std::random_device{}()));
-    work = dir / "work";
-    fs::create_directories(work);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test_support::TempFolder temp;
+  const fs::path dir = temp.path(), work = dir / "work";
+  void SetUp() override { fs::create_directories(work); }
 
   Outcome run(const std::vector<std::string>& args, const std::string& script) {
-    std::ofstream(dir / "script.txt") << script;
-    setenv("KIT_SCRIPT", (dir / "script.txt").c_str(), 1);
-    setenv("KIT_LOG", (dir / "transcript.txt").c_str(), 1);
     std::vector<std::string> argv = {PELGO_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    host::RunOptions o;
-    o.folder = work.string();
-    o.timeout_ms = 60000;
-    o.stdout_file = (dir / "output.txt").string();
-    o.stderr_to_stdout = true;
-    const host::RunResult r = host::run(argv, o);
-    unsetenv("KIT_SCRIPT");
-    unsetenv("KIT_LOG");
-    EXPECT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out);
-    return {r.exit_code, slurp(dir / "transcript.txt")};
+    const test_support::ScriptRun r = test_support::run_on_script(argv, script, work, dir);
+    return {r.exit_code, r.transcript};
   }
 };
 
@@ -90,7 +67,7 @@ TEST_F(PelgoProgram, MissingOrDamagedFileIsTold) {
     std::string text;  // empty: no file
     const char* message;
   };
-  std::string cut = slurp(water_brt);
+  std::string cut = read_file(water_brt);
   cut = cut.substr(0, cut.find("BOND\n"));
   const Case cases[] = {
       {"missing", "", "cannot be opened."},

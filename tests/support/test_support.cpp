@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>  // setenv, unsetenv
 #include <fstream>
 #include <iterator>  // std::istreambuf_iterator
 #include <random>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -43,7 +45,6 @@ TempFolder::~TempFolder() {
 std::string TempFolder::at(const std::string& rel) const { return (path_ / rel).string(); }
 
 void TempFolder::write(const std::string& rel, const std::string& text) const {
-  fs::create_directories((path_ / rel).parent_path());
   write_file(path_ / rel, text);
 }
 
@@ -61,21 +62,74 @@ CurrentFolder::~CurrentFolder() {
   fs::current_path(old_, ec);
 }
 
+SuiteTree::SuiteTree(Colours colours)
+    : root(path()), work(path() / "work"), paldir(path() / "vurnel/PALDIR"),
+      old_root_(host::root()), old_folder_(fs::current_path()) {
+  fs::create_directories(paldir);
+  fs::create_directories(work);
+  if (colours == Colours::Copied)
+    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f, paldir / f);
+  host::set_root(root.string());
+  fs::current_path(work);
+}
+
+SuiteTree::~SuiteTree() {
+  std::error_code ec;
+  fs::current_path(old_folder_, ec);
+  host::set_root(old_root_);
+}
+
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+namespace {
+
+std::vector<std::string> lines_from(std::istream& in) {
   std::vector<std::string> lines;
   for (std::string s; std::getline(in, s);) lines.push_back(s);
   return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return lines_from(in);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::istringstream in(text);
+  return lines_from(in);
+}
+
 void write_file(const fs::path& p, const std::string& text) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
+
+void write_program(const fs::path& p, const std::string& text) {
+  write_file(p, text);
+  fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+}
+
+const char* const water_xyz = "     3 water chamul   0   1\n"
+                              "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+                              "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
+                              "     3  H2     0.000000   -0.763239   -0.477047    21     1\n";
+
+std::string water_xyz_titled(const std::string& title) {
+  const std::string text = water_xyz;
+  return "     3 " + title + text.substr(text.find('\n'));
+}
+
+const char* const water_hh_xyz =
+    "     3 water chamul   0   1\n"
+    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
+    "     2  H1     0.000000    0.763239   -0.477047    21     1     3\n"
+    "     3  H2     0.000000   -0.763239   -0.477047    21     1     2\n";
 
 std::string staged(const std::string& program) {
   return std::string(SUITE_TREE) + "/vurnel/bin/" + program;
@@ -87,6 +141,51 @@ host::RunOptions output_to_file(const fs::path& folder, Output output) {
   opt.stdout_file = (folder / "out.txt").string();
   opt.stderr_to_stdout = output == Output::StdoutAndStderr;
   return opt;
+}
+
+ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string& script,
+                        const fs::path& folder, const fs::path& files) {
+  write_file(files / "script.txt", script);
+  setenv("KIT_SCRIPT", (files / "script.txt").c_str(), 1);
+  setenv("KIT_LOG", (files / "transcript.txt").c_str(), 1);
+  host::RunOptions o;
+  o.folder = folder.string();
+  o.timeout_ms = 60000;
+  o.stdout_file = (files / "output.txt").string();
+  o.stderr_to_stdout = true;
+  const host::RunResult r = host::run(argv, o);
+  unsetenv("KIT_SCRIPT");
+  unsetenv("KIT_LOG");
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out) << read_file(files / "output.txt");
+  return {r.exit_code, read_file(files / "transcript.txt")};
+}
+
+ModellerTree::ModellerTree(const std::string& program)
+    : scratch(root / "tavrek/scratch"), library(root / "tavrek/library") {
+  fs::create_directories(root / "vurnel/bin");
+  fs::create_directories(scratch);
+  fs::create_directories(library);
+  fs::create_symlink(program, root / "vurnel/bin/tavrek");
+}
+
+void ModellerTree::add_fake_successors() const {
+  for (const char* p : {"tavrek9", "vixo", "vurnel"})
+    write_program(root / "vurnel/bin" / p, "#!/bin/sh\nexit 0\n");
+}
+
+void ModellerTree::working_folder(int n, const fs::path& folder) const {
+  write_file(paldir / ("dir" + std::to_string(n) + ".def"), folder.string() + "\n");
+}
+
+const std::string& ModellerTree::run(const std::vector<std::string>& args,
+                                     const std::string& script, const fs::path& folder) {
+  std::vector<std::string> argv = {(root / "vurnel/bin/tavrek").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const ScriptRun r = run_on_script(argv, script, folder, root);
+  exit_code = r.exit_code;
+  log = r.transcript;
+  return log;
 }
 
 }  // namespace test_support

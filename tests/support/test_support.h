@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the tests: temporary folders, whole-file reads and writes, and running a program of
-// the staged suite tree with its output in a file.
+// Shared by the tests: temporary folders and suite trees, whole-file reads and writes, the water
+// job, and running a program of the staged suite tree or under the script backend.
 #include "platform/host/host.h"
 
 #include <filesystem>
@@ -41,12 +41,41 @@ private:
   std::filesystem::path old_;
 };
 
+// Whether a suite tree gets copies of the colour files the suite ships.
+enum class Colours { Copied, None };
+
+// A suite tree in a TempFolder: <root>/vurnel/PALDIR, with RASCOL.DEF and RASMAP1.DEF copied from
+// the source tree unless asked otherwise, and an empty job folder <root>/work. host::root()
+// points at it and the job folder is current; both come back at the end.
+class SuiteTree : public TempFolder {
+public:
+  explicit SuiteTree(Colours colours = Colours::Copied);
+  ~SuiteTree();
+
+  const std::filesystem::path root, work, paldir;
+
+private:
+  std::string old_root_;
+  std::filesystem::path old_folder_;
+};
+
 // The whole file, bytes as they are; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& p);
 // The lines of a file without their '\n' (a CR stays).
 std::vector<std::string> read_lines(const std::filesystem::path& p);
-// Writes the bytes of `text`, replacing the file.
+// The same for a text in memory.
+std::vector<std::string> split_lines(const std::string& text);
+// Writes the bytes of `text`, replacing the file and making any missing folders on the way.
 void write_file(const std::filesystem::path& p, const std::string& text);
+// Writes `text` and makes the file executable by its owner: a fake program for a suite tree.
+void write_program(const std::filesystem::path& p, const std::string& text);
+
+// The water job as a structure file (.XYZ), the same as data/samples/water.xyz.
+extern const char* const water_xyz;
+// The same atoms and bonds under another title (what follows the atom count on line 1).
+std::string water_xyz_titled(const std::string& title);
+// Water with a bond between the two hydrogens made by hand (1.53 A, far beyond their radii).
+extern const char* const water_hh_xyz;
 
 // Where a program lies in the staged suite tree: <suite>/vurnel/bin/<name>.
 std::string staged(const std::string& program);
@@ -55,5 +84,37 @@ enum class Output { Stdout, StdoutAndStderr };
 // Runs in `folder`, standard output (and, if asked, standard error) into `folder`/out.txt.
 host::RunOptions output_to_file(const std::filesystem::path& folder,
                                 Output output = Output::StdoutAndStderr);
+
+// What a program run under the script backend left.
+struct ScriptRun {
+  int exit_code = -1;
+  std::string transcript;
+};
+// Runs `argv` in `folder` under the script backend on `script`: the script, the transcript
+// (KIT_LOG) and the program's output with its errors go to script.txt, transcript.txt and
+// output.txt in `files`. A run that does not start, or does not end within a minute, fails the
+// test.
+ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string& script,
+                        const std::filesystem::path& folder, const std::filesystem::path& files);
+
+// A suite tree for the modeller run as a process: <root>/vurnel/bin/tavrek links to the built
+// `program`, and the scratch and library folders of tavrek are there.
+class ModellerTree : public SuiteTree {
+public:
+  explicit ModellerTree(const std::string& program);
+
+  // tavrek9, vixo and vurnel in vurnel/bin as programs that only exit.
+  void add_fake_successors() const;
+  // dir<N>.def holding a host folder.
+  void working_folder(int n, const std::filesystem::path& folder) const;
+  // Runs tavrek with `args` in `folder` on the script; keeps and returns the transcript.
+  const std::string& run(const std::vector<std::string>& args, const std::string& script,
+                         const std::filesystem::path& folder);
+  bool shows(const std::string& text) const { return log.find(text) != std::string::npos; }
+
+  const std::filesystem::path scratch, library;
+  std::string log;
+  int exit_code = -1;
+};
 
 }  // namespace test_support

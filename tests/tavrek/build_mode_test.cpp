@@ -19,6 +19,7 @@
 #include "core/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -37,12 +37,7 @@ namespace fs = std::filesystem;
 char arg0[] = "tavrek_build";
 char* argv0[] = {arg0, nullptr};
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 // clang-format off
 const char* ethane =
@@ -111,23 +106,15 @@ bool symmetric_neighbours() {
 
 class BuildMode : public testing::Test {
 protected:
-  fs::path root, previous;
+  test_support::SuiteTree tree;
+  const fs::path root = tree.root;
   std::string log;
   bool no_gl = false;
 
   void SetUp() override {
-    previous = fs::current_path();
-    root = fs::temp_directory_path() / ("tavrek-build-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "vurnel/PALDIR");
-    fs::create_directories(root / "work");
     fs::create_directories(root / "tavrek");
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                    root / "vurnel/PALDIR" / f);
     fs::copy(fs::path(SOURCE_ROOT) / "data/suite/tavrek/library", root / "tavrek/library",
              fs::copy_options::recursive);
-    host::set_root(root.string());
-    fs::current_path(root / "work");
     register_build_resources();
     kit::add_menu(display_menu, {kit::item(40003, "&Build")});
     kit::add_toolbar(display_toolbar, {kit::tool(40003, "Build")});
@@ -145,8 +132,6 @@ protected:
     set_message_hook({});
     set_status_hook({});
     close_job_log();
-    fs::current_path(previous);
-    fs::remove_all(root);
   }
 
   void job(const std::string& name, const std::string& xyz = {}) {
@@ -198,11 +183,11 @@ protected:
     k.install_toolbar(build_toolbar);
     build_mode();
     close_job_log();
-    log = slurp(root / "log.txt");
+    log = read_file(root / "log.txt");
     return true;
   }
   bool shows(const std::string& line) const { return log.find(line) != std::string::npos; }
-  std::string file(const char* name) const { return slurp(root / "work" / name); }
+  std::string file(const char* name) const { return read_file(root / "work" / name); }
 };
 
 #define EXPECT_SHOWN(text) EXPECT_TRUE(shows(text)) << log
@@ -267,7 +252,7 @@ TEST_F(BuildMode, WaysOutSetTheCloseBoxWord) {
       {"menu 40056\n", 0.0f},
       {"down 3 0.02 0.02\n", 0.0f},  // the right button at the loop head
   };
-  job("water", slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
+  job("water", read_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     ccpr[ccpr_word::leave_after_mode] = 1.0f - c.word;
@@ -286,7 +271,7 @@ TEST_F(BuildMode, EveryLibraryGroupStartsAnEmptyModel) {
     std::string rel(fragment_relative_path(choice - first_fragment_choice + 1));
     for (char& ch : rel)
       if (ch == '\\') ch = '/';
-    std::istringstream head(slurp(root / ("tavrek/library" + rel)));
+    std::istringstream head(read_file(root / ("tavrek/library" + rel)));
     int atoms = 0;
     head >> atoms;
     ASSERT_GT(atoms, 1) << rel;
@@ -493,7 +478,7 @@ TEST_F(BuildMode, PhenylFromTheLibraryOnAHydrogen) {
 }
 
 TEST_F(BuildMode, GeomMeasuresDistanceAndAngleIntoTheJobLog) {
-  job("water", slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
+  job("water", read_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
   auto p = positions();
   NEED_GL(!p.empty());
   // The angle H-O-H of the sample's coordinates.
@@ -603,7 +588,7 @@ TEST_F(BuildMode, DeletingTheLastAtomAsksBeforeResettingTheKeyFile) {
 }
 
 TEST_F(BuildMode, TotalChargePurgeQuestionAndHelp) {
-  job("water", slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
+  job("water", read_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"));
   ccpr[ccpr_word::user_level] = 2.0f;
   std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "html_viewer /bin/true %f\n";
   // Purge answered No keeps everything; the Total Charge dialog stores its value.

@@ -10,13 +10,12 @@
 #include "core/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 namespace {
 
@@ -27,34 +26,23 @@ char* argv0[] = {arg0, nullptr};
 
 class Dispatch : public testing::Test {
 protected:
-  fs::path root, previous;
+  test_support::SuiteTree tree;
+  const fs::path root = tree.root;
   std::vector<std::string> entered;
 
   void TearDown() override {
     mode_entries = ModeEntries();
     ccpr_start_values();
-    fs::current_path(previous);
-    fs::remove_all(root);
   }
 
   // Runs the display mode on the water job with the script; false when there is no OpenGL.
   bool run(const std::string& script, const std::string& xyz = {}) {
-    previous = fs::current_path();
-    root =
-        fs::temp_directory_path() / ("tavrek-dispatch-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "vurnel/PALDIR");
-    fs::create_directories(root / "work");
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                    root / "vurnel/PALDIR" / f);
     if (xyz.empty())
       fs::copy_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz", root / "work/water.XYZ");
     else
       std::ofstream(root / "work/water.XYZ") << xyz;
     std::ofstream(root / "script.txt") << script;
     kit::init_script(1, argv0, (root / "script.txt").string(), (root / "log.txt").string());
-    host::set_root(root.string());
-    fs::current_path(root / "work");
     kit::Kit& k = kit::the();
     k.open_window(800, 600, "dispatch");
     if (!k.gl_bind(kit::main_window)) return false;
@@ -106,10 +94,7 @@ TEST_F(Dispatch, IconcPlotRequestEntersTheMopacModeOnce) {
 
 // The H-H pair is connected only for display (a marked bond of the build mode).
 TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
-  const std::string xyz = "     3 water chamul   0   1\n"
-                          "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
-                          "     2  H1     0.000000    0.763239   -0.477047    21     1     3\n"
-                          "     3  H2     0.000000   -0.763239   -0.477047    21     1     2\n";
+  const std::string xyz = test_support::water_hh_xyz;
   mode_entries.tinker = [this] {
     entered.push_back("tinker");
     EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
@@ -125,10 +110,8 @@ TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
   EXPECT_EQ(entered, std::vector<std::string>{"tinker"});
   EXPECT_EQ(srot.cont, 0);
   EXPECT_TRUE(has("water.BGL"));
-  std::ifstream in(root / "work/water.BGL");
-  std::stringstream bgl;
-  bgl << in.rdbuf();
-  EXPECT_EQ(bgl.str(), "           1           2\n           1           3\n");
+  EXPECT_EQ(test_support::read_file(root / "work/water.BGL"),
+            "           1           2\n           1           3\n");
 }
 
 }  // namespace

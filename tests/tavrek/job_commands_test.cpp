@@ -1,45 +1,26 @@
 // The display mode's job commands, Setup and hard copy, run in the modeller under the script
 // backend in a temporary suite tree: the files they leave and what the transcript shows.
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* water = "     3 water chamul   0   1\n"
-                    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
-                    "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
-                    "     3  H2     0.000000   -0.763239   -0.477047    21     1\n";
-
-// Water with a bond between the two hydrogens made by hand (1.53 A, far beyond their radii).
-const char* water_hh = "     3 water chamul   0   1\n"
-                       "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
-                       "     2  H1     0.000000    0.763239   -0.477047    21     1     3\n"
-                       "     3  H2     0.000000   -0.763239   -0.477047    21     1     2\n";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test_support::read_file;
+using test_support::water_hh_xyz;
+using test_support::water_xyz;
+using test_support::write_file;
 
 std::string first_line(const fs::path& p) {
-  std::istringstream in(slurp(p));
+  std::istringstream in(read_file(p));
   std::string l;
   std::getline(in, l);
   while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -48,54 +29,16 @@ std::string first_line(const fs::path& p) {
 
 // A suite tree with the modeller linked in, fake successors, the colour files, the scratch and
 // library folders and the job water in "work", the working folder of instance 1.
-struct Tree {
-  fs::path root, work, scratch, library, paldir;
-  std::string log;
-  int exit_code = -1;
-
-  Tree() {
-    root =
-        fs::temp_directory_path() /
-        ("jobcmds-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "-" + std::to_string(std::random_device{}()));
-    work = root / "work";
-    scratch = root / "tavrek/scratch";
-    library = root / "tavrek/library";
-    paldir = root / "vurnel/PALDIR";
-    fs::create_directories(root / "vurnel/bin");
-    fs::create_directories(scratch);
-    fs::create_directories(library);
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      put(paldir / f, slurp(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f));
-    fs::create_symlink(TAVREK_BIN, root / "vurnel/bin/tavrek");
-    for (const char* p : {"tavrek9", "vixo", "vurnel"}) {
-      put(root / "vurnel/bin" / p, "#!/bin/sh\nexit 0\n");
-      fs::permissions(root / "vurnel/bin" / p, fs::perms::owner_all, fs::perm_options::add);
-    }
-    put(work / "water.XYZ", water);
-    put(paldir / "dir1.def", work.string() + "\n");
+struct Tree : test_support::ModellerTree {
+  Tree() : ModellerTree(TAVREK_BIN) {
+    add_fake_successors();
+    write_file(work / "water.XYZ", water_xyz);
+    working_folder(1, work);
   }
-  ~Tree() { fs::remove_all(root); }
 
   const std::string& run(const std::string& script) {
-    put(root / "script.txt", script);
-    setenv("KIT_SCRIPT", (root / "script.txt").c_str(), 1);
-    setenv("KIT_LOG", (root / "transcript.txt").c_str(), 1);
-    host::RunOptions o;
-    o.folder = scratch.string();
-    o.timeout_ms = 60000;
-    o.stdout_file = (root / "output.txt").string();
-    o.stderr_to_stdout = true;
-    const host::RunResult r = host::run({(root / "vurnel/bin/tavrek").string(), "water", "1"}, o);
-    unsetenv("KIT_SCRIPT");
-    unsetenv("KIT_LOG");
-    EXPECT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out) << slurp(root / "output.txt");
-    exit_code = r.exit_code;
-    log = slurp(root / "transcript.txt");
-    return log;
+    return ModellerTree::run({"water", "1"}, script, scratch);
   }
-  bool shows(const std::string& line) const { return log.find(line) != std::string::npos; }
   // The transcript's "Current Job is .." line: job and folder.
   std::string current_job() const {
     const size_t p = log.find("  in  ");
@@ -110,22 +53,22 @@ struct Tree {
 
 TEST(TavrekOpen, OpensTheChosenJobInItsFolder) {
   Tree t;
-  put(t.root / "other/Benzene.XYZ", water);
+  write_file(t.root / "other/Benzene.XYZ", water_xyz);
   t.run("menu 40005\nfile " + (t.root / "other/Benzene.XYZ").string() +
         "\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "status 2 \"benzene 1\"");
   EXPECT_EQ(t.current_job(), "benzene  in  " + (t.root / "other").string());
-  EXPECT_EQ(slurp(t.root / "other/benzene.GEO"), " benzene Opened\n");
+  EXPECT_EQ(read_file(t.root / "other/benzene.GEO"), " benzene Opened\n");
   EXPECT_EQ(first_line(t.paldir / "mrul.def"), (t.root / "other/benzene.xyz").string());
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);  // the job left keeps its file
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);  // the job left keeps its file
 }
 
 // At entry level a library folder is refused, the dialog comes again, and when it is
 // cancelled the job and its folder are the ones before.
 TEST(TavrekOpen, LibraryRefusedAtEntryLevelKeepsTheFolder) {
   Tree t;
-  put(t.library / "benz.XYZ", water);
+  write_file(t.library / "benz.XYZ", water_xyz);
   t.run("menu 40005\nfile " + (t.library / "benz.XYZ").string() +
         "\nanswer ok\nfile cancel\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
@@ -139,43 +82,43 @@ TEST(TavrekOpen, LibraryRefusedAtEntryLevelKeepsTheFolder) {
 TEST(TavrekOpen, UnreadableJobKeepsTheCurrentOne) {
   Tree t;
   const std::string bad = "     3 bad\n     1  O1     0.0000 abc\n";
-  put(t.root / "other/bad.XYZ", bad);
+  write_file(t.root / "other/bad.XYZ", bad);
   t.run("menu 40005\nfile " + (t.root / "other/bad.XYZ").string() +
         "\nanswer ok\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "bad.xyz cannot be read");
   EXPECT_EQ(t.current_job(), "water  in  " + t.work.string());
-  EXPECT_EQ(slurp(t.root / "other/bad.XYZ"), bad);
+  EXPECT_EQ(read_file(t.root / "other/bad.XYZ"), bad);
   EXPECT_FALSE(fs::exists(t.root / "other/bad.GEO"));
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
 TEST(TavrekOpen, InsWithoutXyzIsRefused) {
   Tree t;
-  put(t.root / "other/mol.INS", "TITL mol\n");
+  write_file(t.root / "other/mol.INS", "TITL mol\n");
   t.run("menu 40005\nfile " + (t.root / "other/mol.xyz").string() +
         "\nanswer ok\nfile cancel\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_SHOWN(t, "Current jobname INS file exists Choose a different Job");
   EXPECT_EQ(t.current_job(), "water  in  " + t.work.string());
-  EXPECT_EQ(slurp(t.root / "other/mol.INS"), "TITL mol\n");
+  EXPECT_EQ(read_file(t.root / "other/mol.INS"), "TITL mol\n");
 }
 
 TEST(TavrekSaveAs, NewFolderGetsTheCompanionsAndTheJob) {
   Tree t;
-  put(t.work / "water.KEY", "parameters c:\\tovb\\mm3\n");
-  put(t.work / "water.lst", "listing\n");
-  put(t.work / "water.ino", "! orca deck\n");
+  write_file(t.work / "water.KEY", "parameters c:\\tovb\\mm3\n");
+  write_file(t.work / "water.lst", "listing\n");
+  write_file(t.work / "water.ino", "! orca deck\n");
   const fs::path target = t.root / "Jobs/new/sub";
   t.run("menu 40007\nfile " + (target / "Mol1.xyz").string() +
         "\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_EQ(t.current_job(), "mol1  in  " + target.string());
-  EXPECT_EQ(slurp(target / "mol1.KEY"), "parameters c:\\tovb\\mm3\n");
-  EXPECT_EQ(slurp(target / "mol1.lst"), "listing\n");
-  EXPECT_EQ(slurp(target / "mol1.ino"), "! orca deck\n");
-  EXPECT_EQ(slurp(target / "mol1.XYZ").substr(0, 6), "     3");
-  EXPECT_EQ(slurp(target / "mol1.GEO"), " Job Saved as mol1\n");
-  EXPECT_EQ(slurp(t.work / "water.lst"), "listing\n");  // the old job stays whole
+  EXPECT_EQ(read_file(target / "mol1.KEY"), "parameters c:\\tovb\\mm3\n");
+  EXPECT_EQ(read_file(target / "mol1.lst"), "listing\n");
+  EXPECT_EQ(read_file(target / "mol1.ino"), "! orca deck\n");
+  EXPECT_EQ(read_file(target / "mol1.XYZ").substr(0, 6), "     3");
+  EXPECT_EQ(read_file(target / "mol1.GEO"), " Job Saved as mol1\n");
+  EXPECT_EQ(read_file(t.work / "water.lst"), "listing\n");  // the old job stays whole
   EXPECT_EQ(first_line(t.paldir / "mrul.def"), (target / "mol1.xyz").string());
 }
 
@@ -184,16 +127,16 @@ TEST(TavrekSaveAs, OntoItselfLosesNothing) {
   for (const char* name : {"water.xyz", "WATER.XYZ"}) {
     SCOPED_TRACE(name);
     Tree t;
-    put(t.work / "water.KEY", "parameters c:\\tovb\\mm3\n");
-    put(t.work / "water.lst", "listing\n");
-    put(t.work / "water.pun", "punch\n");
+    write_file(t.work / "water.KEY", "parameters c:\\tovb\\mm3\n");
+    write_file(t.work / "water.lst", "listing\n");
+    write_file(t.work / "water.pun", "punch\n");
     t.run("menu 40007\nfile " + (t.work / name).string() + "\nmenu 40020\n");
     EXPECT_EQ(t.exit_code, 0);
-    EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
-    EXPECT_EQ(slurp(t.work / "water.KEY"), "parameters c:\\tovb\\mm3\n");
-    EXPECT_EQ(slurp(t.work / "water.lst"), "listing\n");
-    EXPECT_EQ(slurp(t.work / "water.pun"), "punch\n");
-    EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n Job Saved as water\n");
+    EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
+    EXPECT_EQ(read_file(t.work / "water.KEY"), "parameters c:\\tovb\\mm3\n");
+    EXPECT_EQ(read_file(t.work / "water.lst"), "listing\n");
+    EXPECT_EQ(read_file(t.work / "water.pun"), "punch\n");
+    EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n Job Saved as water\n");
     EXPECT_NOT_SHOWN(t, "Overwrite");
   }
 }
@@ -201,18 +144,18 @@ TEST(TavrekSaveAs, OntoItselfLosesNothing) {
 // Another job of that name: entry level goes back to the dialog, advanced may overwrite.
 TEST(TavrekSaveAs, ExistingJobIsProtected) {
   Tree t;
-  put(t.root / "other/mol.XYZ", "     0 mol\n");
-  put(t.root / "other/mol.pun", "old punch\n");
+  write_file(t.root / "other/mol.XYZ", "     0 mol\n");
+  write_file(t.root / "other/mol.pun", "old punch\n");
   t.run("menu 40007\nfile " + (t.root / "other/mol.xyz").string() +
         "\nanswer ok\nfile cancel\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_SHOWN(t, "mol job exists | Choose another name");
   EXPECT_EQ(t.current_job(), "water  in  " + t.work.string());
-  EXPECT_EQ(slurp(t.root / "other/mol.XYZ"), "     0 mol\n");
+  EXPECT_EQ(read_file(t.root / "other/mol.XYZ"), "     0 mol\n");
 
-  put(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
+  write_file(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
   t.run("menu 40007\nfile " + (t.root / "other/mol.xyz").string() + "\nanswer yes\nmenu 40020\n");
   EXPECT_SHOWN(t, "mol job exists | Overwrite ?");
-  EXPECT_EQ(slurp(t.root / "other/mol.XYZ").substr(0, 6), "     3");
+  EXPECT_EQ(read_file(t.root / "other/mol.XYZ").substr(0, 6), "     3");
   EXPECT_FALSE(fs::exists(t.root / "other/mol.pun"));
 }
 
@@ -228,8 +171,8 @@ TEST(TavrekSaveAs, LibraryRefusedAtEntryLevel) {
 
 TEST(TavrekRecentJobs, PickOpensThatJob) {
   Tree t;
-  put(t.root / "other/benzene.XYZ", water);
-  put(t.paldir / "mrul.def", (t.root / "other/benzene.xyz").string() + "\n");
+  write_file(t.root / "other/benzene.XYZ", water_xyz);
+  write_file(t.paldir / "mrul.def", (t.root / "other/benzene.xyz").string() + "\n");
   // Entry 1 is water after the start, so benzene is entry 2 (item 40068).
   t.run("menu 40068\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
@@ -241,7 +184,7 @@ TEST(TavrekRecentJobs, PickOpensThatJob) {
 TEST(TavrekRecentJobs, MissingJobIsRefused) {
   Tree t;
   fs::create_directories(t.root / "other");
-  put(t.paldir / "mrul.def", (t.root / "other/gone.xyz").string() + "\n");
+  write_file(t.paldir / "mrul.def", (t.root / "other/gone.xyz").string() + "\n");
   t.run("menu 40068\nanswer ok\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_SHOWN(t, "gone.xyz cannot be read");
   EXPECT_EQ(t.current_job(), "water  in  " + t.work.string());
@@ -250,12 +193,12 @@ TEST(TavrekRecentJobs, MissingJobIsRefused) {
 
 TEST(TavrekScratch, PtestOpensInTheScratchFolder) {
   Tree t;
-  put(t.scratch / "ptest.XYZ", water);
-  put(t.scratch / "ptest.ins", "TITL old\n");
+  write_file(t.scratch / "ptest.XYZ", water_xyz);
+  write_file(t.scratch / "ptest.ins", "TITL old\n");
   t.run("menu 40012\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.current_job(), "ptest  in  " + t.scratch.string());
-  EXPECT_EQ(slurp(t.scratch / "ptest.GEO"), "  Ptest in c:\\tavrek\\scratch\n");
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+  EXPECT_EQ(read_file(t.scratch / "ptest.GEO"), "  Ptest in c:\\tavrek\\scratch\n");
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
 // Setup: the user level is stored and shown; the bonds are rebuilt from the radii only when
@@ -269,17 +212,17 @@ TEST(TavrekSetup, StoresTheLevelAndKeepsHandMadeBonds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sets);
     Tree t;
-    put(t.work / "water.XYZ", water_hh);
+    write_file(t.work / "water.XYZ", water_hh_xyz);
     t.run(std::string("menu 40004\ndialog 106\n") + c.sets + "ok\nmenu 40020\n");
     EXPECT_EQ(t.exit_code, 0);
-    const std::string xyz = slurp(t.work / "water.XYZ");
+    const std::string xyz = read_file(t.work / "water.XYZ");
     EXPECT_EQ(xyz.find("    21     1     3\n") != std::string::npos, c.hh_bond) << xyz;
     EXPECT_NE(xyz.find("     6     2     3\n"), std::string::npos) << xyz;  // O-H stay
   }
   Tree t;
   t.run("menu 40004\ndialog 106\nset 1048 1\nok\nmenu 40020\n");
   EXPECT_SHOWN(t, "status 7 \"Exp\"");
-  std::istringstream def(slurp(t.paldir / "tavrek.def"));
+  std::istringstream def(read_file(t.paldir / "tavrek.def"));
   std::string l1, l2, l3;
   std::getline(def, l1), std::getline(def, l2), std::getline(def, l3);
   EXPECT_EQ(std::stof(l3), 3.0f);
@@ -302,9 +245,9 @@ TEST(TavrekRequests, SuccessorGetsTheJobAsShown) {
     t.run(std::string("key 259\nmenu ") + c.item + "\n");
     EXPECT_EQ(t.exit_code, 0);
     EXPECT_SHOWN(t, c.hand_over);
-    const std::string xyz = slurp(t.work / "water.XYZ");
+    const std::string xyz = read_file(t.work / "water.XYZ");
     EXPECT_EQ(xyz.substr(0, 6), "     3");
-    EXPECT_NE(xyz, water);  // turned by one step about z before the hand-over
+    EXPECT_NE(xyz, water_xyz);  // turned by one step about z before the hand-over
   }
 }
 
@@ -325,7 +268,7 @@ struct Image {
   int w = 0, h = 0;
 };
 Image picture_size(const fs::path& p) {
-  const std::string s = slurp(p);
+  const std::string s = read_file(p);
   const std::string ext = p.extension().string();
   if (s.size() < 32) return {};
   if (ext == ".png") return {static_cast<int>(be(s, 16, 4)), static_cast<int>(be(s, 20, 4))};
@@ -369,9 +312,9 @@ std::string hard_copy_script(int type, int size, bool print = false) {
 // a background of colour 1 of the colour map and the oxygen in the middle in its red.
 TEST(TavrekHardCopy, WritesEveryTypeAtTheChosenSizeInTheJobsColours) {
   Tree t;
-  std::string map = slurp(t.paldir / "RASMAP1.DEF");
+  std::string map = read_file(t.paldir / "RASMAP1.DEF");
   map.replace(0, map.find('\n'), " 1   10   20  200");
-  put(t.paldir / "RASMAP1.DEF", map);
+  write_file(t.paldir / "RASMAP1.DEF", map);
   std::string script;
   for (int type = 1; type <= 4; ++type) script += hard_copy_script(type, 2);
   script += hard_copy_script(2, 1);
@@ -394,7 +337,7 @@ TEST(TavrekHardCopy, WritesEveryTypeAtTheChosenSizeInTheJobsColours) {
     EXPECT_EQ(i.h, w.h);
   }
   EXPECT_FALSE(fs::exists(t.work / "water_04.png"));  // the JPEG replaces its PNG
-  const std::string bmp = slurp(t.work / "water_01.bmp");
+  const std::string bmp = read_file(t.work / "water_01.bmp");
   const Rgb corner = bmp_pixel(bmp, 2, 2), middle = bmp_pixel(bmp, 640, 480);
   EXPECT_EQ(corner.r, 10);
   EXPECT_EQ(corner.g, 20);
@@ -421,14 +364,15 @@ TEST(TavrekHardCopy, FailedSavesAreReportedAndKeepThePng) {
 TEST(TavrekHardCopy, PrintsThePicture) {
   Tree t;
   const fs::path bin = t.root / "fakebin";
-  put(bin / "lp", "#!/bin/sh\necho \"$@\" > \"" + (t.root / "printed.txt").string() + "\"\n");
+  write_file(bin / "lp",
+             "#!/bin/sh\necho \"$@\" > \"" + (t.root / "printed.txt").string() + "\"\n");
   fs::permissions(bin / "lp", fs::perms::owner_all, fs::perm_options::add);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
   t.run(hard_copy_script(4, 1, true) + "menu 40020\n");
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(t.exit_code, 0);
-  const std::string printed = slurp(t.root / "printed.txt");
+  const std::string printed = read_file(t.root / "printed.txt");
   EXPECT_TRUE(printed.ends_with("water_01.jpg\n")) << printed << t.log;
 }
 

@@ -12,15 +12,14 @@
 #include "core/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -42,12 +41,7 @@ const char* chfclbr =
     "     4  Cl1   -0.830000    1.440000   -0.590000    12     1\n"
     "     5  Br1   -0.980000   -1.700000   -0.650000    13     1\n";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 struct Xyz {
   double x, y, z;
@@ -55,26 +49,17 @@ struct Xyz {
 
 class PointGroupCommand : public testing::Test {
 protected:
-  fs::path root, work, previous;
+  test_support::SuiteTree tree;
+  const fs::path root = tree.root, work = tree.work;
 
   void SetUp() override {
-    previous = fs::current_path();
-    root = fs::temp_directory_path() / ("tavrek-pg-" + std::to_string(std::random_device{}()));
-    work = root / "work";
-    fs::create_directories(root / "vurnel/PALDIR");
     fs::create_directories(root / "vurnel/bin");
-    fs::create_directories(work);
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                    root / "vurnel/PALDIR" / f);
     fs::copy_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz", work / "water.XYZ");
   }
   void TearDown() override {
     close_job_log();
     ccpr_start_values();
     forget_point_group();
-    fs::current_path(previous);
-    fs::remove_all(root);
   }
   void install_programs() {
     fs::create_symlink(SYMMOL_BIN, root / "vurnel/bin/symmol");
@@ -84,8 +69,6 @@ protected:
   bool open(const std::string& job, const std::string& script) {
     std::ofstream(root / "script.txt") << script;
     kit::init_script(1, argv0, (root / "script.txt").string(), (root / "log.txt").string());
-    host::set_root(root.string());
-    fs::current_path(work);
     kit::Kit& k = kit::the();
     k.open_window(800, 600, "point group");
     k.status_parts({400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000});
@@ -102,10 +85,10 @@ protected:
     EXPECT_TRUE(open_job_log(false));
     return true;
   }
-  std::string transcript() const { return slurp(root / "log.txt"); }
+  std::string transcript() const { return read_file(root / "log.txt"); }
   std::string job_log(const std::string& job) {
     close_job_log();
-    return slurp(work / (job + ".GEO"));
+    return read_file(work / (job + ".GEO"));
   }
   static Xyz atom(int i) {
     return {srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)};
@@ -166,9 +149,9 @@ TEST_F(PointGroupCommand, AlignTwiceGivesTheSameModel) {
   if (!open("water", "")) GTEST_SKIP() << "no EGL";
   point_group_command();
   align_command();
-  const std::string first = slurp(work / "water.XYZ");
+  const std::string first = read_file(work / "water.XYZ");
   align_command();
-  EXPECT_EQ(slurp(work / "water.XYZ"), first);
+  EXPECT_EQ(read_file(work / "water.XYZ"), first);
 }
 
 TEST_F(PointGroupCommand, LinearMoleculeShowsTheInfiniteAxisInTheLog) {
@@ -190,9 +173,9 @@ TEST_F(PointGroupCommand, C1MakesAlignDoNothing) {
   point_group_command();
   EXPECT_EQ(held_point_group(), "C1     ");
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
-  const std::string before = slurp(work / "chfclbr.XYZ");
+  const std::string before = read_file(work / "chfclbr.XYZ");
   align_command();
-  EXPECT_EQ(slurp(work / "chfclbr.XYZ"), before);
+  EXPECT_EQ(read_file(work / "chfclbr.XYZ"), before);
 }
 
 TEST_F(PointGroupCommand, TwoAtomsDoNothing) {
@@ -226,11 +209,11 @@ TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
 
   // Cut to two atoms: refused with a message, nothing moves.
-  const std::string full = slurp(work / "SYMMETRZ.OUT");
+  const std::string full = read_file(work / "SYMMETRZ.OUT");
   std::ofstream(work / "SYMMETRZ.OUT") << full.substr(0, full.find('\n', full.find('\n') + 1) + 1);
-  const std::string before = slurp(work / "water.XYZ");
+  const std::string before = read_file(work / "water.XYZ");
   align_command();
-  EXPECT_EQ(slurp(work / "water.XYZ"), before);
+  EXPECT_EQ(read_file(work / "water.XYZ"), before);
   EXPECT_NE(transcript().find("SYMMETRZ.OUT holds symmetrised coordinates for 2 of 3 atoms."),
             std::string::npos);
 
@@ -253,10 +236,10 @@ TEST_F(PointGroupCommand, RenamedAtomsStillAlign) {
   point_group_command();
   ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
   srot.LABEL[2] = make_label("H7");
-  const std::string before = slurp(work / "water.XYZ");
+  const std::string before = read_file(work / "water.XYZ");
   align_command();
   EXPECT_NE(transcript().find("status 9 \"View down principal axis/symm op\""), std::string::npos);
-  EXPECT_NE(slurp(work / "water.XYZ"), before);
+  EXPECT_NE(read_file(work / "water.XYZ"), before);
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
 }
 

@@ -3,94 +3,28 @@
 // that a run leaves.
 #include "platform/host/host.h"
 #include "tests/kit/image_probe.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* water = "     3 water chamul   0   1\n"
-                    "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
-                    "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
-                    "     3  H2     0.000000   -0.763239   -0.477047    21     1\n";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test_support::read_file;
+using test_support::water_xyz;
+using test_support::write_file;
 
 // A suite tree: <root>/vurnel/bin/tavrek (a link to the built program), fake successors that
 // only record their arguments, the colour files, the scratch folder and a job folder "work".
-struct Tree {
-  fs::path root, work, scratch, paldir;
-  std::string log;
-  int exit_code = -1;
+struct Tree : test_support::ModellerTree {
+  Tree() : ModellerTree(TAVREK_BIN) { add_fake_successors(); }
 
-  Tree() {
-    root = fs::temp_directory_path() /
-           ("tavrek-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(std::random_device{}()));
-    work = root / "work";
-    scratch = root / "tavrek/scratch";
-    paldir = root / "vurnel/PALDIR";
-    fs::create_directories(root / "vurnel/bin");
-    fs::create_directories(work);
-    fs::create_directories(scratch);
-    fs::create_directories(root / "tavrek/library");
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      put(paldir / f, slurp(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f));
-    fs::create_symlink(TAVREK_BIN, root / "vurnel/bin/tavrek");
-    for (const char* p : {"tavrek9", "vixo", "vurnel"}) {
-      put(root / "vurnel/bin" / p, "#!/bin/sh\nexit 0\n");
-      fs::permissions(root / "vurnel/bin" / p, fs::perms::owner_all, fs::perm_options::add);
-    }
-  }
-  ~Tree() { fs::remove_all(root); }
-
-  // dir<N>.def holding a host folder.
-  void working_folder(int n, const fs::path& folder) const {
-    put(paldir / ("dir" + std::to_string(n) + ".def"), folder.string() + "\n");
-  }
-
-  // Runs tavrek with the arguments in `folder` on the script; returns the transcript.
-  const std::string& run(const std::vector<std::string>& args, const std::string& script,
-                         const fs::path& folder) {
-    put(root / "script.txt", script);
-    setenv("KIT_SCRIPT", (root / "script.txt").c_str(), 1);
-    setenv("KIT_LOG", (root / "transcript.txt").c_str(), 1);
-    std::vector<std::string> argv = {(root / "vurnel/bin/tavrek").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    host::RunOptions o;
-    o.folder = folder.string();
-    o.timeout_ms = 60000;
-    o.stdout_file = (root / "output.txt").string();
-    o.stderr_to_stdout = true;
-    const host::RunResult r = host::run(argv, o);
-    unsetenv("KIT_SCRIPT");
-    unsetenv("KIT_LOG");
-    EXPECT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out) << slurp(root / "output.txt");
-    exit_code = r.exit_code;
-    log = slurp(root / "transcript.txt");
-    return log;
-  }
-  bool shows(const std::string& line) const { return log.find(line) != std::string::npos; }
   std::string hand_over() const {
     const size_t p = log.find("hand over ");
     return p == std::string::npos ? std::string() : log.substr(p, log.find('\n', p) - p);
@@ -102,9 +36,9 @@ struct Tree {
 
 TEST(TavrekStart, LauncherStartUsesItsWorkingFolderAndRestartsTheLauncher) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(2, t.work);
-  put(t.paldir / "vrn_run2.dat", "12");
+  write_file(t.paldir / "vrn_run2.dat", "12");
   t.run({"water", "2"}, "", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "dialog 128 shown modeless");  // the about box for one second
@@ -113,35 +47,35 @@ TEST(TavrekStart, LauncherStartUsesItsWorkingFolderAndRestartsTheLauncher) {
   EXPECT_EQ(t.hand_over(), "hand over \"c:\\VURNEL\\BIN\\vurnel.exe\" \"water\" \"2\"");
   EXPECT_TRUE(fs::exists(t.work / "water.BGL"));  // closed with the close box
   EXPECT_TRUE(fs::exists(t.work / "water.AGL"));
-  EXPECT_EQ(slurp(t.work / "water.GEO").substr(0, 13), " Tavrek water");
+  EXPECT_EQ(read_file(t.work / "water.GEO").substr(0, 13), " Tavrek water");
 }
 
 TEST(TavrekStart, LauncherRestartOnlyWhenItsMarkerHoldsMoreThanOneByte) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(2, t.work);
-  put(t.paldir / "vrn_run2.dat", "1");
+  write_file(t.paldir / "vrn_run2.dat", "1");
   t.run({"water", "2"}, "menu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_EQ(t.hand_over(), "");
-  EXPECT_EQ(slurp(t.paldir / "DIR.DEF").substr(0, 17), "c:\\tavrek\\scratch");
+  EXPECT_EQ(read_file(t.paldir / "DIR.DEF").substr(0, 17), "c:\\tavrek\\scratch");
   EXPECT_FALSE(fs::exists(t.work / "water.BGL"));  // Exit writes no bond list file
   EXPECT_TRUE(fs::exists(t.paldir / "mrul.def"));
 }
 
 TEST(TavrekStart, StandaloneWorksInTheScratchFolder) {
   Tree t;
-  put(t.scratch / "water.XYZ", water);
-  put(t.scratch / "ptest.XYZ", water);
-  put(t.scratch / "ptest.ins", "x");
+  write_file(t.scratch / "water.XYZ", water_xyz);
+  write_file(t.scratch / "ptest.XYZ", water_xyz);
+  write_file(t.scratch / "ptest.ins", "x");
   t.working_folder(2, t.work);
-  put(t.paldir / "vrn_run2.dat", "12");
+  write_file(t.paldir / "vrn_run2.dat", "12");
   t.run({"water", "2", "ITX"}, "", t.work);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_FALSE(fs::exists(t.scratch / "ptest.XYZ"));
   EXPECT_FALSE(fs::exists(t.scratch / "ptest.ins"));
   EXPECT_TRUE(fs::exists(t.scratch / "water.GEO"));
-  EXPECT_EQ(slurp(t.paldir / "dir2.def").substr(0, 17), "c:\\tavrek\\scratch");
+  EXPECT_EQ(read_file(t.paldir / "dir2.def").substr(0, 17), "c:\\tavrek\\scratch");
   EXPECT_EQ(t.hand_over(), "");  // never the launcher
 }
 
@@ -149,25 +83,25 @@ TEST(TavrekStart, StandaloneWorksInTheScratchFolder) {
 // box shown, and no launcher restart at the end.
 TEST(TavrekStart, PlainStartOpensTheScratchJob) {
   Tree t;
-  put(t.scratch / "ptest.XYZ", water);
-  put(t.scratch / "ptest.GEO", " Tavrek ptest\n an old run\n");
+  write_file(t.scratch / "ptest.XYZ", water_xyz);
+  write_file(t.scratch / "ptest.GEO", " Tavrek ptest\n an old run\n");
   t.working_folder(1, t.work);
-  put(t.paldir / "vrn_run1.dat", "12");
+  write_file(t.paldir / "vrn_run1.dat", "12");
   t.run({}, "", t.work);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "dialog 128 shown modeless");
   EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
   EXPECT_SHOWN(t, "status 4 \"   0\"");  // the old ptest.XYZ was deleted first
-  EXPECT_EQ(slurp(t.scratch / "ptest.GEO").substr(0, 13), " Tavrek ptest");
-  EXPECT_EQ(slurp(t.scratch / "ptest.GEO").find("an old run"), std::string::npos);
+  EXPECT_EQ(read_file(t.scratch / "ptest.GEO").substr(0, 13), " Tavrek ptest");
+  EXPECT_EQ(read_file(t.scratch / "ptest.GEO").find("an old run"), std::string::npos);
   EXPECT_EQ(t.hand_over(), "");
 }
 
 TEST(TavrekStart, ViewerHandBackKeepsItsInstance) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(2, t.work);
-  put(t.paldir / "vrn_run2.dat", "12");
+  write_file(t.paldir / "vrn_run2.dat", "12");
   t.run({"water", "2:", "ITVX"}, "", t.scratch);
   EXPECT_SHOWN(t, "status 2 \"2 water\"");
   EXPECT_TRUE(fs::exists(t.work / "water.GEO"));
@@ -187,25 +121,25 @@ TEST(TavrekStart, ReturnStartsAppendToTheJobLogWithoutTheAboutBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[2]);
     Tree t;
-    put(t.work / "water.XYZ", water);
-    put(t.work / "water.GEO", " Tavrek water\n an earlier result\n");
+    write_file(t.work / "water.XYZ", water_xyz);
+    write_file(t.work / "water.GEO", " Tavrek water\n an earlier result\n");
     t.working_folder(1, t.work);  // kept, standalone or not
     t.run(c.args, "menu 40020\n", t.scratch);
     EXPECT_EQ(t.exit_code, 0);
     EXPECT_EQ(t.shows("dialog 128"), c.about) << t.log;
-    EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n an earlier result\n");
+    EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n an earlier result\n");
     EXPECT_EQ(t.hand_over(), "");
   }
 }
 
 TEST(TavrekStart, PathStartOpensTheFolderAndHandsOverAsStandalone) {
   Tree t;
-  put(t.work / "water.XYZ", water);
-  put(t.paldir / "vrn_run1.dat", "12");
+  write_file(t.work / "water.XYZ", water_xyz);
+  write_file(t.paldir / "vrn_run1.dat", "12");
   t.run({(t.work / "water.XYZ").string()}, "menu 40065\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_NOT_SHOWN(t, "dialog 128");
-  EXPECT_EQ(slurp(t.paldir / "dir1.def").substr(0, t.work.string().size()), t.work.string());
+  EXPECT_EQ(read_file(t.paldir / "dir1.def").substr(0, t.work.string().size()), t.work.string());
   EXPECT_EQ(t.hand_over(), "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"water\" \"1\" \"ITVX\"");
   EXPECT_TRUE(fs::exists(t.work / "water.BGL"));  // written for the viewer
   EXPECT_TRUE(fs::exists(t.work / "water.AGL"));
@@ -213,7 +147,7 @@ TEST(TavrekStart, PathStartOpensTheFolderAndHandsOverAsStandalone) {
 
 TEST(TavrekStart, Tavrek9RequestHandsOverWithTheJob) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(3, t.work);
   t.run({"water", "3"}, "menu 40040\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
@@ -226,7 +160,7 @@ TEST(TavrekStart, UnusableNamesBecomeTheScratchJob) {
     SCOPED_TRACE(name);
     Tree t;
     fs::create_directories(t.root / "last");
-    put(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
+    write_file(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
     t.working_folder(1, t.work);
     const bool blank = name.find(' ') != std::string::npos;
     t.run({name, "1"}, blank ? "answer ok\n" : "", t.scratch);
@@ -239,9 +173,9 @@ TEST(TavrekStart, UnusableNamesBecomeTheScratchJob) {
 
 TEST(TavrekStart, InsWithoutXyzLeadsToTheFileDialog) {
   Tree t;
-  put(t.work / "water.INS", "TITL water\n");
+  write_file(t.work / "water.INS", "TITL water\n");
   fs::create_directories(t.root / "other");
-  put(t.root / "other/Benzene.XYZ", water);
+  write_file(t.root / "other/Benzene.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"},
         "answer ok\nfile " + (t.root / "other/Benzene.XYZ").string() + "\nmenu 40020\n", t.scratch);
@@ -250,12 +184,12 @@ TEST(TavrekStart, InsWithoutXyzLeadsToTheFileDialog) {
                   "Choose | another Jobname");
   EXPECT_SHOWN(t, "status 2 \"1 benzene\"");
   EXPECT_TRUE(fs::exists(t.root / "other/benzene.GEO"));
-  EXPECT_EQ(slurp(t.work / "water.INS"), "TITL water\n");
+  EXPECT_EQ(read_file(t.work / "water.INS"), "TITL water\n");
 }
 
 TEST(TavrekStart, CancelledFileDialogEndsWithoutJobFiles) {
   Tree t;
-  put(t.work / "water.INS", "TITL water\n");
+  write_file(t.work / "water.INS", "TITL water\n");
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "answer ok\nfile cancel\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
@@ -271,16 +205,17 @@ TEST(TavrekStart, CancelledFileDialogEndsWithoutJobFiles) {
 TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
   Tree t;
   const std::string bad = "     3 water\n     1  O1     0.0000 abc\n";
-  put(t.work / "water.XYZ", bad);
-  put(t.work / "water.GEO", " Tavrek water\n the only record of last week's run\n");
-  put(t.work / "water.INS", "TITL water\n");
+  write_file(t.work / "water.XYZ", bad);
+  write_file(t.work / "water.GEO", " Tavrek water\n the only record of last week's run\n");
+  write_file(t.work / "water.INS", "TITL water\n");
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "answer ok\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error\" -> ok");  // the box's text exactly
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), bad);
-  EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n the only record of last week's run\n");
-  EXPECT_EQ(slurp(t.work / "water.INS"), "TITL water\n");
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), bad);
+  EXPECT_EQ(read_file(t.work / "water.GEO"),
+            " Tavrek water\n the only record of last week's run\n");
+  EXPECT_EQ(read_file(t.work / "water.INS"), "TITL water\n");
   EXPECT_FALSE(fs::exists(t.work / "water.KEY"));
   EXPECT_FALSE(fs::exists(t.work / "water.AGL"));
 }
@@ -308,13 +243,13 @@ std::vector<Xyz> coordinates(const std::string& file) {
 // box copies it back, so the file holds the turned model, centred on its mean.
 TEST(TavrekRotation, KeysAndDragTurnTheModelWrittenAtTheClose) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "down 1 0.50 0.50\nmove 0.60 0.52\nup 1 0.60 0.52\nkey 260\nkey 260\n",
         t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "status 10 \"Rotating\"");
-  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  const std::vector<Xyz> c = coordinates(read_file(t.work / "water.XYZ"));
   ASSERT_EQ(c.size(), 3u);
   const double mean_z = (0.119262 - 2 * 0.477047) / 3;
   const double a = 6.0 / 57.295776;
@@ -324,18 +259,19 @@ TEST(TavrekRotation, KeysAndDragTurnTheModelWrittenAtTheClose) {
   EXPECT_NEAR(c[1].x, hz * std::sin(a), 2e-6);
   EXPECT_NEAR(c[1].y, 0.763239, 2e-6);
   EXPECT_NEAR(c[2].z, hz * std::cos(a), 2e-6);
-  EXPECT_EQ(slurp(t.work / "water.BGL"), "           1           2\n           1           3\n");
+  EXPECT_EQ(read_file(t.work / "water.BGL"),
+            "           1           2\n           1           3\n");
 }
 
 // Exit keeps the model as it was stored; "Redraw screen" stores the orientation on the screen.
 TEST(TavrekRotation, ExitKeepsTheStoredModelAndRedrawStoresTheTurn) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40011\nkey 259\nmenu 40020\n", t.scratch);
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
   t.run({"water", "1"}, "menu 40011\nkey 259\nmenu 40039\nmenu 40060\nmenu 40020\n", t.scratch);
-  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  const std::vector<Xyz> c = coordinates(read_file(t.work / "water.XYZ"));
   ASSERT_EQ(c.size(), 3u);
   const double a = 5.0 / 57.295776;  // Step-5, about z with sign +1
   EXPECT_NEAR(c[1].x, -0.763239 * std::sin(a), 2e-6);
@@ -344,12 +280,13 @@ TEST(TavrekRotation, ExitKeepsTheStoredModelAndRedrawStoresTheTurn) {
 
 TEST(TavrekCommands, EditGeoWaitsForTheEditorAndLogsOn) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   const fs::path editor = t.root / "vurnel/bin/fake_editor";
-  put(editor, "#!/bin/sh\necho ' edited by hand' >> \"$1\"\n");
+  write_file(editor, "#!/bin/sh\necho ' edited by hand' >> \"$1\"\n");
   fs::permissions(editor, fs::perms::owner_all, fs::perm_options::add);
-  put(t.paldir / "hostprogs.def", "editor " + editor.string() + " %f\nhtml_viewer /bin/true %f\n");
+  write_file(t.paldir / "hostprogs.def",
+             "editor " + editor.string() + " %f\nhtml_viewer /bin/true %f\n");
   t.run({"water", "1"}, "menu 40045\nmenu 40006\nmenu 40002\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "run wait \"" + editor.string() + "\" \"" + (t.work / "water.GEO").string());
@@ -357,12 +294,12 @@ TEST(TavrekCommands, EditGeoWaitsForTheEditorAndLogsOn) {
   const std::string help = (t.root / "vurnel/help").string();
   EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tavrek.html\"");
   EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tutorial.html\"");
-  EXPECT_EQ(slurp(t.work / "water.GEO"), " Tavrek water\n edited by hand\n");
+  EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n edited by hand\n");
 }
 
 TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
@@ -382,18 +319,19 @@ namespace {
 // UniqueNames relabels the atoms, stores them and writes the formula and its weight to the log.
 TEST(TavrekCommands, UniqueNamesRelabelsAndReportsTheFormula) {
   Tree t;
-  put(t.work / "water.XYZ", "     3 water chamul   0   1\n"
-                            "     1  O      0.000000    0.000000    0.119262     6     2     3\n"
-                            "     2  H      0.000000    0.763239   -0.477047    21     1\n"
-                            "     3  H      0.000000   -0.763239   -0.477047    21     1\n");
+  write_file(t.work / "water.XYZ",
+             "     3 water chamul   0   1\n"
+             "     1  O      0.000000    0.000000    0.119262     6     2     3\n"
+             "     2  H      0.000000    0.763239   -0.477047    21     1\n"
+             "     3  H      0.000000   -0.763239   -0.477047    21     1\n");
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40044\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
-  const std::string xyz = slurp(t.work / "water.XYZ");
+  const std::string xyz = read_file(t.work / "water.XYZ");
   EXPECT_NE(xyz.find("  O1  "), std::string::npos) << xyz;
   EXPECT_NE(xyz.find("  H1  "), std::string::npos) << xyz;
   EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
-  const std::string geo = slurp(t.work / "water.GEO");
+  const std::string geo = read_file(t.work / "water.GEO");
   EXPECT_NE(geo.find(" H   2 O   1"), std::string::npos) << geo;  // hydrogen first without carbon
   EXPECT_NE(geo.find("18.0"), std::string::npos) << geo;          // formula weight of water
 }
@@ -405,9 +343,9 @@ namespace {
 // Check for Updates tells what it found, and the program goes on.
 TEST(TavrekCommands, UpdateCheckReportsAFailedFetchAndGoesOn) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
-  put(t.paldir / "update.def", "http://127.0.0.1:9/vurnel_ver.txt\n");
+  write_file(t.paldir / "update.def", "http://127.0.0.1:9/vurnel_ver.txt\n");
   t.run({"water", "1"}, "menu 40032\nanswer ok\nmenu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "The update check could not fetch http://127.0.0.1:9/vurnel_ver.txt");
@@ -422,9 +360,9 @@ namespace {
 // Open existing Job takes the chosen job and its folder; the scratch job goes back to ptest.
 TEST(TavrekCommands, OpenAnotherJobThenTheScratchJob) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   fs::create_directories(t.root / "other");
-  put(t.root / "other/Benzene.XYZ", water);
+  write_file(t.root / "other/Benzene.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"},
         "menu 40005\nfile " + (t.root / "other/Benzene.XYZ").string() +
@@ -433,9 +371,10 @@ TEST(TavrekCommands, OpenAnotherJobThenTheScratchJob) {
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "status 2 \"benzene 1\"");
   EXPECT_SHOWN(t, "status 2 \"ptest 1\"");
-  EXPECT_NE(slurp(t.root / "other/Benzene.XYZ"), water);  // turned and stored by Redraw screen
+  EXPECT_NE(read_file(t.root / "other/Benzene.XYZ"),
+            water_xyz);  // turned and stored by Redraw screen
   EXPECT_TRUE(fs::exists(t.root / "other/benzene.GEO"));
-  EXPECT_EQ(slurp(t.work / "water.XYZ"), water);
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
 // "Delete dynamics files on Exit" ticked in Setup: the trajectory goes at the end; unticked it
@@ -444,9 +383,9 @@ TEST(TavrekCommands, SetupBoxDecidesOverTheTrajectoryFiles) {
   for (const bool tick : {true, false}) {
     SCOPED_TRACE(tick);
     Tree t;
-    put(t.work / "water.XYZ", water);
-    put(t.work / "water.001", "frame\n");
-    put(t.work / "water.dyn", "restart\n");
+    write_file(t.work / "water.XYZ", water_xyz);
+    write_file(t.work / "water.001", "frame\n");
+    write_file(t.work / "water.dyn", "restart\n");
     t.working_folder(1, t.work);
     t.run({"water", "1"},
           std::string("menu 40004\ndialog 106\nset 1022 ") + (tick ? "1" : "0") +
@@ -467,8 +406,8 @@ namespace {
 // whatever folder happens to be current.
 TEST(TavrekStart, PathIntoAMissingFolderAsksForTheFile) {
   Tree t;
-  put(t.work / "water.XYZ", water);
-  put(t.scratch / "water.XYZ", "not this one\n");
+  write_file(t.work / "water.XYZ", water_xyz);
+  write_file(t.scratch / "water.XYZ", "not this one\n");
   const std::string missing = (t.root / "gone").string();
   t.run({missing + "/water.XYZ"},
         "answer ok\nfile " + (t.work / "water.XYZ").string() + "\nmenu 40020\n", t.scratch);
@@ -485,9 +424,9 @@ TEST(TavrekStart, PathIntoAMissingFolderAsksForTheFile) {
 // well; nothing is written into the folder the program was started from.
 TEST(TavrekStart, MissingWorkingFolderAsksForTheFile) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   fs::create_directories(t.root / "start");
-  put(t.root / "start/water.XYZ", "not this one\n");
+  write_file(t.root / "start/water.XYZ", "not this one\n");
   const std::string missing = (t.root / "gone").string();
   t.working_folder(2, t.root / "gone");
   t.run({"water", "2"}, "answer ok\nfile " + (t.work / "water.XYZ").string() + "\nmenu 40020\n",
@@ -500,7 +439,7 @@ TEST(TavrekStart, MissingWorkingFolderAsksForTheFile) {
   for (const auto& e : fs::directory_iterator(t.root / "start"))
     if (e.path().filename() != "RGB.LST") names.push_back(e.path().filename());  // colour listing
   EXPECT_EQ(names, std::vector<std::string>{"water.XYZ"});
-  EXPECT_EQ(slurp(t.root / "start/water.XYZ"), "not this one\n");
+  EXPECT_EQ(read_file(t.root / "start/water.XYZ"), "not this one\n");
 }
 
 }  // namespace
@@ -510,7 +449,7 @@ namespace {
 // The build mode is entered from the File menu and the key B, and gives the window back.
 TEST(TavrekCommands, BuildModeComesAndGoes) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40003\nmenu 40056\nkey b\nmenu 40056\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
@@ -520,7 +459,7 @@ TEST(TavrekCommands, BuildModeComesAndGoes) {
   EXPECT_NE(t.log.find("menu 30003", back), std::string::npos);  // again through the key
   EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
   // The build mode gets the model as drawn: unturned here, and centred on its mean.
-  const std::vector<Xyz> c = coordinates(slurp(t.work / "water.XYZ"));
+  const std::vector<Xyz> c = coordinates(read_file(t.work / "water.XYZ"));
   ASSERT_EQ(c.size(), 3u);
   EXPECT_NEAR(c[0].z, 0.119262 - (0.119262 - 2 * 0.477047) / 3, 2e-6);
   EXPECT_NEAR(c[1].y, 0.763239, 2e-6);
@@ -533,10 +472,10 @@ namespace {
 // A job the user empties loses its files at the end; other jobs' files stay.
 TEST(TavrekShutDown, EmptiedJobLosesItsFiles) {
   Tree t;
-  put(t.work / "water.XYZ", water);
-  put(t.work / "water.FSA", "REM emphasis list\n");
-  put(t.work / "other.XYZ", water);
-  put(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
+  write_file(t.work / "water.XYZ", water_xyz);
+  write_file(t.work / "water.FSA", "REM emphasis list\n");
+  write_file(t.work / "other.XYZ", water_xyz);
+  write_file(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40003\nmenu 40015\nanswer yes\nmenu 40056\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
@@ -554,11 +493,11 @@ namespace {
 // stay.
 TEST(TavrekShutDown, NewJobWithoutAtomsKeepsFilesOfItsName) {
   Tree t;
-  put(t.work / "newmol.pdb", "HETATM\n");
+  write_file(t.work / "newmol.pdb", "HETATM\n");
   t.working_folder(1, t.work);
   t.run({"newmol", "1"}, "menu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
-  EXPECT_EQ(slurp(t.work / "newmol.pdb"), "HETATM\n");
+  EXPECT_EQ(read_file(t.work / "newmol.pdb"), "HETATM\n");
   EXPECT_SHOWN(t, "status 4 \"   0\"");
 }
 
@@ -569,7 +508,7 @@ namespace {
 // Hardcopy & Print: the view drawn again at 640 x 480 and saved as the job's first picture.
 TEST(TavrekCommands, HardCopySavesTheView) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
   t.run({"water", "1"}, "menu 40064\ndialog 112\nok\ndialog 113\nset 1051 1\nok\nmenu 40020\n",
         t.scratch);
@@ -594,8 +533,8 @@ TEST(TavrekStart, FitColoursByMolecule) {
   for (const bool fit : {false, true}) {
     SCOPED_TRACE(fit);
     Tree t;
-    put(t.work / "water.XYZ", water);
-    put(t.work / "water.GEO", " Tavrek water\n");
+    write_file(t.work / "water.XYZ", water_xyz);
+    write_file(t.work / "water.GEO", " Tavrek water\n");
     t.working_folder(1, t.work);
     std::vector<std::string> args = {"water", "1", "T9"};
     if (fit) args.push_back("FIT");
@@ -620,9 +559,9 @@ namespace {
 // The outside-program commands of the toolbar start the host's programs beside the modeller.
 TEST(TavrekCommands, ConvertUnitsAndConsoleStartHostPrograms) {
   Tree t;
-  put(t.work / "water.XYZ", water);
+  write_file(t.work / "water.XYZ", water_xyz);
   t.working_folder(1, t.work);
-  put(t.paldir / "hostprogs.def", "html_viewer /bin/true %f\nterminal /bin/true %f\n");
+  write_file(t.paldir / "hostprogs.def", "html_viewer /bin/true %f\nterminal /bin/true %f\n");
   t.run({"water", "1"}, "menu 40078\nmenu 40086\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "pconvrt.html\"");

@@ -12,6 +12,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tests/kit/image_probe.h"
+#include "tests/support/test_support.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 namespace {
 
@@ -43,31 +42,21 @@ Pixel pixel_at(float fx, float fy) {
 
 class WaterScene : public testing::Test {
 protected:
-  fs::path root, previous;
+  test_support::SuiteTree tree;
+  const fs::path root = tree.root;
   std::string log;
   void SetUp() override {
-    previous = fs::current_path();
-    root = fs::temp_directory_path() / ("tavrek-scene-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "vurnel/PALDIR");
-    fs::create_directories(root / "work");
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                    root / "vurnel/PALDIR" / f);
     fs::copy_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz", root / "work/water.XYZ");
     std::ofstream(root / "script.txt") << "";
     log = (root / "transcript.txt").string();
     kit::init_script(1, argv0, (root / "script.txt").string(), log);
-    host::set_root(root.string());
-    fs::current_path(root / "work");
     kit::Kit& k = kit::the();
     k.open_window(800, 600, "scene");
     if (!k.gl_bind(kit::main_window)) {
-      std::ifstream in(log);
-      std::stringstream s;
-      s << in.rdbuf();
-      if (s.str().find("opengl unavailable") != std::string::npos)
+      const std::string said = test_support::read_file(log);
+      if (said.find("opengl unavailable") != std::string::npos)
         GTEST_SKIP() << "no EGL on this machine";
-      FAIL() << s.str();
+      FAIL() << said;
     }
     ccpr_start_values();
     display = Display();
@@ -83,10 +72,6 @@ protected:
     arad(l, v, 2);
     set_job_name("water");
     ASSERT_EQ(ofile(), 1);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(root);
   }
 };
 
@@ -164,9 +149,8 @@ namespace {
 
 // The drag loop of the modes on a script of its own: returns the transcript.
 std::string drag(const std::string& script) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("tavrek-drag-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test_support::TempFolder temp;
+  const fs::path dir = temp.path();
   std::ofstream(dir / "script.txt") << script;
   kit::init_script(1, argv0, (dir / "script.txt").string(), (dir / "log.txt").string());
   kit::Kit& k = kit::the();
@@ -189,11 +173,7 @@ std::string drag(const std::string& script) {
     EXPECT_EQ(rotating, 0);
     EXPECT_EQ(rot.slices, 32);
   }
-  std::ifstream in(dir / "log.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  fs::remove_all(dir);
-  return s.str();
+  return test_support::read_file(dir / "log.txt");
 }
 
 // The press is compared with the position before the loop, (0, 0): a tie turns about x with
