@@ -13,26 +13,20 @@
 #include "core/notify.h"
 #include "core/units.h"
 #include "platform/host/host.h"
+#include "tests/core/element_tables.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 namespace build_test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 inline float dist(int a, int b) {
   float s = 0;
@@ -85,14 +79,6 @@ inline ::testing::AssertionResult table_is_sound() {
 class BuildFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("build_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "work");
-    old_root_ = host::root();
-    host::set_root(root_.string());
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
     srot = Srot{};
     sdevic = Sdevic{};
     bonds = Bonds{};
@@ -100,12 +86,7 @@ protected:
     marked_bonds = MarkedBonds{};
     display = Display{};
     gvari = Gvari{};
-    ccpr_start_values();
-    element_init();
-    mm3_tables();
-    Label none = make_label("");
-    float v = 0;
-    arad(none, v, 2);
+    fill_element_tables();
     rot.drive = 'c';
     ASSERT_TRUE(set_job_name("mol"));
     linep.set_library(std::string(SOURCE_ROOT) + "/data/suite/tavrek/library");
@@ -115,9 +96,6 @@ protected:
   void TearDown() override {
     set_message_hook({});
     close_job_log();
-    host::change_folder(old_.string());
-    host::set_root(old_root_.string());
-    fs::remove_all(root_);
   }
   fs::path work(const std::string& name) const { return root_ / "work" / name; }
 
@@ -145,7 +123,8 @@ protected:
     refresh();
   }
 
-  fs::path root_, old_, old_root_;
+  const test_support::SuiteTree tree_{test_support::Colours::None};
+  const fs::path root_ = tree_.root;
 };
 
 }  // namespace build_test

@@ -2,6 +2,7 @@
 #include "core/connect.h"
 #include "core/elements.h"
 #include "core/notify.h"
+#include "tests/core/element_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ protected:
     srot = Srot{};
     sdevic = Sdevic{};
     bonds = Bonds{};
-    ccpr_start_values();
-    element_init();
-    mm3_tables();
-    Label none = make_label("");
-    float v = 0;
-    arad(none, v, 2);
+    fill_element_tables();
     reset_notify();
   }
   static void atom(int i, const char* label, float x = 0, float y = 0, float z = 0) {

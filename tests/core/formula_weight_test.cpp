@@ -1,12 +1,10 @@
 #include "core/formula_weight.h"
 #include "core/units.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,8 @@ Symbol2 sym(const char* s) { return {s[0], s[1] ? s[1] : ' '}; }
 // Runs the report into a job log of its own and returns the log's text.
 std::string report(const std::vector<std::pair<const char*, int>>& list, float volume,
                    FormulaWeight* result = nullptr) {
-  const fs::path log =
-      fs::temp_directory_path() / ("formula_" + std::to_string(std::random_device{}()) + ".GEO");
+  const test_support::TempFolder temp;
+  const fs::path log = temp.path() / "formula.GEO";
   EXPECT_TRUE(job_log().open_replace(log.string()));
   std::vector<int> counts;
   std::vector<Symbol2> symbols;
@@ -31,11 +29,7 @@ std::string report(const std::vector<std::pair<const char*, int>>& list, float v
   const FormulaWeight r = formula_weight(counts, symbols, volume);
   if (result) *result = r;
   job_log().close();
-  std::ifstream in(log, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  fs::remove(log);
-  return text.str();
+  return test_support::read_file(log);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
   }
   std::string log() {
     close_job_log();
-    std::string text = slurp(work("mol.GEO"));
+    std::string text = read_file(work("mol.GEO"));
     EXPECT_TRUE(open_job_log(true));
     return text;
   }
@@ -185,9 +185,9 @@ TEST_F(BuildFolder, MarkBondWritesTheMarkingFiles) {
   EXPECT_EQ(last_status(10), "Atom St.");
   EXPECT_FALSE(fs::exists(work("ICONA.DAT")));  // nothing is written before the end
   EXPECT_EQ(bond_rotate_pick(r, 7), RotStep::Marked);
-  EXPECT_EQ(slurp(work("ICONA.DAT")), textio::list_write({12}) + "\n");
-  EXPECT_EQ(slurp(work("ICONV.DAT")), textio::list_write({12, 7}) + "\n");
-  EXPECT_EQ(slurp(work("IDHED.DAT")), "");
+  EXPECT_EQ(read_file(work("ICONA.DAT")), textio::list_write({12}) + "\n");
+  EXPECT_EQ(read_file(work("ICONV.DAT")), textio::list_write({12, 7}) + "\n");
+  EXPECT_EQ(read_file(work("IDHED.DAT")), "");
   EXPECT_EQ(display.bond_a[1], 7);
   EXPECT_EQ(display.bond_b[1], 12);
   EXPECT_EQ(display.highlight, 1);
@@ -214,7 +214,7 @@ TEST_F(BuildFolder, DihedralMarkingKeepsTheScanMarkAndAbortLeavesNoFiles) {
   ASSERT_TRUE(mark_bond(r, 2));
   for (int a : {1, 2, 3}) ASSERT_EQ(bond_rotate_pick(r, a), RotStep::Picked);
   ASSERT_EQ(bond_rotate_pick(r, 5), RotStep::Marked);
-  EXPECT_EQ(slurp(work("IDHED.DAT")), textio::list_write({1, 2, 3, 5}) + "\n");
+  EXPECT_EQ(read_file(work("IDHED.DAT")), textio::list_write({1, 2, 3, 5}) + "\n");
   EXPECT_EQ(srot.REC(1, rec_col::scan_mark), 1.0f);
   EXPECT_EQ(display.highlight, 2);
   EXPECT_EQ(display.bond_a[2], 2);

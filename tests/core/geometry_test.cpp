@@ -1,13 +1,11 @@
 #include "core/ccpr.h"
 #include "core/geometry.h"
 #include "core/units.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -17,7 +15,6 @@ namespace {
 class Geometry : public ::testing::Test {
 protected:
   void SetUp() override {
-    log_ = fs::temp_directory_path() / ("geo_" + std::to_string(std::random_device{}()) + ".GEO");
     ASSERT_TRUE(job_log().open_replace(log_.string()));
     const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
     for (int k = 1; k <= 4; ++k) {
@@ -27,18 +24,13 @@ protected:
     }
     gvari.degree = 57.29578f;
   }
-  void TearDown() override {
-    job_log().close();
-    fs::remove(log_);
-  }
+  void TearDown() override { job_log().close(); }
   std::string log_text() {
     job_log().close();
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test_support::read_file(log_);
   }
-  fs::path log_;
+  const test_support::TempFolder temp_;
+  const fs::path log_ = temp_.path() / "geo.GEO";
 };
 
 TEST_F(Geometry, DistanceAngleDihedralAndTheirLogLines) {

@@ -8,31 +8,19 @@
 #include "core/setup_dialog.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path temp_folder(const std::string& tag) {
-  fs::path p =
-      fs::temp_directory_path() / ("jobcmds_" + tag + "_" + std::to_string(std::random_device{}()));
-  fs::create_directories(p);
-  return p;
-}
+using test_support::read_file;
 
 TEST(SaveAsName, TakesTheFileNameInLowerCase) {
   const std::string long_name(51, 'A');
@@ -97,7 +85,6 @@ TEST(HardCopy, ProposedNamesAndSizes) {
 class SetupDialog : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder_ = temp_folder("setup");
     std::ofstream(folder_ / "script.txt") << "";
     static char arg0[] = "core_tests";
     char* argv[] = {arg0, nullptr};
@@ -108,11 +95,9 @@ protected:
     dlg_ = kit::the().load_dialog(setup_dialog_res);
     ASSERT_TRUE(dlg_);
   }
-  void TearDown() override {
-    dlg_.reset();
-    fs::remove_all(folder_);
-  }
-  fs::path folder_;
+  void TearDown() override { dlg_.reset(); }
+  const test_support::TempFolder temp_;
+  const fs::path folder_ = temp_.path();
   std::unique_ptr<kit::Dialog> dlg_;
 };
 
@@ -138,7 +123,7 @@ TEST_F(SetupDialog, ShowsAndStoresTheTransformedValues) {
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::atom_size], 0.4f);
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::analyze_letter], 101.0f);
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::user_level], 3.0f);
-  EXPECT_NE(slurp(folder_ / "log.txt").find("status 7 \"Exp\""), std::string::npos);
+  EXPECT_NE(read_file(folder_ / "log.txt").find("status 7 \"Exp\""), std::string::npos);
 }
 
 TEST_F(SetupDialog, ViewDistanceIsKeptWithin1To100) {
@@ -187,7 +172,8 @@ TEST_F(SetupDialog, ReportsAChangedToleranceOnly) {
 // A choice that is not a job structure file is refused before anything changes: the folder the
 // file dialog made current and the drive are the ones before.
 TEST(OpenJob, NonXyzChoiceLeavesFolderAndDrive) {
-  const fs::path home = temp_folder("open_home"), other = temp_folder("open_other");
+  const test_support::TempFolder home_folder, other_folder;
+  const fs::path home = home_folder.path(), other = other_folder.path();
   const std::string old = host::current_folder();
   ASSERT_TRUE(host::change_folder(home.string()));
   std::ofstream(home / "script.txt") << "file " << (other / "notes.txt").string() << "\n";
@@ -207,17 +193,12 @@ TEST(OpenJob, NonXyzChoiceLeavesFolderAndDrive) {
   EXPECT_EQ(job_name(), "water");
   kit::add_string(20001, "");
   host::change_folder(old);
-  fs::remove_all(home);
-  fs::remove_all(other);
 }
 
 // The ORCA result: four header lines and one line per atom, then a CONECT record per atom.
 class OrcaResult : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder_ = temp_folder("orca");
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder(folder_.string()));
     srot = Srot{};
     sdevic = Sdevic{};
     set_job_name("water");
@@ -228,12 +209,8 @@ protected:
     neighbour(2, 1) = 1, sdevic.CONN(2, conn_col::count) = 1;
     neighbour(3, 1) = 1, sdevic.CONN(3, conn_col::count) = 1;
   }
-  void TearDown() override {
-    host::change_folder(old_);
-    fs::remove_all(folder_);
-  }
-  fs::path folder_;
-  std::string old_;
+  const test_support::CurrentFolder current_;
+  const fs::path folder_ = current_.path();
 };
 
 const char* orca_header = "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00\n"
@@ -248,7 +225,7 @@ TEST_F(OrcaResult, CopiesTheAtomsAndAddsTheConnections) {
   std::ofstream(folder_ / "orca1.pdb") << orca_header << orca_atoms;
   ASSERT_TRUE(take_orca_result());
   EXPECT_FALSE(fs::exists(folder_ / "orca1.pdb"));
-  std::istringstream in(slurp(folder_ / "water_orca.pdb"));
+  std::istringstream in(read_file(folder_ / "water_orca.pdb"));
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) {
     while (!l.empty() && l.back() == ' ') l.pop_back();

@@ -10,12 +10,12 @@
 #include "core/notify.h"
 #include "core/units.h"
 #include "platform/host/host.h"
+#include "tests/core/element_tables.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -23,37 +23,17 @@ namespace lewis_fixture {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 // A model in the current folder (a temporary one), with the job log open on unit 56.
 class LewisModel : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("lewis_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder(dir_.string()));
-    ccpr_start_values();
-    element_init();
-    mm3_tables();
-    Label none = make_label("");
-    float v = 0;
-    arad(none, v, 2);
+    fill_element_tables();
     reset_notify();
     ASSERT_TRUE(job_log().open_replace((dir_ / "job.GEO").string()));
   }
-  void TearDown() override {
-    job_log().close();
-    host::change_folder(old_.string());
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { job_log().close(); }
   // Atoms from blank-separated labels, bonds as "1-2 1-3"; the neighbour slots fill in bond
   // order, and the bond list comes from the connectivity table.
   static void molecule(const std::string& labels, const std::string& links, int charge = 0) {
@@ -85,12 +65,13 @@ protected:
   }
   std::string log_text() {
     job_log().close();
-    std::string t = slurp(dir_ / "job.GEO");
+    std::string t = read_file(dir_ / "job.GEO");
     job_log().open_append((dir_ / "job.GEO").string());
     return t;
   }
 
-  fs::path dir_, old_;
+  const test_support::CurrentFolder current_;
+  const fs::path dir_ = current_.path();
 };
 
 }  // namespace lewis_fixture

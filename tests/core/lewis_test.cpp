@@ -14,13 +14,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using lewis_fixture::LewisModel;
-using lewis_fixture::slurp;
+using test_support::read_file;
 namespace fs = std::filesystem;
 
 TEST(Nvalence, MainGroupCountsAndMetals) {
@@ -232,7 +231,7 @@ TEST_F(LewisModel, OctetExceptionsForArsenicAndTellurium) {
   EXPECT_EQ(message_count(), 1);
   EXPECT_EQ(last_message(), "Octet rule exception AsMe5");
   EXPECT_TRUE(lewis_work.exception);
-  EXPECT_EQ(slurp(dir_ / "lewis.brt").substr(0, 7), "IEXCPT\n");
+  EXPECT_EQ(read_file(dir_ / "lewis.brt").substr(0, 7), "IEXCPT\n");
 
   reset_notify();
   molecule("As1 C1 C2 C3 C4", "1-2 1-3 1-4 1-5");
@@ -263,7 +262,7 @@ TEST_F(LewisModel, WritesTheLewisFileAndTheListingForWater) {
   std::ifstream want(std::string(DATA_DIR) + "/lewis/water.brt", std::ios::binary);
   std::ostringstream w;
   w << want.rdbuf();
-  EXPECT_EQ(slurp(dir_ / "lewis.brt"), w.str());
+  EXPECT_EQ(read_file(dir_ / "lewis.brt"), w.str());
   EXPECT_EQ(log_text(), "O1   1 H1   2 B.ord  1\n"
                         "O1   1 H2   3 B.ord  1\n"
                         "  \n"

@@ -1,13 +1,12 @@
 #include "core/names.h"
 #include "core/notify.h"
 #include "core/units.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -101,8 +100,8 @@ TEST(UniqueNames, FiftySymbolsAtMost) {
 
 TEST(UniqueNames, ReportGoesToStatusAndJobLog) {
   namespace fs = std::filesystem;
-  const fs::path p =
-      fs::temp_directory_path() / ("names_" + std::to_string(std::random_device{}()));
+  const test_support::TempFolder temp;
+  const fs::path p = temp.path() / "names.GEO";
   ASSERT_TRUE(job_log().open_replace(p.string()));
   model({"Cl", "C", "H"});
   FormulaTable t;
@@ -115,7 +114,6 @@ TEST(UniqueNames, ReportGoesToStatusAndJobLog) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, " C   1 H   1 Cl  1");
-  fs::remove(p);
   upper_symbols(t);
   EXPECT_EQ(t.sym[3], (std::array<char, 2>{'C', 'L'}));
 }

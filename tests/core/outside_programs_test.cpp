@@ -4,24 +4,18 @@
 #include "core/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 TEST(OutsidePrograms, OrbitalListTakesCommasPlusOneNumbersAtMostEight) {
   const std::pair<const char*, std::vector<int>> cases[] = {
@@ -70,30 +64,20 @@ TEST(OutsidePrograms, HydrogenIsTheSymbolOfHFollowedByADigitOrBlank) {
 // water job in the folder "work".
 class MultiwfnCommand : public testing::Test {
 protected:
-  fs::path root, work, previous;
+  test_support::SuiteTree tree{test_support::Colours::None};
+  const fs::path root = tree.root, work = tree.work;
 
   void SetUp() override {
-    previous = fs::current_path();
-    root = fs::temp_directory_path() / ("multiwfn-" + std::to_string(std::random_device{}()));
-    work = root / "work";
-    fs::create_directories(work);
-    fs::create_directories(root / "vurnel/PALDIR");
     fs::create_directories(root / "vurnel/bin");
     fs::create_directories(root / "tavrek/scratch");
     std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "editor /bin/true\n";
     std::ofstream(work / "water.molden.input") << std::string(200, '#') << "\n";
-    host::set_root(root.string());
-    fs::current_path(work);
     set_job_name("water");
     srot.NATOMS = 3;
     srot.LABEL[1] = make_label("O1");
     srot.LABEL[2] = make_label("H1");
     srot.LABEL[3] = make_label("H2");
     ccpr_start_values();
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(root);
   }
   void install_multiwfn() {
     fs::create_directories(root / "multiwfn");
@@ -107,9 +91,9 @@ protected:
     char* argv[] = {arg0, nullptr};
     kit::init_script(1, argv, (root / "script.txt").string(), (root / "log.txt").string());
     multiwfn_command();
-    return slurp(root / "log.txt");
+    return read_file(root / "log.txt");
   }
-  std::string calls() const { return slurp(work / "multiwfn_calls.log"); }
+  std::string calls() const { return read_file(work / "multiwfn_calls.log"); }
 };
 
 TEST_F(MultiwfnCommand, WithoutMultiwfnSaysWhereItLookedAndChangesNoFile) {
@@ -122,7 +106,7 @@ TEST_F(MultiwfnCommand, WithoutMultiwfnSaysWhereItLookedAndChangesNoFile) {
       << log;
   EXPECT_EQ(log.find("dialog 127"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), before);
-  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+  EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
 }
 
 // Without a wavefunction file, or without orbitals for the cubes, the user is told why nothing
@@ -152,10 +136,10 @@ TEST_F(MultiwfnCommand, HirshfeldChargesBecomeTheChargesLog) {
             std::string::npos)
       << log;
   // The charges of the neutral molecule sum to zero in the log as in Multiwfn's file.
-  EXPECT_EQ(slurp(work / "water_chg.log"), "#Orca hirshfeld charges\n"
-                                           "O     -0.334568\n"
-                                           "H      0.167284\n"
-                                           "H      0.167284\n");
+  EXPECT_EQ(read_file(work / "water_chg.log"), "#Orca hirshfeld charges\n"
+                                               "O     -0.334568\n"
+                                               "H      0.167284\n"
+                                               "H      0.167284\n");
 }
 
 TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
@@ -163,7 +147,7 @@ TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
   std::ofstream(work / "water_chg.log") << "old\n";
   std::ofstream(work / "fake_short") << "";
   const std::string log = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
-  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+  EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
   EXPECT_NE(log.find("water.chg holds charges for 2 of 3 atoms."), std::string::npos) << log;
 
   // A charges file of an earlier run is never taken for this run's result.
@@ -175,7 +159,7 @@ TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
   fs::permissions(root / "multiwfn/Multiwfn", fs::perms::owner_all, fs::perm_options::add);
   const std::string log2 = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
   EXPECT_FALSE(fs::exists(work / "water.chg"));
-  EXPECT_EQ(slurp(work / "water_chg.log"), "old\n");
+  EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
   EXPECT_NE(log2.find("Multiwfn wrote no water.chg."), std::string::npos) << log2;
 }
 
@@ -186,10 +170,10 @@ TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
   EXPECT_TRUE(fs::exists(work / "orb000014.cub"));
   for (const char* n : {"012", "013", "014"}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(slurp(work / (std::string(n) + ".LST")),
+    EXPECT_EQ(read_file(work / (std::string(n) + ".LST")),
               " Orbital composition analysis\n orbital " + std::string(n) + "\n");
   }
-  EXPECT_EQ(slurp(work / "orb_comp.lst"),
+  EXPECT_EQ(read_file(work / "orb_comp.lst"),
             "d-orbital info\nD 0 = -0.5*XX-0.5*YY+ZZ = dz2\nD+1 = XZ = dxz\nD-1 = YZ = dyz\n"
             "D+2 = ?3/2*(XX-YY) = dx2-y2\nD-2 = XY = dxy\n"
             " Orbital composition analysis\n orbital 12\n orbital 13\n orbital 14\n");
@@ -224,14 +208,14 @@ TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
 TEST_F(MultiwfnCommand, LobaListingWithTheThresholdAndTheScriptForARerun) {
   install_multiwfn();
   run("dialog 127\nset 1054 1\nset 1071 33.5\nok\n");
-  EXPECT_EQ(slurp(work / "loba.lst"),
+  EXPECT_EQ(read_file(work / "loba.lst"),
             " Oxidation states by mLOBA, threshold 33.500%\n O  -2   H  +1   H  +1\n");
-  EXPECT_EQ(slurp(work / "loba.txt"), "19\n1\n8\n100\n33.500\nm\n0\n-10\nq\n");
-  EXPECT_EQ(slurp(work / "rloba.txt"), slurp(work / "loba.txt"));
-  EXPECT_EQ(slurp(work / "rloba.bat").substr(0, 10), "#!/bin/sh\n");
+  EXPECT_EQ(read_file(work / "loba.txt"), "19\n1\n8\n100\n33.500\nm\n0\n-10\nq\n");
+  EXPECT_EQ(read_file(work / "rloba.txt"), read_file(work / "loba.txt"));
+  EXPECT_EQ(read_file(work / "rloba.bat").substr(0, 10), "#!/bin/sh\n");
 
   run("dialog 127\nset 1054 1\nset 1071 120\nok\n");  // kept within 10 to 95
-  EXPECT_EQ(slurp(work / "loba.txt"), "19\n1\n8\n100\n95.000\nm\n0\n-10\nq\n");
+  EXPECT_EQ(read_file(work / "loba.txt"), "19\n1\n8\n100\n95.000\nm\n0\n-10\nq\n");
 }
 
 TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
@@ -253,7 +237,7 @@ TEST_F(MultiwfnCommand, BasinCountsLeadTheSecondScriptAndTheVmdFilesGoToTheScrat
   EXPECT_NE(calls().find("\n17\n1\n9\n2\n12\n-5\nb\n2\n3\n====="), std::string::npos) << calls();
   EXPECT_NE(log.find("VMD files in c:\\tavrek\\scratch"), std::string::npos) << log;
   for (const char* f : {"basinfunc.cub", "basinsyn.cub", "basinsyn.vmd"})
-    EXPECT_EQ(slurp(root / "tavrek/scratch" / f), slurp(work / f)) << f;
+    EXPECT_EQ(read_file(root / "tavrek/scratch" / f), read_file(work / f)) << f;
   EXPECT_FALSE(fs::exists(work / "topmod.txt"));
   EXPECT_TRUE(fs::exists(work / "topmod.lst"));
 
@@ -270,17 +254,17 @@ TEST_F(MultiwfnCommand, EspFilesInTheScratchFolderAlsoWhenWorkingThere) {
   std::ofstream(work / "water_orca.pdb") << "HETATM water\n";
   run("dialog 127\nset 1055 1\nok\nanswer ok\n");
   for (const char* f : {"mol1_orca1.pdb", "vtx1.pdb", "esp.vmd"})
-    EXPECT_EQ(slurp(root / "tavrek/scratch" / f), slurp(work / f)) << f;
-  EXPECT_EQ(slurp(work / "mol1_orca1.pdb"), "HETATM water\n");
+    EXPECT_EQ(read_file(root / "tavrek/scratch" / f), read_file(work / f)) << f;
+  EXPECT_EQ(read_file(work / "mol1_orca1.pdb"), "HETATM water\n");
 
   // The job in the scratch folder itself: its files stay as they are.
   const fs::path scratch = root / "tavrek/scratch";
   fs::copy_file(work / "water.molden.input", scratch / "water.molden.input");
   fs::current_path(scratch);
-  const std::string vtx = slurp(scratch / "vtx1.pdb");
+  const std::string vtx = read_file(scratch / "vtx1.pdb");
   run("dialog 127\nset 1055 1\nok\nanswer ok\n");
-  EXPECT_EQ(slurp(scratch / "vtx1.pdb"), vtx);
-  EXPECT_EQ(slurp(scratch / "esp.vmd"), "# esp\n");
+  EXPECT_EQ(read_file(scratch / "vtx1.pdb"), vtx);
+  EXPECT_EQ(read_file(scratch / "esp.vmd"), "# esp\n");
 }
 
 // The picture is drawn beside the programs when it is not there, then shown in the viewer.
@@ -294,10 +278,10 @@ TEST_F(MultiwfnCommand, PeriodicTablePictureIsDrawnOnceAndShown) {
   periodic_table_command();
   periodic_table_command();
   const fs::path picture = root / "vurnel/bin/PT1.PNG";
-  const std::string png = slurp(picture);
+  const std::string png = read_file(picture);
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
-  const std::string log = slurp(root / "log.txt");
+  const std::string log = read_file(root / "log.txt");
   const std::string saved = "saved " + picture.string() + " 1900x1150\n";
   EXPECT_NE(log.find(saved), std::string::npos) << log;
   EXPECT_EQ(log.find(saved), log.rfind(saved));  // drawn once

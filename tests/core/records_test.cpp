@@ -2,13 +2,11 @@
 #include "core/model.h"
 #include "core/notify.h"
 #include "core/units.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 namespace {
 
@@ -74,8 +72,8 @@ TEST(Notify, MessagesAndStatusReachTheHooks) {
 
 TEST(JobLogUnit, DropsLinesWhileClosed) {
   namespace fs = std::filesystem;
-  const fs::path p =
-      fs::temp_directory_path() / ("joblog_" + std::to_string(std::random_device{}()) + ".GEO");
+  const test_support::TempFolder temp;
+  const fs::path p = temp.path() / "joblog.GEO";
   unit56.write("dropped");
   ASSERT_TRUE(unit56.open_replace(p.string()));
   unit56.write("first");
@@ -84,11 +82,7 @@ TEST(JobLogUnit, DropsLinesWhileClosed) {
   ASSERT_TRUE(unit56.open_append(p.string()));
   unit56.write(" second\n third");
   unit56.close();
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), "first\n second\n third\n");
-  fs::remove(p);
+  EXPECT_EQ(test_support::read_file(p), "first\n second\n third\n");
 }
 
 }  // namespace

@@ -148,9 +148,9 @@ TEST_F(BuildFolder, DeletingTheLastAtomAsksBeforeResettingTheKeyFile) {
   ASSERT_EQ(delete_non_h(1), Deleted::LastAtom);
   EXPECT_EQ(srot.NATOMS, 0);
   EXPECT_NE(reset_key_question().find("mol.KEY"), std::string::npos);
-  EXPECT_EQ(slurp(work("mol.KEY")), "parameters c:\\tovb\\mm3\ncharge -1 0.5\n");
+  EXPECT_EQ(read_file(work("mol.KEY")), "parameters c:\\tovb\\mm3\ncharge -1 0.5\n");
   ASSERT_TRUE(reset_key_file());
-  EXPECT_EQ(slurp(work("mol.KEY")), key_parameter_line() + "\n#verbose\n");
+  EXPECT_EQ(read_file(work("mol.KEY")), key_parameter_line() + "\n#verbose\n");
 }
 
 TEST_F(BuildFolder, MkConnAndRmConnLeaveNoHole) {
@@ -227,10 +227,10 @@ TEST_F(BuildFolder, PurgeEmptiesTheJob) {
   for (const char* f : {"ptest.XYZ", "ptest.gbw", "ptest_orca.pdb"})
     EXPECT_FALSE(fs::exists(work(f)));
   EXPECT_TRUE(fs::exists(work("ptest.keep")));
-  EXPECT_EQ(slurp(work("ptest.KEY")), key_parameter_line() + "\n#verbose\n");
+  EXPECT_EQ(read_file(work("ptest.KEY")), key_parameter_line() + "\n#verbose\n");
   EXPECT_EQ(last_status(4), "   0");
   close_job_log();
-  EXPECT_NE(slurp(work("ptest.GEO")).find(" Purge Used\n"), std::string::npos);
+  EXPECT_NE(read_file(work("ptest.GEO")).find(" Purge Used\n"), std::string::npos);
 }
 
 TEST_F(BuildFolder, TotalCharge) {

@@ -6,12 +6,11 @@
 #include "core/notify.h"
 #include "core/settings.h"
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,54 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using test_support::read_file;
+using test_support::read_lines;
+using test_support::write_file;
 
 // A suite root of its own: the settings folder, the scratch folder and a work folder, current.
 class SuiteTree : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("settings_" + std::string(info->name()) + "_" +
-                                         std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "vurnel" / "PALDIR");
     fs::create_directories(root_ / "tavrek" / "scratch");
-    fs::create_directories(root_ / "work");
-    old_root_ = host::root();
-    host::set_root(root_.string());
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
     linep = Linep{};
     workspace = Workspace{};
     ccpr_start_values();
     rot.drive = 'c';
     reset_notify();
   }
-  void TearDown() override {
-    set_menu_text_hook({});
-    host::change_folder(old_.string());
-    host::set_root(old_root_.string());
-    fs::remove_all(root_);
-  }
+  void TearDown() override { set_menu_text_hook({}); }
   fs::path paldir(const std::string& name) const { return root_ / "vurnel" / "PALDIR" / name; }
 
-  fs::path root_, old_, old_root_;
+  const test_support::SuiteTree tree_{test_support::Colours::None};
+  const fs::path root_ = tree_.root;
 };
 
 // --- tavrek.def, dir<N>.def, DIR.DEF, run marker ---------------------------------------------
@@ -75,7 +46,7 @@ protected:
 TEST_F(SuiteTree, SettingsFileIsCreatedWithItsDefaults) {
   ccpr[ccpr_word::user_level] = 0.0f;
   read_settings();
-  EXPECT_EQ(slurp(paldir("tavrek.def")), "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   1\n");
+  EXPECT_EQ(read_file(paldir("tavrek.def")), "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   1\n");
   EXPECT_EQ(linep.library_text(), "c:\\tavrek\\library");
   EXPECT_EQ(linep.scratch_text(), "c:\\tavrek\\scratch");
   EXPECT_EQ(ccpr[ccpr_word::user_level], 1.0f);
@@ -84,7 +55,8 @@ TEST_F(SuiteTree, SettingsFileIsCreatedWithItsDefaults) {
 TEST_F(SuiteTree, UserLevelInAnyListDirectedForm) {
   for (const char* level : {"2.0", "   2", "2.", "0.2E1", "2.0, 7", "2.00000000    "}) {
     SCOPED_TRACE(level);
-    spit(paldir("tavrek.def"), std::string("/chem/lib\r\n/chem/scratch\r\n") + level + "\r\n");
+    write_file(paldir("tavrek.def"),
+               std::string("/chem/lib\r\n/chem/scratch\r\n") + level + "\r\n");
     read_settings();
     EXPECT_EQ(ccpr[ccpr_word::user_level], 2.0f);
     EXPECT_EQ(linep.library_text(), "/chem/lib");
@@ -94,24 +66,24 @@ TEST_F(SuiteTree, UserLevelInAnyListDirectedForm) {
 
 TEST_F(SuiteTree, DamagedSettingsFileIsRewrittenKeepingItsFolders) {
   const std::string long_library = "/data/chemistry/shared/fragment-library/version-2";
-  spit(paldir("tavrek.def"), long_library + "\n/tmp/scratch\nexpert\n");
+  write_file(paldir("tavrek.def"), long_library + "\n/tmp/scratch\nexpert\n");
   ccpr[ccpr_word::user_level] = 3.0f;
   read_settings();
   EXPECT_EQ(ccpr[ccpr_word::user_level], 1.0f);
   EXPECT_EQ(linep.library_text(), long_library);
-  EXPECT_EQ(slurp(paldir("tavrek.def")), long_library + "\n/tmp/scratch\n   1\n");
+  EXPECT_EQ(read_file(paldir("tavrek.def")), long_library + "\n/tmp/scratch\n   1\n");
 
-  spit(paldir("tavrek.def"), "/only/library\n");
+  write_file(paldir("tavrek.def"), "/only/library\n");
   read_settings();
-  EXPECT_EQ(slurp(paldir("tavrek.def")), "/only/library\nc:\\tavrek\\scratch\n   1\n");
+  EXPECT_EQ(read_file(paldir("tavrek.def")), "/only/library\nc:\\tavrek\\scratch\n   1\n");
 }
 
 TEST_F(SuiteTree, SetupStoresTheUserLevelInTheFileReadAtStartUp) {
-  spit(paldir("TAVREK.DEF"), "/chem/lib\n/chem/scratch\n   1\n");
+  write_file(paldir("TAVREK.DEF"), "/chem/lib\n/chem/scratch\n   1\n");
   ASSERT_TRUE(write_user_level(3.0f));
   read_settings();
   EXPECT_EQ(ccpr[ccpr_word::user_level], 3.0f);
-  const std::vector<std::string> records = lines_of(slurp(paldir("TAVREK.DEF")));
+  const std::vector<std::string> records = read_lines(paldir("TAVREK.DEF"));
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], "/chem/lib");
   EXPECT_EQ(records[2], "   3.00000000    ");
@@ -132,7 +104,8 @@ TEST_F(SuiteTree, WorkingFolderFiles) {
   EXPECT_FALSE(read_dir_def(2, folder));
   ensure_dir_def(2);
   // "(A)" writes the whole 256-character field.
-  EXPECT_EQ(slurp(paldir("dir2.def")), "c:\\tavrek\\scratch" + std::string(256 - 17, ' ') + "\n");
+  EXPECT_EQ(read_file(paldir("dir2.def")),
+            "c:\\tavrek\\scratch" + std::string(256 - 17, ' ') + "\n");
   ASSERT_TRUE(read_dir_def(2, folder));
   EXPECT_EQ(folder, "c:\\tavrek\\scratch");
   write_dir_def(2, "/home/chem/jobs");
@@ -157,9 +130,9 @@ TEST_F(SuiteTree, WorkingFolderFiles) {
 
 TEST_F(SuiteTree, LauncherRunMarkerNeedsMoreThanOneByte) {
   EXPECT_FALSE(launcher_running(3));
-  spit(paldir("vrn_run3.dat"), "1");
+  write_file(paldir("vrn_run3.dat"), "1");
   EXPECT_FALSE(launcher_running(3));
-  spit(paldir("vrn_run3.dat"), "12");
+  write_file(paldir("vrn_run3.dat"), "12");
   EXPECT_TRUE(launcher_running(3));
   EXPECT_FALSE(launcher_running(4));
 }
@@ -193,7 +166,7 @@ TEST_F(SuiteTree, CkfileClassifiesTheJob) {
     const fs::path folder = root_ / c.folder;
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const char* f : c.files) spit(folder / f, "x\n");
+    for (const char* f : c.files) write_file(folder / f, "x\n");
     ASSERT_TRUE(host::change_folder(folder.string()));
     std::array<char, 50> job;
     job.fill(' ');
@@ -281,7 +254,7 @@ TEST_F(SuiteTree, DriveFoldersAreStoredInLowerCase) {
 }
 
 TEST_F(SuiteTree, RecentJobsFileOfThreeRecordsIsWrittenWithTen) {
-  spit(paldir("mrul.def"), "/a/one.xyz\r\n/b/two.xyz\r\n/c/three.xyz\r\n");
+  write_file(paldir("mrul.def"), "/a/one.xyz\r\n/b/two.xyz\r\n/c/three.xyz\r\n");
   read_mru();
   EXPECT_EQ(workspace.MRU[1], "/a/one.xyz");
   EXPECT_EQ(workspace.MRU[3], "/c/three.xyz");
@@ -289,13 +262,13 @@ TEST_F(SuiteTree, RecentJobsFileOfThreeRecordsIsWrittenWithTen) {
   write_mru();
   std::string want = "/a/one.xyz\n/b/two.xyz\n/c/three.xyz\n";
   for (int k = 4; k <= 10; ++k) want += " \n";
-  EXPECT_EQ(slurp(paldir("mrul.def")), want);
+  EXPECT_EQ(read_file(paldir("mrul.def")), want);
 }
 
 TEST_F(SuiteTree, RecentJobsFileReadsAtMostTenRecords) {
   std::string text;
   for (int k = 1; k <= 12; ++k) text += "/j/job" + std::to_string(k) + ".xyz\n";
-  spit(paldir("mrul.def"), text);
+  write_file(paldir("mrul.def"), text);
   read_mru();
   EXPECT_EQ(workspace.MRU[10], "/j/job10.xyz");
 }
@@ -305,7 +278,7 @@ TEST_F(SuiteTree, RecentJobsFileReadsAtMostTenRecords) {
 void put_map(const fs::path& file, int first_red) {
   std::string text = " 1 " + std::to_string(first_red) + " 0 0\n";
   for (int i = 2; i <= 16; ++i) text += std::to_string(i) + " 10 20 30\n";
-  spit(file, text);
+  write_file(file, text);
 }
 
 TEST_F(SuiteTree, ColourMapPaletteAndListing) {
@@ -331,7 +304,7 @@ TEST_F(SuiteTree, ColourMapPaletteAndListing) {
 
   // Listing: 48 list-directed records (17..48 still on the 0..255 scale), 48 of (I4,3F6.3),
   // 32 contour levels.
-  const std::vector<std::string> lst = lines_of(slurp(root_ / "work" / "RGB.LST"));
+  const std::vector<std::string> lst = read_lines(root_ / "work" / "RGB.LST");
   ASSERT_EQ(lst.size(), 128u);
   std::istringstream rec20(lst[19]);
   int i = 0;
@@ -423,14 +396,14 @@ TEST_F(SuiteTree, ElementList) {
 }
 
 TEST_F(SuiteTree, ElementColoursFromTheColourFile) {
-  spit(paldir("RASCOL.DEF"), "REM element colours\n"
-                             "\n"
-                             "C     3\n"
-                             "H   4\n"
-                             "Cl   9\n"
-                             "Cl  11\n"
-                             "N    99\n"
-                             "REMARK 7\n");
+  write_file(paldir("RASCOL.DEF"), "REM element colours\n"
+                                   "\n"
+                                   "C     3\n"
+                                   "H   4\n"
+                                   "Cl   9\n"
+                                   "Cl  11\n"
+                                   "N    99\n"
+                                   "REMARK 7\n");
   ElementList list;
   int count = 0;
   Arr1<Label, max_slots> labels;

@@ -5,6 +5,7 @@
 #include "core/notify.h"
 #include "core/update_check.h"
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <random>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -90,33 +89,20 @@ std::string http_ok(const std::string& body) {
 class UpdateCheck : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("update_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "vurnel" / "PALDIR");
-    old_root_ = host::root();
-    host::set_root(root_.string());
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
     ccpr_start_values();
     srot = Srot{};
     drawing = Drawing{};
     reset_notify();
     ASSERT_TRUE(set_job_name("water"));
   }
-  void TearDown() override {
-    host::change_folder(old_.string());
-    host::set_root(old_root_.string());
-    fs::remove_all(root_);
-  }
   void address(const std::string& url) {
     std::ofstream(root_ / "vurnel" / "PALDIR" / "update.def") << url << "\n";
   }
   void put(const std::string& name, const std::string& text) {
-    std::ofstream(root_ / "work" / name, std::ios::binary) << text;
+    test_support::write_file(root_ / "work" / name, text);
   }
-  fs::path root_, old_, old_root_;
+  const test_support::SuiteTree tree_{test_support::Colours::None};
+  const fs::path root_ = tree_.root;
 };
 
 }  // namespace
