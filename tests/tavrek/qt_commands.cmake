@@ -4,12 +4,8 @@
 # then methane built from an empty job through the semi-modeless Build Options dialog. The
 # program must end by itself each time with the picture and the job files written.
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_commands.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch
-     ${WORK}/job)
-file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
-     DESTINATION ${WORK}/root/vurnel/PALDIR)
-file(CREATE_LINK ${TAVREK} ${WORK}/root/vurnel/bin/tavrek SYMBOLIC)
+include(${CMAKE_CURRENT_LIST_DIR}/qt_tree.cmake)
+qt_suite_tree()
 # Heavy water, so that D2H in the build mode has something to change.
 file(WRITE ${WORK}/job/water.XYZ
      "     3 water\n"
@@ -18,17 +14,7 @@ file(WRITE ${WORK}/job/water.XYZ
      "     3  D2     0.000000   -0.763239   -0.477047    21     1\n")
 set(steps 40005@1500 close@1000 40004@1000 button:1@1000 40064@1000 button:1@1000 button:1@1000
           40003@2000 40077@1500 40056@1500 40020@1500)
-string(REPLACE ";" "," steps "${steps}")
-execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=${steps} KIT_LOG=${WORK}/transcript.txt
-          ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/water.XYZ
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 150)
-file(READ ${WORK}/transcript.txt transcript)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tavrek ended with ${rc}:\n${transcript}")
-endif()
+qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 150)
 foreach(want "file dialog \"Find the XYZ Input File\" -> cancel" "dialog 106 exit 1" "dialog 112 exit 1"
              "dialog 113 exit 1" "menu 30003" "toolbar 30103" "status 10 \"Build Idle\"")
   string(FIND "${transcript}" "${want}" at)
@@ -62,16 +48,8 @@ endif()
 # An empty job: the first event in the build mode opens the Build Options dialog, whose OK
 # builds the preset tetrahedral carbon with its four hydrogens.
 file(WRITE ${WORK}/job/empty.XYZ "     0 empty\n")
-execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40003@1500,40077@1500,button:1@1500,40056@2000,40020@1500
-          KIT_LOG=${WORK}/transcript2.txt ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/empty.XYZ
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 100)
-file(READ ${WORK}/transcript2.txt transcript)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tavrek ended with ${rc} on the empty job:\n${transcript}")
-endif()
+qt_run_tavrek(40003@1500,40077@1500,button:1@1500,40056@2000,40020@1500 ${WORK}/job/empty.XYZ
+              ${WORK}/transcript2.txt 100 " on the empty job")
 file(READ ${WORK}/job/empty.XYZ xyz)
 if(NOT transcript MATCHES "dialog 102 shown" OR NOT xyz MATCHES "^     5 ")
   message(FATAL_ERROR "no methane was built:\n${xyz}\n${transcript}")

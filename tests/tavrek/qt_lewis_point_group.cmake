@@ -4,12 +4,8 @@
 # formula weight from the menu, and leaves through Exit.
 #   cmake -DTAVREK=<program> -DSYMMOL=<program> -DTOBREL=<program> -DPELGO=<program>
 #         -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_lewis_point_group.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch
-     ${WORK}/job)
-file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
-     DESTINATION ${WORK}/root/vurnel/PALDIR)
-file(CREATE_LINK ${TAVREK} ${WORK}/root/vurnel/bin/tavrek SYMBOLIC)
+include(${CMAKE_CURRENT_LIST_DIR}/qt_tree.cmake)
+qt_suite_tree()
 file(CREATE_LINK ${SYMMOL} ${WORK}/root/vurnel/bin/symmol SYMBOLIC)
 file(CREATE_LINK ${TOBREL} ${WORK}/root/vurnel/bin/tobrel SYMBOLIC)
 # The viewer waits for its close box, which nobody clicks here: it runs under a time limit, with
@@ -21,16 +17,8 @@ file(WRITE ${WORK}/pelgo
 file(COPY ${WORK}/pelgo DESTINATION ${WORK}/root/vurnel/bin
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
-execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40031@1500,40029@4000,40081@2000,40044@7000,40020@2000
-          KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/tavrek ${WORK}/job/water.XYZ
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 100)
-file(READ ${WORK}/transcript.txt transcript)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tavrek ended with ${rc}:\n${transcript}")
-endif()
+qt_run_tavrek(40031@1500,40029@4000,40081@2000,40044@7000,40020@2000 ${WORK}/job/water.XYZ
+              ${WORK}/transcript.txt 100)
 if(NOT transcript MATCHES "status 7 \"C2v    \"")
   message(FATAL_ERROR "the point group was not shown in status part 7:\n${transcript}")
 endif()
