@@ -9,13 +9,12 @@
 #include "core/refresh.h"
 #include "core/scene.h"
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 namespace {
 
@@ -136,30 +135,11 @@ TEST(Successors, FirstRequestWins) {
 
 // A folder of its own with the suite's colour files, made current for the test.
 struct JobFolder {
-  fs::path dir, previous;
-  std::string previous_root;
-  JobFolder() {
-    previous = fs::current_path();
-    previous_root = host::root();
-    dir =
-        fs::temp_directory_path() / ("modeller-" + std::to_string(std::random_device{}()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir / "vurnel/PALDIR");
-    fs::create_directories(dir / "work");
-    for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-      fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                    dir / "vurnel/PALDIR" / f);
-    host::set_root(dir.string());
-    fs::current_path(dir / "work");
-    set_job_name("mol");
-  }
-  ~JobFolder() {
-    fs::current_path(previous);
-    host::set_root(previous_root);
-    fs::remove_all(dir);
-  }
+  const test_support::SuiteTree tree;
+  const fs::path dir = tree.root;
+  JobFolder() { set_job_name("mol"); }
   void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / "work" / name, std::ios::binary) << text;
+    test_support::write_file(dir / "work" / name, text);
   }
   bool has(const std::string& name) const { return fs::exists(dir / "work" / name); }
 };
