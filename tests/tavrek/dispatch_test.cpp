@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek/display_start.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,7 @@ protected:
     kit::Kit& k = kit::the();
     k.open_window(800, 600, "dispatch");
     if (!k.gl_bind(kit::main_window)) return false;
-    ccpr_start_values();
-    display = Display();
-    rotating = 0;
-    gl_init();
-    load_colour_map();
-    element_init();
-    mm3_tables();
+    start_display();
     set_job_name("water");
     EXPECT_EQ(ofile(), 1);
     srot.cont = 10;

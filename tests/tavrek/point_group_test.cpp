@@ -13,6 +13,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek/display_start.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,7 @@ protected:
     k.open_window(800, 600, "point group");
     k.status_parts({400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000});
     if (!k.gl_bind(kit::main_window)) return false;
-    ccpr_start_values();
-    display = Display();
-    rotating = 0;
-    gl_init();
-    load_colour_map();
-    element_init();
-    mm3_tables();
+    start_display();
     set_job_name(job);
     EXPECT_EQ(ofile(), 1) << ofile_problem();
     EXPECT_TRUE(open_job_log(false));
