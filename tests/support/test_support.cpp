@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <unistd.h>  // getpid
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ std::string test_name() {
 
 }  // namespace
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : owner_(getpid()) {
   std::random_device rd;
   const fs::path base = fs::temp_directory_path();
   const std::string name = test_name();
@@ -38,6 +39,7 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
+  if (getpid() != owner_) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
 }

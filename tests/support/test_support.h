@@ -29,6 +29,7 @@ public:
 
 private:
   std::filesystem::path path_;
+  int owner_;  // the process that made it: a forked child (a death test) leaves it alone
 };
 
 // A TempFolder made the current folder; the old current folder comes back at the end.
