@@ -4,68 +4,37 @@
 #include "core/jobfile.h"
 #include "core/notify.h"
 #include "platform/host/host.h"
+#include "tests/core/element_tables.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using test_support::read_file;
+using test_support::split_lines;
+using test_support::write_file;
 
 // A fresh model, settings and element table, and a job "water" in an empty folder of its own.
 class JobFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("jobfile_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder(dir_.string()));
     srot = Srot{};
     sdevic = Sdevic{};
     bonds = Bonds{};
     display = Display{};
     workspace = Workspace{};
-    ccpr_start_values();
-    element_init();
-    mm3_tables();
-    Label none = make_label("");
-    float v = 0;
-    arad(none, v, 2);
+    fill_element_tables();
     ASSERT_TRUE(set_job_name("water"));
     reset_notify();
   }
-  void TearDown() override {
-    host::change_folder(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path file(const std::string& name) const { return dir_ / name; }
+  fs::path file(const std::string& name) const { return folder_.path() / name; }
 
   // Water as the modeller holds it: O1 bonded to H1 and H2, MM3 types 6 and 21.
   static void put_water() {
@@ -86,8 +55,7 @@ protected:
     sdevic.CONN(2, conn_col::count) = sdevic.CONN(3, conn_col::count) = 1;
   }
 
-  fs::path dir_;
-  std::string old_;
+  test_support::CurrentFolder folder_;
 };
 
 const char* const water_bytes =
@@ -99,13 +67,13 @@ const char* const water_bytes =
 TEST_F(JobFile, WritesWaterByteForByte) {
   put_water();
   ASSERT_TRUE(wfile());
-  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+  EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
   // The sample job that scripts/run starts on is in the same format.
-  EXPECT_EQ(slurp(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"), water_bytes);
+  EXPECT_EQ(read_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"), water_bytes);
 }
 
 TEST_F(JobFile, ReadsWaterBackIntoTheSameRecords) {
-  spit(file("water.XYZ"), water_bytes);
+  write_file(file("water.XYZ"), water_bytes);
   ccpr[ccpr_word::total_charge] = 5.0f;
   ASSERT_EQ(ofile(), 1);
   EXPECT_EQ(srot.NATOMS, 3);
@@ -123,7 +91,7 @@ TEST_F(JobFile, ReadsWaterBackIntoTheSameRecords) {
   EXPECT_FLOAT_EQ(srot.REC(origin_slot + 2, 2), 1.05f * 0.763239f);
   EXPECT_FLOAT_EQ(srot.REC(origin_slot + 1, 1), 0.0f);
   ASSERT_TRUE(wfile());
-  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+  EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
 }
 
 // n atom lines of a simple chain, in the writer's layout.
@@ -175,7 +143,7 @@ TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    spit(file("water.XYZ"), c.text);
+    write_file(file("water.XYZ"), c.text);
     ccpr[ccpr_word::total_charge] = 7.0f;
     ccpr[ccpr_word::multiplicity] = 9.0f;
     EXPECT_EQ(ofile(), c.result);
@@ -192,7 +160,7 @@ TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
 // Coordinates read as F11.6 and F12.6 do: blanks inside are ignored, a blank field is zero and a
 // number without a point has six decimals. A line of any length is read whole.
 TEST_F(JobFile, ReadsFieldsByTheirEditDescriptorsAndLongLines) {
-  spit(file("water.XYZ"), "     2 water\n"
+  write_file(file("water.XYZ"), "     2 water\n"
                           "     1  C1     1 .5      -1500000                 6     2\n"
                           "     2  H1  " +
                               std::string(300000, ' ') + "\n");
@@ -207,11 +175,11 @@ TEST_F(JobFile, ReadsFieldsByTheirEditDescriptorsAndLongLines) {
 }
 
 TEST_F(JobFile, TellsWhyAndHowManyAtomsWereDropped) {
-  spit(file("water.XYZ"), "  2600 big\n" + atom_lines(2600));
+  write_file(file("water.XYZ"), "  2600 big\n" + atom_lines(2600));
   ASSERT_EQ(ofile(), 1);
   EXPECT_NE(last_message().find("2600 atoms, at most 2500"), std::string::npos);
   EXPECT_EQ(display.large, 1);
-  spit(file("water.XYZ"), "     5 short\n" + atom_lines(4));
+  write_file(file("water.XYZ"), "     5 short\n" + atom_lines(4));
   ASSERT_EQ(ofile(), 0);
   EXPECT_EQ(ofile_problem(), "water.XYZ line 5: the file ends after 4 of 5 atoms");
 }
@@ -223,16 +191,16 @@ TEST_F(JobFile, MissingFileGivesTwo) {
 }
 
 TEST_F(JobFile, FindsTheFileWithoutRegardToCase) {
-  spit(file("WATER.xyz"), water_bytes);
+  write_file(file("WATER.xyz"), water_bytes);
   EXPECT_EQ(ofile(), 1);
   put_water();
   ASSERT_TRUE(wfile());
-  EXPECT_EQ(slurp(file("WATER.xyz")), water_bytes);
+  EXPECT_EQ(read_file(file("WATER.xyz")), water_bytes);
   EXPECT_FALSE(fs::exists(file("water.XYZ")));
 }
 
 TEST_F(JobFile, BoxPointsAreAtomsAndCorners) {
-  spit(file("water.XYZ"), "     3 box\n"
+  write_file(file("water.XYZ"), "     3 box\n"
                           "     1  BX3    1.000000    2.000000    3.000000   999\n"
                           "     2  BX9    4.000000    5.000000    6.000000   999\n"
                           "     3  cl1    0.000000    0.000000    0.000000    12\n");
@@ -248,7 +216,7 @@ TEST_F(JobFile, BoxPointsAreAtomsAndCorners) {
 }
 
 TEST_F(JobFile, NeighbourSlotsHaveNoHoles) {
-  spit(file("water.XYZ"),
+  write_file(file("water.XYZ"),
        "     3 water\n"
        "     1  O1     0.000000    0.000000    0.119262     6  5000     2     3\n"
        "     2  H1     0.000000    0.763239   -0.477047    21     1     x     3\n"
@@ -278,7 +246,7 @@ TEST_F(JobFile, KeepsEightNeighboursAndIgnoresMore) {
                   5, 1);
     text += buf;
   }
-  spit(file("water.XYZ"), text);
+  write_file(file("water.XYZ"), text);
   ASSERT_EQ(ofile(), 1);
   EXPECT_EQ(sdevic.CONN(1, conn_col::count), 8);
   EXPECT_EQ(neighbour(1, 8), 9);
@@ -287,7 +255,7 @@ TEST_F(JobFile, KeepsEightNeighboursAndIgnoresMore) {
   EXPECT_NE(last_message().find("more than 8 neighbours"), std::string::npos);
   // Eight neighbours are written as nine integers after column 47 and read back whole.
   ASSERT_TRUE(wfile());
-  const auto lines = lines_of(slurp(file("water.XYZ")));
+  const auto lines = split_lines(read_file(file("water.XYZ")));
   EXPECT_EQ(lines[1].size(), 47u + 9u * 6u);
   EXPECT_EQ(lines[2], "     2  H      2.000000    0.000000    0.000000     5     1");
   ASSERT_EQ(ofile(), 1);
@@ -301,14 +269,14 @@ TEST_F(JobFile, OneAtomWithoutNeighboursHasTheTypeOnly) {
   ccpr[ccpr_word::total_charge] = -0.5f;  // halves round away from zero
   ccpr[ccpr_word::multiplicity] = 3.0f;
   ASSERT_TRUE(wfile());
-  EXPECT_EQ(slurp(file("water.XYZ")), "     1 water chamul  -1   3\n"
+  EXPECT_EQ(read_file(file("water.XYZ")), "     1 water chamul  -1   3\n"
                                       "     1  Ar1    0.000000    0.000000    0.000000    53\n");
 }
 
 // Tinker's own file: three-character labels in columns 9-11 and x in columns 12-23.
 TEST_F(JobFile, TinkerFileReadsAndWritesBackItsAtomFields) {
-  const std::string tinker = slurp(fs::path(DATA_DIR) / "chlorooctanol_tinker.xyz");
-  spit(file("water.XYZ"), tinker);
+  const std::string tinker = read_file(fs::path(DATA_DIR) / "chlorooctanol_tinker.xyz");
+  write_file(file("water.XYZ"), tinker);
   ASSERT_EQ(ofile(), 1);
   EXPECT_EQ(srot.NATOMS, 27);
   EXPECT_EQ(srot.NBONDS, 26);
@@ -316,8 +284,8 @@ TEST_F(JobFile, TinkerFileReadsAndWritesBackItsAtomFields) {
   EXPECT_EQ(sdevic.CONN(27, conn_col::type), 21);
   EXPECT_FLOAT_EQ(srot.REC(9, 1), -1.475186f);
   ASSERT_TRUE(wfile());
-  const auto in = lines_of(tinker);
-  const auto out = lines_of(slurp(file("water.XYZ")));
+  const auto in = split_lines(tinker);
+  const auto out = split_lines(read_file(file("water.XYZ")));
   ASSERT_EQ(out.size(), in.size());
   EXPECT_EQ(out[0], "    27 water chamul   0   1");
   for (size_t k = 1; k < in.size(); ++k) EXPECT_EQ(out[k], in[k]) << "atom line " << k;
@@ -325,15 +293,15 @@ TEST_F(JobFile, TinkerFileReadsAndWritesBackItsAtomFields) {
 
 TEST_F(JobFile, UnreadableFileIsNeverReplaced) {
   const std::string bad = "     5 short\n" + atom_lines(4);
-  spit(file("water.XYZ"), bad);
+  write_file(file("water.XYZ"), bad);
   ASSERT_EQ(ofile(), 0);
   EXPECT_TRUE(job_unreadable());
   put_water();
   EXPECT_FALSE(wfile());
-  EXPECT_EQ(slurp(file("water.XYZ")), bad);
+  EXPECT_EQ(read_file(file("water.XYZ")), bad);
   EXPECT_NE(last_message().find("could not be read"), std::string::npos);
   // Once the file reads, it may be saved again.
-  spit(file("water.XYZ"), water_bytes);
+  write_file(file("water.XYZ"), water_bytes);
   ASSERT_EQ(ofile(), 1);
   EXPECT_FALSE(job_unreadable());
   EXPECT_TRUE(wfile());
@@ -359,27 +327,27 @@ TEST_F(JobFile, RefusesCoordinatesThatDoNotFit) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.coord) + " " + std::to_string(c.value));
-    spit(file("water.XYZ"), water_bytes);
+    write_file(file("water.XYZ"), water_bytes);
     put_water();
     srot.REC(2, c.coord) = c.value;
     reset_notify();
     EXPECT_EQ(wfile(), c.fits);
     if (!c.fits) {
-      EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+      EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
       EXPECT_NE(last_message().find("does not fit"), std::string::npos);
     } else {
-      EXPECT_EQ(slurp(file("water.XYZ")).find('*'), std::string::npos);
+      EXPECT_EQ(read_file(file("water.XYZ")).find('*'), std::string::npos);
     }
   }
 }
 
 TEST_F(JobFile, FailedWriteLeavesTheOldFile) {
-  spit(file("water.XYZ"), water_bytes);
+  write_file(file("water.XYZ"), water_bytes);
   fs::create_directory(file("water.XYZ.tmp"));  // the temporary file cannot be made
   put_water();
   srot.REC(1, 1) = 1.0f;
   EXPECT_FALSE(wfile());
-  EXPECT_EQ(slurp(file("water.XYZ")), water_bytes);
+  EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
   EXPECT_FALSE(last_message().empty());
 }
 

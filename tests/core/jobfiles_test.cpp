@@ -10,12 +10,12 @@
 #include "core/units.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tests/core/element_tables.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,55 +24,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test_support::read_file;
+using test_support::write_file;
 
 // A suite root of its own with the job "water" in <root>/work, the current folder.
 class JobFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("jobfiles_" + std::string(info->name()) + "_" +
-                                         std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "vurnel" / "PALDIR");
-    old_root_ = host::root();
-    host::set_root(root_.string());
-    old_ = host::current_folder();
-    ASSERT_TRUE(host::change_folder((root_ / "work").string()));
     srot = Srot{};
     sdevic = Sdevic{};
     bonds = Bonds{};
     workspace = Workspace{};
     marked_bonds = MarkedBonds{};
-    ccpr_start_values();
-    element_init();
-    mm3_tables();
-    Label none = make_label("");
-    float v = 0;
-    arad(none, v, 2);
+    fill_element_tables();
     rot.drive = 'c';
     ASSERT_TRUE(set_job_name("water"));
     reset_notify();
   }
-  void TearDown() override {
-    close_job_log();
-    host::change_folder(old_.string());
-    host::set_root(old_root_.string());
-    fs::remove_all(root_);
-  }
-  fs::path work(const std::string& name) const { return root_ / "work" / name; }
+  void TearDown() override { close_job_log(); }
+  fs::path work(const std::string& name) const { return tree_.work / name; }
 
-  fs::path root_, old_, old_root_;
+  test_support::SuiteTree tree_{test_support::Colours::None};
+  const fs::path& root_ = tree_.root;
 };
 
 // Atom i with its label, coordinates, radius, MM3 type and neighbours.
@@ -105,7 +78,7 @@ TEST_F(JobFolder, InsSymmolAndTobrelFiles) {
   wfile_companions();
   // The radius column is 0.05 times the radius in single precision: 0.05f * 0.31f prints 0.016
   // where the double product would print 0.015.
-  EXPECT_EQ(slurp(work("water.INS")), "TITL  water\n"
+  EXPECT_EQ(read_file(work("water.INS")), "TITL  water\n"
                                       "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
                                       "LATT -1\n"
                                       "SFAC  C   H   O   Cn\n"
@@ -115,13 +88,13 @@ TEST_F(JobFolder, InsSymmolAndTobrelFiles) {
                                       "O1    1    -0.3000   0.9000   0.0000 11.0   0.033\n"
                                       "CEN   1     0.0000   0.0000   0.5000 11.0   0.000\n"
                                       "HKLF 4\n");
-  EXPECT_EQ(slurp(work("SYMMOL.INP")), "  1.  1.  1.  90.  90.  90.\n"
+  EXPECT_EQ(read_file(work("SYMMOL.INP")), "  1.  1.  1.  90.  90.  90.\n"
                                        " 1 1 .300000 .300000\n"
                                        "C1   1  0.00000  0.00000  0.00000\n"
                                        "H1   1  1.09000  0.00000  0.00000\n"
                                        "O1   1 -0.30000  0.90000  0.00000\n"
                                        "Cn1  1  0.00000  0.00000  0.50000\n");
-  EXPECT_EQ(slurp(work("tobrel.lst")), "C1      0.0000    0.0000    0.0000\n"
+  EXPECT_EQ(read_file(work("tobrel.lst")), "C1      0.0000    0.0000    0.0000\n"
                                        "H1      1.0900    0.0000    0.0000\n"
                                        "O1     -0.3000    0.9000    0.0000\n"
                                        "Cn1     0.0000    0.0000    0.5000\n"
@@ -133,20 +106,20 @@ TEST_F(JobFolder, InsSymmolAndTobrelFiles) {
 }
 
 TEST_F(JobFolder, SmallModels) {
-  spit(work("SYMMOL.INP"), "old input\n");
+  write_file(work("SYMMOL.INP"), "old input\n");
   put_atom(1, "O1", 0.0f, 0.0f, 0.0f, 0.66f, 6, {2});
   put_atom(2, "H1", 0.96f, 0.0f, 0.0f, 0.31f, 21, {1});
   wfile_companions();
   // Two atoms: no point list for the flatness program and the old SYMMOL input stays.
-  EXPECT_EQ(slurp(work("tobrel.lst")), "A1      1.0000    0.0000    0.0000\n"
+  EXPECT_EQ(read_file(work("tobrel.lst")), "A1      1.0000    0.0000    0.0000\n"
                                        "B1      0.0000    1.0000    0.0000\n"
                                        "C1      0.0000    0.0000    1.0000\n");
-  EXPECT_EQ(slurp(work("SYMMOL.INP")), "old input\n");
+  EXPECT_EQ(read_file(work("SYMMOL.INP")), "old input\n");
   EXPECT_TRUE(fs::exists(work("water.INS")));
 
   // One atom leaves no SHELX-style file, and the shut-down copy leaves no stale one either.
   copy_ins_to_agl();
-  EXPECT_EQ(slurp(work("water.AGL")), slurp(work("water.INS")));
+  EXPECT_EQ(read_file(work("water.AGL")), read_file(work("water.INS")));
   srot.NATOMS = 1;
   sdevic.CONN(1, conn_col::count) = 0;
   wfile_companions();
@@ -157,7 +130,7 @@ TEST_F(JobFolder, SmallModels) {
   // No atoms: titles and fixed lines only.
   srot.NATOMS = 0;
   wfile_companions();
-  EXPECT_EQ(slurp(work("water.INS")),
+  EXPECT_EQ(read_file(work("water.INS")),
             "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nSFAC\nFVAR\nHKLF 4\n");
 }
 
@@ -165,12 +138,12 @@ TEST_F(JobFolder, KeyFileIsWrittenOnceAndNeverReplaced) {
   put_four_atoms();
   ASSERT_TRUE(wfile());
   const std::string mm3 = (root_ / "tovb" / "mm3").string();
-  EXPECT_EQ(slurp(work("water.KEY")), "parameters " + mm3 + "\n#verbose\n");
+  EXPECT_EQ(read_file(work("water.KEY")), "parameters " + mm3 + "\n#verbose\n");
 
-  spit(work("water.KEY"), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
+  write_file(work("water.KEY"), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
   ASSERT_TRUE(wfile());
   ASSERT_TRUE(wfile());
-  EXPECT_EQ(slurp(work("water.KEY")), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
+  EXPECT_EQ(read_file(work("water.KEY")), "parameters /elsewhere/mm3\nCHARGE -1 0.5\n");
 }
 
 // A job name that looks like a drive ("c:x") still names files of the current folder.
@@ -193,7 +166,7 @@ TEST_F(JobFolder, MovieFrameRelabelsTheAtoms) {
   winsf("0012");
   const char* want[] = {"C1  ", "C2  ", "H1  ", "O1  ", "Cl2 ", "N3  "};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(label_text(srot.LABEL[i]), want[i - 1]) << i;
-  EXPECT_EQ(slurp(work("MV012.INS")), "TITL  0012\n"
+  EXPECT_EQ(read_file(work("MV012.INS")), "TITL  0012\n"
                                       "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
                                       "LATT -1\n"
                                       "FVAR\n"
@@ -213,7 +186,7 @@ TEST_F(JobFolder, MovieFrameKeepsBoxPointsCentresAndDummies) {
   // They take no number either: the oxygen is the first of the shared counter.
   const char* want[] = {"C1  ", "BX3 ", "H1  ", "CEN1", "Dum2", "O1  "};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(label_text(srot.LABEL[i]), want[i - 1]) << i;
-  const std::string frame = slurp(work("MV001.INS"));
+  const std::string frame = read_file(work("MV001.INS"));
   EXPECT_NE(frame.find("\nBX3   1  "), std::string::npos);
   EXPECT_NE(frame.find("\nCEN1  1  "), std::string::npos);
   EXPECT_NE(frame.find("\nDum2  1  "), std::string::npos);
@@ -240,7 +213,7 @@ TEST_F(JobFolder, Wfile2DropsTheMarkedBondsAndKeepsTheOthers) {
   workspace.marked_bond_count = 1;
   wfile2(3);
   EXPECT_EQ(workspace.marked_bond_count, 0);
-  std::istringstream xyz(slurp(work("waterYP.XYZ")));
+  std::istringstream xyz(read_file(work("waterYP.XYZ")));
   std::string line;
   std::getline(xyz, line);
   EXPECT_EQ(line, "     4  waterYP");
@@ -249,7 +222,7 @@ TEST_F(JobFolder, Wfile2DropsTheMarkedBondsAndKeepsTheOthers) {
   std::getline(xyz, line);
   std::getline(xyz, line);
   EXPECT_EQ(line.substr(47), "     5");
-  EXPECT_EQ(slurp(work("waterYP.INS")).substr(0, 14), "TITL  waterYP\n");
+  EXPECT_EQ(read_file(work("waterYP.INS")).substr(0, 14), "TITL  waterYP\n");
 }
 
 TEST_F(JobFolder, JobLogIsCreatedAndAppendedAtAReturnStart) {
@@ -259,25 +232,25 @@ TEST_F(JobFolder, JobLogIsCreatedAndAppendedAtAReturnStart) {
   ASSERT_TRUE(open_job_log(true));
   job_log().write(" after return");
   close_job_log();
-  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n measured\n after return\n");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n measured\n after return\n");
 
   // A log whose last record lacks its line end gets one before the next record.
-  spit(work("water.GEO"), " Tavrek water\n cut");
+  write_file(work("water.GEO"), " Tavrek water\n cut");
   ASSERT_TRUE(open_job_log(true));
   job_log().write(" next");
   close_job_log();
-  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n cut\n next\n");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n cut\n next\n");
 
   // A return start without a log starts one.
   fs::remove(work("water.GEO"));
   ASSERT_TRUE(open_job_log(true));
   close_job_log();
-  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n");
 
   // An ordinary start replaces it.
   ASSERT_TRUE(open_job_log(false));
   close_job_log();
-  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n");
 }
 
 TEST_F(JobFolder, BondListAndAtomTypeList) {
@@ -287,7 +260,7 @@ TEST_F(JobFolder, BondListAndAtomTypeList) {
   put_atom(4, "H3", 0.0f, 0.0f, 1.0f, 0.31f, 5, {2});
   lbond();
   write_bgl();
-  std::istringstream bgl(slurp(work("water.BGL")));
+  std::istringstream bgl(read_file(work("water.BGL")));
   std::vector<std::pair<int, int>> pairs;
   for (std::string line; std::getline(bgl, line);) {
     EXPECT_EQ(line.front(), ' ');  // list-directed records begin with a blank
@@ -300,12 +273,12 @@ TEST_F(JobFolder, BondListAndAtomTypeList) {
 
   srot.NATOMS = 2;
   write_aty();
-  EXPECT_EQ(slurp(work("water_aty.lst")), "Atom type list\nC1           1\nH1           5\n");
+  EXPECT_EQ(read_file(work("water_aty.lst")), "Atom type list\nC1           1\nH1           5\n");
 
   srot.NATOMS = 0;
   srot.NBONDS = 0;
   write_bgl();
-  EXPECT_EQ(slurp(work("water.BGL")), "");
+  EXPECT_EQ(read_file(work("water.BGL")), "");
 }
 
 // Water in the current job: O1 at the origin, largest x 0.96, with a charges log.
@@ -327,13 +300,13 @@ const char* const other_water =
 TEST_F(JobFolder, MergeTwoWatersWithChargesAndKeyLines) {
   put_current_water();
   ASSERT_TRUE(wfile());
-  spit(work("water_chg.log"),
+  write_file(work("water_chg.log"),
        "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n");
-  spit(work("water.KEY"), "parameters /suite/tovb/mm3\n#verbose\n");
-  spit(root_ / "lib" / "other.XYZ", other_water);
-  spit(root_ / "lib" / "other_chg.log",
+  write_file(work("water.KEY"), "parameters /suite/tovb/mm3\n#verbose\n");
+  write_file(root_ / "lib" / "other.XYZ", other_water);
+  write_file(root_ / "lib" / "other_chg.log",
        "#MOP atom charges\nO1       -0.8000\nH1        0.4000\nH2        0.4000\n");
-  spit(root_ / "lib" / "other.key",
+  write_file(root_ / "lib" / "other.key",
        "parameters c:\\tovb\\mm3\ncharge -1 -0.8\ncharge 5 -0.25\nx\n\tverbose\n");
 
   ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
@@ -349,36 +322,36 @@ TEST_F(JobFolder, MergeTwoWatersWithChargesAndKeyLines) {
   EXPECT_EQ(srot.NBONDS, 4);
   EXPECT_EQ(ccpr[ccpr_word::total_charge], 1.0f);
   EXPECT_EQ(ccpr[ccpr_word::multiplicity], 2.0f);
-  EXPECT_EQ(slurp(work("water.XYZ")).substr(0, 6), "     6");
+  EXPECT_EQ(read_file(work("water.XYZ")).substr(0, 6), "     6");
 
-  EXPECT_EQ(slurp(work("water_chg.log")),
+  EXPECT_EQ(read_file(work("water_chg.log")),
             "#MOP atom charges\nO1       -0.6600\nH1        0.3300\nH2        0.3300\n"
             "O1       -0.8000\nH1        0.4000\nH2        0.4000\n");
   // The atom charge -1 becomes atom 4; the type charge 5 stays; parameters and short lines go.
-  EXPECT_EQ(slurp(work("water.KEY")), "parameters /suite/tovb/mm3\n#verbose\n"
+  EXPECT_EQ(read_file(work("water.KEY")), "parameters /suite/tovb/mm3\n#verbose\n"
                                       "CHARGE    -4   -0.8000\nCHARGE 5 -0.25\n VERBOSE\n");
 }
 
 TEST_F(JobFolder, MergeRecordsThePathInTheJobLog) {
   ASSERT_TRUE(open_job_log(false));
-  spit(root_ / "lib" / "other.XYZ", other_water);
+  write_file(root_ / "lib" / "other.XYZ", other_water);
   const std::string path = (root_ / "lib" / "other.XYZ").string();
   ASSERT_TRUE(merge_job(path));
   close_job_log();
-  EXPECT_EQ(slurp(work("water.GEO")), " Tavrek water\n " + path + "\n Loaded\n");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n " + path + "\n Loaded\n");
 }
 
 TEST_F(JobFolder, MergeIntoAnEmptyModelTakesTheOtherKeyFile) {
-  spit(work("water.KEY"), "parameters old\n");
-  spit(work("water_chg.log"), "#MOP atom charges\n");
-  spit(root_ / "lib" / "other.XYZ", other_water);
-  spit(root_ / "lib" / "other.key", "parameters x\nCHARGE -1 -0.8\n");
-  spit(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
+  write_file(work("water.KEY"), "parameters old\n");
+  write_file(work("water_chg.log"), "#MOP atom charges\n");
+  write_file(root_ / "lib" / "other.XYZ", other_water);
+  write_file(root_ / "lib" / "other.key", "parameters x\nCHARGE -1 -0.8\n");
+  write_file(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
   ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
   EXPECT_EQ(srot.NATOMS, 3);
   EXPECT_FLOAT_EQ(srot.REC(3, rec_col::x), 0.0f);  // smallest x moved to the empty model's axis end
-  EXPECT_EQ(slurp(work("water.KEY")), "parameters x\nCHARGE -1 -0.8\n");
-  EXPECT_EQ(slurp(work("water_chg.log")), "#MOP atom charges\n");
+  EXPECT_EQ(read_file(work("water.KEY")), "parameters x\nCHARGE -1 -0.8\n");
+  EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\n");
 }
 
 TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
@@ -399,44 +372,44 @@ TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
     sdevic = Sdevic{};
     put_current_water();
     ASSERT_TRUE(wfile());
-    spit(work("water_chg.log"), "#MOP atom charges\nO1       -0.6600\n");
-    spit(work("water.KEY"), "parameters p\n");
-    const std::string xyz = slurp(work("water.XYZ"));
+    write_file(work("water_chg.log"), "#MOP atom charges\nO1       -0.6600\n");
+    write_file(work("water.KEY"), "parameters p\n");
+    const std::string xyz = read_file(work("water.XYZ"));
     fs::remove_all(root_ / "lib");
-    if (c.text) spit(root_ / "lib" / "other.XYZ", c.text);
-    spit(root_ / "lib" / "other.key", "CHARGE -1 -0.8\n");
-    spit(root_ / "lib" / "other_chg.log", "#\nO1       -0.8000\n");
+    if (c.text) write_file(root_ / "lib" / "other.XYZ", c.text);
+    write_file(root_ / "lib" / "other.key", "CHARGE -1 -0.8\n");
+    write_file(root_ / "lib" / "other_chg.log", "#\nO1       -0.8000\n");
     reset_notify();
 
     EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
     EXPECT_EQ(srot.NATOMS, 3);
     EXPECT_EQ(sdevic.CONN(1, conn_col::count), 2);
-    EXPECT_EQ(slurp(work("water.XYZ")), xyz);
-    EXPECT_EQ(slurp(work("water.KEY")), "parameters p\n");
-    EXPECT_EQ(slurp(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
+    EXPECT_EQ(read_file(work("water.XYZ")), xyz);
+    EXPECT_EQ(read_file(work("water.KEY")), "parameters p\n");
+    EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
     EXPECT_EQ(message_count(), 1);
   }
 }
 
 TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
-  spit(work("water.KEY"), "parameters mine\n");
-  spit(root_ / "lib" / "other.XYZ",
+  write_file(work("water.KEY"), "parameters mine\n");
+  write_file(root_ / "lib" / "other.XYZ",
        "     1  other\n     1  O1     0.0000x0    0.000000    0.000000\n");
-  spit(root_ / "lib" / "other.key", "parameters theirs\n");
+  write_file(root_ / "lib" / "other.key", "parameters theirs\n");
   EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
   EXPECT_EQ(srot.NATOMS, 0);
-  EXPECT_EQ(slurp(work("water.KEY")), "parameters mine\n");
+  EXPECT_EQ(read_file(work("water.KEY")), "parameters mine\n");
 }
 
 TEST_F(JobFolder, MergeCommandKeepsTheWorkingFolder) {
   const fs::path script = root_ / "merge_script.txt";
-  spit(script, "file " + (root_ / "lib" / "other.XYZ").string() + "\nfile cancel\n");
+  write_file(script, "file " + (root_ / "lib" / "other.XYZ").string() + "\nfile cancel\n");
   static char arg0[] = "core_tests";
   static char* argv0[] = {arg0, nullptr};
   kit::init_script(1, argv0, script.string(), (root_ / "merge_script.log").string());
   put_current_water();
   ASSERT_TRUE(wfile());
-  spit(root_ / "lib" / "other.XYZ", other_water);
+  write_file(root_ / "lib" / "other.XYZ", other_water);
   ccpr[ccpr_word::merge_flag] = 1.0f;
   filename = (root_ / "lib").string();
 
@@ -445,7 +418,7 @@ TEST_F(JobFolder, MergeCommandKeepsTheWorkingFolder) {
   EXPECT_EQ(ccpr[ccpr_word::merge_flag], 0.0f);
   EXPECT_EQ(filename, (root_ / "lib").string());
   EXPECT_EQ(host::current_folder(), (root_ / "work").string());
-  EXPECT_EQ(slurp(work("water.XYZ")).substr(0, 6), "     6");
+  EXPECT_EQ(read_file(work("water.XYZ")).substr(0, 6), "     6");
 
   ofile2();  // cancelled
   EXPECT_EQ(srot.NATOMS, 6);
