@@ -43,8 +43,8 @@ bool window_framebuffer() {
 // Ambient and diffuse follow the current colour (colour material), so only the highlight is set
 // here; a material call for a tracked property would paint every atom in that one colour.
 void sphere_material() {
-  const GLfloat spec[] = {1, 1, 1, 0};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+  const GLfloat specular[] = {1, 1, 1, 0};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
 }
 

@@ -183,7 +183,7 @@ public:
   QtKit(int& argc, char** argv) : app_(argc, argv) {
     if (const char* log_path = std::getenv("KIT_LOG"); log_path && *log_path)
       log_.open(log_path, std::ios::out | std::ios::trunc);
-    if (const char* spec = std::getenv("KIT_TEST_MENU")) test_menu_ = spec;
+    if (const char* steps = std::getenv("KIT_TEST_MENU")) test_menu_ = steps;
     QSurfaceFormat fmt;
     fmt.setDepthBufferSize(24);
     fmt.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
