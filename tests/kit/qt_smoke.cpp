@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
   glClearColor(0, 0, 0.5f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   k.gl_swap();
-  // Item 40001 is chosen 1.5 s after the window shows, during this run, and must not arrive
-  // afterwards; the screen taken at its end must show the frame.
+  // Item 40001 is chosen during this run and must not arrive afterwards; the screen taken at its
+  // end must show the frame.
   std::string shot = host::current_folder() + "/kit_qt_smoke_screen.png";
   host::RunOptions wait;
-  k.run({"sh", "-c", "sleep 3; import -window root \"$0\"", shot}, wait);
+  k.run({"sh", "-c", "sleep 1.5; import -window root \"$0\"", shot}, wait);
   host::RunOptions to_file;
   to_file.stdout_file = shot + ".txt";
   k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);

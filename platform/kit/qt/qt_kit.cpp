@@ -758,8 +758,9 @@ public:
   // menu item 40001 300 ms after the window first shows, then 1 s later presses push button 1 of
   // the modal dialog (waiting for one to open), then 500 ms later triggers item 40002. Each
   // delay counts from the step before; a last item step repeats every second. An item that is
-  // in no menu is clicked on the toolbar, as is "tool:40031" always. "box:N" answers a message
-  // box; "close" closes the dialog shown last by its close box once the program waits for input.
+  // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
+  // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
+  // shown last by its close box once the program waits for input.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -776,6 +777,17 @@ public:
     QTimer::singleShot(delay, [this, what = what] { run_hook_step(what); });
   }
   void run_hook_step(const QString& what) {
+    if (what.startsWith("run:")) {
+      // Made while a child program runs (and its input is dropped), whenever that comes.
+      if (!discarding_) {
+        QTimer::singleShot(50, [this, what] { run_hook_step(what); });
+        return;
+      }
+      next_hook_step();
+      if (auto it = menu_actions_.find(what.mid(4).toInt()); it != menu_actions_.end())
+        it->second->trigger();
+      return;
+    }
     if (what.startsWith("box:")) {
       // Answers the open message box: 1 Yes or OK, 2 No, 0 Cancel.
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
