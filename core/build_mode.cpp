@@ -163,6 +163,18 @@ Pick read_pick(int& atom, bool escape_aborts, bool right_aborts) {
 
 bool hydrogen(int atom) { return is_hydrogen(srot.LABEL[atom]); }
 
+// Picks until an atom that `accept` takes; 0 when the pick was aborted.
+template <class Accept>
+int pick_until(bool escape_aborts, bool right_aborts, Accept accept) {
+  int atom = 0;
+  for (;;) {
+    const Pick p = read_pick(atom, escape_aborts, right_aborts);
+    if (p == Pick::Abort) return 0;
+    if (p == Pick::Atom && accept(atom)) return atom;
+  }
+}
+bool any_atom(int) { return true; }
+
 void aborted() {
   K().status(9, " ");
   clear_marked_atoms();
@@ -178,27 +190,21 @@ void mark(int k, int atom) {
 
 void mk_bond_command() {
   K().status(9, "Pick 2 Hs");
-  int h1 = 0, h2 = 0, atom = 0;
-  while (h1 == 0) {
-    const Pick p = read_pick(atom, true, true);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom && hydrogen(atom)) h1 = atom;
-  }
+  const int h1 = pick_until(true, true, hydrogen);
+  if (h1 == 0) return aborted();
   K().status(9, textio::fmt("(A4)", {label_text(srot.LABEL[h1])}));
   mark(1, h1);
   draw();
   const int p1 = sdevic.CONN(h1, conn_col::count) > 0 ? neighbour(h1, 1) : 0;
   K().status(10, "Pick 2nd H");
-  while (h2 == 0) {
-    const Pick p = read_pick(atom, true, true);
-    if (p == Pick::Abort) {
-      K().status(10, "Build Idle");
-      return aborted();
-    }
-    // A hydrogen of the same atom gives no bond; it is passed over.
-    if (p == Pick::Atom && atom != h1 && hydrogen(atom) &&
-        (sdevic.CONN(atom, conn_col::count) == 0 || neighbour(atom, 1) != p1))
-      h2 = atom;
+  // A hydrogen of the same atom gives no bond; it is passed over.
+  const int h2 = pick_until(true, true, [&](int atom) {
+    return atom != h1 && hydrogen(atom) &&
+           (sdevic.CONN(atom, conn_col::count) == 0 || neighbour(atom, 1) != p1);
+  });
+  if (h2 == 0) {
+    K().status(10, "Build Idle");
+    return aborted();
   }
   K().status(9, textio::fmt("(A4)", {label_text(srot.LABEL[h2])}));
   mark(2, h2);
@@ -210,19 +216,12 @@ void mk_bond_command() {
 
 void del_bond_command() {
   K().status(9, "Pick 2 Non-H Atoms");
-  int a = 0, b = 0, atom = 0;
-  while (a == 0) {
-    const Pick p = read_pick(atom, true, true);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom && !hydrogen(atom)) a = atom;
-  }
+  const int a = pick_until(true, true, [](int atom) { return !hydrogen(atom); });
+  if (a == 0) return aborted();
   K().status(9, textio::fmt("(A4)", {label_text(srot.LABEL[a])}));
   pick_marker(a);
-  while (b == 0) {
-    const Pick p = read_pick(atom, true, true);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom && atom != a && !hydrogen(atom)) b = atom;
-  }
+  const int b = pick_until(true, true, [a](int atom) { return atom != a && !hydrogen(atom); });
+  if (b == 0) return aborted();
   K().status(9, " ");
   pick_marker(b);
   if (del_bond(a, b))
@@ -237,20 +236,13 @@ void mk_conn_command() {
     return;
   }
   K().status(9, "Pick 2 Atoms");
-  int first = 0, second = 0, atom = 0;
   // Neither Escape nor the right button leaves: two atoms are picked, or the close box ends it.
-  while (first == 0) {
-    const Pick p = read_pick(atom, false, false);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom) first = atom;
-  }
+  const int first = pick_until(false, false, any_atom);
+  if (first == 0) return aborted();
   K().status(9, trimmed(srot.LABEL[first]) + " 1");
   pick_marker(first);
-  while (second == 0) {
-    const Pick p = read_pick(atom, false, false);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom && atom != first) second = atom;
-  }
+  const int second = pick_until(false, false, [first](int atom) { return atom != first; });
+  if (second == 0) return aborted();
   K().status(9, trimmed(srot.LABEL[second]) + " 2");
   pick_marker(second);
   mk_conn(first, second);
@@ -259,12 +251,8 @@ void mk_conn_command() {
 
 void del_mol_command() {
   K().status(9, "Pick Atom in MOL");
-  int atom = 0;
-  for (;;) {
-    const Pick p = read_pick(atom, true, false);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom) break;
-  }
+  const int atom = pick_until(true, false, any_atom);
+  if (atom == 0) return aborted();
   del_mol(atom);
   K().status(9, " ");
   update();
@@ -272,12 +260,8 @@ void del_mol_command() {
 
 void rm_h_command() {
   K().status(9, "Pick H atom");
-  int atom = 0;
-  for (;;) {
-    const Pick p = read_pick(atom, true, false);
-    if (p == Pick::Abort) return aborted();
-    if (p == Pick::Atom && hydrogen(atom)) break;
-  }
+  const int atom = pick_until(true, false, hydrogen);
+  if (atom == 0) return aborted();
   rm_h(atom);
   K().status(9, " ");
   update();
