@@ -106,12 +106,7 @@ std::string trimmed(const Label& l) {
 
 // Clears an atom's record and connectivity row and gives it a label, position and radius.
 void new_atom(int i, const Label& label, V3 p, float radius) {
-  srot.LABEL[i] = label;
-  set_pos(i, p);
-  srot.REC(i, rec_col::radius) = radius;
-  srot.REC(i, rec_col::scan_mark) = 0.0f;
-  srot.REC(i, rec_col::molecule) = 0.0f;
-  for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+  store_new_atom(i, label, p.x, p.y, p.z, radius);
   sdevic.CONN(i, conn_col::status) = 2;
 }
 

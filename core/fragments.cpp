@@ -213,14 +213,7 @@ int add_fragment(int fragment) {
   for (int k = 1; k <= m; ++k) {
     const GroupAtom& a = group[static_cast<size_t>(k - 1)];
     const int i = n0 + k;
-    srot.LABEL[i] = a.label;
-    srot.REC(i, rec_col::x) = a.x + s;
-    srot.REC(i, rec_col::y) = a.y;
-    srot.REC(i, rec_col::z) = a.z;
-    srot.REC(i, rec_col::radius) = a.radius;
-    srot.REC(i, rec_col::scan_mark) = 0.0f;
-    srot.REC(i, rec_col::molecule) = 0.0f;
-    for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+    store_new_atom(i, a.label, a.x + s, a.y, a.z, a.radius);
     sdevic.CONN(i, conn_col::type) = a.type;
     int count = 0;
     for (int j : a.neighbours) neighbour(i, ++count) = j + n0;

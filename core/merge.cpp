@@ -194,14 +194,7 @@ bool merge_job(std::string_view path) {
   for (int k = 1; k <= m; ++k) {
     const NewAtom& a = other.atoms[static_cast<size_t>(k - 1)];
     const int i = n0 + k;
-    srot.LABEL[i] = a.label;
-    srot.REC(i, rec_col::x) = a.x + d;
-    srot.REC(i, rec_col::y) = a.y;
-    srot.REC(i, rec_col::z) = a.z;
-    srot.REC(i, rec_col::radius) = a.radius;
-    srot.REC(i, rec_col::scan_mark) = 0.0f;
-    srot.REC(i, rec_col::molecule) = 0.0f;
-    for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+    store_new_atom(i, a.label, a.x + d, a.y, a.z, a.radius);
     if (!a.items.empty()) sdevic.CONN(i, conn_col::type) = a.items[0];
     int count = 0;
     for (size_t t = 1; t < a.items.size(); ++t) {

@@ -49,6 +49,17 @@ bool set_job_name(std::string_view name) {
 
 std::string job_file(std::string_view suffix) { return job_name() + std::string(suffix); }
 
+void store_new_atom(int i, const Label& label, float x, float y, float z, float radius) {
+  srot.LABEL[i] = label;
+  srot.REC(i, rec_col::x) = x;
+  srot.REC(i, rec_col::y) = y;
+  srot.REC(i, rec_col::z) = z;
+  srot.REC(i, rec_col::radius) = radius;
+  srot.REC(i, rec_col::scan_mark) = 0.0f;
+  srot.REC(i, rec_col::molecule) = 0.0f;
+  for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+}
+
 void set_axis_ends() {
   float mx = -1000.0f, my = -1000.0f, mz = -1000.0f;
   for (int i = 1; i <= srot.NATOMS; ++i) {

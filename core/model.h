@@ -135,6 +135,8 @@ struct MarkedBonds {
   Arr2<int, max_marked_bonds, 2> pair;  // pair(n, 1) first picked, pair(n, 2) second picked
 };
 extern MarkedBonds marked_bonds;
+// Atom i as a new atom: label, position and radius, no marks, no type and no neighbours.
+void store_new_atom(int i, const Label& label, float x, float y, float z, float radius);
 // The ends of the drawn axes in slots 2601-2603: 1.05 times the largest x, y and z of the atoms.
 void set_axis_ends();
 

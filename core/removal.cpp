@@ -120,14 +120,8 @@ void delete_atom(int j) {
 int add_capping_hydrogen(int parent, float x, float y, float z) {
   if (srot.NATOMS >= max_atoms || !valid(parent)) return 0;
   const int i = ++srot.NATOMS;
-  srot.LABEL[i] = make_label("H");
-  srot.REC(i, 1) = x;
-  srot.REC(i, 2) = y;
-  srot.REC(i, 3) = z;
-  srot.REC(i, rec_col::radius) = radius_of(srot.LABEL[i]);
-  srot.REC(i, rec_col::scan_mark) = 0.0f;
-  srot.REC(i, rec_col::molecule) = 0.0f;
-  for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = 0;
+  const Label h = make_label("H");
+  store_new_atom(i, h, x, y, z, radius_of(h));
   int type = 5;
   hachk(type, sdevic.CONN(parent, conn_col::type));
   sdevic.CONN(i, conn_col::type) = type;
