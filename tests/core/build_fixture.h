@@ -79,14 +79,7 @@ inline ::testing::AssertionResult table_is_sound() {
 class BuildFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    srot = Srot{};
-    sdevic = Sdevic{};
-    bonds = Bonds{};
-    workspace = Workspace{};
-    marked_bonds = MarkedBonds{};
-    display = Display{};
-    gvari = Gvari{};
-    fill_element_tables();
+    fresh_model();
     rot.drive = 'c';
     ASSERT_TRUE(set_job_name("mol"));
     linep.set_library(std::string(SOURCE_ROOT) + "/data/suite/tavrek/library");

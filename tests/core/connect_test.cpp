@@ -13,10 +13,7 @@ namespace {
 class Connect : public ::testing::Test {
 protected:
   void SetUp() override {
-    srot = Srot{};
-    sdevic = Sdevic{};
-    bonds = Bonds{};
-    fill_element_tables();
+    fresh_model();
     reset_notify();
   }
   static void atom(int i, const char* label, float x = 0, float y = 0, float z = 0) {

@@ -25,12 +25,7 @@ using test_support::write_file;
 class JobFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    srot = Srot{};
-    sdevic = Sdevic{};
-    bonds = Bonds{};
-    display = Display{};
-    workspace = Workspace{};
-    fill_element_tables();
+    fresh_model();
     ASSERT_TRUE(set_job_name("water"));
     reset_notify();
   }

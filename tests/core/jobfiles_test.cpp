@@ -31,12 +31,7 @@ using test_support::write_file;
 class JobFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    srot = Srot{};
-    sdevic = Sdevic{};
-    bonds = Bonds{};
-    workspace = Workspace{};
-    marked_bonds = MarkedBonds{};
-    fill_element_tables();
+    fresh_model();
     rot.drive = 'c';
     ASSERT_TRUE(set_job_name("water"));
     reset_notify();
