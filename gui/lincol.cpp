@@ -1,5 +1,7 @@
 // The numbered line colours of the 2-D drawing, selected on the kit.
-#include "core/colours.h"
+#include "gui/lincol.h"
+
+#include "model/colours.h"
 #include "platform/kit/kit.h"
 
 void lincol(int i) {

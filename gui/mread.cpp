@@ -1,4 +1,4 @@
-#include "core/mread.h"
+#include "gui/mread.h"
 
 #include "platform/kit/kit.h"
 

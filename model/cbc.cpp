@@ -1,11 +1,11 @@
-#include "core/cbc.h"
+#include "model/cbc.h"
 
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/drawing.h"
-#include "core/elements.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/drawing.h"
+#include "model/elements.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The display mode's Lewis and oxidation-state command: a molecule of main-group elements goes
 // to the Lewis analysis; one with a single metal atom gets the covalent bond classification of
 // that centre (its ligand atoms as L, X or X2 donors, and the metal's oxidation state).
-#include "core/lewis.h"
+#include "model/lewis.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "core/ccpr.h"
+#include "model/ccpr.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The shared settings record: settings, run parameters of the engine modes, and the flags and
 // requests by which the modes talk to each other and to the shut-down. Flags are 0.0 or 1.0 and
 // are tested with is_on() (above 0.5); counts and charges are rounded with ccpr_int().
-#include "core/arr1.h"
+#include "model/arr1.h"
 
 constexpr int ccpr_words = 128;
 extern Arr1<float, ccpr_words> ccpr;

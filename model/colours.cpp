@@ -1,7 +1,7 @@
-#include "core/colours.h"
+#include "model/colours.h"
 
-#include "core/ccpr.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Colour maps and element colours: the 48-colour palette with its 32 contour levels, built from
 // the installed colour map RASMAP<n>.DEF, and the element colour numbers of RASCOL.DEF.
-#include "core/arr1.h"
-#include "core/model.h"
+#include "model/arr1.h"
+#include "model/model.h"
 
 constexpr int palette_colours = 48, contour_levels = 32;
 struct Palette {
@@ -36,9 +36,6 @@ void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& 
 // A missing file is reported; C, H, N and O then take colours 3 to 6 and the others 2.
 void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours);
 
-// Selects the numbered line colour 16 i + 8 of the 2-D drawing (208 for i = 13) on the kit's
-// current target.
-void lincol(int i);
 // The numbered colour n (0..255): 16 hues of 16 shades each, shade 0 darkest; hue 0 and 13
 // are greys, so 208 is black.
 struct NumberedColour {

@@ -1,9 +1,9 @@
-#include "core/connect.h"
+#include "model/connect.h"
 
-#include "core/ccpr.h"
-#include "core/drawing.h"
-#include "core/elements.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/drawing.h"
+#include "model/elements.h"
+#include "model/notify.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The connectivity table and the bond list derived from it: rebuilding the list, bonding by
 // covalent radii, flood fills over the bonds (sides of a bond, rings, molecule numbering).
-#include "core/model.h"
+#include "model/model.h"
 
 // Rebuilds IB1, IB2 and NBONDS from CONN (lower atom first, in slot order), sets ccpr word 35
 // and copies the labels into the drawing copy. Stops at 4000 bonds with a message.

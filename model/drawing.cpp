@@ -1,4 +1,4 @@
-#include "core/drawing.h"
+#include "model/drawing.h"
 
 Drawing drawing;
 

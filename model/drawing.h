@@ -1,6 +1,6 @@
 #pragma once
 // The drawing copy: the centred and scaled copy of the model that the scene draws and rotates.
-#include "core/model.h"
+#include "model/model.h"
 
 struct Drawing {
   Drawing();

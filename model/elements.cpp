@@ -1,4 +1,4 @@
-#include "core/elements.h"
+#include "model/elements.h"
 
 #include <cmath>
 #include <cstring>

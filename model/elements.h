@@ -1,7 +1,7 @@
 #pragma once
 // The element table and the lookups that turn an atom label into an element: covalent radius,
 // atomic number, electronegativity, default MM3 type, label case and element colour keys.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <functional>
 #include <span>

@@ -1,6 +1,6 @@
-#include "core/formula_weight.h"
+#include "model/formula_weight.h"
 
-#include "core/units.h"
+#include "model/units.h"
 #include "platform/textio/textio.h"
 
 #include <cstddef>

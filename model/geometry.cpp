@@ -1,7 +1,7 @@
-#include "core/geometry.h"
+#include "model/geometry.h"
 
-#include "core/ccpr.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/units.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>

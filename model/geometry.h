@@ -1,7 +1,7 @@
 #pragma once
 // Geometry of the picked atoms in gvari (distance, angle, dihedral, with lines for the job log),
 // the cell matrix, bond stretching and bond rotation. Single precision throughout.
-#include "core/model.h"
+#include "model/model.h"
 
 // Distance of picks 1 and 2. With list not 0 the picks and the distance go to the job log.
 void dist(float& d, int list);

@@ -1,10 +1,10 @@
-#include "core/jobfile.h"
+#include "model/jobfile.h"
 
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/jobfiles.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "model/jobfiles.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The job structure file <job>.XYZ, the canonical form of the model: a Tinker-style coordinate
 // file whose title carries the atom count, the job name, the total charge and the multiplicity.
-#include "core/model.h"
+#include "model/model.h"
 #include "platform/host/host.h"
 
 #include <string>

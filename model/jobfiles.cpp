@@ -1,10 +1,10 @@
-#include "core/jobfiles.h"
+#include "model/jobfiles.h"
 
-#include "core/connect.h"
-#include "core/jobfile.h"
-#include "core/model.h"
-#include "core/names.h"
-#include "core/notify.h"
+#include "model/connect.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "model/names.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,7 +1,7 @@
-#include "core/joblog.h"
+#include "model/joblog.h"
 
-#include "core/model.h"
-#include "core/units.h"
+#include "model/model.h"
+#include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

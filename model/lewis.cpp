@@ -1,8 +1,8 @@
-#include "core/lewis.h"
+#include "model/lewis.h"
 
-#include "core/jobfile.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/jobfile.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/textio/textio.h"
 
 #include <string>

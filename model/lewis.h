@@ -2,8 +2,8 @@
 // Lewis structure of one molecule from its atoms, bonds and total charge: integer bond orders,
 // ionic and formal charges, electron counts and oxidation states, written to the job log and
 // to lewis.brt (a SHELX-shaped file with the Lewis data, for the Lewis viewer).
-#include "core/arr1.h"
-#include "core/model.h"
+#include "model/arr1.h"
+#include "model/model.h"
 
 constexpr int lewis_max = 300;  // atoms and bonds
 

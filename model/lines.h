@@ -3,7 +3,7 @@
 // the line buffer of linep, and the run-time format "(A<n>)" with which a trimmed line is
 // written. Each helper works over its own fixed length, or over the whole field where the field
 // is shorter. Case changes touch only the ASCII letters.
-#include "core/linep.h"
+#include "model/linep.h"
 
 #include <iosfwd>
 #include <span>

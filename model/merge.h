@@ -7,10 +7,6 @@
 // The folder of the last job chosen for a merge; the display mode shares it.
 extern std::string filename;
 
-// The whole command: the file dialog (in the library folder, or in `filename` when ccpr word
-// 76 is set, which it then clears), the merge, and the current folder restored on every path.
-void ofile2();
-
 // Merges the job structure file at `path` into the model and writes the job files; then the
 // other job's companions: into an empty model its key file replaces <job>.KEY; otherwise the
 // records after the title of its charges log are appended to <job>_chg.log and its key-file

@@ -1,4 +1,4 @@
-#include "core/model.h"
+#include "model/model.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // `sdevic`, the bond list `bonds`, the element table `atmrad`, the picked atoms `gvari`, the job
 // name and view state `rot`, the `workspace`, the drawing switches `display` and the
 // `marked_bonds`. One instance of each per program, indexed from 1 as the records number them.
-#include "core/arr1.h"
+#include "model/arr1.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
-#include "core/mru.h"
+#include "model/mru.h"
 
-#include "core/linep.h"
-#include "core/model.h"
+#include "model/linep.h"
+#include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,8 +1,8 @@
-#include "core/names.h"
+#include "model/names.h"
 
-#include "core/elements.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/elements.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>

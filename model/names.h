@@ -2,7 +2,7 @@
 // Unique atom names (element symbol and a running number) and the element formula. The
 // display command runs, in order: copy-back and update, unique_names, wfile and update,
 // formula_order, report_formula, upper_symbols, then the formula-weight report.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/notify.h"
+#include "model/notify.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "core/settings.h"
+#include "model/settings.h"
 
-#include "core/ccpr.h"
-#include "core/linep.h"
-#include "core/model.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/linep.h"
+#include "model/model.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

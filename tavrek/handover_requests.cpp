@@ -1,10 +1,10 @@
-#include "core/handover_requests.h"
+#include "tavrek/handover_requests.h"
 
-#include "core/ccpr.h"
-#include "core/jobfile.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/refresh.h"
+#include "model/ccpr.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "tavrek/refresh.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,10 +1,10 @@
-#include "core/hardcopy.h"
+#include "tavrek/hardcopy.h"
 
-#include "core/ccpr.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/refresh.h"
-#include "core/scene.h"
+#include "model/ccpr.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

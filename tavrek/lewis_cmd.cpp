@@ -1,6 +1,6 @@
-#include "core/lewis_cmd.h"
+#include "tavrek/lewis_cmd.h"
 
-#include "core/cbc.h"
+#include "model/cbc.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

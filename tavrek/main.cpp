@@ -1,8 +1,8 @@
 // tavrek, the modeller.
-#include "core/build_mode.h"
-#include "core/display_mode.h"
-#include "core/main_program.h"
-#include "core/tavrek/resources.h"
+#include "tavrek/build/build_mode.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/main_program.h"
+#include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
   register_resources();

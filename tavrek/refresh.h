@@ -3,7 +3,7 @@
 // file back and rebuilds, projects and redraws the drawing copy; `prepare_drawing` makes the
 // centred and scaled copy (or copies a turned copy back into the model); `project_atoms` gives
 // the window positions of the drawn atoms for picking.
-#include "core/model.h"
+#include "model/model.h"
 
 // The emphasis header: the drawn count of the last preparation, and 1 when the emphasis list
 // of the job emphasised at least one atom.

@@ -1,10 +1,10 @@
-#include "core/tavrek/resources.h"
+#include "tavrek/resources.h"
 
-#include "core/build_resources.h"
-#include "core/display_mode.h"
-#include "core/hardcopy.h"
-#include "core/outside_programs.h"
-#include "core/setup_dialog.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/hardcopy.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/setup_dialog.h"
 #include "platform/kit/kit.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "core/scene.h"
+#include "tavrek/scene.h"
 
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/drawing.h"
-#include "core/model.h"
-#include "core/mread.h"
-#include "core/refresh.h"
-#include "core/update_check.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "model/drawing.h"
+#include "model/model.h"
+#include "gui/mread.h"
+#include "tavrek/refresh.h"
+#include "tavrek/update_check.h"
 #include "platform/kit/kit.h"
 
 #include <GL/gl.h>

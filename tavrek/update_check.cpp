@@ -1,11 +1,11 @@
-#include "core/update_check.h"
+#include "tavrek/update_check.h"
 
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/drawing.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/settings.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "model/drawing.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/settings.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 

@@ -1,6 +1,6 @@
 // Cost of one mread call through the script backend, against decoding the same events from
 // memory without the kit (the reference, measured in the same run).
-#include "core/mread.h"
+#include "gui/mread.h"
 #include "platform/kit/kit.h"
 
 #include <benchmark/benchmark.h>

@@ -4,11 +4,11 @@
 // with their ratio to the floor, and so are the parts of the cycle: the write alone, the read
 // alone, and the same bytes written through a temporary file and renamed with bare system calls,
 // which is what the file system costs before any formatting. No file is synced to disk.
-#include "bench/core/water_grid.h"
-#include "core/ccpr.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/model.h"
+#include "bench/model/water_grid.h"
+#include "model/ccpr.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/model.h"
 #include "platform/host/host.h"
 
 #include <algorithm>

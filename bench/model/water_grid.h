@@ -1,7 +1,7 @@
 #pragma once
 // The 2500-atom job of the benchmarks: 833 waters and one argon on a grid, 1666 bonds, with
 // covalent radii set as the modeller holds them.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <string>
 

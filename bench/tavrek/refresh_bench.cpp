@@ -3,16 +3,16 @@
 // a 2500-atom job in the script backend. Prints the time of each and their ratio; the cycle must
 // stay well under one redraw. The job declares more than 1000 atoms, so the modeller draws it as
 // bonds only; the redraw with spheres is printed as well.
-#include "bench/core/water_grid.h"
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/connect.h"
-#include "core/drawing.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/model.h"
-#include "core/refresh.h"
-#include "core/scene.h"
+#include "bench/model/water_grid.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "model/connect.h"
+#include "model/drawing.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

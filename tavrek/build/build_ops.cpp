@@ -1,10 +1,10 @@
-#include "core/build_ops.h"
+#include "tavrek/build/build_ops.h"
 
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/fragments.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "tavrek/build/fragments.h"
+#include "model/notify.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // ring-centroid ring in place of a clicked hydrogen, the first atoms of an empty model, isolated
 // atoms and library groups; the MM3 type rules for new atoms; picking an atom on the screen.
 // The routines change the model records; the caller runs the refresh cycle afterwards.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
-#include "core/build_resources.h"
+#include "tavrek/build/build_resources.h"
 
-#include "core/build_ops.h"
+#include "tavrek/build/build_ops.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

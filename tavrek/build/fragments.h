@@ -2,7 +2,7 @@
 // The fragment library of the build mode (nine job structure files under the library folder,
 // each ending with a marker hydrogen on the atom by which the group attaches), the hydrogen join
 // that attaches a group in place of a hydrogen, and the peptide name table.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <array>
 #include <string>

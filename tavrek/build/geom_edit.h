@@ -2,7 +2,7 @@
 // Geometry commands of the build mode: Geom (position, distance with an estimate of the bond
 // length, angle and dihedral of picked atoms), the turning of a bond, MarkBond with its marking
 // files ICONA.DAT, ICONV.DAT and IDHED.DAT, and the routines on the picked points of gvari.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <string>
 

@@ -1,7 +1,8 @@
 // The merge command of the build mode: the file dialog around merge_job.
-#include "core/ccpr.h"
-#include "core/linep.h"
-#include "core/merge.h"
+#include "model/ccpr.h"
+#include "model/linep.h"
+#include "model/merge.h"
+#include "tavrek/build/ofile2.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

@@ -3,7 +3,7 @@
 // Del.Mol, Rm.H, Rm.CENT, D2H, the non-hydrogen delete, Purge and the total charge. Each changes
 // the model records, sets ccpr word 58 when the model changed, and leaves the refresh cycle to
 // the caller. Every removal keeps the neighbour lists symmetric and without holes.
-#include "core/model.h"
+#include "model/model.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The modeller's Write Z-matrix fhz with the converter installed in a temporary suite tree.
-#include "core/model.h"
-#include "core/outside_programs.h"
+#include "model/model.h"
+#include "tavrek/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tests/support/test_support.h"

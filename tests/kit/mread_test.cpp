@@ -1,5 +1,5 @@
 // The event getter through the script backend: each scripted event and the five values it gives.
-#include "core/mread.h"
+#include "gui/mread.h"
 #include "platform/kit/kit.h"
 #include "temp.h"
 

@@ -3,7 +3,7 @@
 // must be dropped, a dialog built from its table must come back with its values, a semi-modeless
 // dialog shows the picture of its radio button and its close box gives Cancel, a toolbar-only
 // item comes through, and a later menu choice ends it.
-#include "core/mread.h"
+#include "gui/mread.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 

@@ -1,7 +1,7 @@
-#include "core/cbc.h"
-#include "core/ccpr.h"
-#include "core/notify.h"
-#include "tests/core/lewis_model.h"
+#include "model/cbc.h"
+#include "model/ccpr.h"
+#include "model/notify.h"
+#include "tests/model/lewis_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/notify.h"
-#include "tests/core/element_tables.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "model/notify.h"
+#include "tests/model/element_tables.h"
 
 #include <gtest/gtest.h>
 

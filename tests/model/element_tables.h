@@ -1,9 +1,9 @@
 #pragma once
 // The settings at their start values and the element tables filled, as the model tests need them
 // before they build or read a model; or all that on an empty model.
-#include "core/ccpr.h"
-#include "core/elements.h"
-#include "core/model.h"
+#include "model/ccpr.h"
+#include "model/elements.h"
+#include "model/model.h"
 
 inline void fill_element_tables() {
   ccpr_start_values();

@@ -1,5 +1,5 @@
-#include "core/formula_weight.h"
-#include "core/units.h"
+#include "model/formula_weight.h"
+#include "model/units.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

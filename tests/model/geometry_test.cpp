@@ -1,6 +1,6 @@
-#include "core/ccpr.h"
-#include "core/geometry.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/geometry.h"
+#include "model/units.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

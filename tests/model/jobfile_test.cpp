@@ -1,10 +1,10 @@
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/notify.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
-#include "tests/core/element_tables.h"
+#include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

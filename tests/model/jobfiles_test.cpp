@@ -1,16 +1,15 @@
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/jobfiles.h"
-#include "core/joblog.h"
-#include "core/merge.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/jobfiles.h"
+#include "model/joblog.h"
+#include "model/merge.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/host/host.h"
-#include "platform/kit/kit.h"
-#include "tests/core/element_tables.h"
+#include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -394,30 +393,6 @@ TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
   EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
   EXPECT_EQ(srot.NATOMS, 0);
   EXPECT_EQ(read_file(work("water.KEY")), "parameters mine\n");
-}
-
-TEST_F(JobFolder, MergeCommandKeepsTheWorkingFolder) {
-  const fs::path script = root_ / "merge_script.txt";
-  write_file(script, "file " + (root_ / "lib" / "other.XYZ").string() + "\nfile cancel\n");
-  static char arg0[] = "core_tests";
-  static char* argv0[] = {arg0, nullptr};
-  kit::init_script(1, argv0, script.string(), (root_ / "merge_script.log").string());
-  put_current_water();
-  ASSERT_TRUE(wfile());
-  write_file(root_ / "lib" / "other.XYZ", other_water);
-  ccpr[ccpr_word::merge_flag] = 1.0f;
-  filename = (root_ / "lib").string();
-
-  ofile2();
-  EXPECT_EQ(srot.NATOMS, 6);
-  EXPECT_EQ(ccpr[ccpr_word::merge_flag], 0.0f);
-  EXPECT_EQ(filename, (root_ / "lib").string());
-  EXPECT_EQ(host::current_folder(), (root_ / "work").string());
-  EXPECT_EQ(read_file(work("water.XYZ")).substr(0, 6), "     6");
-
-  ofile2();  // cancelled
-  EXPECT_EQ(srot.NATOMS, 6);
-  EXPECT_EQ(host::current_folder(), (root_ / "work").string());
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #pragma once
 // A model built in code for the Lewis and classification tests: atoms from labels, bonds from
 // pairs, in a temporary current folder with the job log open on unit 56.
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/drawing.h"
-#include "core/elements.h"
-#include "core/lewis.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/drawing.h"
+#include "model/elements.h"
+#include "model/lewis.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/host/host.h"
-#include "tests/core/element_tables.h"
+#include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/lines.h"
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/names.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/names.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/ccpr.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "model/ccpr.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The viewer's reader of lewis.brt: the water file of the Lewis analysis, what our own writer
 // writes, and files that are cut short or do not hold what their place asks for.
-#include "core/lewis.h"
+#include "model/lewis.h"
 #include "standins/pelgo/lewis_file.h"
 #include "tests/support/test_support.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using test_support::read_file;
 
-const std::string water_path = std::string(SOURCE_ROOT) + "/tests/core/data/lewis/water.brt";
+const std::string water_path = std::string(SOURCE_ROOT) + "/tests/model/data/lewis/water.brt";
 
 bool read_text(const std::string& text, pelgo::LewisFile& f, std::string& error) {
   std::istringstream in(text);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 pelgo::LewisFile water() {
-  std::ifstream in(std::string(SOURCE_ROOT) + "/tests/core/data/lewis/water.brt");
+  std::ifstream in(std::string(SOURCE_ROOT) + "/tests/model/data/lewis/water.brt");
   pelgo::LewisFile f;
   std::string error;
   EXPECT_TRUE(pelgo::read_lewis(in, f, error)) << error;

@@ -33,7 +33,7 @@ protected:
   }
 };
 
-const std::string water_brt = std::string(SOURCE_ROOT) + "/tests/core/data/lewis/water.brt";
+const std::string water_brt = std::string(SOURCE_ROOT) + "/tests/model/data/lewis/water.brt";
 
 TEST_F(PelgoProgram, ShowsLewisBrtUntilTheCloseBox) {
   struct Case {

@@ -1,13 +1,13 @@
 // The display mode's entries into other modes, with stand-in modes that leave requests in ccpr
 // as the real ones do: a MOPAC plot request and the close box of a mode end the display mode
 // through exit path A, and the ICONC plot request leads into the MOPAC mode.
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/display_mode.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/model.h"
-#include "core/scene.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "tavrek/display_mode.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tests/support/test_support.h"

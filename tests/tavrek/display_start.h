@@ -2,11 +2,11 @@
 // The display as the modeller sets it up on a bound window before it reads a job: the settings
 // at their start values, no turn running, the rendering context, the colour map from the suite
 // tree and the element tables.
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/elements.h"
-#include "core/model.h"
-#include "core/scene.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "model/elements.h"
+#include "model/model.h"
+#include "tavrek/scene.h"
 
 inline void start_display() {
   ccpr_start_values();

@@ -2,7 +2,7 @@
 // Molecular flatness: the least-squares plane through the atoms of the flatness input, the
 // molecule's length L (largest atom-atom distance), its height H (spread of the deviations from
 // the plane), H/L, and the angles of the length direction and of the plane to the cell axes.
-#include "core/arr1.h"
+#include "model/arr1.h"
 
 #include <array>
 #include <iosfwd>

@@ -2,18 +2,18 @@
 // A job folder of its own for the build-mode tests: the model records at their start values,
 // the element tables filled, the fragment library of the source tree, and helpers that build
 // small molecules through the build commands and check the connectivity table.
-#include "core/build_ops.h"
-#include "core/ccpr.h"
-#include "core/connect.h"
-#include "core/elements.h"
-#include "core/jobfile.h"
-#include "core/joblog.h"
-#include "core/linep.h"
-#include "core/model.h"
-#include "core/notify.h"
-#include "core/units.h"
+#include "tavrek/build/build_ops.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/joblog.h"
+#include "model/linep.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/units.h"
 #include "platform/host/host.h"
-#include "tests/core/element_tables.h"
+#include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "build_fixture.h"
-#include "core/build_ops.h"
+#include "tavrek/build/build_ops.h"
 
 #include <array>
 #include <vector>

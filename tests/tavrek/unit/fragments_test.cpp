@@ -1,7 +1,7 @@
 #include "build_fixture.h"
-#include "core/fragments.h"
-#include "core/geom_edit.h"
-#include "core/removal.h"
+#include "tavrek/build/fragments.h"
+#include "tavrek/build/geom_edit.h"
+#include "tavrek/build/removal.h"
 
 #include <string>
 

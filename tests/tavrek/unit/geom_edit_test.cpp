@@ -1,6 +1,6 @@
 #include "build_fixture.h"
-#include "core/fragments.h"
-#include "core/geom_edit.h"
+#include "tavrek/build/fragments.h"
+#include "tavrek/build/geom_edit.h"
 #include "platform/textio/textio.h"
 
 #include <functional>

@@ -1,13 +1,13 @@
 // The modeller's command line, its successors, the drawing copy, the turn of the drawing and the
 // files the display mode deletes when it is left; everything here runs without a window.
-#include "core/ccpr.h"
-#include "core/colours.h"
-#include "core/display_mode.h"
-#include "core/drawing.h"
-#include "core/main_program.h"
-#include "core/model.h"
-#include "core/refresh.h"
-#include "core/scene.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "tavrek/display_mode.h"
+#include "model/drawing.h"
+#include "tavrek/main_program.h"
+#include "model/model.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "tests/support/test_support.h"
 

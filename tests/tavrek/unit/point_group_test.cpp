@@ -1,4 +1,4 @@
-#include "core/point_group.h"
+#include "tavrek/point_group.h"
 
 #include <gtest/gtest.h>
 

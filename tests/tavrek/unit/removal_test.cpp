@@ -1,7 +1,7 @@
 #include "build_fixture.h"
-#include "core/fragments.h"
-#include "core/jobfiles.h"
-#include "core/removal.h"
+#include "tavrek/build/fragments.h"
+#include "model/jobfiles.h"
+#include "tavrek/build/removal.h"
 
 #include <functional>
 #include <string>

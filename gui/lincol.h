@@ -1,0 +1,5 @@
+#pragma once
+// The numbered line colours of the 2-D drawing (plots of the engine modes), on the kit.
+
+// Selects the numbered line colour 16 i + 8 (208 for i = 13) on the kit's current target.
+void lincol(int i);
