@@ -4,9 +4,9 @@
 #include "model/jobfile.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "tavrek/refresh.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tavrek/refresh.h"
 
 #include <algorithm>
 #include <fstream>

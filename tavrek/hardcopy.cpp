@@ -3,10 +3,10 @@
 #include "model/ccpr.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 
 #include <GL/gl.h>
 

@@ -1,20 +1,20 @@
 #include "tavrek/job_commands.h"
 
 #include "model/ccpr.h"
-#include "tavrek/display_mode.h"
 #include "model/drawing.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/linep.h"
-#include "tavrek/main_program.h"
 #include "model/model.h"
 #include "model/mru.h"
 #include "model/notify.h"
-#include "tavrek/refresh.h"
 #include "model/settings.h"
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/main_program.h"
+#include "tavrek/refresh.h"
 
 #include <algorithm>
 #include <filesystem>

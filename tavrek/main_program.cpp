@@ -1,9 +1,7 @@
 #include "tavrek/main_program.h"
 
-#include "tavrek/build/build_resources.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
-#include "tavrek/display_mode.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
@@ -13,11 +11,13 @@
 #include "model/model.h"
 #include "model/mru.h"
 #include "model/notify.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "model/settings.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 
 #include <algorithm>
 #include <cctype>

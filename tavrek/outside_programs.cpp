@@ -1,12 +1,12 @@
 #include "tavrek/outside_programs.h"
 
 #include "model/ccpr.h"
-#include "tavrek/hardcopy.h"
 #include "model/jobfile.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/hardcopy.h"
 
 #include <algorithm>
 #include <cmath>

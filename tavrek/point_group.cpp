@@ -4,10 +4,10 @@
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"
-#include "tavrek/refresh.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/refresh.h"
 
 #include <array>
 #include <cctype>

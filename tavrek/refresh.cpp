@@ -6,9 +6,9 @@
 #include "model/drawing.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/scene.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,11 +1,11 @@
 #include "tavrek/resources.h"
 
+#include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/hardcopy.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/setup_dialog.h"
-#include "platform/kit/kit.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "tavrek/scene.h"
 
+#include "gui/mread.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
 #include "model/drawing.h"
 #include "model/model.h"
-#include "gui/mread.h"
+#include "platform/kit/kit.h"
 #include "tavrek/refresh.h"
 #include "tavrek/update_check.h"
-#include "platform/kit/kit.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -6,11 +6,11 @@
 #include "model/drawing.h"
 #include "model/model.h"
 #include "model/notify.h"
+#include "model/settings.h"
+#include "platform/kit/kit.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
-#include "model/settings.h"
 #include "tavrek/update_check.h"
-#include "platform/kit/kit.h"
 
 #include <cmath>
 #include <memory>

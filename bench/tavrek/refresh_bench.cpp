@@ -11,10 +11,10 @@
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/model.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 
 #include <GL/gl.h>
 

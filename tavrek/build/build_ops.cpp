@@ -3,8 +3,8 @@
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
-#include "tavrek/build/fragments.h"
 #include "model/notify.h"
+#include "tavrek/build/fragments.h"
 
 #include <algorithm>
 #include <array>

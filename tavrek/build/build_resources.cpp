@@ -1,8 +1,8 @@
 #include "tavrek/build/build_resources.h"
 
-#include "tavrek/build/build_ops.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/build/build_ops.h"
 
 #include <algorithm>
 #include <array>

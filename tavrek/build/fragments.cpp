@@ -3,14 +3,14 @@
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
-#include "tavrek/build/geom_edit.h"
 #include "model/geometry.h"
 #include "model/jobfile.h"
 #include "model/linep.h"
 #include "model/notify.h"
-#include "tavrek/build/removal.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tavrek/build/geom_edit.h"
+#include "tavrek/build/removal.h"
 
 #include <algorithm>
 #include <cmath>

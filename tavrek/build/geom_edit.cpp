@@ -1,6 +1,5 @@
 #include "tavrek/build/geom_edit.h"
 
-#include "tavrek/build/build_ops.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -12,6 +11,7 @@
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tavrek/build/build_ops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 #include "model/ccpr.h"
 #include "model/linep.h"
 #include "model/merge.h"
-#include "tavrek/build/ofile2.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/build/ofile2.h"
 
 void ofile2() {
   const std::string remembered = host::current_folder();

@@ -1,15 +1,15 @@
 #include "tavrek/build/removal.h"
 
-#include "tavrek/build/build_ops.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
-#include "tavrek/build/fragments.h"
 #include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tavrek/build/build_ops.h"
+#include "tavrek/build/fragments.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The modeller's Write Z-matrix fhz with the converter installed in a temporary suite tree.
 #include "model/model.h"
-#include "tavrek/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/outside_programs.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,24 +1,24 @@
 // The build mode driven by scripts through the script backend: clicks on projected atoms, the
 // Build Options dialog, the picking commands and the ways out, checked on the model, the job
 // files and the transcript.
-#include "tavrek/build/build_mode.h"
-#include "tavrek/build/build_ops.h"
-#include "tavrek/build/build_resources.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
-#include "tavrek/display_mode.h"
 #include "model/drawing.h"
 #include "model/elements.h"
-#include "tavrek/build/fragments.h"
-#include "tavrek/build/geom_edit.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/build/build_mode.h"
+#include "tavrek/build/build_ops.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/build/fragments.h"
+#include "tavrek/build/geom_edit.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

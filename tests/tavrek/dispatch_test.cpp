@@ -3,13 +3,13 @@
 // through exit path A, and the ICONC plot request leads into the MOPAC mode.
 #include "model/ccpr.h"
 #include "model/colours.h"
-#include "tavrek/display_mode.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/model.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/scene.h"
 #include "tests/support/test_support.h"
 #include "tests/tavrek/display_start.h"
 

@@ -3,15 +3,15 @@
 // the cases that need the files or the model changed between them.
 #include "model/ccpr.h"
 #include "model/colours.h"
-#include "tavrek/display_mode.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"
-#include "tavrek/point_group.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/point_group.h"
+#include "tavrek/scene.h"
 #include "tests/support/test_support.h"
 #include "tests/tavrek/display_start.h"
 

@@ -7,10 +7,10 @@
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/model.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "tests/kit/image_probe.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,6 @@
 // A job folder of its own for the build-mode tests: the model records at their start values,
 // the element tables filled, the fragment library of the source tree, and helpers that build
 // small molecules through the build commands and check the connectivity table.
-#include "tavrek/build/build_ops.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -13,6 +12,7 @@
 #include "model/notify.h"
 #include "model/units.h"
 #include "platform/host/host.h"
+#include "tavrek/build/build_ops.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 

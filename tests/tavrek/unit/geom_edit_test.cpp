@@ -1,7 +1,7 @@
 #include "build_fixture.h"
+#include "platform/textio/textio.h"
 #include "tavrek/build/fragments.h"
 #include "tavrek/build/geom_edit.h"
-#include "platform/textio/textio.h"
 
 #include <functional>
 #include <string>

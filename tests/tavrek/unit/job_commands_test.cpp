@@ -1,13 +1,13 @@
 // Pure parts of the job commands, the hard copy and the ORCA result, and the Setup dialog's
 // transforms through a dialog of the script kit.
 #include "model/ccpr.h"
+#include "model/model.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
 #include "tavrek/handover_requests.h"
 #include "tavrek/hardcopy.h"
 #include "tavrek/job_commands.h"
-#include "model/model.h"
 #include "tavrek/setup_dialog.h"
-#include "platform/host/host.h"
-#include "platform/kit/kit.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

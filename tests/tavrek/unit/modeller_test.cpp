@@ -2,13 +2,13 @@
 // files the display mode deletes when it is left; everything here runs without a window.
 #include "model/ccpr.h"
 #include "model/colours.h"
-#include "tavrek/display_mode.h"
 #include "model/drawing.h"
-#include "tavrek/main_program.h"
 #include "model/model.h"
+#include "platform/host/host.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/main_program.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
-#include "platform/host/host.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

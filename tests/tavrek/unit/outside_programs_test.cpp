@@ -1,9 +1,9 @@
 #include "model/ccpr.h"
 #include "model/elements.h"
 #include "model/model.h"
-#include "tavrek/outside_programs.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "tavrek/outside_programs.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

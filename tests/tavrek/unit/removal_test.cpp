@@ -1,6 +1,6 @@
 #include "build_fixture.h"
-#include "tavrek/build/fragments.h"
 #include "model/jobfiles.h"
+#include "tavrek/build/fragments.h"
 #include "tavrek/build/removal.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 #include "model/drawing.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "tavrek/update_check.h"
 #include "platform/host/host.h"
+#include "tavrek/update_check.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
