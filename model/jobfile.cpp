@@ -12,12 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,13 +67,10 @@ int read_items(std::string_view rest, std::array<int, 1 + max_neighbours>& items
 class LineFile {
 public:
   explicit LineFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buf_(buffer()) {}
-  ~LineFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+      : file_(path), buf_(buffer()) {}
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
   int line_number() const { return line_no_; }
   // The next line without its line end (LF or CR LF), valid until the next call. End at the
   // end of the file, Err when it cannot be read.
@@ -118,22 +112,15 @@ private:
       begin_ = 0;
     }
     if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-      if (n > 0) {
-        end_ += static_cast<size_t>(n);
-        return true;
-      }
-      if (n == 0) {
-        eof_ = true;
-        return true;
-      }
-      if (errno != EINTR) return false;
-    }
+    const long n = file_.read(buf_.data() + end_, buf_.size() - end_);
+    if (n < 0) return false;
+    if (n == 0) eof_ = true;
+    end_ += static_cast<size_t>(n);
+    return true;
   }
 
   static constexpr size_t block = 1 << 18;
-  int fd_;
+  host::BlockReader file_;
   std::string& buf_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;

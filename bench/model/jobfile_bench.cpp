@@ -14,14 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -92,14 +90,14 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(in, line);) chars += static_cast<long long>(line.size());
   };
 
-  // The same bytes through a temporary file and a rename, with bare system calls.
+  // The same bytes through a temporary file and a rename, with plain C file calls.
   const std::string copy = (dir / "copy.XYZ").string(), copy_tmp = copy + ".tmp";
   const auto bare_write = [&] {
-    const int fd = ::open(copy_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::FILE* f = std::fopen(copy_tmp.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
       std::fprintf(stderr, "bare write failed\n");
-    ::close(fd);
-    ::rename(copy_tmp.c_str(), copy.c_str());
+    if (f) std::fclose(f);
+    std::rename(copy_tmp.c_str(), copy.c_str());
   };
 
   // The job structure file alone: the write, the read, and both as the refresh cycle does them;

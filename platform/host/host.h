@@ -51,6 +51,21 @@ std::string target(std::string_view path);
 // replacement whole; nothing is synced to disk. On failure `problem` says why.
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
+// A file read in blocks by bare reads, for the line readers of large files. The path is taken
+// as given (resolve() it first).
+class BlockReader {
+public:
+  explicit BlockReader(const std::string& path);
+  ~BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  // Up to n bytes into buf: the count read, 0 at the end of the file, -1 on a read error.
+  long read(char* buf, size_t n);
+
+private:
+  int fd_;
+};
 // Deletes the files of `folder` whose names begin with `prefix` and end with `suffix`, both
 // compared literally and without regard to case (no glob: "*" in a job name is a character).
 // "<job>.*" is (folder, "<job>.", ""), "MV*.INS" is (folder, "MV", ".INS"). Subfolders and
