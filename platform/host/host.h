@@ -138,4 +138,22 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options = 
 //   terminal xfce4-terminal --working-directory=%f
 std::vector<std::string> host_program(std::string_view role, std::string_view file);
 
+// --- Outside engines -------------------------------------------------------------------------
+// Where an outside engine (MOPAC, Tinker's programs, Firefly, ORCA, ICONC, ...) was found.
+struct EngineLookup {
+  std::vector<std::string> command;  // the program (a host path) and any fixed arguments; empty
+                                     // when it was found nowhere
+  int place = 0;                     // 1-based: which of the places below found it
+  std::vector<std::string> looked;   // every place looked at, in order, for the message
+};
+// Looks for an engine where the suite puts it: each drive path of `paths` in turn (mapped under
+// the root, without regard to case, ".exe" dropped where the file lacks it), then the first line
+// of `role` in PALDIR/hostprogs.def (its program and arguments, as for the host programs), then
+// each bare name of `names` on PATH. A place counts only when it holds a runnable file; places
+// are numbered in that order (paths, the role, then names).
+EngineLookup find_engine(const std::vector<std::string>& paths, std::string_view role,
+                         const std::vector<std::string>& names);
+// "<engine> was not found. Looked for: <place>, <place>, ..." for a lookup that found nothing.
+std::string engine_missing(std::string_view engine, const EngineLookup& lookup);
+
 }  // namespace host

@@ -377,4 +377,51 @@ std::vector<std::string> host_program(std::string_view role, std::string_view fi
   return {};
 }
 
+EngineLookup find_engine(const std::vector<std::string>& paths, std::string_view role,
+                         const std::vector<std::string>& names) {
+  EngineLookup found;
+  const auto hit = [&](std::vector<std::string> command) {
+    found.command = std::move(command);
+    found.place = static_cast<int>(found.looked.size());
+    return found;
+  };
+  for (const auto& drive_path : paths) {
+    std::string p = resolve(drive_path);
+    found.looked.push_back(p);
+    if (!runnable(p) && ends_with_exe(p)) p = resolve(p.substr(0, p.size() - 4));
+    if (runnable(p)) return hit({p});
+  }
+
+  const std::string def = resolve(root() + "/vurnel/PALDIR/hostprogs.def");
+  found.looked.push_back("role \"" + std::string(role) + "\" in " + def);
+  std::ifstream in(def);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto words = split_words(line);
+    if (words.size() < 2 || words[0].empty() || words[0][0] == '#' || !same_role(words[0], role))
+      continue;
+    const std::string p = is_bare(words[1]) ? on_path(words[1]) : resolve(words[1]);
+    if (!p.empty() && runnable(p)) {
+      words[1] = p;
+      return hit({words.begin() + 1, words.end()});
+    }
+    break;  // the first line of the role wins, also when its program is missing
+  }
+
+  for (const auto& name : names) {
+    found.looked.push_back(name + " on PATH");
+    const std::string p = on_path(name);
+    if (!p.empty()) return hit({p});
+  }
+  found.place = 0;
+  return found;
+}
+
+std::string engine_missing(std::string_view engine, const EngineLookup& lookup) {
+  std::string text = std::string(engine) + " was not found. Looked for:";
+  for (size_t k = 0; k < lookup.looked.size(); ++k)
+    text += (k ? ", " : " ") + lookup.looked[k];
+  return text + ".";
+}
+
 }  // namespace host

@@ -261,3 +261,40 @@ TEST_F(HostPrograms, HostProgramDefaultsFollowWhatIsInstalled) {
   unsetenv("SHELL");
   EXPECT_EQ(t.read("pwd.txt"), t.at("Odd Folder; x") + "\n");
 }
+
+TEST_F(HostPrograms, FindsAnEngineAtItsDrivePathThenByRoleThenOnPath) {
+  write_program("PROGRAM FILES/MOPAC/MOPAC2016", "#!/bin/sh\n");
+  write_program("bin/mymopac", "#!/bin/sh\n");
+  write_program("path/mopac", "#!/bin/sh\n");
+  t.write("vurnel/PALDIR/hostprogs.def", "# engines\nmopac " + t.at("bin/mymopac") + " -v\n");
+  PathScope path(t.at("path"));
+  const std::vector<std::string> paths{"c:\\PROGRAM FILES (x86)\\MOPAC\\MOPAC2016.EXE",
+                                       "c:\\Program Files\\MOPAC\\MOPAC2016.EXE"};
+
+  // The second drive path holds it (".exe" dropped, case ignored).
+  host::EngineLookup e = host::find_engine(paths, "mopac", {"mopac"});
+  EXPECT_EQ(e.place, 2);
+  EXPECT_EQ(e.command, std::vector<std::string>{t.at("PROGRAM FILES/MOPAC/MOPAC2016")});
+
+  // Without it, the role's program with its arguments, then the name on PATH.
+  fs::remove(t.path() / "PROGRAM FILES/MOPAC/MOPAC2016");
+  e = host::find_engine(paths, "MOPAC", {"mopac"});
+  EXPECT_EQ(e.place, 3);
+  EXPECT_EQ(e.command, (std::vector<std::string>{t.at("bin/mymopac"), "-v"}));
+  fs::remove(t.path() / "bin/mymopac");
+  e = host::find_engine(paths, "mopac", {"mopac"});
+  EXPECT_EQ(e.place, 4);
+  EXPECT_EQ(e.command, std::vector<std::string>{t.at("path/mopac")});
+
+  // Nowhere: every place is named, and a file that cannot run does not count.
+  fs::permissions(t.path() / "path/mopac", fs::perms::owner_exec, fs::perm_options::remove);
+  e = host::find_engine(paths, "mopac", {"mopac"});
+  EXPECT_TRUE(e.command.empty());
+  EXPECT_EQ(e.place, 0);
+  EXPECT_EQ(e.looked.size(), 4u);
+  const std::string text = host::engine_missing("MOPAC 2016", e);
+  EXPECT_EQ(text.rfind("MOPAC 2016 was not found. Looked for: " + t.at("PROGRAM FILES (x86)"), 0), 0u)
+      << text;
+  EXPECT_NE(text.find("role \"mopac\" in " + t.at("vurnel/PALDIR/hostprogs.def")), std::string::npos);
+  EXPECT_NE(text.find("mopac on PATH."), std::string::npos);
+}
