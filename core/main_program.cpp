@@ -5,6 +5,7 @@
 #include "core/colours.h"
 #include "core/display_mode.h"
 #include "core/elements.h"
+#include "core/icons.h"
 #include "core/jobfile.h"
 #include "core/jobfiles.h"
 #include "core/joblog.h"
@@ -339,9 +340,11 @@ int main_program(int argc, char** argv) {
   k.status(1, "Job");
   k.status(3, "Atoms");
   k.status(5, "Bonds");
+  // The pictures of the toolbar's buttons and of the Build Options dialog, when missing.
+  make_toolbar_icons();
+  make_build_icons();
   k.install_toolbar(display_toolbar);
   gl_init();
-  make_build_icons();  // the pictures of the Build Options dialog, when missing
   ccpr[ccpr_word::pick_threshold] = 0.01f;
 
   // Command line.
