@@ -12,6 +12,11 @@
 #include "model/mru.h"
 #include "model/notify.h"
 #include "model/settings.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/icons.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
@@ -339,9 +344,11 @@ int main_program(int argc, char** argv) {
   k.status(1, "Job");
   k.status(3, "Atoms");
   k.status(5, "Bonds");
+  // The pictures of the toolbar's buttons and of the Build Options dialog, when missing.
+  make_toolbar_icons();
+  make_build_icons();
   k.install_toolbar(display_toolbar);
   gl_init();
-  make_build_icons();  // the pictures of the Build Options dialog, when missing
   ccpr[ccpr_word::pick_threshold] = 0.01f;
 
   // Command line.

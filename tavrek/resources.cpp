@@ -1,5 +1,11 @@
 #include "tavrek/resources.h"
 
+#include "tavrek/build/build_resources.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/hardcopy.h"
+#include "tavrek/icons.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/setup_dialog.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
@@ -44,7 +50,9 @@ void register_resources() {
                                      kit::item(item(32), "Check for Updates")}),
   });
   // clang-format on
-  // Plain text buttons; the tooltips come from the string table, under the item's number.
+  // Buttons with small pictures (drawn at start-up, core/icons.cpp), so that all of them fit the
+  // width of the window; the text shows where a picture is missing. The tooltips come from the
+  // string table, under the item's number.
   struct Button {
     int command;
     const char* label;
@@ -74,7 +82,8 @@ void register_resources() {
   std::vector<kit::ToolItem> tools;
   for (const Button& b : buttons) {
     kit::add_string(item(b.command), b.tip);
-    tools.push_back(kit::tool(item(b.command), b.label, kit::string(item(b.command))));
+    tools.push_back(kit::tool(item(b.command), b.label, kit::string(item(b.command)),
+                              toolbar_icon_name(b.command)));
   }
   kit::add_toolbar(display_toolbar, std::move(tools));
   kit::add_dialog(about_dialog,

@@ -88,6 +88,66 @@ std::string os_text(int os) {
   return "(" + std::string(os > 0 ? "+" : "") + std::to_string(os) + ")";
 }
 
+// Moves apart the atoms that the view along z puts on one place (closer than 0.45 of a bond;
+// a methyl group seen from the side shows two of its hydrogens on one spot). `bond` is the
+// typical bond length of the drawing. An atom that lies on another one of more than one bond
+// moves, with its substituents (its neighbours of one bond), a bond length away into the
+// widest free gap around that atom; then each crowded substituent is placed anew a bond length
+// from its atom, in the free gaps between the atom's other bonds. Atoms that are not crowded
+// stay where the view puts them.
+void spread_crowded(std::vector<Point>& p, const LewisFile& f, float bond) {
+  const size_t n = p.size();
+  std::vector<std::vector<size_t>> nb(n);
+  for (const Bond& b : f.bonds) {
+    const size_t i = static_cast<size_t>(b.a - 1), j = static_cast<size_t>(b.b - 1);
+    if (std::find(nb[i].begin(), nb[i].end(), j) != nb[i].end()) continue;
+    nb[i].push_back(j);
+    nb[j].push_back(i);
+  }
+  const float clear = 0.45f * bond;
+  const auto dist = [&](size_t i, size_t j) { return std::hypot(p[j].x - p[i].x, p[j].y - p[i].y); };
+  const auto crowded = [&](size_t i) {
+    for (size_t j = 0; j < n; ++j)
+      if (j != i && dist(i, j) < clear) return true;
+    return false;
+  };
+  // Directions from atom a to its neighbours, leaving out those in `skip` and those on a itself.
+  const auto bond_directions = [&](size_t a, const std::vector<size_t>& skip) {
+    std::vector<float> out;
+    for (size_t j : nb[a])
+      if (std::find(skip.begin(), skip.end(), j) == skip.end() && dist(a, j) > 1e-4f * bond)
+        out.push_back(std::atan2(p[j].y - p[a].y, p[j].x - p[a].x));
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    bool moved = false;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j) {
+        if (nb[i].size() == 1 || nb[j].size() == 1 || dist(i, j) >= clear) continue;
+        const float a = dist(i, j) > 1e-4f * bond
+                            ? std::atan2(p[j].y - p[i].y, p[j].x - p[i].x)
+                            : spread(bond_directions(i, {j}), 1)[0];
+        const float dx = p[i].x + bond * std::cos(a) - p[j].x,
+                    dy = p[i].y + bond * std::sin(a) - p[j].y;
+        p[j].x += dx, p[j].y += dy;
+        for (size_t t : nb[j])
+          if (nb[t].size() == 1) p[t].x += dx, p[t].y += dy;
+        moved = true;
+      }
+    for (size_t a = 0; a < n; ++a) {
+      std::vector<size_t> subs;
+      for (size_t t : nb[a])
+        if (nb[t].size() == 1 && crowded(t)) subs.push_back(t);
+      if (subs.empty()) continue;
+      const std::vector<float> dirs = spread(bond_directions(a, subs), static_cast<int>(subs.size()));
+      for (size_t k = 0; k < subs.size(); ++k)
+        p[subs[k]] = {p[a].x + bond * std::cos(dirs[k]), p[a].y + bond * std::sin(dirs[k])};
+      moved = true;
+    }
+    if (!moved) break;
+  }
+}
+
 kit::Rgb element_colour(int Z) {
   switch (Z) {
   case 7: return {0, 0, 210};
@@ -118,18 +178,21 @@ Layout lay_out(const LewisFile& f, int width, int height) {
   if (n == 0) return out;
 
   std::vector<Point> p(n);
-  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-  for (size_t i = 0; i < n; ++i) {
-    p[i] = {f.atoms[i].x, f.atoms[i].y};
-    x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
-    y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
-  }
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  const auto bounds = [&] {
+    x0 = y0 = 1e30f, x1 = y1 = -1e30f;
+    for (const Point& q : p) {
+      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) p[i] = {f.atoms[i].x, f.atoms[i].y};
+  bounds();
   if (n > 1 && x1 - x0 < 1e-3f && y1 - y0 < 1e-3f) {
     for (size_t i = 0; i < n; ++i) {
       const float a = 2 * pi * static_cast<float>(i) / static_cast<float>(n);
       p[i] = {std::cos(a), std::sin(a)};
     }
-    x0 = y0 = -1, x1 = y1 = 1;
   }
 
   // Typical bond length in file units, so that crowded and sparse molecules both read well.
@@ -144,7 +207,9 @@ Layout lay_out(const LewisFile& f, int width, int height) {
     std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2),
                      lengths.end());
     typical = lengths[lengths.size() / 2];
+    spread_crowded(p, f, typical);
   }
+  bounds();
   const float w = static_cast<float>(width), h = static_cast<float>(height - legend_strip);
   const float margin = std::clamp(0.12f * std::min(w, h), 30.0f, 70.0f);
   const float span_x = std::max(x1 - x0, 1e-3f), span_y = std::max(y1 - y0, 1e-3f);

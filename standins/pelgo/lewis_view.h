@@ -27,7 +27,8 @@ struct Layout {
 };
 
 // Places the structure in a picture of width x height pixels, keeping a strip at the bottom
-// for the legend. Atoms that all fall on one point are spread on a circle.
+// for the legend. Atoms that all fall on one point are spread on a circle; atoms that the view
+// puts on one place (the hydrogens of a methyl group seen from the side) are moved apart.
 Layout lay_out(const LewisFile& f, int width, int height);
 
 // Draws the structure with its legend on the kit's selected target, in pixel units.

@@ -1,6 +1,8 @@
 #include "tavrek/build/build_resources.h"
 
 #include "platform/host/host.h"
+#include "tavrek/build/build_ops.h"
+#include "tavrek/icons.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_ops.h"
 
@@ -26,7 +28,7 @@ constexpr int icon_size = 48;
 
 // One geometry picture: the template in an oblique view, the bond to the parent in grey, the
 // new atom dark and its hydrogens light.
-bool draw_icon(int choice, const std::string& path) {
+void draw_geometry(kit::Kit& out, int choice) {
   Placement rec;
   rec.points = template_points(choice);
   rec.start = template_start(choice);
@@ -79,31 +81,22 @@ bool draw_icon(int choice, const std::string& path) {
   const auto x = [&](size_t i) { return 0.15f + 0.7f * (u[i] - (lo_u + hi_u - span) / 2) / span; };
   const auto y = [&](size_t i) { return 0.15f + 0.7f * (v[i] - (lo_v + hi_v - span) / 2) / span; };
 
-  kit::Kit& k = kit::the();
-  const kit::Target t = k.create_bitmap(icon_size, icon_size);
-  if (t == 0) return false;
-  k.select(t);
-  k.clear({255, 255, 255});
-  k.line_width(2.0f);
+  out.line_width(2.0f);
   for (size_t i = 1; i < static_cast<size_t>(n); ++i) {
-    k.colour(i == 1 ? kit::Rgb{150, 150, 150} : kit::Rgb{60, 60, 60});
-    k.move_to(x(0), y(0));
-    k.line_to(x(i), y(i));
+    out.colour(i == 1 ? kit::Rgb{150, 150, 150} : kit::Rgb{60, 60, 60});
+    out.move_to(x(0), y(0));
+    out.line_to(x(i), y(i));
   }
   for (size_t i = 2; i < static_cast<size_t>(n); ++i) {
-    k.colour({200, 200, 200});
-    k.circle(x(i), y(i), 0.06f, true);
-    k.colour({60, 60, 60});
-    k.circle(x(i), y(i), 0.06f, false);
+    out.colour({200, 200, 200});
+    out.circle(x(i), y(i), 0.06f, true);
+    out.colour({60, 60, 60});
+    out.circle(x(i), y(i), 0.06f, false);
   }
-  k.colour({150, 150, 150});
-  k.circle(x(1), y(1), 0.05f, true);
-  k.colour({40, 40, 40});
-  k.circle(x(0), y(0), 0.10f, true);
-  const bool saved = k.save_image(path);
-  k.select(kit::main_window);
-  k.destroy(t);
-  return saved;
+  out.colour({150, 150, 150});
+  out.circle(x(1), y(1), 0.05f, true);
+  out.colour({40, 40, 40});
+  out.circle(x(0), y(0), 0.10f, true);
 }
 
 }  // namespace
@@ -115,12 +108,10 @@ std::string build_icon_name(int choice) {
 }
 
 void make_build_icons() {
-  const std::string folder = host::root() + "/vurnel/PALDIR/icons";
-  for (int choice = 1; choice <= 12; ++choice) {
-    const std::string path = folder + "/" + build_icon_name(choice);
-    if (host::exists(path)) continue;
-    if (!host::make_folders(folder) || !draw_icon(choice, path)) return;
-  }
+  for (int choice = 1; choice <= 12; ++choice)
+    if (!make_icon(build_icon_name(choice), icon_size,
+                   [choice](kit::Kit& k) { draw_geometry(k, choice); }))
+      return;
 }
 
 int build_radio(int choice) {
@@ -179,8 +170,9 @@ void register_build_resources() {
   }
   kit::add_toolbar(build_toolbar, std::move(tools));
 
-  // Dialog 102: the twelve geometry choices with their pictures in the first column, the
-  // library groups, special cases, the charge and the two ways out in the second.
+  // Dialog 102: the twelve geometry choices with their pictures in two columns of their box
+  // (so that the dialog fits a screen 768 pixels high), the library groups, special cases, the
+  // charge and the two ways out in the dialog's second column.
   static const char* const geometry[12] = {
       "single bond, no hydrogens",
       "linear",
@@ -204,7 +196,7 @@ void register_build_resources() {
   c.push_back(kit::in_column(kit::group_box(box_charge, "Charge"), 1));
   for (int choice = 1; choice <= 12; ++choice) {
     kit::Control r = kit::radio(build_radio(choice), geometry[choice - 1], 1, box_atoms);
-    r = kit::with_icon(r, build_icon_name(choice));
+    r = kit::in_column(kit::with_icon(r, build_icon_name(choice)), choice <= 6 ? 0 : 1);
     if (choice == 6) r = kit::with_value(r, "1");
     c.push_back(r);
   }

@@ -73,6 +73,91 @@ TEST(LewisLayout, AtomsOnOnePointAreSpreadAndOddElectronsGetOneDot) {
   EXPECT_EQ(l.atoms[1].dots.size(), 4u);
 }
 
+// A molecule of single bonds from its atoms (atomic number and place) and bonds.
+struct Site {
+  int Z;
+  float x, y, z;
+};
+pelgo::LewisFile molecule(const std::vector<Site>& sites, const std::vector<pelgo::Bond>& bonds) {
+  pelgo::LewisFile f;
+  for (const Site& s : sites)
+    f.atoms.push_back(pelgo::Atom{pelgo::element_symbol(s.Z) + std::to_string(f.atoms.size() + 1),
+                                  s.x, s.y, s.z, 0, 0, 0, s.Z, 0});
+  f.bonds = bonds;
+  for (pelgo::Bond& b : f.bonds) {
+    if (b.order == 0) b.order = 1;
+    ++f.atoms[static_cast<size_t>(b.a - 1)].coord;
+    ++f.atoms[static_cast<size_t>(b.b - 1)].coord;
+  }
+  return f;
+}
+
+// The three hydrogens of a tetrahedral carbon at height z whose fourth bond runs along the view,
+// the first at `turn` degrees.
+std::vector<Site> hydrogens(float x, float y, float z, float turn) {
+  std::vector<Site> out;
+  for (float a : {turn, turn + 120, turn + 240})
+    out.push_back({1, x + 1.03f * std::cos(a / 57.29578f), y + 1.03f * std::sin(a / 57.29578f), z});
+  return out;
+}
+std::vector<Site> operator+(std::vector<Site> a, const std::vector<Site>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Views along z that put atoms on one place; the drawing spreads them, so that no symbol lies on
+// another and all stay in the picture.
+TEST(LewisLayout, AtomsThatTheViewPutsOnOnePlaceAreSpread) {
+  struct Case {
+    const char* name;
+    pelgo::LewisFile f;
+  };
+  const std::vector<Case> cases = {
+      // Acetate in the plane of its carboxylate group: two methyl hydrogens on one spot.
+      {"acetate",
+       molecule({{6, 0, 0, 0}, {6, 1.52f, 0, 0}, {8, 2.15f, 1.08f, 0}, {8, 2.15f, -1.08f, 0},
+                 {1, -0.36f, 1.03f, 0}, {1, -0.36f, -0.51f, 0.89f}, {1, -0.36f, -0.51f, -0.89f}},
+                {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}})},
+      // Methane down a C-H bond: the hydrogen on its carbon.
+      {"methane", molecule(std::vector<Site>{{6, 0, 0, 0}, {1, 0, 0, 1.09f}} +
+                               hydrogens(0, 0, -0.36f, 90),
+                           {{1, 2}, {1, 3}, {1, 4}, {1, 5}})},
+      // Ethane down its C-C bond: the carbons on one place, the hydrogens between or on each other.
+      {"staggered ethane", molecule(std::vector<Site>{{6, 0, 0, 0}, {6, 0, 0, 1.54f}} +
+                                        hydrogens(0, 0, -0.36f, 90) + hydrogens(0, 0, 1.9f, 30),
+                                    {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}})},
+      {"eclipsed ethane", molecule(std::vector<Site>{{6, 0, 0, 0}, {6, 0, 0, 1.54f}} +
+                                       hydrogens(0, 0, -0.36f, 90) + hydrogens(0, 0, 1.9f, 90),
+                                   {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}})},
+      // Water seen edge on: both hydrogens on one spot.
+      {"water", molecule({{8, 0, 0, 0}, {1, 0, 0.59f, 0.76f}, {1, 0, 0.59f, -0.76f}},
+                         {{1, 2}, {1, 3}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pelgo::Layout l = pelgo::lay_out(c.f, 640, 480);
+    ASSERT_EQ(l.atoms.size(), c.f.atoms.size());
+    for (size_t i = 0; i < l.atoms.size(); ++i) {
+      const pelgo::Point a = l.atoms[i].at;
+      EXPECT_GT(a.x, l.font);
+      EXPECT_LT(a.x, 640 - l.font);
+      EXPECT_GT(a.y, 28 + l.font);
+      EXPECT_LT(a.y, 480 - l.font);
+      for (size_t j = i + 1; j < l.atoms.size(); ++j)
+        EXPECT_GT(std::hypot(a.x - l.atoms[j].at.x, a.y - l.atoms[j].at.y), l.font)
+            << c.f.atoms[i].label << " and " << c.f.atoms[j].label;
+    }
+  }
+  // What was not crowded keeps its place in the view: acetate's carbons and oxygens, and the
+  // methyl hydrogen in the plane of the picture.
+  const pelgo::Layout l = pelgo::lay_out(cases[0].f, 640, 480);
+  const auto& at = l.atoms;
+  EXPECT_NEAR(at[0].at.y, at[1].at.y, 0.5f);
+  EXPECT_NEAR(angle_between(at[1].at, at[2].at, at[3].at), 119.6f, 1.0f);
+  EXPECT_NEAR(angle_between(at[0].at, at[1].at, at[4].at), 109.3f, 1.0f);
+  EXPECT_GT(at[4].at.y, at[0].at.y);
+}
+
 // The picture of the script backend's window, saved as BMP and read back.
 struct Picture {
   int w = 0, h = 0;

@@ -469,6 +469,38 @@ TEST(TavrekCommands, BuildModeComesAndGoes) {
 
 namespace {
 
+// Every button of the display toolbar gets a picture of its own at the first start, so that all
+// of them fit the window; a picture that is there already is kept.
+TEST(TavrekStart, DrawsAPictureForEveryToolbarButton) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  t.working_folder(1, t.work);
+  const fs::path icons = t.paldir / "icons";
+  fs::create_directories(icons);
+  write_file(icons / "tool_60.png", "the user's own");
+  t.run({"water", "1"}, "menu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "toolbar 30101");
+  EXPECT_EQ(read_file(icons / "tool_60.png"), "the user's own");
+  std::vector<std::string> seen;
+  for (int command : {3, 13, 14, 15, 85, 52, 31, 29, 40, 65, 78, 64, 81, 83, 84, 86}) {
+    SCOPED_TRACE(command);
+    const fs::path file = icons / ("tool_" + std::to_string(100 + command).substr(1) + ".png");
+    const Probe p = probe(file.string(), 8, 8);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.w, 16);
+    EXPECT_EQ(p.h, 16);
+    // Not a blank square, and no two alike.
+    host::RunOptions o;
+    o.stdout_file = (t.root / "mean.txt").string();
+    host::run({"convert", file.string(), "-format", "%[fx:int(255*mean+0.5)]", "info:"}, o);
+    EXPECT_LT(std::stoi(read_file(o.stdout_file)), 245);
+    const std::string bytes = read_file(file);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), bytes), 0);
+    seen.push_back(bytes);
+  }
+}
+
 // A job the user empties loses its files at the end; other jobs' files stay.
 TEST(TavrekShutDown, EmptiedJobLosesItsFiles) {
   Tree t;

@@ -16,6 +16,7 @@
 #include <QExposeEvent>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -309,6 +310,7 @@ public:
       toolbar_ = nullptr;
     }
     tool_actions_.clear();
+    toolbar_res_ = res;
     const auto* items = res ? find_toolbar(res) : nullptr;
     if (items) {
       toolbar_ = main_->addToolBar("tools");
@@ -760,7 +762,9 @@ public:
   // delay counts from the step before; a last item step repeats every second. An item that is
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
-  // shown last by its close box once the program waits for input.
+  // shown last by its close box once the program waits for input. Two steps only report to the
+  // transcript: "tools" which toolbar buttons the window's width leaves hidden, and "size" the
+  // size of the dialog shown last.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -806,11 +810,28 @@ public:
       if (b) b->click();
       return;
     }
-    if (what == "close") {
-      // As the window system's close box does: a close event, which the dialog takes as Cancel.
+    if (what == "tools") {
+      next_hook_step();
+      log_hidden_tools();
+      return;
+    }
+    if (what == "close" || what == "size") {
+      // The dialog shown last: the modal one in front, else a visible modeless one.
       auto* last = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); !last && d && d->isVisible()) last = d;
+      if (what == "size") {
+        if (!last) {
+          QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+          return;
+        }
+        next_hook_step();
+        const QSize s = last->frameGeometry().size();
+        log("dialog " + std::to_string(last->property("kit_res").toInt()) + " size " +
+            std::to_string(s.width()) + "x" + std::to_string(s.height()));
+        return;
+      }
+      // As the window system's close box does: a close event, which the dialog takes as Cancel.
       // A modeless dialog is closed while the program waits for input, as a user would.
       if (!last || (last->property("kit_modeless").toBool() && !waiting_)) {
         QTimer::singleShot(100, [this, what] { run_hook_step(what); });
@@ -850,6 +871,22 @@ public:
     }
   }
 
+  // "toolbar 30101 in 800 px hidden none", or the items that do not fit on the toolbar.
+  void log_hidden_tools() {
+    if (!main_) return;
+    std::string hidden;
+    if (toolbar_)
+      for (const QAction* a : toolbar_->actions()) {
+        const QWidget* w = toolbar_->widgetForAction(const_cast<QAction*>(a));
+        if (a->isSeparator() || (w && w->isVisible() && toolbar_->rect().contains(w->geometry())))
+          continue;
+        for (const auto& [id, t] : tool_actions_)
+          if (t == a) hidden += " " + std::to_string(id);
+      }
+    log("toolbar " + std::to_string(toolbar_res_) + " in " + std::to_string(main_->width()) +
+        " px hidden" + (hidden.empty() ? std::string(" none") : hidden));
+  }
+
   MainWindow* main() { return main_; }
   void set_answer(int a) { last_answer_ = a; }
 
@@ -862,6 +899,7 @@ private:
   CanvasWidget* canvas_widget_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QToolBar* toolbar_ = nullptr;
+  int toolbar_res_ = 0;
   QOpenGLContext* ctx_ = nullptr;
   std::multimap<int, QAction*> menu_actions_, tool_actions_;
   std::map<int, bool> checked_;
@@ -884,6 +922,7 @@ public:
   QtDialog(QtKit& kit, int res, const DialogDef& def) : Dialog(res, def), kit_(kit) {
     dlg_ = new QDialog(kit.main());
     dlg_->setWindowTitle(QString::fromStdString(def.caption));
+    dlg_->setProperty("kit_res", res);
     auto* layout = new QVBoxLayout(dlg_);
     layout->addWidget(build(def));
     for (Value& v : DialogAccess::values(*this)) pushed(v);
@@ -905,28 +944,26 @@ public:
   QWidget* build(const DialogDef& def) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    std::map<int, QFormLayout*> boxes;    // group id -> its form
-    std::map<int, QFormLayout*> columns;  // column -> top-level form
-    std::map<int, std::map<int, QFormLayout*>> box_columns;
-    auto top_form = [&](int col) {
-      auto& f = columns[col];
+    // The dialog and each group box lay out their controls in columns side by side, one form
+    // to a column, each column from the top.
+    std::map<int, QGridLayout*> boxes;                // group id -> its columns
+    std::map<int, std::map<int, QFormLayout*>> forms;  // group id (0 the dialog) -> column -> form
+    boxes[0] = grid;
+    auto form_for = [&](const Control& c) {
+      const int box = c.box && boxes.count(c.box) ? c.box : 0;
+      auto& f = forms[box][c.column];
       if (!f) {
         auto* w = new QWidget;
         f = new QFormLayout(w);
-        grid->addWidget(w, 0, col, Qt::AlignTop);
+        if (box) f->setContentsMargins(0, 0, 0, 0);
+        boxes[box]->addWidget(w, 0, c.column, Qt::AlignTop);
       }
       return f;
-    };
-    auto form_for = [&](const Control& c) -> QFormLayout* {
-      if (c.box && boxes.count(c.box)) return boxes[c.box];
-      return top_form(c.column);
     };
     for (const Control& c : def.controls) {
       QString text = QString::fromStdString(c.text);
       QWidget* w = nullptr;
-      QFormLayout* f = c.kind == Field::Group
-                           ? (c.box && boxes.count(c.box) ? boxes[c.box] : top_form(c.column))
-                           : form_for(c);
+      QFormLayout* f = form_for(c);
       switch (c.kind) {
       case Field::Label:
         w = new QLabel(text);
@@ -934,7 +971,7 @@ public:
         break;
       case Field::Group: {
         auto* g = new QGroupBox(text);
-        boxes[c.id] = new QFormLayout(g);
+        boxes[c.id] = new QGridLayout(g);
         f->addRow(g);
         w = g;
         break;
