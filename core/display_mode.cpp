@@ -329,7 +329,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
       if (redraw == 2) {
         gl_draw_scene();
-        update();
+        repaint_update();
         continue;
       }
       if (command == 5) {

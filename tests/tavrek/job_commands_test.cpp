@@ -346,6 +346,36 @@ TEST(TavrekHardCopy, WritesEveryTypeAtTheChosenSizeInTheJobsColours) {
   EXPECT_GT(middle.r, 2 * middle.b);
 }
 
+// "Atom charge colours" in Setup: the oxygen, charged +0.5 by the charges log, is drawn in the
+// blue of its charge and stays so through the repaints after the dialog; Redraw screen refreshes
+// the model, and the atoms take their elements' colours again.
+TEST(TavrekHardCopy, ChargeColoursLastThroughRepaints) {
+  struct Case {
+    const char* after;
+    bool charge_colour;
+  };
+  const Case cases[] = {{"expose\nresize 800 600\nexpose\n", true}, {"menu 40060\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Tree t;
+    write_file(t.work / "water_chg.log", "#MOP atom charges\n"
+                                         "O1            0.5000\n"
+                                         "H1           -0.2500\n"
+                                         "H2           -0.2500\n");
+    t.run(std::string("menu 40004\ndialog 106\nset 1072 1\nok\n") + c.after +
+          hard_copy_script(1, 2) + "menu 40020\n");
+    EXPECT_EQ(t.exit_code, 0);
+    const std::string bmp = read_file(t.work / "water_01.bmp");
+    ASSERT_FALSE(bmp.empty()) << t.log;
+    const Rgb oxygen = bmp_pixel(bmp, 640, 480);
+    if (c.charge_colour) {
+      EXPECT_GT(oxygen.b, oxygen.r + 50);
+    } else {
+      EXPECT_GT(oxygen.r, 2 * oxygen.b);
+    }
+  }
+}
+
 // A picture that cannot be written is reported; a JPEG that cannot be written keeps its PNG.
 TEST(TavrekHardCopy, FailedSavesAreReportedAndKeepThePng) {
   Tree t;
