@@ -285,9 +285,10 @@ void scratch_job(std::string& folder, char instance) {
   close_job_log();
   set_job_name("ptest");
   const std::string scratch(linep.scratch_text());
-  folder = scratch;
   host::make_folders(host::map_path(scratch));
   host::change_folder(host::map_path(scratch));
+  // The folder as the host names it, as a plain start shows it.
+  folder = host::current_folder();
   show_job(instance);
   host::remove("ptest.ins");
   ofile();
