@@ -124,6 +124,7 @@ void lbond() {
 
 void rebond() {
   srot.NBONDS = 0;
+  workspace.marked_bond_count = 0;
   ccpr[ccpr_word::bond_list] = 1.0f;
   const int n = srot.NATOMS;
   Arr1<float, max_atoms> r;
@@ -202,4 +203,41 @@ int remove_neighbour(int i, int j) {
 void remove_connection(int a, int b) {
   remove_neighbour(a, b);
   remove_neighbour(b, a);
+}
+
+bool marked_pair(int a, int b) {
+  for (int p = 1; p <= std::min(workspace.marked_bond_count, max_marked_bonds); ++p) {
+    const int x = marked_bonds.pair(p, 1), y = marked_bonds.pair(p, 2);
+    if ((x == a && y == b) || (x == b && y == a)) return true;
+  }
+  return false;
+}
+
+void reconnect_marked_bonds() {
+  const auto holds = [](int i, int j) {
+    for (int s = 1; s <= std::min(sdevic.CONN(i, conn_col::count), max_neighbours); ++s)
+      if (neighbour(i, s) == j) return true;
+    return false;
+  };
+  const auto room = [](int i) { return sdevic.CONN(i, conn_col::count) < max_neighbours; };
+  int kept = 0;
+  for (int p = 1; p <= std::min(workspace.marked_bond_count, max_marked_bonds); ++p) {
+    const int a = marked_bonds.pair(p, 1), b = marked_bonds.pair(p, 2);
+    if (a < 1 || b < 1 || a > srot.NATOMS || b > srot.NATOMS || a == b || holds(a, b) || !room(a) ||
+        !room(b))
+      continue;
+    neighbour(a, ++sdevic.CONN(a, conn_col::count)) = b;
+    neighbour(b, ++sdevic.CONN(b, conn_col::count)) = a;
+    ++kept;
+    marked_bonds.pair(kept, 1) = a;
+    marked_bonds.pair(kept, 2) = b;
+  }
+  workspace.marked_bond_count = kept;
+}
+
+void drop_marked_bonds() {
+  for (int p = 1; p <= std::min(workspace.marked_bond_count, max_marked_bonds); ++p)
+    remove_connection(marked_bonds.pair(p, 1), marked_bonds.pair(p, 2));
+  workspace.marked_bond_count = 0;
+  lbond();
 }

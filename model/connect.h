@@ -9,7 +9,8 @@ void lbond();
 
 // Rebuilds CONN from the coordinates: atoms i and j are bonded when their covalent radii and the
 // tolerance of ccpr word 88 exceed their distance; at most eight neighbours per atom. Sets
-// NBONDS to 0 and ccpr word 35 to 1; the caller rebuilds the bond list.
+// NBONDS to 0 and ccpr word 35 to 1; the caller rebuilds the bond list. The connections made
+// for display only go with the rest.
 void rebond();
 
 constexpr int dring_mark = 3000, dring_number = 4000;
@@ -29,3 +30,13 @@ void bonds_restore(int n, const Arr1<int, max_bonds>& saved1, const Arr1<int, ma
 int remove_neighbour(int i, int j);
 // Both directions of the connection a-b.
 void remove_connection(int a, int b);
+
+// The connections made for display only (Mk.Conn) live in CONN but never in a job file: the
+// writer leaves them out, and a read of the job puts them back.
+// True when a-b is one of them.
+bool marked_pair(int a, int b);
+// Puts them back into CONN after a read of the job; a pair whose atoms are gone, are bonded
+// already or have no free slot leaves the list.
+void reconnect_marked_bonds();
+// Takes them out of CONN and empties the list: nothing that runs or leaves sees them.
+void drop_marked_bonds();

@@ -267,6 +267,7 @@ int ofile() {
   set_axis_ends();
   workspace.xyz_atoms = count;
   clear_unreadable(name);
+  reconnect_marked_bonds();
   lbond();
   if (!notes.empty()) {
     std::string all;
@@ -279,10 +280,14 @@ int ofile() {
 namespace {
 
 // Appends the atom line of atom i, "(I6,2X,A4,F11.6,2F12.6,nI6)" with n the neighbour count + 1,
-// and its line end; the fields are put straight into their columns. False when a field does
-// not fit (it then holds asterisks).
+// and its line end; the fields are put straight into their columns. Connections made for
+// display only are left out. False when a field does not fit (it then holds asterisks).
 bool append_atom_line(std::string& out, int i) {
-  const int n = 1 + std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
+  std::array<int, 1 + max_neighbours> items{};
+  int n = 0;
+  items[static_cast<size_t>(n++)] = sdevic.CONN(i, conn_col::type);
+  for (int s = 1; s <= std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours); ++s)
+    if (!marked_pair(i, neighbour(i, s))) items[static_cast<size_t>(n++)] = neighbour(i, s);
   const size_t at = out.size();
   out.resize(at + 47 + 6 * static_cast<size_t>(n) + 1);
   char* const p = out.data() + at;
@@ -292,7 +297,8 @@ bool append_atom_line(std::string& out, int i) {
   fits &= textio::put_f(p + 12, 11, 6, srot.REC(i, rec_col::x));
   fits &= textio::put_f(p + 23, 12, 6, srot.REC(i, rec_col::y));
   fits &= textio::put_f(p + 35, 12, 6, srot.REC(i, rec_col::z));
-  for (int c = 1; c <= n; ++c) fits &= textio::put_i(p + 47 + 6 * (c - 1), 6, sdevic.CONN(i, c));
+  for (int c = 1; c <= n; ++c)
+    fits &= textio::put_i(p + 47 + 6 * (c - 1), 6, items[static_cast<size_t>(c - 1)]);
   p[47 + 6 * n] = '\n';
   return fits;
 }

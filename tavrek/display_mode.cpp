@@ -226,8 +226,7 @@ void new_job() {
 }
 
 void exit_path_a() {
-  for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
-    remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
+  drop_marked_bonds();
   rot.axis = copy_back;
   prepare_drawing();
   update();
@@ -239,6 +238,9 @@ void exit_path_a() {
 }
 
 void leave() {
+  // Whatever ends the program, the shut-down saves the job and the successors get it without
+  // the connections made for display only.
+  drop_marked_bonds();
   int answer = 0;
   if (is_on(ccpr[ccpr_word::movie_files]))
     answer = kit::the().message(kit::Icon::Question, kit::Buttons::YesNo, "Delete movie files", " ",
@@ -329,7 +331,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
       if (redraw == 2) {
         gl_draw_scene();
-        update();
+        repaint_update();
         continue;
       }
       if (command == 5) {
@@ -496,8 +498,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
     }
     if (command == 13 && command_available(13)) {
       // Display-only bonds never reach Tinker.
-      for (int n = 1; n <= std::min(workspace.marked_bond_count, max_marked_bonds); ++n)
-        remove_connection(marked_bonds.pair(n, 1), marked_bonds.pair(n, 2));
+      drop_marked_bonds();
       copy_back_and_update();
       wfile();
       mode_entries.tinker();

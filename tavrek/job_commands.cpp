@@ -87,6 +87,8 @@ struct Kept {
 bool read_new_job(const std::string& name) {
   auto kept = std::make_unique<Kept>();
   set_job_name(name);
+  // The display-only connections belong to the model being left.
+  workspace.marked_bond_count = 0;
   if (ofile() == 1) return true;
   const std::string why = ofile_problem();
   kept->restore();
@@ -285,11 +287,13 @@ void scratch_job(std::string& folder, char instance) {
   close_job_log();
   set_job_name("ptest");
   const std::string scratch(linep.scratch_text());
-  folder = scratch;
   host::make_folders(host::map_path(scratch));
   host::change_folder(host::map_path(scratch));
+  // The folder as the host names it, as a plain start shows it.
+  folder = host::current_folder();
   show_job(instance);
   host::remove("ptest.ins");
+  workspace.marked_bond_count = 0;
   ofile();
   update();
   new_job_log(" Ptest in " + scratch);

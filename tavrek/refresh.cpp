@@ -26,6 +26,9 @@ bool job_had_atoms = false;
 
 namespace {
 
+// Set while a repaint refreshes: the preparation keeps the colours of the same atoms.
+bool keep_colours = false;
+
 std::string upper159(std::string line) {
   if (line.size() > 159) line.resize(159);
   for (char& c : line)
@@ -66,6 +69,7 @@ bool read_emphasis_list() {
 }
 
 void prepare_drawing() {
+  const int drawn = drawing.count;
   drawing.count = srot.NATOMS;
   if (rot.axis == copy_back) {
     const float s = rot.scale > 0.0f ? rot.scale : 1.0f;
@@ -122,7 +126,14 @@ void prepare_drawing() {
   int count = 0;
   list_elements(element_colours.list, count, srot.LABEL, n);
   read_element_colours(element_colours.list, count, rot.drive, element_colours.colours);
-  if (!is_on(ccpr[ccpr_word::colour_by_molecule])) colour_by_element(count);
+  if (!is_on(ccpr[ccpr_word::colour_by_molecule]) && !(keep_colours && drawn == n))
+    colour_by_element(count);
+}
+
+void repaint_update() {
+  keep_colours = true;
+  update();
+  keep_colours = false;
 }
 
 void colour_by_element(int count) {

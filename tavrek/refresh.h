@@ -25,6 +25,9 @@ extern Screen screen;
 // Writes all job files, reads <job>.XYZ back, prepares the drawing, rebuilds the bond list,
 // sets the viewport, projects the atoms and draws the scene.
 void update();
+// The refresh of a repaint: update, with the atoms left in the colours they are drawn in (the
+// charge colours of Setup among them), since a repaint changes nothing in the model.
+void repaint_update();
 // Fills the drawing copy from the model; with the copy-back request (rot.axis 10) it copies
 // the drawing copy, divided by the last scale, back into the model and clears the request.
 void prepare_drawing();

@@ -177,7 +177,10 @@ void setup_dialog(char drive) {
   if (!write_user_level(ccpr[w::user_level]))
     show_message("The user level could not be stored in tavrek.def.");
   // Bonds made by hand are kept unless the tolerance that decides the bonds was changed.
-  if (!is_on(ccpr[w::colour_by_molecule]) && tolerance_changed) rebond();
+  if (!is_on(ccpr[w::colour_by_molecule]) && tolerance_changed) {
+    rebond();
+    lbond();  // the writer shows the count of this list
+  }
   update();
 }
 

@@ -67,6 +67,37 @@ TEST_F(JobFile, WritesWaterByteForByte) {
   EXPECT_EQ(read_file(fs::path(SOURCE_ROOT) / "data/samples/water.xyz"), water_bytes);
 }
 
+// A connection made for display only (H1-H2) stays out of the file and comes back on the model
+// with the read of the job; a pair that the file bonds itself is an ordinary bond from then on.
+TEST_F(JobFile, DisplayOnlyConnectionsStayOutOfTheFile) {
+  put_water();
+  neighbour(2, 2) = 3;
+  neighbour(3, 2) = 2;
+  sdevic.CONN(2, conn_col::count) = sdevic.CONN(3, conn_col::count) = 2;
+  workspace.marked_bond_count = 1;
+  marked_bonds.pair(1, 1) = 2;
+  marked_bonds.pair(1, 2) = 3;
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(sdevic.CONN(2, conn_col::count), 2);
+  EXPECT_EQ(neighbour(3, 2), 2);
+  EXPECT_EQ(srot.NBONDS, 3);
+  EXPECT_EQ(workspace.marked_bond_count, 1);
+
+  write_file(file("water.XYZ"), test_support::water_hh_xyz);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(workspace.marked_bond_count, 0);
+  EXPECT_EQ(sdevic.CONN(2, conn_col::count), 2);
+  ASSERT_TRUE(wfile());
+  EXPECT_EQ(read_file(file("water.XYZ")), test_support::water_hh_xyz);
+
+  // Rebonding by the radii makes every connection anew.
+  workspace.marked_bond_count = 1;
+  rebond();
+  EXPECT_EQ(workspace.marked_bond_count, 0);
+}
+
 TEST_F(JobFile, ReadsWaterBackIntoTheSameRecords) {
   write_file(file("water.XYZ"), water_bytes);
   ccpr[ccpr_word::total_charge] = 5.0f;

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,22 @@ bool symmetric_neighbours() {
       if (!back) return false;
     }
   return true;
+}
+
+// Neighbour counts of the atoms of a job structure file, in atom order.
+std::vector<int> neighbour_counts(const std::string& xyz) {
+  std::istringstream in(xyz);
+  std::string line;
+  std::getline(in, line);
+  std::vector<int> counts;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string field;
+    int n = 0;
+    while (fields >> field) ++n;
+    counts.push_back(n - 6);  // serial, label, x, y, z and the type come first
+  }
+  return counts;
 }
 
 class BuildMode : public testing::Test {
@@ -314,12 +331,14 @@ TEST_F(BuildMode, PickingCommandsChangeTheModel) {
          EXPECT_EQ(atoms_with_symbol("O"), 2);
          EXPECT_NEAR(distance(1, 3), 2.0f * radius("O"), 1e-3f);
        }},
-      // A connection for display, then all of them removed again.
+      // A connection for display: on the model, never in the job file; then all of them
+      // removed again.
       {"Mk.Conn", two_waters,
        [](const Positions& p) { return "menu 40024\n" + click(p[1]) + click(p[4]); }, 6,
-       [] {
+       [this] {
          EXPECT_EQ(workspace.marked_bond_count, 1);
          EXPECT_EQ(sdevic.CONN(1, conn_col::count), 3);
+         EXPECT_EQ(neighbour_counts(file("cmd.XYZ")), (std::vector<int>{2, 1, 1, 2, 1, 1}));
        }},
       {"Rm.CONN", two_waters,
        [](const Positions& p) {
@@ -584,6 +603,55 @@ TEST_F(BuildMode, DeletingTheLastAtomAsksBeforeResettingTheKeyFile) {
     EXPECT_NOT_SHOWN("dialog 102");  // the close box comes before the empty-model dialog
     close_job_log();
     fs::remove(root / "work/methane.GEO");
+  }
+}
+
+// A connection made by Mk.Conn between the carbons of two methanes is shown while the program
+// runs but never saved: whichever way the program ends, each carbon of the job keeps its four
+// hydrogens, and the bond list handed to the viewer does not hold the pair.
+TEST_F(BuildMode, DisplayOnlyConnectionNeverReachesTheJob) {
+  const char* methanes =
+      "    10 methanes\n"
+      "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
+      "     2  H1     0.629000    0.629000    0.629000     5     1\n"
+      "     3  H2    -0.629000   -0.629000    0.629000     5     1\n"
+      "     4  H3    -0.629000    0.629000   -0.629000     5     1\n"
+      "     5  H4     0.629000   -0.629000   -0.629000     5     1\n"
+      "     6  C2     5.000000    0.000000    0.000000     1     7     8     9    10\n"
+      "     7  H5     5.629000    0.629000    0.629000     5     6\n"
+      "     8  H6     4.371000   -0.629000    0.629000     5     6\n"
+      "     9  H7     4.371000    0.629000   -0.629000     5     6\n"
+      "    10  H8     5.629000   -0.629000   -0.629000     5     6\n";
+  job("methanes", methanes);
+  const auto p = positions();
+  NEED_GL(p.size() == 11);
+  struct Case {
+    const char* way_out;
+    const char* bond_list;  // <job>.BGL, or null when none is written
+  };
+  const std::string bgl = "           1           2\n           1           3\n"
+                          "           1           4\n           1           5\n"
+                          "           6           7\n           6           8\n"
+                          "           6           9\n           6          10\n";
+  const Case cases[] = {
+      {"menu 40020\n", nullptr}, {"close\n", bgl.c_str()}, {"menu 40065\n", bgl.c_str()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way_out);
+    test_support::ModellerTree t(TAVREK_BIN);
+    t.add_fake_successors();
+    test_support::write_file(t.work / "methanes.XYZ", methanes);
+    t.working_folder(1, t.work);
+    t.run({"methanes", "1"},
+          "menu 40003\nmenu 40024\n" + click(p[1]) + click(p[6]) + "menu 40056\n" + c.way_out,
+          t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_TRUE(t.shows("status 9 \"C2 2\"\nstatus 4 \"  10\"\nstatus 6 \"   9\"")) << t.log;
+    EXPECT_EQ(neighbour_counts(read_file(t.work / "methanes.XYZ")),
+              (std::vector<int>{4, 1, 1, 1, 1, 4, 1, 1, 1, 1}));
+    if (c.bond_list)
+      EXPECT_EQ(read_file(t.work / "methanes.BGL"), c.bond_list);
+    else
+      EXPECT_FALSE(fs::exists(t.work / "methanes.BGL"));
   }
 }
 

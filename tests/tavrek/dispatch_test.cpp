@@ -87,9 +87,9 @@ TEST_F(Dispatch, IconcPlotRequestEntersTheMopacModeOnce) {
   EXPECT_FALSE(has("water.BGL"));  // Exit writes no bond list file
 }
 
-// The H-H pair is connected only for display (a marked bond of the build mode).
+// The H-H pair is connected only for display (a marked bond of the build mode): the job file
+// does not hold it, and the read of the job puts it on the model.
 TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
-  const std::string xyz = test_support::water_hh_xyz;
   mode_entries.tinker = [this] {
     entered.push_back("tinker");
     EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
@@ -99,7 +99,7 @@ TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
   workspace.marked_bond_count = 1;
   marked_bonds.pair(1, 1) = 2;
   marked_bonds.pair(1, 2) = 3;
-  const bool drawn = run("key t\n", xyz);
+  const bool drawn = run("key t\n");
   workspace.marked_bond_count = 0;
   if (!drawn) GTEST_SKIP() << "no EGL";
   EXPECT_EQ(entered, std::vector<std::string>{"tinker"});

@@ -1,6 +1,7 @@
 // The display mode's job commands, Setup and hard copy, run in the modeller under the script
 // backend in a temporary suite tree: the files they leave and what the transcript shows.
 #include "platform/host/host.h"
+#include "tavrek/display_mode.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,17 @@ struct Tree : test_support::ModellerTree {
 
 #define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
 #define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
+
+// The first text shown in status part `part` after the transcript line `from`.
+std::string status_after(const std::string& log, const std::string& from, int part) {
+  const size_t at = log.find(from);
+  if (at == std::string::npos) return "(no " + from + ")";
+  const std::string key = "\nstatus " + std::to_string(part) + " \"";
+  const size_t p = log.find(key, at);
+  if (p == std::string::npos) return "(none)";
+  const size_t b = p + key.size();
+  return log.substr(b, log.find('"', b) - b);
+}
 
 TEST(TavrekOpen, OpensTheChosenJobInItsFolder) {
   Tree t;
@@ -199,16 +211,23 @@ TEST(TavrekScratch, PtestOpensInTheScratchFolder) {
   EXPECT_EQ(t.current_job(), "ptest  in  " + t.scratch.string());
   EXPECT_EQ(read_file(t.scratch / "ptest.GEO"), "  Ptest in c:\\tavrek\\scratch\n");
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
+  // The status bar names the host folder, as after a plain start, never the drive path.
+  EXPECT_EQ(status_after(t.log, "event menu 40012", 9), folder_shown(t.scratch.string()));
+  EXPECT_NOT_SHOWN(t, "c:\\tavrek\\scratch\"");
 }
 
 // Setup: the user level is stored and shown; the bonds are rebuilt from the radii only when
-// the tolerance was changed, so a bond made by hand survives an OK.
+// the tolerance was changed, so a bond made by hand survives an OK. The status bar counts the
+// bonds the job holds after the dialog.
 TEST(TavrekSetup, StoresTheLevelAndKeepsHandMadeBonds) {
   struct Case {
     const char* sets;
     bool hh_bond;
+    const char* bonds;
   };
-  const Case cases[] = {{"set 1048 1\n", true}, {"set 1096 0.30\n", false}};
+  const Case cases[] = {{"set 1048 1\n", true, "   3"},
+                        {"set 1096 0.30\n", false, "   2"},
+                        {"set 1096 1.00\n", true, "   3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sets);
     Tree t;
@@ -218,6 +237,7 @@ TEST(TavrekSetup, StoresTheLevelAndKeepsHandMadeBonds) {
     const std::string xyz = read_file(t.work / "water.XYZ");
     EXPECT_EQ(xyz.find("    21     1     3\n") != std::string::npos, c.hh_bond) << xyz;
     EXPECT_NE(xyz.find("     6     2     3\n"), std::string::npos) << xyz;  // O-H stay
+    EXPECT_EQ(status_after(t.log, "dialog 106 exit 1", 6), c.bonds) << t.log;
   }
   Tree t;
   t.run("menu 40004\ndialog 106\nset 1048 1\nok\nmenu 40020\n");
@@ -344,6 +364,36 @@ TEST(TavrekHardCopy, WritesEveryTypeAtTheChosenSizeInTheJobsColours) {
   EXPECT_EQ(corner.b, 200);
   EXPECT_GT(middle.r, 2 * middle.g);
   EXPECT_GT(middle.r, 2 * middle.b);
+}
+
+// "Atom charge colours" in Setup: the oxygen, charged +0.5 by the charges log, is drawn in the
+// blue of its charge and stays so through the repaints after the dialog; Redraw screen refreshes
+// the model, and the atoms take their elements' colours again.
+TEST(TavrekHardCopy, ChargeColoursLastThroughRepaints) {
+  struct Case {
+    const char* after;
+    bool charge_colour;
+  };
+  const Case cases[] = {{"expose\nresize 800 600\nexpose\n", true}, {"menu 40060\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Tree t;
+    write_file(t.work / "water_chg.log", "#MOP atom charges\n"
+                                         "O1            0.5000\n"
+                                         "H1           -0.2500\n"
+                                         "H2           -0.2500\n");
+    t.run(std::string("menu 40004\ndialog 106\nset 1072 1\nok\n") + c.after +
+          hard_copy_script(1, 2) + "menu 40020\n");
+    EXPECT_EQ(t.exit_code, 0);
+    const std::string bmp = read_file(t.work / "water_01.bmp");
+    ASSERT_FALSE(bmp.empty()) << t.log;
+    const Rgb oxygen = bmp_pixel(bmp, 640, 480);
+    if (c.charge_colour) {
+      EXPECT_GT(oxygen.b, oxygen.r + 50);
+    } else {
+      EXPECT_GT(oxygen.r, 2 * oxygen.b);
+    }
+  }
 }
 
 // A picture that cannot be written is reported; a JPEG that cannot be written keeps its PNG.

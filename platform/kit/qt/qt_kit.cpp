@@ -762,7 +762,8 @@ public:
   // delay counts from the step before; a last item step repeats every second. An item that is
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
-  // shown last by its close box once the program waits for input. Two steps only report to the
+  // shown last by its close box once the program waits for input. "click:1072" ticks check box
+  // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, and "size" the
   // size of the dialog shown last.
   void start_test_hook() {
@@ -839,6 +840,19 @@ public:
       }
       next_hook_step();
       last->close();
+      return;
+    }
+    if (what.startsWith("click:")) {
+      // Ticks or unticks a check box, or chooses a radio button, of the modal dialog.
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) {
+        QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+        return;
+      }
+      next_hook_step();
+      const int id = what.mid(6).toInt();
+      for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(b) && b->property("kit_id").toInt() == id) b->click();
       return;
     }
     if (what.startsWith("button:")) {
@@ -1073,6 +1087,8 @@ public:
       }
       }
       if (w) widgets_[c.id] = w;
+      if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        w->setProperty("kit_id", c.id);
     }
     return page;
   }
