@@ -22,8 +22,9 @@ struct Screen {
 };
 extern Screen screen;
 
-// Writes all job files, reads <job>.XYZ back, prepares the drawing, rebuilds the bond list,
-// sets the viewport, projects the atoms and draws the scene.
+// Writes all job files, reads <job>.XYZ back (not when it could not be written: the model in
+// memory is then kept), prepares the drawing, rebuilds the bond list, sets the viewport,
+// projects the atoms and draws the scene.
 void update();
 // Fills the drawing copy from the model; with the copy-back request (rot.axis 10) it copies
 // the drawing copy, divided by the last scale, back into the model and clears the request.
@@ -45,7 +46,3 @@ void colour_atoms();
 // Reads the emphasis list <job>.FSA of the current job into the drawing copy; true when at
 // least one atom was emphasised. Without the file nothing is emphasised.
 bool read_emphasis_list();
-
-// True once the current job has held atoms: only such a job, left without atoms, loses its
-// files at the end of the program.
-extern bool job_had_atoms;
