@@ -15,12 +15,32 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 namespace {
 
 std::string problem;
 std::string unreadable;  // the job structure file that the last ofile found present but bad
+// The model differs from its job structure file because a write failed, and the user was told
+// so: a refresh tries again without a new message until the file holds the model again.
+bool unsaved = false;
+std::set<std::string> written;  // the job files this run wrote, by their full paths
+
+// The message of a failed save, once in a run of failures: a repaint saves too, and a message
+// at every repaint would never let the user reach a command.
+void not_saved(std::initializer_list<std::string_view> lines) {
+  if (!unsaved) show_message(lines);
+  unsaved = true;
+}
+
+// A file in (or below) the current folder by its full path, spelled as on disk.
+std::string full_file_path(std::string_view name) {
+  return (std::filesystem::path(host::current_folder()) / host::resolve(name))
+      .lexically_normal()
+      .string();
+}
 
 // The job file by its folder and name as found on disk, so that the same file compares equal
 // however the job name's case or the current folder were spelled.
@@ -137,6 +157,12 @@ std::string title_line() {
 
 const std::string& ofile_problem() { return problem; }
 
+bool model_unsaved() { return unsaved; }
+
+void note_written(std::string_view name) { written.insert(full_file_path(name)); }
+
+bool written_this_run(std::string_view name) { return written.contains(full_file_path(name)); }
+
 bool job_unreadable() {
   return !unreadable.empty() && job_name_usable() && unreadable == full_path(job_file(".XYZ"));
 }
@@ -196,12 +222,12 @@ int ofile() {
       ccpr[ccpr_word::multiplicity] = static_cast<float>(value);
   }
 
+  // A job larger than the model is refused whole: a part of it, saved at the next refresh,
+  // would cut the file.
+  if (count > max_atoms)
+    return fail(std::to_string(count) + " atoms, at most " + std::to_string(max_atoms) +
+                " can be read");
   std::vector<std::string> notes;
-  if (count > max_atoms) {
-    notes.push_back(name + " line 1: " + std::to_string(count) + " atoms, at most " +
-                    std::to_string(max_atoms) + " can be read");
-    count = max_atoms;
-  }
   display.large = count > 1000 ? 1 : 0;
 
   std::array<int, 1 + max_neighbours> items{};
@@ -268,6 +294,7 @@ int ofile() {
   workspace.xyz_atoms = count;
   clear_unreadable(name);
   reconnect_marked_bonds();
+  unsaved = false;
   lbond();
   if (!notes.empty()) {
     std::string all;
@@ -320,25 +347,27 @@ bool write_xyz(std::string_view name, std::string_view title) {
   for (int i = 1; i <= srot.NATOMS; ++i) {
     const float x = srot.REC(i, 1), y = srot.REC(i, 2), z = srot.REC(i, 3);
     if (!coordinates_fit(x, y, z)) {
-      show_message({fmt::format("Atom {} {}: x, y, z = {:g}, {:g}, {:g}", i,
-                                label_text(srot.LABEL[i]), x, y, z),
-                    "has a coordinate that does not fit " + std::string(name) + ";",
-                    "the model is not saved."});
+      not_saved({fmt::format("Atom {} {}: x, y, z = {:g}, {:g}, {:g}", i, label_text(srot.LABEL[i]),
+                             x, y, z),
+                 "has a coordinate that does not fit " + std::string(name) + ";",
+                 "the model is not saved."});
       return false;
     }
     // An integer field too wide for its columns would be asterisks: refuse it as well.
     if (!append_atom_line(content, i)) {
-      show_message(
-          {std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
-           "the model is not saved."});
+      not_saved({std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
+                 "the model is not saved."});
       return false;
     }
   }
   std::string why;
   if (!replace_file(here(name), content, why)) {
-    show_message({why, "The model is not saved."});
+    not_saved({why, "The model is not saved.",
+               "It stays in memory: Save As can store it in another folder."});
     return false;
   }
+  unsaved = false;
+  note_written(name);
   return true;
 }
 
@@ -346,7 +375,7 @@ bool wfile_xyz() {
   if (!job_name_usable()) return false;
   const std::string name = job_file(".XYZ");
   if (job_unreadable()) {
-    show_message({name + " could not be read and is kept as it is;", "the model is not saved."});
+    not_saved({name + " could not be read and is kept as it is;", "the model is not saved."});
     return false;
   }
   return write_xyz(name, title_line());

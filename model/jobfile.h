@@ -17,9 +17,19 @@ const std::string& ofile_problem();
 bool job_unreadable();
 
 // Writes all job files: <job>.XYZ, replaced through a temporary file so that a failed write
-// leaves the old file whole, then the companion files. False, with a message, when the file
-// was not written: a coordinate that does not fit, an unreadable job file, a failed write.
+// leaves the old file whole, then the companion files. False when the file was not written: a
+// coordinate that does not fit, an unreadable job file, a failed write. The message comes once
+// in a run of failures; the next one after a save or a read of the job.
 bool wfile();
+// True after a failed write of the job structure file until a write or a read succeeds: the
+// model in memory is then newer than its file.
+bool model_unsaved();
+
+// The files of a job that this run wrote itself, by their full paths: a job left without atoms
+// loses these without a question. note_written takes a file just written, written_this_run
+// asks about one; both name it relative to the current folder (or by a full path).
+void note_written(std::string_view name);
+bool written_this_run(std::string_view name);
 
 // The .XYZ part of wfile: <job>.XYZ of the current job, never over a job file that the last
 // ofile found unreadable.

@@ -26,11 +26,17 @@ public:
     }
     buf_.clear();
   }
-  ~TextOut() {
+  ~TextOut() { close(); }
+  // Writes the file now (once); false when it could not be written whole.
+  bool close() {
+    if (closed_) return written_;
+    closed_ = true;
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
     out.close();
+    written_ = static_cast<bool>(out);
     spare().push_back(std::move(buf_));
+    return written_;
   }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
@@ -55,6 +61,7 @@ private:
   }
   std::string path_;
   std::string buf_;
+  bool closed_ = false, written_ = false;
 };
 
 // A job file in the current folder as a host path: "./" keeps a job name such as "c:x" from
@@ -97,7 +104,7 @@ void put_frame_atom(TextOut& out, const Label& l, int i) {
                    srot.REC(i, rec_col::z)});
 }
 
-void write_ins(std::string_view path, std::string_view title, bool centre) {
+bool write_ins(std::string_view path, std::string_view title, bool centre) {
   TextOut ins(path);
   ins.put_trimmed("TITL  " + std::string(title));
   ins.put(cell_line);
@@ -106,6 +113,7 @@ void write_ins(std::string_view path, std::string_view title, bool centre) {
   ins.put("FVAR");
   for (int i = 1; i <= srot.NATOMS; ++i) put_ins_atom(ins, i, centre);
   ins.put("HKLF 4");
+  return ins.close();
 }
 
 }  // namespace
@@ -117,7 +125,9 @@ std::string key_parameter_line() {
 bool write_default_key(std::string_view path) {
   std::ofstream key(host::target(path), std::ios::binary | std::ios::trunc);
   key << key_parameter_line() << "\n#verbose\n";
-  return static_cast<bool>(key.flush());
+  if (!key.flush()) return false;
+  note_written(path);
+  return true;
 }
 
 void wfile_companions() {
@@ -128,9 +138,12 @@ void wfile_companions() {
   show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
   show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
 
-  write_ins(at + ".INS", job, true);
+  const bool ins = write_ins(at + ".INS", job, true);
   // A single atom has no structure for the viewer to show.
-  if (srot.NATOMS == 1) host::remove(at + ".INS");
+  if (srot.NATOMS == 1)
+    host::remove(at + ".INS");
+  else if (ins)
+    note_written(at + ".INS");
 
   // SYMMOL needs at least three atoms; an older input is then left as it was.
   if (srot.NATOMS > 2) {
@@ -215,8 +228,9 @@ void wfile2(int k) {
 
 void copy_ins_to_agl() {
   const std::string at = here(job_name());
-  if (host::exists(at + ".INS"))
-    host::copy(at + ".INS", at + ".AGL");
-  else
+  if (host::exists(at + ".INS")) {
+    if (host::copy(at + ".INS", at + ".AGL")) note_written(at + ".AGL");
+  } else {
     host::remove(at + ".AGL");
+  }
 }

@@ -1,5 +1,6 @@
 #include "model/joblog.h"
 
+#include "model/jobfile.h"
 #include "model/model.h"
 #include "model/units.h"
 #include "platform/host/host.h"
@@ -37,6 +38,7 @@ void write_bgl() {
   std::ofstream out(host::target(job_file(".BGL")), std::ios::binary | std::ios::trunc);
   for (int n = 1; n <= srot.NBONDS; ++n)
     out << textio::list_write({bonds.IB1[n], bonds.IB2[n]}) << '\n';
+  if (out.flush()) note_written(job_file(".BGL"));
 }
 
 void write_aty() {

@@ -1,5 +1,6 @@
 #include "model/units.h"
 
+#include "model/jobfile.h"
 #include "platform/host/host.h"
 
 OutUnit unit56;
@@ -8,14 +9,18 @@ bool OutUnit::open_replace(std::string_view path) {
   close();
   path_ = host::target(path);
   file_.open(path_, std::ios::binary | std::ios::trunc);
-  return file_.is_open();
+  if (!file_.is_open()) return false;
+  note_written(path_);
+  return true;
 }
 
 bool OutUnit::open_append(std::string_view path) {
   close();
   path_ = host::target(path);
   file_.open(path_, std::ios::binary | std::ios::app);
-  return file_.is_open();
+  if (!file_.is_open()) return false;
+  note_written(path_);
+  return true;
 }
 
 void OutUnit::close() {

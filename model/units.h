@@ -9,7 +9,8 @@
 class OutUnit {
 public:
   // Opens the file, replacing it or positioned after its last record; false when it cannot be
-  // opened. The name is found without regard to case.
+  // opened. The name is found without regard to case. An opened file counts as written by
+  // this run (note_written).
   bool open_replace(std::string_view path);
   bool open_append(std::string_view path);
   void close();

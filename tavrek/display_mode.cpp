@@ -218,12 +218,9 @@ void unique_names_command() {
                  std::span<const Symbol2>(table.sym.v.data(), n), -1.0f);
 }
 
-// Another job replaced the model: only it can be emptied now, and the symmetrised coordinates
-// of the last point group belong to the one before.
-void new_job() {
-  job_had_atoms = srot.NATOMS > 0;
-  forget_point_group();
-}
+// Another job replaced the model: the symmetrised coordinates of the last point group belong
+// to the one before.
+void new_job() { forget_point_group(); }
 
 void exit_path_a() {
   drop_marked_bonds();

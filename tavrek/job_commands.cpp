@@ -269,6 +269,9 @@ bool save_job_as(std::string& folder, char instance) {
     }
     write_last_folder(folder);
     set_job_name(name);
+    // A model that its old folder did not take is stored under the new name at once, over the
+    // older copy of its file.
+    if (model_unsaved()) wfile();
     list_first();
     show_job(instance);
     close_job_log();

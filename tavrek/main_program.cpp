@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -188,30 +187,44 @@ int shut_down_tail(Run& run) {
   return 0;
 }
 
+// The files of a job left without atoms: those that this run wrote go; when other files of the
+// job's name are there (the user's, an engine's, an earlier run's), all go only on Yes.
+void leave_empty_job(const std::string& job) {
+  close_job_log();
+  const std::string prefix = lower(job + ".");
+  std::vector<std::string> own, other;
+  for (const host::Entry& e : host::list_folder(host::current_folder())) {
+    if (e.folder || !lower(e.name).starts_with(prefix)) continue;
+    const std::string name = "./" + e.name;
+    (written_this_run(name) ? own : other).push_back(name);
+  }
+  const bool all =
+      !other.empty() && kit::the().message(kit::Icon::Question, kit::Buttons::YesNo,
+                                           "The job has no atoms. Delete all files " + job + ".* ?",
+                                           " ", kit::answer_no) == kit::answer_yes;
+  for (const std::string& name : own) host::remove(name);
+  if (all)
+    for (const std::string& name : other) host::remove(name);
+}
+
 // Shut-down steps 1 to 8, then the tail.
 int shut_down(Run& run) {
   kit::Kit& k = kit::the();
   const StartArgs& a = run.args;
   const std::string job = job_name();
-  // Only a job the user emptied loses its files; a job whose structure file could not be read
-  // keeps them whatever the model holds.
-  const bool emptied = srot.NATOMS == 0 && job_had_atoms && !job_unreadable();
+  // A job whose structure file could not be read keeps its files whatever the model holds.
+  const bool empty = srot.NATOMS == 0 && !job_unreadable();
   if (srot.NATOMS > 0) wfile();
   if (!is_on(ccpr[ccpr_word::to_vixo_plot])) close_job_log();
   if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
   copy_ins_to_agl();
-  if (emptied)
-    for (const char* s : {".XYZ", ".INS", ".GEO", ".KEY"}) host::remove(job_file(s));
   for (const char* f :
        {"TAVREK.BAT", "TAVREK.INP", "TAVREK.LOG", "SYMMOL.LST", "SYMMOL.INP", "TOBREL.LST", "input",
         "fort.22", "symmetrz.out", "icona.dat", "iconv.dat", "idhed.dat", "pppele.dat"})
     host::remove(f);
   host::remove(job_file(".rat"));
   host::remove(job_file(".MAT"));
-  if (emptied) {
-    close_job_log();
-    host::remove_matching("", job + ".");
-  }
+  if (empty) leave_empty_job(job);
   const std::optional<Successor> next = requested_successor();
   if (next == Successor::Tavrek9) {
     close_job_log();
@@ -442,15 +455,12 @@ int main_program(int argc, char** argv) {
   Label none = make_label("C");
   float value = 0.0f;
   arad(none, value, 2);
-  job_had_atoms = false;
   if (ofile() == 0) {
-    // The box keeps its fixed text; what was wrong with the file goes to standard error.
-    if (!ofile_problem().empty()) std::fprintf(stderr, "tavrek: %s\n", ofile_problem().c_str());
-    show_message("Input jobname.xyz file error");
+    // The box's own text, then what was wrong with the file.
+    show_message({"Input jobname.xyz file error", ofile_problem()});
     return shut_down_tail(run);
   }
   run.job_read = true;
-  job_had_atoms = srot.NATOMS > 0;
 
   if (a.fit) ccpr[ccpr_word::colour_by_molecule] = 1.0f;
   open_job_log(a.mopac_return || a.t9_return);

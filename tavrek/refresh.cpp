@@ -22,7 +22,6 @@
 
 Emphasis emphasis;
 Screen screen;
-bool job_had_atoms = false;
 
 namespace {
 
@@ -199,10 +198,9 @@ void viewport_project_draw() {
 }
 
 void update() {
-  wfile();
-  ofile();
+  // A file that could not be written holds an older model: the one in memory is kept.
+  if (wfile()) ofile();
   prepare_drawing();
   lbond();
-  if (srot.NATOMS > 0) job_had_atoms = true;
   viewport_project_draw();
 }

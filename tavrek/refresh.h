@@ -22,8 +22,9 @@ struct Screen {
 };
 extern Screen screen;
 
-// Writes all job files, reads <job>.XYZ back, prepares the drawing, rebuilds the bond list,
-// sets the viewport, projects the atoms and draws the scene.
+// Writes all job files, reads <job>.XYZ back (not when it could not be written: the model in
+// memory is then kept), prepares the drawing, rebuilds the bond list, sets the viewport,
+// projects the atoms and draws the scene.
 void update();
 // The refresh of a repaint: update, with the atoms left in the colours they are drawn in (the
 // charge colours of Setup among them), since a repaint changes nothing in the model.
@@ -48,7 +49,3 @@ void colour_atoms();
 // Reads the emphasis list <job>.FSA of the current job into the drawing copy; true when at
 // least one atom was emphasised. Without the file nothing is emphasised.
 bool read_emphasis_list();
-
-// True once the current job has held atoms: only such a job, left without atoms, loses its
-// files at the end of the program.
-extern bool job_had_atoms;

@@ -158,7 +158,7 @@ TEST_F(JobFile, ReadsTheTitleAndAtomGrammar) {
        "     2 water\n" + atom_lines(1) + "     2  C      3.000000    0.000000    0.000000     1",
        1, 2, 7, 9},
       {"title without a line end", "     0 empty chamul   0   1", 1, 0, 0, 1},
-      {"count of 2600 keeps 2500 atoms", "  2600 big\n" + atom_lines(2600), 1, 2500, 7, 9},
+      {"count of 2600 is more than the model holds", "  2600 big\n" + atom_lines(2600), 0, 0, 7, 9},
       {"5 declared, 4 lines", "     5 short\n" + atom_lines(4), 0, 0, 7, 9},
       {"unreadable count", "   abc water\n" + atom_lines(3), 0, 0, 7, 9},
       {"negative count", "    -3 water\n", 0, 0, 7, 9},
@@ -200,10 +200,21 @@ TEST_F(JobFile, ReadsFieldsByTheirEditDescriptorsAndLongLines) {
   EXPECT_EQ(sdevic.CONN(2, conn_col::type), 0);
 }
 
-TEST_F(JobFile, TellsWhyAndHowManyAtomsWereDropped) {
-  write_file(file("water.XYZ"), "  2600 big\n" + atom_lines(2600));
+// A job larger than the model is refused whole, as a bad file is, and never written back cut.
+TEST_F(JobFile, RefusesMoreAtomsThanTheModelHoldsAndSaysWhy) {
+  const std::string big = "  2600 big\n" + atom_lines(2600);
+  write_file(file("water.XYZ"), big);
+  ASSERT_EQ(ofile(), 0);
+  EXPECT_EQ(ofile_problem(), "water.XYZ line 1: 2600 atoms, at most 2500 can be read");
+  EXPECT_EQ(srot.NATOMS, 0);
+  EXPECT_TRUE(job_unreadable());
+  put_water();
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(read_file(file("water.XYZ")), big);
+  // The most the model holds still reads.
+  write_file(file("water.XYZ"), "  2500 big\n" + atom_lines(2500));
   ASSERT_EQ(ofile(), 1);
-  EXPECT_NE(last_message().find("2600 atoms, at most 2500"), std::string::npos);
+  EXPECT_EQ(srot.NATOMS, 2500);
   EXPECT_EQ(display.large, 1);
   write_file(file("water.XYZ"), "     5 short\n" + atom_lines(4));
   ASSERT_EQ(ofile(), 0);
@@ -353,8 +364,8 @@ TEST_F(JobFile, RefusesCoordinatesThatDoNotFit) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.coord) + " " + std::to_string(c.value));
-    write_file(file("water.XYZ"), water_bytes);
     put_water();
+    ASSERT_TRUE(wfile());  // a save in between: a failure after it is told again
     srot.REC(2, c.coord) = c.value;
     reset_notify();
     EXPECT_EQ(wfile(), c.fits);
@@ -367,14 +378,35 @@ TEST_F(JobFile, RefusesCoordinatesThatDoNotFit) {
   }
 }
 
-TEST_F(JobFile, FailedWriteLeavesTheOldFile) {
-  write_file(file("water.XYZ"), water_bytes);
-  fs::create_directory(file("water.XYZ.tmp"));  // the temporary file cannot be made
+// A failed write leaves the old file and says so once in a run of failures, since every
+// repaint saves; a save or a read of the job in between makes the next failure heard again.
+TEST_F(JobFile, FailedWriteLeavesTheOldFileAndIsToldOncePerRunOfFailures) {
   put_water();
+  ASSERT_TRUE(wfile());
+  EXPECT_FALSE(model_unsaved());
+  fs::create_directory(file("water.XYZ.tmp"));  // the temporary file cannot be made
   srot.REC(1, 1) = 1.0f;
-  EXPECT_FALSE(wfile());
+  reset_notify();
+  for (int save = 1; save <= 3; ++save) {
+    EXPECT_FALSE(wfile());
+    EXPECT_TRUE(model_unsaved());
+  }
   EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
-  EXPECT_FALSE(last_message().empty());
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_EQ(last_message(), "cannot create ./water.XYZ.tmp\rThe model is not saved.\r"
+                            "It stays in memory: Save As can store it in another folder.");
+  // Saved again: the next failure is told.
+  fs::remove(file("water.XYZ.tmp"));
+  ASSERT_TRUE(wfile());
+  EXPECT_FALSE(model_unsaved());
+  fs::create_directory(file("water.XYZ.tmp"));
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(message_count(), 2);
+  // A read of the job's file also ends the run.
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_FALSE(model_unsaved());
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(message_count(), 3);
 }
 
 TEST_F(JobFile, CelxyzCopiesTheSlotAndCounts) {

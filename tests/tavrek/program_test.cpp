@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -92,8 +93,8 @@ TEST(TavrekStart, PlainStartOpensTheScratchJob) {
   EXPECT_SHOWN(t, "dialog 128 shown modeless");
   EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
   EXPECT_SHOWN(t, "status 4 \"   0\"");  // the old ptest.XYZ was deleted first
-  EXPECT_EQ(read_file(t.scratch / "ptest.GEO").substr(0, 13), " Tavrek ptest");
-  EXPECT_EQ(read_file(t.scratch / "ptest.GEO").find("an old run"), std::string::npos);
+  // The old job log went at the start, the new one with the empty job at the end.
+  EXPECT_FALSE(fs::exists(t.scratch / "ptest.GEO"));
   EXPECT_EQ(t.hand_over(), "");
 }
 
@@ -162,11 +163,15 @@ TEST(TavrekStart, UnusableNamesBecomeTheScratchJob) {
     fs::create_directories(t.root / "last");
     write_file(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
     t.working_folder(1, t.work);
+    // A file of the scratch job's name in the last folder of DIR.DEF: the empty job there asks
+    // about it at the end.
+    write_file(t.root / "last/ptest.out", "listing\n");
     const bool blank = name.find(' ') != std::string::npos;
-    t.run({name, "1"}, blank ? "answer ok\n" : "", t.scratch);
+    t.run({name, "1"}, blank ? "answer ok\nclose\nanswer no\n" : "close\nanswer no\n", t.scratch);
     EXPECT_EQ(t.exit_code, 0);
     EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
-    EXPECT_TRUE(fs::exists(t.root / "last/ptest.GEO"));  // in the last folder of DIR.DEF
+    EXPECT_SHOWN(t, "Delete all files ptest.* ?\" -> no");
+    EXPECT_TRUE(fs::exists(t.root / "last/ptest.out"));
     EXPECT_EQ(t.shows("cannot be used"), blank) << t.log;
   }
 }
@@ -201,23 +206,44 @@ TEST(TavrekStart, CancelledFileDialogEndsWithoutJobFiles) {
   EXPECT_TRUE(fs::exists(t.paldir / "DIR.DEF"));
 }
 
-// A structure file that cannot be read is refused, and nothing of the job is touched.
+// A job of n carbon atoms in a row, as the modeller writes it.
+std::string chain_xyz(int n) {
+  std::string s = std::to_string(n);
+  s = std::string(6 - s.size(), ' ') + s + " chain\n";
+  char buf[128];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(buf, sizeof buf, "%6d  C   %11.6f%12.6f%12.6f%6d\n", i, 1.5 * i, 0.0, 0.0, 1);
+    s += buf;
+  }
+  return s;
+}
+
+// A structure file that cannot be read, or that holds more atoms than the model, is refused
+// with the reason, and nothing of the job is touched.
 TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
-  Tree t;
-  const std::string bad = "     3 water\n     1  O1     0.0000 abc\n";
-  write_file(t.work / "water.XYZ", bad);
-  write_file(t.work / "water.GEO", " Tavrek water\n the only record of last week's run\n");
-  write_file(t.work / "water.INS", "TITL water\n");
-  t.working_folder(1, t.work);
-  t.run({"water", "1"}, "answer ok\n", t.scratch);
-  EXPECT_EQ(t.exit_code, 0);
-  EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error\" -> ok");  // the box's text exactly
-  EXPECT_EQ(read_file(t.work / "water.XYZ"), bad);
-  EXPECT_EQ(read_file(t.work / "water.GEO"),
-            " Tavrek water\n the only record of last week's run\n");
-  EXPECT_EQ(read_file(t.work / "water.INS"), "TITL water\n");
-  EXPECT_FALSE(fs::exists(t.work / "water.KEY"));
-  EXPECT_FALSE(fs::exists(t.work / "water.AGL"));
+  const struct {
+    std::string xyz, why;
+  } cases[] = {
+      {"     3 water\n     1  O1     0.0000 abc\n", "water.XYZ line 2: unreadable atom fields"},
+      {chain_xyz(2600), "water.XYZ line 1: 2600 atoms, at most 2500 can be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Tree t;
+    write_file(t.work / "water.XYZ", c.xyz);
+    write_file(t.work / "water.GEO", " Tavrek water\n the only record of last week's run\n");
+    write_file(t.work / "water.INS", "TITL water\n");
+    t.working_folder(1, t.work);
+    t.run({"water", "1"}, "answer ok\n", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error | " + c.why + "\" -> ok");
+    EXPECT_EQ(read_file(t.work / "water.XYZ"), c.xyz);
+    EXPECT_EQ(read_file(t.work / "water.GEO"),
+              " Tavrek water\n the only record of last week's run\n");
+    EXPECT_EQ(read_file(t.work / "water.INS"), "TITL water\n");
+    EXPECT_FALSE(fs::exists(t.work / "water.KEY"));
+    EXPECT_FALSE(fs::exists(t.work / "water.AGL"));
+  }
 }
 
 struct Xyz {
@@ -377,6 +403,67 @@ TEST(TavrekCommands, OpenAnotherJobThenTheScratchJob) {
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
+// Open refuses a job of more atoms than the model holds: the current job stays, and the big job's
+// file is the same after Exit, with no file of its name added.
+TEST(TavrekCommands, OpenRefusesAJobLargerThanTheModel) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  fs::create_directories(t.root / "big");
+  const std::string big = chain_xyz(2600);
+  write_file(t.root / "big/chain.XYZ", big);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"},
+        "menu 40005\nfile " + (t.root / "big/chain.XYZ").string() + "\nanswer ok\nmenu 40020\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "chain.xyz cannot be read: | chain.XYZ line 1: 2600 atoms, at most 2500 can be "
+                  "read | The current job stays open.");
+  EXPECT_NOT_SHOWN(t, "status 2 \"chain 1\"");
+  EXPECT_EQ(read_file(t.root / "big/chain.XYZ"), big);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.root / "big")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"chain.XYZ"});
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
+}
+
+// A job whose file cannot be replaced (here a folder stands where the temporary file goes): the
+// failure is told once, however often the window is repainted and the model refreshed; the
+// model, turned in memory, is kept, Save As stores it in another folder, and Exit is reached.
+TEST(TavrekCommands, UnsavableJobIsToldOnceAndSavedElsewhere) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  fs::create_directory(t.work / "water.XYZ.tmp");
+  t.working_folder(1, t.work);
+  std::string turns;
+  for (int k = 1; k <= 15; ++k) turns += "key 260\n";  // 30 degrees
+  t.run({"water", "1"},
+        "answer ok\nexpose\nexpose\n" + turns + "menu 40060\nexpose\nmenu 40007\nfile " +
+            (t.root / "saved/water2.xyz").string() + "\nexpose\nmenu 40020\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  size_t told = 0;
+  for (size_t p = t.log.find("cannot create"); p != std::string::npos;
+       p = t.log.find("cannot create", p + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << t.log;
+  EXPECT_SHOWN(t, "\"cannot create ./water.XYZ.tmp | The model is not saved. | It stays in memory: "
+                  "Save As can store it in another folder.\" -> ok");
+  EXPECT_SHOWN(t, "window closed");
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
+  // The saved model is the turned one, its geometry whole.
+  const std::string saved = read_file(t.root / "saved/water2.XYZ");
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "     3 water2 chamul   0   1") << saved;
+  const std::vector<Xyz> c = coordinates(saved), before = coordinates(water_xyz);
+  ASSERT_EQ(c.size(), 3u);
+  // The O-H1 bond keeps its length and is turned (by the 30 degrees about an axis at a slant).
+  const double ox = c[1].x - c[0].x, oy = c[1].y - c[0].y, oz = c[1].z - c[0].z;
+  const double bx = before[1].x - before[0].x, by = before[1].y - before[0].y,
+               bz = before[1].z - before[0].z;
+  const double length = std::hypot(ox, oy, oz);
+  EXPECT_NEAR(length, 0.968565, 1e-4);
+  EXPECT_GT(std::acos((ox * bx + oy * by + oz * bz) / (length * std::hypot(bx, by, bz))), 0.2);
+}
+
 // "Delete dynamics files on Exit" ticked in Setup: the trajectory goes at the end; unticked it
 // stays.
 TEST(TavrekCommands, SetupBoxDecidesOverTheTrajectoryFiles) {
@@ -501,43 +588,78 @@ TEST(TavrekStart, DrawsAPictureForEveryToolbarButton) {
   }
 }
 
-// A job the user empties loses its files at the end; other jobs' files stay.
-TEST(TavrekShutDown, EmptiedJobLosesItsFiles) {
-  Tree t;
-  write_file(t.work / "water.XYZ", water_xyz);
-  write_file(t.work / "water.FSA", "REM emphasis list\n");
-  write_file(t.work / "other.XYZ", water_xyz);
-  write_file(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
-  t.working_folder(1, t.work);
-  t.run({"water", "1"}, "menu 40003\nmenu 40015\nanswer yes\nmenu 40056\nmenu 40020\n", t.scratch);
-  EXPECT_EQ(t.exit_code, 0);
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(t.work)) left.push_back(e.path().filename());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"RGB.LST", "other.XYZ"})) << t.log;
+// The names of the files in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A job the user empties loses the files this run wrote for it without a question. Files of
+// its name that the user or an engine made go only when the user says Yes to the question; No
+// leaves them as they were. Other jobs' files stay.
+TEST(TavrekShutDown, EmptiedJobAsksBeforeFilesItDidNotWrite) {
+  const struct {
+    const char* answer;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"no", {"RGB.LST", "other.XYZ", "water.FSA", "water.out", "water.results.csv"}},
+      {"yes", {"RGB.LST", "other.XYZ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Tree t;
+    write_file(t.work / "water.XYZ", water_xyz);
+    write_file(t.work / "water.FSA", "REM emphasis list\n");
+    write_file(t.work / "water.out", " engine listing\n");
+    write_file(t.work / "water.results.csv", "E,-76.0\n");
+    write_file(t.work / "other.XYZ", water_xyz);
+    write_file(t.paldir / "tavrek.def", "c:\\tavrek\\library\nc:\\tavrek\\scratch\n   2\n");
+    t.working_folder(1, t.work);
+    // Purge in the build mode empties the job; Exit.
+    t.run({"water", "1"},
+          "menu 40003\nmenu 40015\nanswer yes\nmenu 40056\nmenu 40020\nanswer " +
+              std::string(c.answer) + "\n",
+          t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "message question yes-no \" \" \"The job has no atoms. Delete all files "
+                    "water.* ?\" -> " +
+                        std::string(c.answer));
+    EXPECT_EQ(names_in(t.work), c.left) << t.log;
+    if (c.left.size() > 2) {
+      EXPECT_EQ(read_file(t.work / "water.out"), " engine listing\n");
+      EXPECT_EQ(read_file(t.work / "water.results.csv"), "E,-76.0\n");
+    }
+  }
+}
+
+// A new job that never held atoms leaves nothing of its own behind; a file that shares its name
+// is asked about, and the question's default, No, keeps it.
+TEST(TavrekShutDown, NewJobNeverFilledLeavesNothingOfItsOwn) {
+  for (const bool pdb : {false, true}) {
+    SCOPED_TRACE(pdb ? "with newmol.pdb" : "alone");
+    Tree t;
+    if (pdb) write_file(t.work / "newmol.pdb", "HETATM\n");
+    t.working_folder(1, t.work);
+    t.run({"newmol", "1"}, pdb ? "menu 40020\nanswer default\n" : "menu 40020\n", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "status 4 \"   0\"");
+    EXPECT_EQ(t.shows("Delete all files newmol.* ?\" -> no"), pdb) << t.log;
+    std::vector<std::string> left;
+    for (const std::string& n : names_in(t.work))
+      if (n.starts_with("newmol.")) left.push_back(n);
+    EXPECT_EQ(left, pdb ? std::vector<std::string>{"newmol.pdb"} : std::vector<std::string>{});
+    if (pdb) {
+      EXPECT_EQ(read_file(t.work / "newmol.pdb"), "HETATM\n");
+    }
+  }
 }
 
 }  // namespace
 
 namespace {
 
-// A new job that never held atoms is no job the user emptied: files that merely share its name
-// stay.
-TEST(TavrekShutDown, NewJobWithoutAtomsKeepsFilesOfItsName) {
-  Tree t;
-  write_file(t.work / "newmol.pdb", "HETATM\n");
-  t.working_folder(1, t.work);
-  t.run({"newmol", "1"}, "menu 40020\n", t.scratch);
-  EXPECT_EQ(t.exit_code, 0);
-  EXPECT_EQ(read_file(t.work / "newmol.pdb"), "HETATM\n");
-  EXPECT_SHOWN(t, "status 4 \"   0\"");
-}
-
-}  // namespace
-
-namespace {
-
-// Hardcopy & Print: the view drawn again at 640 x 480 and saved as the job's first picture.
 TEST(TavrekCommands, HardCopySavesTheView) {
   Tree t;
   write_file(t.work / "water.XYZ", water_xyz);

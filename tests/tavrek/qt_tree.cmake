@@ -15,11 +15,12 @@ endmacro()
 # Runs the modeller on `job` in the job folder with the menu steps (a list or a text with commas)
 # and its transcript written to `log`, which is left in `transcript`. A run that does not end
 # with 0 within `timeout` seconds stops the test; what follows the arguments is added to its
-# message.
+# message. QT_RUN_PREFIX and QT_RUN_INNER, when set, are commands that the run goes through: the
+# first around the X server too, the second around the modeller alone.
 function(qt_run_tavrek steps job log timeout)
   string(REPLACE ";" "," steps "${steps}")
   execute_process(
-    COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=${steps} KIT_LOG=${log}
+    COMMAND ${QT_RUN_PREFIX} ${XVFB_RUN} -a ${QT_RUN_INNER} env KIT_TEST_MENU=${steps} KIT_LOG=${log}
             ${WORK}/root/vurnel/bin/tavrek ${job}
     WORKING_DIRECTORY ${WORK}/job
     RESULT_VARIABLE rc
