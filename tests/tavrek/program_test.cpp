@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -566,6 +567,32 @@ TEST(TavrekCommands, ConvertUnitsAndConsoleStartHostPrograms) {
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "pconvrt.html\"");
   EXPECT_SHOWN(t, "\"/bin/true\" \"" + t.work.string() + "\"");
+}
+
+}  // namespace
+
+namespace {
+
+// The Lewis viewer started by a scripted modeller finds the environment the user started the
+// modeller in: none of the script's settings, and no off-screen platform for its window.
+TEST(TavrekCommands, LewisViewerGetsNoneOfTheScriptsSettings) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  t.working_folder(1, t.work);
+  test_support::write_program(t.root / "vurnel/bin/pelgo", "#!/bin/sh\nenv >pelgo.env\n");
+  t.run({"water", "1"}, "menu 40081\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "pelgo.exe\" \"1\"");
+  const std::string env = "\n" + read_file(t.work / "pelgo.env");
+  ASSERT_NE(env.find("\nPATH="), std::string::npos) << env;
+  for (const char* name : {"KIT_SCRIPT=", "KIT_LOG="})
+    EXPECT_EQ(env.find(std::string("\n") + name), std::string::npos) << name << env;
+  // The platform of the user who ran the test, if any, is passed on as it was.
+  const char* users = std::getenv("QT_QPA_PLATFORM");
+  if (users)
+    EXPECT_NE(env.find("\nQT_QPA_PLATFORM=" + std::string(users) + "\n"), std::string::npos) << env;
+  else
+    EXPECT_EQ(env.find("\nQT_QPA_PLATFORM="), std::string::npos) << env;
 }
 
 }  // namespace
