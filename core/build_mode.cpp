@@ -13,6 +13,7 @@
 #include "core/merge.h"
 #include "core/model.h"
 #include "core/mread.h"
+#include "core/outside_programs.h"
 #include "core/refresh.h"
 #include "core/removal.h"
 #include "core/scene.h"
@@ -441,17 +442,7 @@ void add_mol_command() {
 }
 
 void help_command() {
-  const std::string path =
-      host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\tavrek.html");
-  const std::vector<std::string> argv = host::host_program("html_viewer", path);
-  if (argv.empty()) {
-    K().message(kit::Icon::Warning, kit::Buttons::Ok,
-                "No viewer for HTML pages was found.\rThe page is " + path);
-    return;
-  }
-  host::RunOptions o;
-  o.wait = false;
-  K().run(argv, o);
+  open_html_page(host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\tavrek.html"));
 }
 
 void total_charge_command() {

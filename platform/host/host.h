@@ -77,7 +77,11 @@ struct RunOptions {
   std::string stdout_file;  // receives its standard output ("> file"), replaced
   bool append_stdout = false;
   bool stderr_to_stdout = false;
-  // Called about every 100 ms while waiting, so a window can keep painting.
+  // Without wait: watch the child this long at most for an end at once (a viewer that finds
+  // nothing to show it with). When it ends in that time its exit code is reported; a child that
+  // still runs goes on beside us, and exit_code stays -1.
+  int watch_ms = 0;
+  // Called about every 100 ms while waiting or watching, so a window can keep painting.
   std::function<void()> poll;
 };
 struct RunResult {

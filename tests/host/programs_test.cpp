@@ -185,6 +185,29 @@ TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
   EXPECT_TRUE(wait_for("beside.txt"));
 }
 
+// A child watched for a moment: one that gives up at once reports its exit code; one that goes
+// on is left running beside the caller once the watch is over.
+TEST_F(HostPrograms, WatchedStartReportsAnEndAtOnce) {
+  host::RunOptions o;
+  o.wait = false;
+  o.watch_ms = 60000;
+  o.folder = t.path().string();
+  auto r = host::run({"/bin/sh", "-c", "exit 3"}, o);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 3);
+
+  // This one cannot end before the caller lets it.
+  o.watch_ms = 100;
+  r = host::run({"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.02; done; echo 0 > done.txt"}, o);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, -1);
+  EXPECT_FALSE(t.has("done.txt"));
+  t.write("go", "");
+  EXPECT_TRUE(wait_for("done.txt"));
+}
+
 TEST_F(HostPrograms, HandOverToAMissingProgramEndsWithCode2) {
   host::RunOptions o;
   o.stdout_file = t.at("said.txt");

@@ -569,6 +569,33 @@ TEST(TavrekCommands, ConvertUnitsAndConsoleStartHostPrograms) {
   EXPECT_SHOWN(t, "\"/bin/true\" \"" + t.work.string() + "\"");
 }
 
+// Help, Tutorial and Convert Units in the display mode and Help in the build mode, with an HTML
+// viewer that gives up at once (as sensible-browser does without a browser) or is not there:
+// each says so and the modeller goes on.
+TEST(TavrekCommands, PagesWithoutAWorkingHtmlViewerSaySo) {
+  for (const char* viewer : {"/bin/false", "/no/such/viewer"}) {
+    SCOPED_TRACE(viewer);
+    Tree t;
+    write_file(t.work / "water.XYZ", water_xyz);
+    t.working_folder(1, t.work);
+    write_file(t.paldir / "hostprogs.def", std::string("html_viewer ") + viewer + " %f\n");
+    t.run({"water", "1"},
+          "menu 40006\nanswer ok\nmenu 40002\nanswer ok\nmenu 40078\nanswer ok\n"
+          "menu 40003\nmenu 40006\nanswer ok\nmenu 40056\nmenu 40020\n",
+          t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    const std::string no_viewer =
+        "\"No HTML viewer was found. | Name one in vurnel/PALDIR/hostprogs.def. | The page is ";
+    const fs::path help = t.root / "vurnel/help";
+    for (const fs::path& page : {help / "tavrek.html", help / "tutorial.html",
+                                 t.root / "vurnel/bin/pconvrt.html", help / "tavrek.html"}) {
+      const size_t at = t.log.find(no_viewer + page.string() + "\" -> ok");
+      EXPECT_NE(at, std::string::npos) << page << "\n" << t.log;
+      t.log.erase(0, at + 1);  // each in its turn
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

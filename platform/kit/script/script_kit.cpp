@@ -400,7 +400,7 @@ public:
     for (const auto& a : argv) s += " " + quoted(a);
     log(s);
     host::RunResult r = host::run(argv, options);
-    if (options.wait)
+    if (options.wait || r.exit_code >= 0)  // waited for, or ended while it was watched
       log("run ended " + std::string(r.started ? "" : "not started ") +
           (r.timed_out ? "timed out " : "") + std::to_string(r.exit_code));
     return r;
