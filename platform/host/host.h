@@ -99,6 +99,10 @@ struct RunResult {
 // A child not waited for is reaped at a later call.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// The file that run() and hand_over() start for a program name (found as run() says, with no
+// working folder given); empty when there is none.
+std::string find_program(std::string_view name);
+
 // Starts the successor in its own session without waiting and ends this process with exit
 // code 0. When it cannot be started, `report` gets "Failed to execute program" (stderr when no
 // report is given) and the process ends with exit code 2. The process ends through exit(), so

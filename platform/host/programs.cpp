@@ -266,6 +266,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   return r;
 }
 
+std::string find_program(std::string_view name) {
+  return name.empty() ? std::string() : program_path(std::string(name), {});
+}
+
 void hand_over(const std::vector<std::string>& argv,
                const std::function<void(const std::string&)>& report) {
   reap_background();

@@ -150,6 +150,9 @@ TEST_F(HostPrograms, FindsSuitePrograms) {
   EXPECT_EQ(host::run({"pranik", "ice", log}).exit_code, 0);
   EXPECT_EQ(host::run({"c:\\vurnel\\bin\\KORVU.EXE", log}).exit_code, 0);
   EXPECT_EQ(t.read("log.txt"), "pranik water\npranik ice\nkorvu\n");
+  // The same search tells beforehand which file would be started.
+  EXPECT_EQ(host::find_program("q:\\vurnel\\bin\\PRANIK.EXE"), t.at("vurnel/bin/pranik"));
+  EXPECT_EQ(host::find_program("c:\\vurnel\\bin\\vixo.exe"), "");
 }
 
 TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
