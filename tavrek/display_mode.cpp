@@ -118,16 +118,7 @@ bool key_turn(int key, int& axis, float& sign) {
 
 // Our HTML pages beside the programs, opened with the host's viewer without waiting.
 void open_page(const char* page) {
-  const std::string path = host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\" + page);
-  std::vector<std::string> argv = host::host_program("html_viewer", path);
-  if (argv.empty()) {
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No viewer for HTML pages was found.\rThe page is " + path);
-    return;
-  }
-  host::RunOptions o;
-  o.wait = false;
-  kit::the().run(argv, o);
+  open_html_page(host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\" + page));
 }
 
 void edit_geo() {

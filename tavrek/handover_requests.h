@@ -11,4 +11,6 @@ bool take_orca_result();
 
 // Switch to Tavrek-9 (40) or Run Vixo (65): the orientation on the screen stored in the model,
 // the job files written, the continue flag cleared and ccpr word 56 or 68 set for the shut-down.
-void request_successor(int command);
+// When the successor program is not installed, nothing of this happens: a message says where it
+// was looked for, the job stays open and the result is false.
+bool request_successor(int command);

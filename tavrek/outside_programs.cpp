@@ -72,18 +72,23 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
                          argv.front() + " in.");
 }
 
-// Starts a viewer of a role on a file beside the modeller; says so when the host has none.
-void open_beside(std::string_view role, const std::string& file, std::string_view what) {
-  std::vector<std::string> argv = host::host_program(role, file);
-  if (argv.empty()) {
-    const std::string where = " was found.\rName one in vurnel/PALDIR/hostprogs.def; the file is ";
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No " + std::string(what) + where + file);
-    return;
+// Starts a viewer of a role on a file beside the modeller. When the host has none, or the one
+// it has cannot be started or gives up at once (sensible-browser on a machine without a
+// browser), the user is told, with `shown` (what was to be shown) as the last line.
+void open_beside(std::string_view role, const std::string& file, std::string_view what,
+                 const std::string& shown) {
+  const std::vector<std::string> argv = host::host_program(role, file);
+  if (!argv.empty()) {
+    host::RunOptions o;
+    o.wait = false;
+    o.watch_ms = 1000;
+    const host::RunResult r = kit::the().run(argv, o);
+    if (r.started && (r.exit_code == -1 || r.exit_code == 0)) return;
   }
-  host::RunOptions o;
-  o.wait = false;
-  kit::the().run(argv, o);
+  std::string text =
+      "No " + std::string(what) + " was found.\rName one in vurnel/PALDIR/hostprogs.def.";
+  if (!shown.empty()) text += "\r" + shown;
+  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text);
 }
 
 // The wait note: dialog 114 shown modeless while Multiwfn runs.
@@ -414,7 +419,7 @@ void multiwfn_command() {
     if (!host::exists(manual))
       info("The Multiwfn manual is not installed: it was looked for as " + manual + ".");
     else
-      open_beside("html_viewer", manual, "viewer for the manual");
+      open_beside("html_viewer", manual, "viewer for the manual", "The manual is " + manual);
     return;
   }
   w.molden = job_name() + ".molden.input";
@@ -481,10 +486,11 @@ void zmatrix_command() {
   open_in_editor(zmat);
 }
 
-void units_command() {
-  open_beside("html_viewer", host::resolve(drive_path(":\\vurnel\\bin\\pconvrt.html")),
-              "viewer for HTML pages");
+void open_html_page(const std::string& path) {
+  open_beside("html_viewer", path, "HTML viewer", "The page is " + path);
 }
+
+void units_command() { open_html_page(host::resolve(drive_path(":\\vurnel\\bin\\pconvrt.html"))); }
 
 void periodic_table_command() {
   const std::string picture = host::resolve(drive_path(":\\VURNEL\\BIN\\PT1.PNG"));
@@ -493,10 +499,10 @@ void periodic_table_command() {
                        "The periodic table cannot be drawn into " + picture + ".");
     return;
   }
-  open_beside("image_viewer", picture, "image viewer");
+  open_beside("image_viewer", picture, "image viewer", "The picture is " + picture);
 }
 
-void console_command() { open_beside("terminal", host::current_folder(), "terminal program"); }
+void console_command() { open_beside("terminal", host::current_folder(), "terminal program", {}); }
 
 namespace {
 

@@ -43,6 +43,12 @@ void zmatrix_command();
 // blanked when its code is below that of "A".
 std::string fhz_symbol(std::string_view label);
 
+// An HTML page in the host's HTML viewer, beside the modeller (Help, Tutorial, Convert Units).
+// When no viewer is named or found, or the one found cannot be started or gives up at once, the
+// message "No HTML viewer was found.", "Name one in vurnel/PALDIR/hostprogs.def." says so, with
+// the page.
+void open_html_page(const std::string& path);
+
 // Convert Units: the units page pconvrt.html beside the programs, in the host's HTML viewer.
 void units_command();
 

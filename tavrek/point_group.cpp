@@ -76,10 +76,22 @@ std::string program_path(char drive, const char* rest) {
   return host::map_path(std::string(1, drive) + rest);
 }
 
-void run_hidden(const std::string& program) {
+bool run_hidden(const std::string& program, const std::string& output = {}) {
   host::RunOptions o;
   o.wait = true;
-  kit::the().run({program}, o);
+  o.stdout_file = output;
+  o.stderr_to_stdout = !output.empty();
+  return kit::the().run({program}, o).started;
+}
+
+// The first line that is not blank of a file; empty when there is none.
+std::string first_text_line(const char* name) {
+  std::ifstream in(host::resolve(name), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    textio::chop_cr(line);
+    if (textio::trimmed_length(line) > 0) return line;
+  }
+  return {};
 }
 
 // The linear-molecule mark: the first line of TOBREL.TXT begins "  The molecule".
@@ -153,15 +165,23 @@ void point_group_command() {
   const bool written = wfile();
   const Snapshot run_model = take_snapshot();
   k.status(9, "Calculating");
+  // What the point-group program says when it finds no result (its one line of refusal).
+  std::string why;
   if (written) {
-    run_hidden(program_path(rot.drive, ":\\vurnel\\bin\\SYMMOL.EXE"));
+    const std::string symmol = program_path(rot.drive, ":\\vurnel\\bin\\SYMMOL.EXE");
+    if (run_hidden(symmol, "SYMMOL.ERR"))
+      why = first_text_line("SYMMOL.ERR");
+    else
+      why = "The point-group program " + symmol + " could not be started.";
+    remove_all("SYMMOL.ERR");
     run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"));
   }
 
   // A result is read when the point-group program has left it.
   std::string line, symbol;
   float value = 0.0f;
-  if (written && symmol_result_line(line) && read_symmol_line(line, symbol, value)) {
+  const bool found = written && symmol_result_line(line) && read_symmol_line(line, symbol, value);
+  if (found) {
     // Our point-group program names the linear groups itself.
     const bool linear = tobrel_says_linear() || symbol.find("(inf)") != std::string::npos;
     std::string text = point_group_line(symbol, value, linear);
@@ -175,6 +195,11 @@ void point_group_command() {
   k.status(7, held_symbol);
   host::copy("SYMMOL.LST", "TAVREK.LOG");
   for (const char* f : {"TOBREL.TXT", "SYMMOL.LST", "SYMMOL.OUT", "SYMMOL.INP"}) remove_all(f);
+  // A job that could not be written has been reported already.
+  if (written && !found)
+    k.message(kit::Icon::Warning, kit::Buttons::Ok,
+              why.empty() ? "Point Group found no result." : "Point Group found no result.\r" + why,
+              " ");
   k.status(9, " ");
   k.wait(200);
 }

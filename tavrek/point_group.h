@@ -10,7 +10,9 @@ const std::string& held_point_group();
 
 // Point Group: with more than two atoms, writes the job files, runs SYMMOL and Tobrel, reads
 // SYMMOL.OUT, shows the symbol in status part 7 and writes it to the job log, sets ccpr word 27
-// (1.0 when the group is anything but C1) and clears up the run files.
+// (1.0 when the group is anything but C1) and clears up the run files. When the point-group
+// program leaves no result, a message says so with the line it gave as its reason; the held
+// symbol and ccpr word 27 stay as they were.
 void point_group_command();
 
 // Align to PG symm. ops: when ccpr word 27 is set and SYMMETRZ.OUT holds a line for every atom

@@ -92,7 +92,11 @@ struct RunOptions {
   std::string stdout_file;  // receives its standard output ("> file"), replaced
   bool append_stdout = false;
   bool stderr_to_stdout = false;
-  // Called about every 100 ms while waiting, so a window can keep painting.
+  // Without wait: watch the child this long at most for an end at once (a viewer that finds
+  // nothing to show it with). When it ends in that time its exit code is reported; a child that
+  // still runs goes on beside us, and exit_code stays -1.
+  int watch_ms = 0;
+  // Called about every 100 ms while waiting or watching, so a window can keep painting.
   std::function<void()> poll;
 };
 struct RunResult {
@@ -109,6 +113,10 @@ struct RunResult {
 // program, the folder or the input file is missing or the output file cannot be created.
 // A child not waited for is reaped at a later call.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The file that run() and hand_over() start for a program name (found as run() says, with no
+// working folder given); empty when there is none.
+std::string find_program(std::string_view name);
 
 // Starts the successor in its own session without waiting and ends this process with exit
 // code 0. When it cannot be started, `report` gets "Failed to execute program" (stderr when no

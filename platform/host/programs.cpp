@@ -222,7 +222,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   close_fds();
   if (err != 0) return r;
   r.started = true;
-  if (!options.wait) {
+  const int limit_ms = options.wait ? options.timeout_ms : options.watch_ms;
+  if (!options.wait && limit_ms <= 0) {
     background().push_back(pid);
     return r;
   }
@@ -239,7 +240,11 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (w == pid) break;
     if (w < 0 && errno != EINTR) return r;  // reaped elsewhere: the exit code is lost
     auto now = clock::now();
-    if (options.timeout_ms > 0 && now - begin >= std::chrono::milliseconds(options.timeout_ms)) {
+    if (limit_ms > 0 && now - begin >= std::chrono::milliseconds(limit_ms)) {
+      if (!options.wait) {  // watched long enough: it runs beside us
+        background().push_back(pid);
+        return r;
+      }
       // The whole group goes, so a batch file's own children do not live on.
       ::kill(-pid, SIGKILL);
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -259,6 +264,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   else if (WIFSIGNALED(status))
     r.exit_code = 128 + WTERMSIG(status);
   return r;
+}
+
+std::string find_program(std::string_view name) {
+  return name.empty() ? std::string() : program_path(std::string(name), {});
 }
 
 void hand_over(const std::vector<std::string>& argv,

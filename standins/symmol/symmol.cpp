@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -18,6 +19,10 @@ constexpr const char* result_name = "SYMMOL.OUT";
 constexpr const char* coordinates_name = "SYMMETRZ.OUT";
 constexpr const char* listing_name = "SYMMOL.LST";
 constexpr double deg = 3.14159265358979323846 / 180;
+// Atoms closer than this (Angstrom) lie at one place: far below any bond, far above rounding.
+constexpr double same_place = 1e-4;
+// Coordinates beyond this (Angstrom) are refused.
+constexpr double max_coordinate = 1e6;
 
 std::string line_tag(int line) { return std::string(input_name) + " line " + std::to_string(line); }
 
@@ -59,6 +64,7 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
   input = Input{};
   textio::Reader reader(in);
   std::string rec;
+  std::vector<int> lines;  // the input line of each atom
 
   double cell[6] = {};
   if (reader.line(rec) != textio::Rd::Ok ||
@@ -82,7 +88,8 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
     error = line_tag(2) + ": two flags and two tolerances expected";
     return false;
   }
-  if (!(input.tolerance > 0) || !(input.set_tolerance > 0)) {
+  if (!(input.tolerance > 0) || !(input.set_tolerance > 0) || !std::isfinite(input.tolerance) ||
+      !std::isfinite(input.set_tolerance)) {
     error = line_tag(2) + ": the tolerances must be positive";
     return false;
   }
@@ -112,16 +119,45 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
       return false;
     }
     const Eigen::Vector3d p = to_cartesian * Eigen::Vector3d(f[0], f[1], f[2]);
+    // Beyond this the squared distances of the group search overflow.
+    if (!p.allFinite() || p.cwiseAbs().maxCoeff() > max_coordinate) {
+      error =
+          line_tag(line) + ": atom " + a.label + ": x, y and z must be numbers within 1000000 A";
+      return false;
+    }
     a.x = p.x();
     a.y = p.y();
     a.z = p.z();
     input.atoms.push_back(a);
+    lines.push_back(line);
   }
   const int n = static_cast<int>(input.atoms.size());
   if (n < 2) {
     error = std::string(input_name) + ": " + std::to_string(n) + (n == 1 ? " atom" : " atoms") +
             ", at least 2 are needed";
     return false;
+  }
+  // Two atoms at one place are no molecule: an operation could take neither to itself alone.
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  const auto& atoms = input.atoms;
+  std::sort(order.begin(), order.end(), [&atoms](int i, int j) {
+    return atoms[static_cast<size_t>(i)].x < atoms[static_cast<size_t>(j)].x;
+  });
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Atom& a = atoms[static_cast<size_t>(order[k])];
+    for (size_t m = k + 1; m < order.size(); ++m) {
+      const Atom& b = atoms[static_cast<size_t>(order[m])];
+      if (b.x - a.x > same_place) break;
+      if (std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) > same_place) continue;
+      const int first = std::min(order[k], order[m]), second = std::max(order[k], order[m]);
+      const Atom& p = atoms[static_cast<size_t>(first)];
+      const Atom& q = atoms[static_cast<size_t>(second)];
+      error = line_tag(lines[static_cast<size_t>(second)]) + ": atom " + q.label +
+              " lies at the place of atom " + p.label + " (line " +
+              std::to_string(lines[static_cast<size_t>(first)]) + ")";
+      return false;
+    }
   }
   return true;
 }
@@ -135,7 +171,7 @@ std::string result_line(const Result& result) {
 
 std::vector<std::string> symmetrised_lines(const Input& input, const Result& result) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < input.atoms.size(); ++i) {
+  for (size_t i = 0; i < input.atoms.size() && i < result.symmetrised.size(); ++i) {
     const Eigen::Vector3d& p = result.symmetrised[i];
     out.push_back(textio::fmt(
         "(A4,2X,3F14.6)", {std::string_view(label4(input.atoms[i].label)), p.x(), p.y(), p.z()}));
@@ -196,6 +232,8 @@ int run(std::ostream& err) {
   if (!read_input(in, input, error)) return fail(error);
 
   const Result result = find_point_group(input.atoms, input.tolerance, input.set_tolerance);
+  if (result.symmetrised.size() != input.atoms.size())
+    return fail("no point group was found for the atoms of " + std::string(input_name));
   // SYMMOL.OUT goes last: its presence tells the modeller that a result is complete.
   if (!write_lines(coordinates_name, symmetrised_lines(input, result)))
     return fail(std::string("cannot write ") + coordinates_name);

@@ -24,14 +24,15 @@ struct Input {
 // The coordinates are fractional to the cell, so the unit cube with right angles gives them in
 // Angstrom. Coordinates are read by columns (7-15, 16-24, 25-33), since a nine-column field
 // can be full and run into the next. Blank lines are skipped. False with a one-line message
-// (file and line) on bad input, fewer than 2 or more than max_atoms atoms.
+// (file and line) on bad input, fewer than 2 or more than max_atoms atoms, a coordinate that is
+// not finite or lies beyond 1e6 A, and two atoms at one place (closer than 1e-4 A).
 bool read_input(std::istream& in, Input& input, std::string& error);
 
 // The first line of SYMMOL.OUT: the symbol in 7 columns, then the largest move on
 // symmetrising (Angstrom) as F8.4.
 std::string result_line(const Result& result);
 // The lines of SYMMETRZ.OUT: per atom in input order the label in columns 1-4, two blanks and
-// the symmetrised x, y, z in the symmetry frame.
+// the symmetrised x, y, z in the symmetry frame; none past the result's coordinates.
 std::vector<std::string> symmetrised_lines(const Input& input, const Result& result);
 // The lines of SYMMOL.LST: the group, its operations with their deviations, the frame and the
 // symmetrised coordinates.

@@ -8,6 +8,15 @@
 #include "model/elements.h"
 #include "model/merge.h"
 #include "model/model.h"
+#include "tavrek/build/build_ops.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/build/fragments.h"
+#include "tavrek/build/geom_edit.h"
+#include "tavrek/build/removal.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
@@ -442,17 +451,7 @@ void add_mol_command() {
 }
 
 void help_command() {
-  const std::string path =
-      host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\tavrek.html");
-  const std::vector<std::string> argv = host::host_program("html_viewer", path);
-  if (argv.empty()) {
-    K().message(kit::Icon::Warning, kit::Buttons::Ok,
-                "No viewer for HTML pages was found.\rThe page is " + path);
-    return;
-  }
-  host::RunOptions o;
-  o.wait = false;
-  K().run(argv, o);
+  open_html_page(host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\tavrek.html"));
 }
 
 void total_charge_command() {

@@ -150,6 +150,9 @@ TEST_F(HostPrograms, FindsSuitePrograms) {
   EXPECT_EQ(host::run({"pranik", "ice", log}).exit_code, 0);
   EXPECT_EQ(host::run({"c:\\vurnel\\bin\\KORVU.EXE", log}).exit_code, 0);
   EXPECT_EQ(t.read("log.txt"), "pranik water\npranik ice\nkorvu\n");
+  // The same search tells beforehand which file would be started.
+  EXPECT_EQ(host::find_program("q:\\vurnel\\bin\\PRANIK.EXE"), t.at("vurnel/bin/pranik"));
+  EXPECT_EQ(host::find_program("c:\\vurnel\\bin\\vixo.exe"), "");
 }
 
 TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
@@ -183,6 +186,29 @@ TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
   EXPECT_TRUE(r.started);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 250ms);
   EXPECT_TRUE(wait_for("beside.txt"));
+}
+
+// A child watched for a moment: one that gives up at once reports its exit code; one that goes
+// on is left running beside the caller once the watch is over.
+TEST_F(HostPrograms, WatchedStartReportsAnEndAtOnce) {
+  host::RunOptions o;
+  o.wait = false;
+  o.watch_ms = 60000;
+  o.folder = t.path().string();
+  auto r = host::run({"/bin/sh", "-c", "exit 3"}, o);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 3);
+
+  // This one cannot end before the caller lets it.
+  o.watch_ms = 100;
+  r = host::run({"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.02; done; echo 0 > done.txt"}, o);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, -1);
+  EXPECT_FALSE(t.has("done.txt"));
+  t.write("go", "");
+  EXPECT_TRUE(wait_for("done.txt"));
 }
 
 TEST_F(HostPrograms, HandOverToAMissingProgramEndsWithCode2) {

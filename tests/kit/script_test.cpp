@@ -394,23 +394,35 @@ TEST(ScriptDeathTest, ClosedDialogTakesNoMoreLines) {
 namespace {
 
 // A program driven by a script starts others (viewers, engines, successors): they must not
-// replay its script, write into its transcript or take its menu steps.
-[[noreturn]] void start_scripted_and_run_a_child() {
+// replay its script, write into its transcript or take its menu steps, nor draw off screen as
+// the script backend does for itself; a platform the user chose before the start is theirs.
+// Exit code 10 when the child found the environment it should, 20 when it did not.
+[[noreturn]] void start_scripted_and_run_a_child(const char* users_platform) {
   const auto script = write_script("kit_parent.txt", "");
   const auto log = temp_file("kit_parent.log");
   setenv("KIT_SCRIPT", script.c_str(), 1);
   setenv("KIT_LOG", log.c_str(), 1);
   setenv("KIT_TEST_MENU", "40001@100", 1);
+  if (users_platform)
+    setenv("QT_QPA_PLATFORM", users_platform, 1);
+  else
+    unsetenv("QT_QPA_PLATFORM");
   kit::init(1, argv0);
   host::RunOptions o;
-  const auto r = kit::the().run(
-      {"sh", "-c", "test -z \"$KIT_SCRIPT$KIT_LOG$KIT_TEST_MENU\""}, o);
+  const auto r = kit::the().run({"sh", "-c",
+                                 "test -z \"$KIT_SCRIPT$KIT_LOG$KIT_TEST_MENU\" && "
+                                 "test \"${QT_QPA_PLATFORM-not set}\" = \"$1\"",
+                                 "sh", users_platform ? users_platform : "not set"},
+                                o);
   std::_Exit(r.started && r.exit_code == 0 ? 10 : 20);
 }
 
-TEST(KitStartDeathTest, ProgramsStartedByAScriptedProgramGetNoneOfItsScript) {
+TEST(KitStartDeathTest, ProgramsStartedByAScriptedProgramGetNoneOfItsSettings) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(start_scripted_and_run_a_child(), testing::ExitedWithCode(10), "");
+  for (const char* users_platform : {static_cast<const char*>(nullptr), "xcb", "offscreen"}) {
+    SCOPED_TRACE(users_platform ? users_platform : "not set");
+    EXPECT_EXIT(start_scripted_and_run_a_child(users_platform), testing::ExitedWithCode(10), "");
+  }
 }
 
 }  // namespace

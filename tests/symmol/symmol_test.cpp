@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +27,20 @@ const char* const header = "  1.  1.  1.  90.  90.  90.\n 1 1 .300000 .300000\n"
 bool read(const std::string& text, symmol::Input& input, std::string& error) {
   std::istringstream in(text);
   return symmol::read_input(in, input, error);
+}
+
+// The point group as the modeller reads it from SYMMOL.OUT: the first line of two or more
+// characters, left-adjusted; columns 1-7 the symbol, then a number read free-format. False
+// when there is no such line.
+bool read_result(std::string& symbol, float& value) {
+  for (const std::string& l : read_lines("SYMMOL.OUT")) {
+    if (textio::trimmed_length(l) < 2) continue;
+    const std::string line = l.substr(l.find_first_not_of(' '));
+    if (line.size() < 8) return false;
+    symbol = line.substr(0, 7);
+    return textio::list_read(line.substr(7), {&value}) == textio::Rd::Ok;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,6 +104,24 @@ TEST(SymmolInput, RefusesWhatGivesNoSoundResult) {
       {"no label", std::string(header) + "     1  0.00000  0.00000  0.00000\n", "no label"},
       {"one atom", std::string(header) + "C1   1  0.00000  0.00000  0.00000\n",
        "SYMMOL.INP: 1 atom, at least 2 are needed"},
+      {"infinite tolerance", "  1.  1.  1.  90.  90.  90.\n 1 1 .3 Infinity\n",
+       "line 2: the tolerances must be positive"},
+      // Two atoms at one place, whatever their elements and however far apart in the file.
+      {"one place",
+       std::string(header) + "O1   1  0.00000  0.00000  0.00000\n"
+                             "H1   1  1.00000  0.00000  0.00000\n"
+                             "\n"
+                             "Cl2  1  1.00000  0.00000  0.00003\n",
+       "SYMMOL.INP line 6: atom Cl2 lies at the place of atom H1 (line 4)"},
+      {"not a number", std::string(header) + "O1   1      NaN  0.00000  0.00000\n",
+       "SYMMOL.INP line 3: atom O1: x, y and z must be numbers within 1000000 A"},
+      {"infinite", std::string(header) + "O1   1  0.00000 Infinity  0.00000\n", "atom O1: x, y"},
+      {"huge", std::string(header) + "O1   1  0.00000  0.00000 1.0E+300\n", "atom O1: x, y"},
+      {"huge after the cell",
+       "  1.E300  1.  1.  90.  90.  90.\n 1 1 .3 .3\n"
+       "O1   1  0.00000  0.00000  0.00000\n"
+       "N1   1  1.00000  0.00000  0.00000\n",
+       "SYMMOL.INP line 4: atom N1: x, y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,18 +161,10 @@ TEST(SymmolProgram, WritesWhatThePointGroupCommandReads) {
     EXPECT_EQ(res.exit_code, 0);
     EXPECT_TRUE(read_lines("out.txt").empty());
 
-    // SYMMOL.OUT: the first line of two or more characters, left-adjusted; columns 1-7 the
-    // symbol, then a number read free-format from the rest.
-    std::string line;
-    for (const std::string& l : read_lines("SYMMOL.OUT"))
-      if (textio::trimmed_length(l) >= 2) {
-        line = l.substr(l.find_first_not_of(' '));
-        break;
-      }
-    ASSERT_GE(line.size(), 8u);
-    EXPECT_EQ(line.substr(0, 7), c.symbol);
+    std::string symbol;
     float value = -1;
-    EXPECT_EQ(textio::list_read(line.substr(7), {&value}), textio::Rd::Ok);
+    ASSERT_TRUE(read_result(symbol, value));
+    EXPECT_EQ(symbol, c.symbol);
     EXPECT_GE(value, 0.0f);
     EXPECT_LT(value, 0.01f);
 
@@ -192,4 +219,102 @@ TEST(SymmolProgram, FailsCleanlyWithoutInput) {
     EXPECT_EQ(out[0], c.message);
     for (const char* name : results) EXPECT_FALSE(host::exists(name)) << name;
   }
+}
+
+// Damaged copies of the molecules of the point-group tests: bytes changed, lines cut, doubled
+// and lengthened, numbers made huge or not numbers at all. Every run ends either with a result
+// that the modeller reads (a symbol and a number, one symmetrised line per atom) or with one
+// line of refusal and no result files; never with a signal or a hang.
+TEST(SymmolProgram, DamagedInputsEndInAResultOrOneLineOfRefusal) {
+  CurrentFolder dir;
+  const std::string program = staged("symmol");
+  host::RunOptions opt = output_to_file(dir.path());
+  opt.timeout_ms = 60000;
+  const char* results[] = {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"};
+  std::mt19937 random(31);
+  auto pick = [&random](size_t from, size_t to) {  // from .. to - 1
+    return std::uniform_int_distribution<size_t>(from, to - 1)(random);
+  };
+
+  std::vector<fs::path> fixtures;
+  for (const auto& e : fs::directory_iterator(DATA_DIR))
+    if (e.path().extension() == ".inp") fixtures.push_back(e.path());
+  std::sort(fixtures.begin(), fixtures.end());
+  ASSERT_GE(fixtures.size(), 10u);
+
+  int refused = 0, found = 0;
+  for (const fs::path& fixture : fixtures) {
+    const std::string text = test_support::read_file(fixture);
+    const std::vector<std::string> lines = test_support::split_lines(text);
+    ASSERT_GE(lines.size(), 4u) << fixture;
+    auto join = [](const std::vector<std::string>& ls) {
+      std::string t;
+      for (const std::string& l : ls) t += l + "\n";
+      return t;
+    };
+    auto with_line = [&](size_t i, const std::string& l) {
+      std::vector<std::string> ls = lines;
+      ls[i] = l;
+      return join(ls);
+    };
+    auto with_field = [&](const char* number) {  // one coordinate field of one atom
+      const size_t atom = pick(2, lines.size());
+      std::string l = lines[atom];
+      l.resize(33, ' ');
+      return with_line(atom, l.replace(6 + 9 * pick(0, 3), 9, number));
+    };
+    std::string bytes = text;
+    for (int k = 0; k < 3; ++k) bytes[pick(0, bytes.size())] = static_cast<char>(pick(0, 256));
+    const size_t at = pick(0, lines.size());
+    std::vector<std::string> doubled = lines, all_twice = lines;
+    doubled.insert(doubled.begin() + static_cast<long>(pick(2, lines.size())),
+                   lines[pick(2, lines.size())]);
+    all_twice.insert(all_twice.end(), lines.begin() + 2, lines.end());
+
+    struct Case {
+      const char* damage;
+      std::string text;
+      bool refused;  // certainly refused; else either outcome is fine
+    };
+    const Case cases[] = {
+        {"bytes changed", bytes, false},
+        {"line cut", with_line(at, lines[at].substr(0, pick(0, lines[at].size() + 1))), false},
+        {"line lengthened", with_line(at, lines[at] + std::string(pick(1, 5000), '9')), false},
+        {"atom line doubled", join(doubled), true},
+        {"every atom twice", join(all_twice), true},
+        {"huge coordinate", with_field(" 1.0E+300"), true},
+        {"coordinate not a number", with_field("      NaN"), true},
+        {"huge tolerance", with_line(1, " 1 1 1.0E+300 1.0E+300"), false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fixture.filename().string() + ": " + c.damage + "\n" + c.text);
+      test_support::write_file("SYMMOL.INP", c.text);
+      const host::RunResult res = host::run({program}, opt);
+      ASSERT_TRUE(res.started);
+      ASSERT_FALSE(res.timed_out);
+      ASSERT_LT(res.exit_code, 128);  // 128 + the signal
+      const std::vector<std::string> said = read_lines("out.txt");
+      if (res.exit_code != 0) {
+        ++refused;
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind("symmol: ", 0), 0u) << said[0];
+        for (const char* name : results) EXPECT_FALSE(host::exists(name)) << name;
+        continue;
+      }
+      ++found;
+      EXPECT_FALSE(c.refused);
+      EXPECT_TRUE(said.empty());
+      symmol::Input input;
+      std::string error;
+      ASSERT_TRUE(read(c.text, input, error)) << error;
+      std::string symbol;
+      float value = -1;
+      EXPECT_TRUE(read_result(symbol, value));
+      EXPECT_TRUE(std::isfinite(value));
+      EXPECT_EQ(read_lines("SYMMETRZ.OUT").size(), input.atoms.size());
+    }
+  }
+  // The damage gave both outcomes.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(found, 0);
 }

@@ -271,6 +271,41 @@ TEST(TavrekRequests, SuccessorGetsTheJobAsShown) {
   }
 }
 
+// A successor that is not installed is looked for before the shut-down: the user is told, the
+// job stays open in the display mode and the program ends as after Exit. One that is there but
+// cannot be executed still ends the program with the platform's failed hand-over.
+TEST(TavrekRequests, MissingSuccessorKeepsTheJobOpen) {
+  struct Case {
+    const char* item;
+    const char* program;
+  };
+  for (const Case& c : {Case{"40040", "tavrek9"}, Case{"40065", "vixo"}}) {
+    SCOPED_TRACE(c.program);
+    Tree t;
+    fs::remove(t.root / "vurnel/bin" / c.program);
+    t.run(std::string("menu ") + c.item + "\nanswer ok\nmenu 40026\nanswer ok\nmenu 40020\n");
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "\"The program " + std::string(c.program) + " was not found in " +
+                        (t.root / "vurnel/bin").string() + ". | The job stays open.\" -> ok");
+    EXPECT_EQ(t.current_job(), "water  in  " + t.work.string());
+    EXPECT_NOT_SHOWN(t, "hand over");
+    EXPECT_NOT_SHOWN(t, "Failed to execute program");
+    EXPECT_TRUE(fs::exists(t.paldir / "mrul.def"));  // the whole shut-down ran
+    EXPECT_EQ(read_file(t.work / "water.XYZ").substr(0, 6), "     3");
+    EXPECT_FALSE(fs::exists(t.work / "water.BGL"));  // no bond list file for a viewer
+  }
+
+  // Found, but not a program that can be executed.
+  Tree t;
+  const fs::path vixo = t.root / "vurnel/bin/vixo";
+  fs::remove(vixo);
+  write_file(vixo, "\177ELF");
+  t.run("menu 40065\n");
+  EXPECT_EQ(t.exit_code, 2);
+  EXPECT_SHOWN(t, "hand over \"c:\\vurnel\\bin\\vixo.exe\"");
+  EXPECT_SHOWN(t, "\"Failed to execute program\" -> ok");
+}
+
 // --- Hard copy ---------------------------------------------------------------------------------
 
 uint32_t le(const std::string& s, size_t at, int bytes) {

@@ -189,12 +189,45 @@ TEST_F(PointGroupCommand, ResultsOfAnEarlierRunAreNeverRead) {
   // No point-group program: the files of an earlier molecule are gone before the run.
   std::ofstream(work / "SYMMOL.OUT") << "Oh      0.0000\n";
   std::ofstream(work / "SYMMETRZ.OUT") << "O1    0 0 0\nH1    0 0 1\nH2    0 1 0\n";
-  if (!open("water", "")) GTEST_SKIP() << "no EGL";
+  if (!open("water", "answer ok\n")) GTEST_SKIP() << "no EGL";
   point_group_command();
   EXPECT_NE(held_point_group().substr(0, 2), "Oh");
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
   EXPECT_FALSE(fs::exists(work / "SYMMETRZ.OUT"));
   EXPECT_EQ(job_log("water").find("Point Group"), std::string::npos);
+  EXPECT_NE(transcript().find("\"Point Group found no result. | The point-group program " +
+                              (root / "vurnel/bin/SYMMOL.EXE").string() +
+                              " could not be started.\" -> ok"),
+            std::string::npos)
+      << transcript();
+}
+
+// Two atoms at one place: the point-group program refuses the model with its reason, which the
+// command shows; the group found before stays held and the job log gets no line.
+TEST_F(PointGroupCommand, RefusedModelShowsTheReasonAndKeepsTheHeldGroup) {
+  install_programs();
+  std::ofstream(work / "twin.XYZ") << "     4 twin   0   1\n"
+                                      "     1  O1     0.000000    0.000000    0.119262     6\n"
+                                      "     2  H1     0.000000    0.763239   -0.477047    21\n"
+                                      "     3  H2     0.000000   -0.763239   -0.477047    21\n"
+                                      "     4  H3     0.000000    0.763239   -0.477047    21\n";
+  if (!open("water", "answer ok\n")) GTEST_SKIP() << "no EGL";
+  point_group_command();
+  ASSERT_EQ(held_point_group(), "C2v    ");
+  close_job_log();
+  set_job_name("twin");
+  ASSERT_EQ(ofile(), 1) << ofile_problem();
+  ASSERT_TRUE(open_job_log(false));
+  point_group_command();
+  EXPECT_NE(transcript().find("\"Point Group found no result. | symmol: SYMMOL.INP line 6: atom "
+                              "H3 lies at the place of atom H1 (line 4)\" -> ok"),
+            std::string::npos)
+      << transcript();
+  EXPECT_EQ(held_point_group(), "C2v    ");
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
+  EXPECT_EQ(job_log("twin").find("Point Group"), std::string::npos);
+  for (const char* gone : {"SYMMOL.OUT", "SYMMOL.ERR", "SYMMOL.INP"})
+    EXPECT_FALSE(fs::exists(work / gone)) << gone;
 }
 
 TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {

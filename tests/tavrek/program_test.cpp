@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -720,6 +721,59 @@ TEST(TavrekCommands, ConvertUnitsAndConsoleStartHostPrograms) {
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "pconvrt.html\"");
   EXPECT_SHOWN(t, "\"/bin/true\" \"" + t.work.string() + "\"");
+}
+
+// Help, Tutorial and Convert Units in the display mode and Help in the build mode, with an HTML
+// viewer that gives up at once (as sensible-browser does without a browser) or is not there:
+// each says so and the modeller goes on.
+TEST(TavrekCommands, PagesWithoutAWorkingHtmlViewerSaySo) {
+  for (const char* viewer : {"/bin/false", "/no/such/viewer"}) {
+    SCOPED_TRACE(viewer);
+    Tree t;
+    write_file(t.work / "water.XYZ", water_xyz);
+    t.working_folder(1, t.work);
+    write_file(t.paldir / "hostprogs.def", std::string("html_viewer ") + viewer + " %f\n");
+    t.run({"water", "1"},
+          "menu 40006\nanswer ok\nmenu 40002\nanswer ok\nmenu 40078\nanswer ok\n"
+          "menu 40003\nmenu 40006\nanswer ok\nmenu 40056\nmenu 40020\n",
+          t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    const std::string no_viewer =
+        "\"No HTML viewer was found. | Name one in vurnel/PALDIR/hostprogs.def. | The page is ";
+    const fs::path help = t.root / "vurnel/help";
+    for (const fs::path& page : {help / "tavrek.html", help / "tutorial.html",
+                                 t.root / "vurnel/bin/pconvrt.html", help / "tavrek.html"}) {
+      const size_t at = t.log.find(no_viewer + page.string() + "\" -> ok");
+      EXPECT_NE(at, std::string::npos) << page << "\n" << t.log;
+      t.log.erase(0, at + 1);  // each in its turn
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Lewis viewer started by a scripted modeller finds the environment the user started the
+// modeller in: none of the script's settings, and no off-screen platform for its window.
+TEST(TavrekCommands, LewisViewerGetsNoneOfTheScriptsSettings) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  t.working_folder(1, t.work);
+  test_support::write_program(t.root / "vurnel/bin/pelgo", "#!/bin/sh\nenv >pelgo.env\n");
+  t.run({"water", "1"}, "menu 40081\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "pelgo.exe\" \"1\"");
+  const std::string env = "\n" + read_file(t.work / "pelgo.env");
+  ASSERT_NE(env.find("\nPATH="), std::string::npos) << env;
+  for (const char* name : {"KIT_SCRIPT=", "KIT_LOG="})
+    EXPECT_EQ(env.find(std::string("\n") + name), std::string::npos) << name << env;
+  // The platform of the user who ran the test, if any, is passed on as it was.
+  const char* users = std::getenv("QT_QPA_PLATFORM");
+  if (users)
+    EXPECT_NE(env.find("\nQT_QPA_PLATFORM=" + std::string(users) + "\n"), std::string::npos) << env;
+  else
+    EXPECT_EQ(env.find("\nQT_QPA_PLATFORM="), std::string::npos) << env;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include <charconv>  // std::from_chars
 #include <cmath>     // std::floor, std::abs
 #include <cstdio>    // std::fprintf
-#include <cstdlib>   // std::_Exit, setenv
+#include <cstdlib>   // std::_Exit, std::getenv, setenv, unsetenv
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace kit {
@@ -399,7 +400,7 @@ public:
     for (const auto& a : argv) s += " " + quoted(a);
     log(s);
     host::RunResult r = host::run(argv, options);
-    if (options.wait)
+    if (options.wait || r.exit_code >= 0)  // waited for, or ended while it was watched
       log("run ended " + std::string(r.started ? "" : "not started ") +
           (r.timed_out ? "timed out " : "") + std::to_string(r.exit_code));
     return r;
@@ -732,10 +733,20 @@ int ScriptDialog::show_impl(Show mode) {
 
 std::unique_ptr<Kit> make_script_kit(int& argc, char** argv, const std::string& script,
                                      const std::string& log) {
-  // QtGui serves only text, pictures and plots here; no display is needed or used.
+  // QtGui serves only text, pictures and plots here; no display is needed or used. The platform
+  // is this process's: Qt reads it when the application starts, and then the user's setting (or
+  // none) comes back, so that a program we start (the Lewis viewer) finds its display.
+  const char* before = std::getenv("QT_QPA_PLATFORM");
+  const std::optional<std::string> users =
+      before ? std::optional<std::string>(before) : std::nullopt;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ensure_runtime_folder();
-  return std::make_unique<ScriptKit>(argc, argv, script, log);
+  auto kit = std::make_unique<ScriptKit>(argc, argv, script, log);
+  if (users)
+    setenv("QT_QPA_PLATFORM", users->c_str(), 1);
+  else
+    unsetenv("QT_QPA_PLATFORM");
+  return kit;
 }
 
 }  // namespace kit
