@@ -43,6 +43,8 @@ void remove_all(const std::string& name) {
   }
 }
 
+}  // namespace
+
 // Opens a file in the host's text editor and waits for it.
 void open_in_editor(const std::string& file) {
   std::string path = host::resolve(file);
@@ -58,6 +60,8 @@ void open_in_editor(const std::string& file) {
   kit::the().run(argv, o);
 }
 
+namespace {
+
 // Starts a program that talks on its console in a terminal window of its own.
 void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
   host::RunOptions o;
@@ -72,6 +76,8 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
                          argv.front() + " in.");
 }
 
+}  // namespace
+
 // Starts a viewer of a role on a file beside the modeller; says so when the host has none.
 void open_beside(std::string_view role, const std::string& file, std::string_view what) {
   std::vector<std::string> argv = host::host_program(role, file);
@@ -85,6 +91,8 @@ void open_beside(std::string_view role, const std::string& file, std::string_vie
   o.wait = false;
   kit::the().run(argv, o);
 }
+
+namespace {
 
 // The wait note: dialog 114 shown modeless while Multiwfn runs.
 class WaitNote {

@@ -9,6 +9,12 @@
 
 constexpr int multiwfn_dialog = 127;
 
+// Opens a file in the host's text editor and waits for it; says so when the host has none.
+void open_in_editor(const std::string& file);
+// Starts a viewer of a role ("html_viewer", "image_viewer") on a file beside the modeller; says
+// so when the host has none. what: the kind of program, for the message.
+void open_beside(std::string_view role, const std::string& file, std::string_view what);
+
 // Registers dialog 127 (and the wait note 114) with the kit.
 void register_outside_dialogs();
 

@@ -1,0 +1,43 @@
+#pragma once
+// The ORCA listing <job>.LST, read once into memory and scanned in three passes: how the run
+// ended (version, normal termination, convergence), the Mulliken charges and the IR, Raman and
+// UV-visible line lists, and the summary (final energy, run time, thermochemistry tables).
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orca {
+
+// The listing's lines without their line ends (CR LF accepted).
+std::vector<std::string> read_lines(std::istream& in);
+// The same for a file; false when it cannot be opened.
+bool read_listing(const std::string& path, std::vector<std::string>& lines);
+
+// Passes 1 and 2.
+struct Scan {
+  int version = 0;          // major number of "Program Version N...", 0 when not found
+  bool normal_end = false;  // "****ORCA TERMINATED NORMALLY****"
+  bool converged = false;   // "OPTIMIZATION HAS CONVERGED" (also marks an optimisation)
+  // <job>_chg.log: the header and one record per model atom from the last Mulliken block;
+  // empty when the listing has none.
+  std::string charges_log;
+  // The line lists, each from the last table of its kind; absent when there is none. A list
+  // whose table is cut off by the end of the listing has no "  END" line and is not complete.
+  std::optional<std::string> ir_list, raman_list, uv_list;
+  bool ir_complete = false, raman_complete = false;
+  // An absorption table whose title stands where this reader does not look (ORCA 6's layout):
+  // it was not read.
+  bool uv_not_read = false;
+};
+Scan scan_listing(const std::vector<std::string>& lines, int natoms);
+
+// Pass 3, for a run that ended normally and converged: the text of <job>_SUMMARY.LST.
+// job: the job name (padded to its 50-character field in the file).
+std::string summary_text(const std::vector<std::string>& lines, std::string_view job);
+
+// The summary's energy line: the final energy in kJ/mol, formed in single precision.
+std::string energy_line(float hartree);
+
+}  // namespace orca
