@@ -2,6 +2,8 @@
 
 #include "platform/textio/textio.h"
 
+#include <cmath>
+
 namespace orca {
 
 namespace {
@@ -26,6 +28,8 @@ std::string coordinate_block(const DeckChoice& c, const std::vector<DeckAtom>& a
 }
 
 }  // namespace
+
+int nearest_integer(float value) { return static_cast<int>(std::lround(value)); }
 
 std::string_view keyword(int index) { return keywords.at(static_cast<size_t>(index - 1)); }
 

@@ -30,6 +30,10 @@ struct DeckChoice {
   bool wfn = false;
 };
 
+// Charge and multiplicity of a deck from their settings: the nearest integer, halves away
+// from zero (-0.5 gives -1).
+int nearest_integer(float value);
+
 // The text of <job>.INO, lines ended by '\n'. job: the trimmed job name.
 std::string deck_text(std::string_view job, const DeckChoice& choice,
                       const std::vector<DeckAtom>& atoms);

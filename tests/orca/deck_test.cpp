@@ -96,3 +96,8 @@ TEST(OrcaDeck, NoAtomsGiveAnEmptyCoordinateBlock) {
   const std::string deck = orca::deck_text("empty", c, {});
   EXPECT_EQ(deck.substr(deck.find(" * xyz")), " * xyz          -1           2\n *\n");
 }
+
+TEST(OrcaDeck, ChargeAndMultiplicityRoundHalvesAwayFromZero) {
+  const std::pair<float, int> cases[] = {{-0.5f, -1}, {0.49f, 0}, {2.5f, 3}, {-2.5f, -3}, {1.0f, 1}};
+  for (const auto& [value, want] : cases) EXPECT_EQ(orca::nearest_integer(value), want) << value;
+}

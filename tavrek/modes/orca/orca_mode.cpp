@@ -298,8 +298,8 @@ int orca_mode() {
   k().install_menu(orca_menu);
   k().install_toolbar(0);
   Visit v;
-  v.charge = static_cast<int>(std::lround(ccpr[ccpr_word::total_charge]));
-  v.multiplicity = static_cast<int>(std::lround(ccpr[ccpr_word::multiplicity]));
+  v.charge = orca::nearest_integer(ccpr[ccpr_word::total_charge]);
+  v.multiplicity = orca::nearest_integer(ccpr[ccpr_word::multiplicity]);
   v.cores = read_cores();
   // The first preparation takes a turned view back into the model.
   prepare_drawing();
