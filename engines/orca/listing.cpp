@@ -11,20 +11,20 @@ namespace orca {
 namespace {
 
 // True when `text` stands in the line from column `col` (1-based).
-bool at(const std::string& line, int col, std::string_view text) {
+bool at(std::string_view line, int col, std::string_view text) {
   const size_t first = static_cast<size_t>(col - 1);
   return line.size() >= first + text.size() && line.compare(first, text.size(), text) == 0;
 }
 
 // Columns first..first+width-1, blank padded where the line is shorter.
-std::string cols(const std::string& line, int first, int width) {
+std::string cols(std::string_view line, int first, int width) {
   std::string s(textio::field(line, first, width));
   s.resize(static_cast<size_t>(width), ' ');
   return s;
 }
 
-std::string trimmed(const std::string& line) {
-  return line.substr(0, static_cast<size_t>(textio::trimmed_length(line)));
+std::string trimmed(std::string_view line) {
+  return std::string(line.substr(0, static_cast<size_t>(textio::trimmed_length(line))));
 }
 
 constexpr std::string_view version_mark = "Program Version ";                    // column 26
@@ -52,7 +52,7 @@ struct ListResult {
 // The row number in columns 1-5 is blanked and the numbers after it read free format; a row
 // without them ("   6   25241.0    396.2   spin forbidden (mult=3)") is skipped. A line of 20
 // characters or fewer ends the table.
-ListResult line_list(const std::vector<std::string>& lines, size_t marker, Kind kind, int skip) {
+ListResult line_list(Lines lines, size_t marker, Kind kind, int skip) {
   ListResult r;
   switch (kind) {
   case Kind::Ir:
@@ -65,13 +65,13 @@ ListResult line_list(const std::vector<std::string>& lines, size_t marker, Kind 
   }
   size_t i = marker + 1 + static_cast<size_t>(skip);
   for (; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     if (textio::trimmed_length(line) <= 20) {
       r.text += "  END\n";
       r.complete = true;
       break;
     }
-    std::string rec = line;
+    std::string rec(line);
     rec.replace(0, std::min<size_t>(5, rec.size()), std::min<size_t>(5, rec.size()), ' ');
     if (kind == Kind::Uv) {
       float energy = 0, nm = 0, fosc = 0, t2 = 0;
@@ -89,26 +89,45 @@ ListResult line_list(const std::vector<std::string>& lines, size_t marker, Kind 
 
 }  // namespace
 
-std::vector<std::string> read_lines(std::istream& in) {
-  std::vector<std::string> lines;
+bool Listing::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+  assign(std::move(text));
+  return true;
+}
+
+void Listing::assign(std::string text) {
+  text_ = std::move(text);
+  lines_.clear();
+  const std::string_view all = text_;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.push_back(line);
+    start = end + 1;
+  }
+}
+
+bool read_lines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  lines.clear();
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
   }
-  return lines;
-}
-
-bool read_listing(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  lines = read_lines(in);
   return true;
 }
 
-Scan scan_listing(const std::vector<std::string>& lines, int natoms) {
+Scan scan_listing(Lines lines, int natoms) {
   Scan s;
   // Pass 1: the release, and whether the run ended normally.
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     //                          Program Version 5.0.1 -  RELEASE  -
     if (at(line, 26, version_mark)) {
       int v = 0;
@@ -124,7 +143,7 @@ Scan scan_listing(const std::vector<std::string>& lines, int natoms) {
   // Pass 2. The ending line of a line table is tested for the other markers as well.
   bool uv_elsewhere = false;
   for (size_t i = 0; i < lines.size();) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     if (at(line, 1, charges_mark)) {
       // The last block wins: after an optimisation it holds the converged geometry's charges.
       //    0 C :   -0.004552
@@ -164,14 +183,14 @@ std::string energy_line(float hartree) {
                                         std::string_view(" kJ/mol")});
 }
 
-std::string summary_text(const std::vector<std::string>& lines, std::string_view job) {
+std::string summary_text(Lines lines, std::string_view job) {
   std::string text, run_time;
   float energy = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     // FINAL SINGLE POINT ENERGY      -382.055133372796
     if (at(line, 1, energy_mark)) {
-      std::string rec = line;
+      std::string rec(line);
       rec.replace(0, energy_mark.size(), energy_mark.size(), ' ');
       float e = 0;
       if (textio::list_read(rec, {&e}) == textio::Rd::Ok) energy = e;

@@ -4,16 +4,32 @@
 // UV-visible line lists, and the summary (final energy, run time, thermochemistry tables).
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orca {
 
-// The listing's lines without their line ends (CR LF accepted).
-std::vector<std::string> read_lines(std::istream& in);
-// The same for a file; false when it cannot be opened.
-bool read_listing(const std::string& path, std::vector<std::string>& lines);
+// A listing read once into memory: the whole text and its lines without their line ends
+// (CR LF accepted). Lines point into the text, so a listing is neither copied nor moved.
+class Listing {
+public:
+  Listing() = default;
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+  bool load(const std::string& path);  // false when the file cannot be read
+  void assign(std::string text);
+  std::span<const std::string_view> lines() const { return lines_; }
+
+private:
+  std::string text_;
+  std::vector<std::string_view> lines_;
+};
+using Lines = std::span<const std::string_view>;
+
+// The lines of a small text file (deck, property file); false when it cannot be opened.
+bool read_lines(const std::string& path, std::vector<std::string>& lines);
 
 // Passes 1 and 2.
 struct Scan {
@@ -31,11 +47,11 @@ struct Scan {
   // it was not read.
   bool uv_not_read = false;
 };
-Scan scan_listing(const std::vector<std::string>& lines, int natoms);
+Scan scan_listing(Lines lines, int natoms);
 
 // Pass 3, for a run that ended normally and converged: the text of <job>_SUMMARY.LST.
 // job: the job name (padded to its 50-character field in the file).
-std::string summary_text(const std::vector<std::string>& lines, std::string_view job);
+std::string summary_text(Lines lines, std::string_view job);
 
 // The summary's energy line: the final energy in kJ/mol, formed in single precision.
 std::string energy_line(float hartree);

@@ -21,8 +21,18 @@ constexpr int dvb_atoms = 20;
 
 std::vector<std::string> listing(const std::string& rel) {
   std::vector<std::string> lines;
-  EXPECT_TRUE(orca::read_listing((data / rel).string(), lines)) << rel;
+  EXPECT_TRUE(orca::read_lines((data / rel).string(), lines)) << rel;
   return lines;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+orca::Scan scan(const std::vector<std::string>& lines, int natoms) {
+  return orca::scan_listing(views(lines), natoms);
+}
+std::string summary(const std::vector<std::string>& lines, std::string_view job) {
+  return orca::summary_text(views(lines), job);
 }
 
 // The lines before the first that holds `text`.
@@ -46,7 +56,7 @@ std::vector<std::string> rows(const std::string& list) {
 }  // namespace
 
 TEST(OrcaListing, FrequencyRunGivesChargesAndTheIrList) {
-  const orca::Scan s = orca::scan_listing(listing("orca-5.0/dvb_ir.out"), dvb_atoms);
+  const orca::Scan s = scan(listing("orca-5.0/dvb_ir.out"), dvb_atoms);
   EXPECT_EQ(s.version, 5);
   EXPECT_TRUE(s.normal_end);
   EXPECT_FALSE(s.converged);
@@ -75,7 +85,7 @@ TEST(OrcaListing, FrequencyRunGivesChargesAndTheIrList) {
 }
 
 TEST(OrcaListing, RamanRunGivesBothLists) {
-  const orca::Scan s = orca::scan_listing(listing("orca-5.0/dvb_raman.out"), dvb_atoms);
+  const orca::Scan s = scan(listing("orca-5.0/dvb_raman.out"), dvb_atoms);
   ASSERT_TRUE(s.ir_list && s.raman_list);
   EXPECT_TRUE(s.ir_complete && s.raman_complete);
   EXPECT_EQ(split_lines(*s.raman_list)[1], "  Raman Spectrum");
@@ -87,7 +97,7 @@ TEST(OrcaListing, RamanRunGivesBothLists) {
 
 // The triplet rows ("spin forbidden (mult=3)") carry no intensity: skipped, the table read on.
 TEST(OrcaListing, TddftRunGivesTheUvListWithoutSpinForbiddenRows) {
-  const orca::Scan s = orca::scan_listing(listing("orca-5.0/dvb_td.out"), dvb_atoms);
+  const orca::Scan s = scan(listing("orca-5.0/dvb_td.out"), dvb_atoms);
   ASSERT_TRUE(s.uv_list);
   EXPECT_FALSE(s.uv_not_read);
   const auto uv = split_lines(*s.uv_list);
@@ -103,13 +113,13 @@ TEST(OrcaListing, ReleasesAndTheirTableLayouts) {
     auto lines = listing("orca-5.0/dvb_ir.out");
     ASSERT_NE(lines[47].find("Program Version 5.0.1"), std::string::npos);
     lines[47].replace(lines[47].find("5.0.1"), 5, "6.0.1");
-    const orca::Scan six = orca::scan_listing(lines, dvb_atoms);
+    const orca::Scan six = scan(lines, dvb_atoms);
     EXPECT_EQ(six.version, 6);
-    EXPECT_EQ(six.ir_list, orca::scan_listing(listing("orca-5.0/dvb_ir.out"), dvb_atoms).ir_list);
+    EXPECT_EQ(six.ir_list, scan(listing("orca-5.0/dvb_ir.out"), dvb_atoms).ir_list);
   }
   {
     SCOPED_TRACE("ORCA 4: four lines between the title and the rows");
-    const orca::Scan four = orca::scan_listing(listing("orca-4/ir_table.out"), 0);
+    const orca::Scan four = scan(listing("orca-4/ir_table.out"), 0);
     EXPECT_EQ(four.version, 4);
     ASSERT_TRUE(four.ir_list);
     EXPECT_EQ(rows(*four.ir_list),
@@ -117,7 +127,7 @@ TEST(OrcaListing, ReleasesAndTheirTableLayouts) {
   }
   {
     SCOPED_TRACE("ORCA 6 moved the absorption table: not read, and said so");
-    const orca::Scan six = orca::scan_listing(listing("orca-6/uv_table.out"), 0);
+    const orca::Scan six = scan(listing("orca-6/uv_table.out"), 0);
     EXPECT_FALSE(six.uv_list);
     EXPECT_TRUE(six.uv_not_read);
   }
@@ -125,7 +135,7 @@ TEST(OrcaListing, ReleasesAndTheirTableLayouts) {
 
 TEST(OrcaListing, OptimisationConvergesOnlyAtItsEnd) {
   const auto whole = listing("orca-5.0/dvb_gopt.out");
-  const orca::Scan done = orca::scan_listing(whole, dvb_atoms);
+  const orca::Scan done = scan(whole, dvb_atoms);
   EXPECT_TRUE(done.converged);
   EXPECT_TRUE(done.normal_end);
   // The charges of the converged geometry: the listing's last Mulliken block.
@@ -139,15 +149,15 @@ TEST(OrcaListing, OptimisationConvergesOnlyAtItsEnd) {
   // "Geometry convergence" tables of every cycle do not make a converged run.
   auto cut = cut_before(whole, "HURRAY");
   cut.push_back("                             ****ORCA TERMINATED NORMALLY****");
-  const orca::Scan unfinished = orca::scan_listing(cut, dvb_atoms);
+  const orca::Scan unfinished = scan(cut, dvb_atoms);
   EXPECT_FALSE(unfinished.converged);
   EXPECT_TRUE(unfinished.normal_end);
-  EXPECT_FALSE(orca::scan_listing(cut_before(whole, "HURRAY"), dvb_atoms).normal_end);
+  EXPECT_FALSE(scan(cut_before(whole, "HURRAY"), dvb_atoms).normal_end);
 }
 
 TEST(OrcaListing, TableCutOffByTheEndOfTheListing) {
   auto lines = cut_before(listing("orca-5.0/dvb_ir.out"), " 10:    264.92");
-  const orca::Scan s = orca::scan_listing(lines, dvb_atoms);
+  const orca::Scan s = scan(lines, dvb_atoms);
   ASSERT_TRUE(s.ir_list);
   EXPECT_FALSE(s.ir_complete);
   EXPECT_EQ(rows(*s.ir_list).size(), 4u);
@@ -155,7 +165,7 @@ TEST(OrcaListing, TableCutOffByTheEndOfTheListing) {
 }
 
 TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
-  const std::string text = orca::summary_text(listing("orca-5.0/dvb_ir.out"), "dvb_ir");
+  const std::string text = summary(listing("orca-5.0/dvb_ir.out"), "dvb_ir");
   const auto l = split_lines(text);
   ASSERT_EQ(l.size(), 16u);
   EXPECT_EQ(l[0], "Summary of contributions to the inner energy U:");
@@ -170,4 +180,16 @@ TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
   EXPECT_EQ(l[15], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 18 seconds 241 msec");
   // Single precision: -76.0 Eh times 2625.4998 is -199537.984375 in a float.
   EXPECT_EQ(orca::energy_line(-76.0f), "FINAL SINGLE POINT ENERGY        -199537.98438 kJ/mol");
+}
+
+// The listing read once into memory: lines without their ends, CR LF accepted, a last line
+// without an end kept.
+TEST(OrcaListing, ListingLines) {
+  orca::Listing l;
+  l.assign("a\r\n\nIR SPECTRUM\r\nlast");
+  EXPECT_EQ(std::vector<std::string_view>(l.lines().begin(), l.lines().end()),
+            (std::vector<std::string_view>{"a", "", "IR SPECTRUM", "last"}));
+  EXPECT_FALSE(l.load((data / "no such listing").string()));
+  ASSERT_TRUE(l.load((data / "orca-5.0/dvb_td.out").string()));
+  EXPECT_EQ(l.lines().size(), listing("orca-5.0/dvb_td.out").size());
 }

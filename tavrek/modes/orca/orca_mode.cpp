@@ -133,7 +133,7 @@ void replace_or_say(const std::string& file, const std::string& text) {
 bool take_geometry() {
   const std::string property = job_file("_property.txt");
   std::vector<std::string> lines;
-  if (!host::exists(property) || !orca::read_listing(host::resolve(property), lines)) {
+  if (!host::exists(property) || !orca::read_lines(host::resolve(property), lines)) {
     say(property + " was not found: the geometry of " + job_file(".LST") +
         " was not taken, and the model, " + job_file(".INO") + " and orca1.pdb are unchanged.");
     return false;
@@ -159,7 +159,7 @@ bool take_geometry() {
     }
   }
   std::vector<std::string> old_deck;
-  orca::read_listing(host::resolve(job_file(".ino")), old_deck);
+  orca::read_lines(host::resolve(job_file(".ino")), old_deck);
   if (!orca::replace_deck(job_file(".ino"), orca::rewritten_deck(old_deck, model_atoms())))
     say(job_file(".ino") + " could not be written.");
   host::remove("orca1.pdb");
@@ -171,9 +171,9 @@ bool take_geometry() {
 // Update: the listing's passes, the result files, the summary and the converged geometry.
 void update_command(Visit& v) {
   k().status(9, "Updating files");
-  std::vector<std::string> lines;
-  if (!host::exists(job_file(".LST")) || !orca::read_listing(host::resolve(job_file(".LST")), lines))
-    return;
+  orca::Listing listing;
+  if (!host::exists(job_file(".LST")) || !listing.load(host::resolve(job_file(".LST")))) return;
+  const orca::Lines lines = listing.lines();
   const orca::Scan s = orca::scan_listing(lines, srot.NATOMS);
   if (s.converged) v.converged = v.optimisation = 1;
 
