@@ -37,7 +37,8 @@ void write_listing(const fs::path& path, long long bytes) {
     if (lines[i].find("HURRAY") != std::string::npos) hurray = i;
   }
   std::string head, cycles, tail;
-  for (size_t i = 0; i < lines.size(); ++i) (i < first ? head : i < hurray ? cycles : tail) += lines[i];
+  for (size_t i = 0; i < lines.size(); ++i)
+    (i < first ? head : i < hurray ? cycles : tail) += lines[i];
   std::ofstream out(path, std::ios::binary);
   long long written = 0;
   out << head;

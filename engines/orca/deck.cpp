@@ -49,15 +49,17 @@ std::string deck_text(std::string_view job, const DeckChoice& c,
     text += " !B3LYP DEF2-TZVP CPCM(HEXANE)\n%TDDFT\n   NROOTS   30\nEND\n";
   } else {
     const std::string_view method = keyword(c.method == 2 ? 2 : c.method == 4 ? 12 : 1);
-    const std::string_view basis = keyword(c.basis == 2 ? 4 : c.basis == 3 ? 11 : c.basis == 4 ? 13 : 3);
+    const std::string_view basis = keyword(c.basis == 2   ? 4
+                                           : c.basis == 3 ? 11
+                                           : c.basis == 4 ? 13
+                                                          : 3);
     const std::string_view run = keyword(c.run == 2 ? 6 : 5);
     const std::string_view scf = c.multiplicity > 1 ? "UHF" : "RHF";
     text += free_line({std::string_view(title)});
     const std::string line3 =
         "! " + std::string(scf) + " " + std::string(method) + " " + std::string(basis);
     text += free_line({std::string_view(line3)});
-    const std::string line4 =
-        "! " + std::string(run) + " TightSCF Pmodel" + (c.wfn ? " AIM" : "");
+    const std::string line4 = "! " + std::string(run) + " TightSCF Pmodel" + (c.wfn ? " AIM" : "");
     text += free_line({std::string_view(line4)});
     if (c.spectrum == 1 || c.spectrum == 2) text += " !numfreq\n";
     text += free_line({std::string_view("%maxcore 1024")});

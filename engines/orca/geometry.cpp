@@ -45,8 +45,8 @@ std::string rewritten_deck(const std::vector<std::string>& old_deck,
     if (p != std::string::npos && p < 50) break;
   }
   for (const DeckAtom& a : atoms)
-    text += textio::fmt("(A4,A3,3F10.6)", {std::string_view(a.label), std::string_view("   "),
-                                           a.x, a.y, a.z}) +
+    text += textio::fmt("(A4,A3,3F10.6)",
+                        {std::string_view(a.label), std::string_view("   "), a.x, a.y, a.z}) +
             "\n";
   return text + " *\n";
 }
@@ -61,11 +61,11 @@ std::string pdb_text(const std::vector<DeckAtom>& atoms, const std::vector<std::
     std::string sym = i < symbols.size() ? symbols[i] : std::string("  ");
     sym.resize(2, ' ');
     const std::string name = sym[1] == ' ' ? std::string("  ") + sym[0] : " " + sym;
-    text += textio::fmt("(A6,I5,A3,A16,3F8.3)",
-                        {std::string_view("HETATM"), static_cast<int>(i + 1),
-                         std::string_view(name), std::string_view("   UNK     0    "),
-                         atoms[i].x, atoms[i].y, atoms[i].z}) +
-            "\n";
+    text +=
+        textio::fmt("(A6,I5,A3,A16,3F8.3)",
+                    {std::string_view("HETATM"), static_cast<int>(i + 1), std::string_view(name),
+                     std::string_view("   UNK     0    "), atoms[i].x, atoms[i].y, atoms[i].z}) +
+        "\n";
   }
   return text;
 }
@@ -77,7 +77,7 @@ bool replace_deck(const std::string& deck, const std::string& text) {
   }();
   const std::string scratch = folder + "ino.tmp";
   host::remove(scratch);
-  if (!host::copy(deck, scratch)) return false;
+  if (host::exists(deck) && !host::copy(deck, scratch)) return false;
   const bool ok = host::replace_file(deck, text);
   host::remove(scratch);
   return ok;

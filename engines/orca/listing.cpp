@@ -27,7 +27,7 @@ std::string trimmed(std::string_view line) {
   return std::string(line.substr(0, static_cast<size_t>(textio::trimmed_length(line))));
 }
 
-constexpr std::string_view version_mark = "Program Version ";                    // column 26
+constexpr std::string_view version_mark = "Program Version ";                     // column 26
 constexpr std::string_view normal_end_mark = "****ORCA TERMINATED NORMALLY****";  // column 30
 constexpr std::string_view converged_mark = "OPTIMIZATION HAS CONVERGED";         // column 36
 constexpr std::string_view charges_mark = "MULLIKEN ATOMIC CHARGES";
@@ -55,9 +55,7 @@ struct ListResult {
 ListResult line_list(Lines lines, size_t marker, Kind kind, int skip) {
   ListResult r;
   switch (kind) {
-  case Kind::Ir:
-    r.text = textio::list_write({}) + "\n  IR Spectrum\n   freq.cm**-1  Int.\n";
-    break;
+  case Kind::Ir: r.text = textio::list_write({}) + "\n  IR Spectrum\n   freq.cm**-1  Int.\n"; break;
   case Kind::Raman:
     r.text = textio::list_write({}) + "\n  Raman Spectrum\n   freq.cm**-1  Int.\n";
     break;

@@ -24,7 +24,9 @@ bool same_name(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-host::EngineLookup find_orca() { return host::find_engine({"c:\\orca\\orca.exe"}, "orca", {"orca"}); }
+host::EngineLookup find_orca() {
+  return host::find_engine({"c:\\orca\\orca.exe"}, "orca", {"orca"});
+}
 
 std::string helper(const host::EngineLookup& orca, const std::string& name) {
   if (orca.command.empty()) return {};

@@ -32,17 +32,16 @@ TEST(OrcaDeck, StandardDeckLineByLine) {
   c.run = 2;
   c.cores = 2;
   c.wfn = true;
-  EXPECT_EQ(orca::deck_text("dvb", c, one_atom),
-            " # Orca input from Vurnel / Tavrek\n"
-            " # dvb\n"
-            " ! RHF wB97X-D3 def2-TZVP\n"
-            " ! OPT TightSCF Pmodel AIM\n"
-            " %maxcore 1024\n"
-            " %PAL NPROC            2\n"
-            " end\n"
-            " * xyz           0           1\n"
-            "C1     1.2345  -0.5000   0.0000\n"
-            " *\n");
+  EXPECT_EQ(orca::deck_text("dvb", c, one_atom), " # Orca input from Vurnel / Tavrek\n"
+                                                 " # dvb\n"
+                                                 " ! RHF wB97X-D3 def2-TZVP\n"
+                                                 " ! OPT TightSCF Pmodel AIM\n"
+                                                 " %maxcore 1024\n"
+                                                 " %PAL NPROC            2\n"
+                                                 " end\n"
+                                                 " * xyz           0           1\n"
+                                                 "C1     1.2345  -0.5000   0.0000\n"
+                                                 " *\n");
 }
 
 TEST(OrcaDeck, ChoicesAddAndLeaveOutTheirLines) {
@@ -67,16 +66,23 @@ TEST(OrcaDeck, ChoicesAddAndLeaveOutTheirLines) {
        {" # The method can be AM1 PM3 ZNDDO_1 ZNDDO_2 etc.", " %method", " Method AM1 end",
         " ! opt"},
        {" !numfreq", " %PAL NPROC            4", " %elprop Polar 1", " %maxcore 1024"}},
-      {"UV-visible: the fixed TDDFT deck, no job name, maxcore or PAL lines", choice(4, 3, 2, 1),
+      {"UV-visible: the fixed TDDFT deck, no job name, maxcore or PAL lines",
+       choice(4, 3, 2, 1),
        {" !B3LYP DEF2-TZVP CPCM(HEXANE)", "%TDDFT", "   NROOTS   30", "END"},
        {" # dvb", " %maxcore 1024", " %PAL NPROC            2", " ! RHF MP2 3-21G"}},
-      {"one core: no PAL block", choice(1, 0, 1, 1), {" ! SP TightSCF Pmodel AIM"},
+      {"one core: no PAL block",
+       choice(1, 0, 1, 1),
+       {" ! SP TightSCF Pmodel AIM"},
        {" %PAL NPROC            1", " end"}},
       {"two cores: the PAL block", choice(1, 0, 2, 1), {" %PAL NPROC            2", " end"}, {}},
-      {"Raman: numerical frequencies and the polarisability", choice(1, 2, 1, 1),
-       {" !numfreq", " %elprop Polar 1", " end"}, {}},
+      {"Raman: numerical frequencies and the polarisability",
+       choice(1, 2, 1, 1),
+       {" !numfreq", " %elprop Polar 1", " end"},
+       {}},
       {"IR: numerical frequencies only", choice(1, 1, 1, 1), {" !numfreq"}, {" %elprop Polar 1"}},
-      {"doublet: unrestricted", choice(1, 0, 1, 2), {" ! UHF B3LYP 3-21G", " * xyz           0           2"},
+      {"doublet: unrestricted",
+       choice(1, 0, 1, 2),
+       {" ! UHF B3LYP 3-21G", " * xyz           0           2"},
        {" ! RHF B3LYP 3-21G"}},
   };
   for (const Case& c : cases) {
@@ -98,6 +104,7 @@ TEST(OrcaDeck, NoAtomsGiveAnEmptyCoordinateBlock) {
 }
 
 TEST(OrcaDeck, ChargeAndMultiplicityRoundHalvesAwayFromZero) {
-  const std::pair<float, int> cases[] = {{-0.5f, -1}, {0.49f, 0}, {2.5f, 3}, {-2.5f, -3}, {1.0f, 1}};
+  const std::pair<float, int> cases[] = {
+      {-0.5f, -1}, {0.49f, 0}, {2.5f, 3}, {-2.5f, -3}, {1.0f, 1}};
   for (const auto& [value, want] : cases) EXPECT_EQ(orca::nearest_integer(value), want) << value;
 }

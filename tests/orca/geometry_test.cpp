@@ -37,8 +37,8 @@ TEST(OrcaGeometry, LastCoordinateBlockOfThePropertyFile) {
 
 TEST(OrcaGeometry, DeckKeepsItsHeadAndTakesTheNewCoordinates) {
   const std::vector<std::string> old = {" # Orca input from Vurnel / Tavrek", " ! OPT",
-                                        " * xyz           0           1", "C1     1.2345  -0.5000   0.0000",
-                                        " *"};
+                                        " * xyz           0           1",
+                                        "C1     1.2345  -0.5000   0.0000", " *"};
   const std::string deck = orca::rewritten_deck(old, {{"C1  ", -1.417624f, 0.228661f, 0.0f}});
   const auto l = split_lines(deck);
   ASSERT_EQ(l.size(), 5u);
@@ -53,9 +53,8 @@ TEST(OrcaGeometry, DeckKeepsItsHeadAndTakesTheNewCoordinates) {
 }
 
 TEST(OrcaGeometry, PdbRecords) {
-  const std::string pdb =
-      orca::pdb_text({{"C1  ", -1.417624f, 0.228661f, 0.0f}, {"Cl2 ", 10.0f, -2.5f, 0.125f}},
-                     {"C ", "Cl"});
+  const std::string pdb = orca::pdb_text(
+      {{"C1  ", -1.417624f, 0.228661f, 0.0f}, {"Cl2 ", 10.0f, -2.5f, 0.125f}}, {"C ", "Cl"});
   const auto l = split_lines(pdb);
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[0], "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00");

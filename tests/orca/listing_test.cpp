@@ -48,7 +48,8 @@ std::vector<std::string> cut_before(std::vector<std::string> lines, const std::s
 std::vector<std::string> rows(const std::string& list) {
   std::vector<std::string> r;
   for (const std::string& l : split_lines(list))
-    if (l.size() > 6 && l.find("Spectrum") == std::string::npos && l.find("freq.") == std::string::npos)
+    if (l.size() > 6 && l.find("Spectrum") == std::string::npos &&
+        l.find("freq.") == std::string::npos)
       r.push_back(l);
   return r;
 }

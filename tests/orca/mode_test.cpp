@@ -27,14 +27,13 @@ const fs::path fakes = fs::path(SOURCE_ROOT) / "tests/fakes";
 
 // Divinylbenzene at the start geometry of the optimisation sample.
 std::string dvb_xyz() {
-  const char* rows[] = {
-      "C -1.415253  0.230222", "C  1.415253 -0.230222", "C -0.495133  1.314461",
-      "C  0.495133 -1.314461", "C  0.889409  1.090949", "C -0.889409 -1.090949",
-      "H -0.879551  2.343734", "H  0.879551 -2.343734", "H  1.577904  1.945006",
-      "H -1.577904 -1.945006", "C  2.884584 -0.521089", "C -2.884584  0.521089",
-      "H  3.140336 -1.591961", "H -3.140336  1.591961", "C  3.880043  0.382254",
-      "C -3.880043 -0.382254", "H  3.694677  1.462439", "H -3.694677 -1.462439",
-      "H  4.931645  0.071105", "H -4.931645 -0.071105"};
+  const char* rows[] = {"C -1.415253  0.230222", "C  1.415253 -0.230222", "C -0.495133  1.314461",
+                        "C  0.495133 -1.314461", "C  0.889409  1.090949", "C -0.889409 -1.090949",
+                        "H -0.879551  2.343734", "H  0.879551 -2.343734", "H  1.577904  1.945006",
+                        "H -1.577904 -1.945006", "C  2.884584 -0.521089", "C -2.884584  0.521089",
+                        "H  3.140336 -1.591961", "H -3.140336  1.591961", "C  3.880043  0.382254",
+                        "C -3.880043 -0.382254", "H  3.694677  1.462439", "H -3.694677 -1.462439",
+                        "H  4.931645  0.071105", "H -4.931645 -0.071105"};
   std::string text = "    20 dvb chamul   0   1\n";
   int c = 0, h = 0;
   for (int i = 0; i < 20; ++i) {
@@ -44,8 +43,8 @@ std::string dvb_xyz() {
     in >> element >> x >> y;
     const std::string label = element + std::to_string(element == "C" ? ++c : ++h);
     char line[100];
-    std::snprintf(line, sizeof line, "%6d  %-4s%11.6f%12.6f%12.6f%6d\n", i + 1, label.c_str(), x,
-                  y, 0.0, element == "C" ? 2 : 5);
+    std::snprintf(line, sizeof line, "%6d  %-4s%11.6f%12.6f%12.6f%6d\n", i + 1, label.c_str(), x, y,
+                  0.0, element == "C" ? 2 : 5);
     text += line;
   }
   return text;
@@ -240,8 +239,7 @@ TEST(OrcaMode, MissingOrcaIsNamedAndChangesNothing) {
 TEST(OrcaMode, QueueAddsTheDeckOnceAndKeepsTheJob) {
   OrcaTree t;
   t.go(std::string("menu 40085\nmenu 40010\n") +  // no deck yet: nothing, no message
-       save_optimisation + "menu 40010\nanswer ok\n" +
-       "menu 40010\nanswer ok\nmenu 40001\n");
+       save_optimisation + "menu 40010\nanswer ok\n" + "menu 40010\nanswer ok\nmenu 40001\n");
   EXPECT_SHOWN(t, "The queue folder " + (t.root / "tavrek/orca").string() + " does not exist");
   fs::create_directories(t.root / "tavrek/orca");
   const auto job = read_file(t.work / "dvb.XYZ");
@@ -258,7 +256,8 @@ TEST(OrcaMode, NewInputAndTheCoreCount) {
   write_file(t.work / "dvb.gbw", "x");
   write_file(t.work / "other.gbw", "y");
   // "UIVvis" chosen without "Calculate Spectrum": the standard deck.
-  t.go("menu 40085\ndialog 104\nok\nmenu 40002\ndialog 125\nset 1077 1\nset 1102 2\nok\nmenu 40001\n");
+  t.go("menu 40085\ndialog 104\nok\nmenu 40002\ndialog 125\nset 1077 1\nset 1102 2\nok\nmenu "
+       "40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_EQ(read_file(t.root / "vurnel/bin/orca.txt"), "    4\n");
   EXPECT_FALSE(fs::exists(t.work / "dvb.gbw"));
@@ -268,8 +267,15 @@ TEST(OrcaMode, NewInputAndTheCoreCount) {
   EXPECT_NE(deck.find(" %PAL NPROC            4\n"), std::string::npos);
   EXPECT_EQ(deck.find("numfreq"), std::string::npos);
   EXPECT_EQ(deck.find("TDDFT"), std::string::npos);
-  // A later visit reads the core count without asking.
-  t.go("menu 40085\nmenu 40001\n");
+  // A later visit reads the core count without asking. The deck goes to the host's editor;
+  // missing documents are named.
+  test_support::write_program(t.root / "edit", "#!/bin/sh\nexit 0\n");
+  write_file(t.paldir / "hostprogs.def", "editor " + (t.root / "edit").string() + "\n");
+  t.go("menu 40085\nmenu 40005\nmenu 41019\nanswer ok\nmenu 40020\nanswer ok\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_NOT_SHOWN(t, "dialog 104");
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "edit").string() + "\" \"" +
+                      (t.work / "dvb.INO").string());
+  EXPECT_SHOWN(t, (t.root / "vurnel/bin/orca_ha_basis.htm").string() + " was not found.");
+  EXPECT_SHOWN(t, (t.root / "orca/MANUAL/MANUAL.pdf").string() + " was not found.");
 }

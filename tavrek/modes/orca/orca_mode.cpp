@@ -68,8 +68,8 @@ int read_cores() {
 std::vector<orca::DeckAtom> model_atoms() {
   std::vector<orca::DeckAtom> atoms;
   for (int i = 1; i <= srot.NATOMS; ++i)
-    atoms.push_back({std::string(label_text(srot.LABEL[i])), srot.REC(i, 1), srot.REC(i, 2),
-                     srot.REC(i, 3)});
+    atoms.push_back(
+        {std::string(label_text(srot.LABEL[i])), srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)});
   return atoms;
 }
 
@@ -186,7 +186,8 @@ void update_command(Visit& v) {
   if (s.uv_not_read)
     say("The UV-visible table of " + job_file(".LST") +
         " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) stands where this ORCA "
-        "release does not write it, and was not read: no " + job_file("_UV.LST") + ".");
+        "release does not write it, and was not read: no " +
+        job_file("_UV.LST") + ".");
 
   // The summary only for a run that ended normally and converged; thermochemistry of any other
   // run is not written anywhere.
@@ -194,8 +195,7 @@ void update_command(Visit& v) {
     host::remove(job_file("_SUMMARY.LST"));
     replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(lines, job()));
   }
-  if (s.ir_complete || s.raman_complete)
-    run_helper("orca_pltvib", {job() + ".hess", "ALL"});
+  if (s.ir_complete || s.raman_complete) run_helper("orca_pltvib", {job() + ".hess", "ALL"});
   if (!s.normal_end) {
     say("Edit LST to troubleshoot");
     return;
@@ -245,14 +245,13 @@ void run_command(Visit& v) {
 
 void add_to_queue() {
   if (!host::exists(job_file(".ino"))) return;
-  const std::string entry =
-      engines_common::queue_entry(host::current_folder(), job(), ".INO");
+  const std::string entry = engines_common::queue_entry(host::current_folder(), job(), ".INO");
   const std::string queue = orca_queue_file();
   switch (engines_common::queue_add(queue, entry)) {
   case engines_common::Queued::NoFolder: {
     const std::string path = host::map_path(queue);
-    say("The queue folder " + path.substr(0, path.find_last_of('/')) + " does not exist: " +
-        job() + ".ino was not queued.");
+    say("The queue folder " + path.substr(0, path.find_last_of('/')) + " does not exist: " + job() +
+        ".ino was not queued.");
     return;
   }
   case engines_common::Queued::NotWritten:
@@ -330,7 +329,11 @@ int orca_mode() {
     case 10: add_to_queue(); break;
     case 11: open_in_editor(orca_queue_file()); break;
     case 17: update_command(v); break;
-    case 13: case 14: case 15: case 16: case 18: break;  // spectra and animations: not built yet
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18: break;  // spectra and animations: not built yet
     case 19: open_document("c:\\vurnel\\bin\\orca_ha_basis.htm", "HTML viewer"); break;
     case 20: open_document(manual_file(), "PDF viewer"); break;
     default: rotate_mode(key, redraw, x, y, command); break;
