@@ -279,3 +279,15 @@ TEST(OrcaMode, NewInputAndTheCoreCount) {
   EXPECT_SHOWN(t, (t.root / "vurnel/bin/orca_ha_basis.htm").string() + " was not found.");
   EXPECT_SHOWN(t, (t.root / "orca/MANUAL/MANUAL.pdf").string() + " was not found.");
 }
+
+// ORCA 6 moved the absorption table: Update says it was not read and writes no UV list.
+TEST(OrcaMode, MovedUvTableIsReported) {
+  OrcaTree t;
+  write_file(t.work / "dvb.lst", read_file(data / "orca-6/uv_table.out"));
+  t.go("menu 40085\nmenu 40017\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(
+      t, "(ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6");
+  EXPECT_FALSE(fs::exists(t.work / "dvb_UV.LST"));
+  EXPECT_EQ(t.calls(), std::vector<std::string>{"orca_2mkl dvb -molden"});
+}

@@ -185,9 +185,9 @@ void update_command(Visit& v) {
   if (s.ir_complete) host::remove(job_file("_trj.xyz"));
   if (s.uv_not_read)
     say("The UV-visible table of " + job_file(".LST") +
-        " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) stands where this ORCA "
-        "release does not write it, and was not read: no " +
-        job_file("_UV.LST") + ".");
+        " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6 "
+        "writes it, which is not read: " +
+        job_file("_UV.LST") + " was not written.");
 
   // The summary only for a run that ended normally and converged; thermochemistry of any other
   // run is not written anywhere.
