@@ -90,17 +90,27 @@ ListResult line_list(Lines lines, size_t marker, Kind kind, int skip) {
 bool Listing::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  const size_t size = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
+  auto text = std::make_unique_for_overwrite<char[]>(size);
   in.seekg(0);
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
-  assign(std::move(text));
+  if (!in.read(text.get(), static_cast<std::streamsize>(size))) return false;
+  text_ = std::move(text);
+  size_ = size;
+  split();
   return true;
 }
 
-void Listing::assign(std::string text) {
-  text_ = std::move(text);
+void Listing::assign(std::string_view text) {
+  text_ = std::make_unique_for_overwrite<char[]>(text.size());
+  std::copy(text.begin(), text.end(), text_.get());
+  size_ = text.size();
+  split();
+}
+
+void Listing::split() {
+  const std::string_view all(text_.get(), size_);
   lines_.clear();
-  const std::string_view all = text_;
+  lines_.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   for (size_t start = 0; start < all.size();) {
     size_t end = all.find('\n', start);
     if (end == std::string_view::npos) end = all.size();

@@ -3,6 +3,7 @@
 // ended (version, normal termination, convergence), the Mulliken charges and the IR, Raman and
 // UV-visible line lists, and the summary (final energy, run time, thermochemistry tables).
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,11 +20,13 @@ public:
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
   bool load(const std::string& path);  // false when the file cannot be read
-  void assign(std::string text);
+  void assign(std::string_view text);
   std::span<const std::string_view> lines() const { return lines_; }
 
 private:
-  std::string text_;
+  void split();
+  std::unique_ptr<char[]> text_;  // not zero-filled first: a listing may be hundreds of MB
+  size_t size_ = 0;
   std::vector<std::string_view> lines_;
 };
 using Lines = std::span<const std::string_view>;
