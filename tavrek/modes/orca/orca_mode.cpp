@@ -7,7 +7,6 @@
 #include "engines/orca/run.h"
 #include "gui/mread.h"
 #include "model/ccpr.h"
-#include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/model.h"
 #include "platform/host/host.h"
@@ -17,8 +16,8 @@
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
 
-#include <cmath>
 #include <fstream>
+#include <algorithm>
 #include <memory>
 
 namespace {
