@@ -2,10 +2,13 @@
 #include "tavrek/build/build_mode.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
+#include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
   register_resources();
   mode_entries.build = build_mode;
+  register_orca_resources();
+  mode_entries.orca = use_orca;
   return main_program(argc, argv);
 }

@@ -43,6 +43,8 @@ void remove_all(const std::string& name) {
   }
 }
 
+}  // namespace
+
 // Opens a file in the host's text editor and waits for it.
 void open_in_editor(const std::string& file) {
   std::string path = host::resolve(file);
@@ -58,6 +60,8 @@ void open_in_editor(const std::string& file) {
   kit::the().run(argv, o);
 }
 
+namespace {
+
 // Starts a program that talks on its console in a terminal window of its own.
 void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
   host::RunOptions o;
@@ -72,9 +76,8 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
                          argv.front() + " in.");
 }
 
-// Starts a viewer of a role on a file beside the modeller. When the host has none, or the one
-// it has cannot be started or gives up at once (sensible-browser on a machine without a
-// browser), the user is told, with `shown` (what was to be shown) as the last line.
+}  // namespace
+
 void open_beside(std::string_view role, const std::string& file, std::string_view what,
                  const std::string& shown) {
   const std::vector<std::string> argv = host::host_program(role, file);
@@ -90,6 +93,8 @@ void open_beside(std::string_view role, const std::string& file, std::string_vie
   if (!shown.empty()) text += "\r" + shown;
   kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text);
 }
+
+namespace {
 
 // The wait note: dialog 114 shown modeless while Multiwfn runs.
 class WaitNote {

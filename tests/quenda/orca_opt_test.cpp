@@ -168,3 +168,37 @@ TEST(QuendaProgram, RunsFromTheSuiteTree) {
   EXPECT_EQ(res.exit_code, 1);
   EXPECT_EQ(read_file("out.txt"), " Orca file not found\n ethane.lst\n");
 }
+
+// A real ORCA 5 optimisation with symmetry on: a symmetry set-up block stands between the first
+// cycle's marker and its coordinates.
+TEST(OrcaOptimisation, RealListingWithSymmetry) {
+  const fs::path gopt = fs::path(SOURCE_ROOT) / "tests/orca/data/orca-5.0/dvb_gopt.out";
+  const std::string whole = read_file(gopt);
+  ASSERT_FALSE(whole.empty());
+  {
+    SCOPED_TRACE("cut after the third convergence table: the third cycle's geometry");
+    CurrentFolder dir;
+    write_file("dvb.lst", cut_before(whole, "|Geometry convergence|", 3, 8));
+    const Outcome r = run({"dvb"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string oro = read_file("dvb.oro");
+    EXPECT_EQ(oro.substr(0, 29), " COORDINATES after 3 cycles\n\n");
+    EXPECT_EQ(oro.substr(29, 27), "C    -1.417624    0.228661 ");
+    EXPECT_NE(oro.find("\n   3\n"), std::string::npos);
+    EXPECT_EQ(oro.find("\n   4\n"), std::string::npos);
+    const std::string ins = read_file("dvb.ins");
+    EXPECT_EQ(ins.substr(0, 51), "TITL dvb\nCELL  0.71069 1 1 1 90 90 90\nFVAR\nC    1  ");
+    EXPECT_EQ(std::count(ins.begin(), ins.end(), '\n'), 4 + 20);
+  }
+  {
+    SCOPED_TRACE("the whole listing: converged, the final geometry, no .ins");
+    CurrentFolder dir;
+    write_file("dvb.lst", whole);
+    const Outcome r = run({"dvb"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string oro = read_file("dvb.oro");
+    EXPECT_EQ(oro.substr(0, 39), " OPTIMIZED COORDINATES after 3 cycles\n\n");
+    EXPECT_EQ(oro.substr(39, 27), "C    -1.417672    0.228782 ");
+    EXPECT_FALSE(fs::exists("dvb.ins"));
+  }
+}

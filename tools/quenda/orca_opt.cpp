@@ -4,6 +4,7 @@
 #include "platform/textio/textio.h"
 #include "tools/common/files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <string_view>
@@ -24,13 +25,23 @@ constexpr Marker cycle_mark{27, "GEOMETRY OPTIMIZATION CYCLE"};
 constexpr Marker converged_mark{32, "THE OPTIMIZATION HAS CONVERGED"};
 constexpr Marker final_mark{22, "FINAL ENERGY EVALUATION AT THE STATIONARY POINT"};
 constexpr Marker table_mark{1, "          ----------------------|Geometry convergence|"};
+constexpr Marker coordinates_heading{1, "CARTESIAN COORDINATES (ANGSTROEM)"};
 
-constexpr int cycle_skip = 4;   // lines between a cycle marker and its coordinates
 constexpr int final_skip = 5;   // lines between the final-evaluation marker and its coordinates
 constexpr int table_lines = 7;  // lines of a convergence table after its marker
 
 bool at(const std::string& line, Marker m) {
   return line.compare(m.col - 1, m.text.size(), m.text) == 0;
+}
+
+// The first coordinate line of the cycle whose marker is lines[marker]: the line after the
+// dashes under the cycle's "CARTESIAN COORDINATES (ANGSTROEM)" heading. With symmetry on, ORCA
+// prints a symmetry set-up block between the marker and the heading, so the heading is looked
+// for up to the next cycle's marker. lines.size() when there is none.
+std::size_t cycle_coordinates(const std::vector<std::string>& lines, std::size_t marker) {
+  for (std::size_t k = marker + 1; k < lines.size() && !at(lines[k], cycle_mark); ++k)
+    if (at(lines[k], coordinates_heading)) return std::min(k + 2, lines.size());
+  return lines.size();
 }
 
 // A file of the current folder named literally: "./" keeps a name such as "c:x" from reading as
@@ -129,7 +140,7 @@ bool scan_listing(const std::vector<std::string>& lines, const std::string& file
       if (!at(lines[i], cycle_mark)) continue;
       int cycle = 0;
       number_after(lines[i], 53, cycle);
-      const std::size_t first = i + 1 + cycle_skip;
+      const std::size_t first = cycle_coordinates(lines, i);
       if (!coordinate_block(lines, first, scan.natoms, file, scan.atoms, error)) break;
       scan.have_coordinates = true;
       scan.coordinate_cycle = cycle;

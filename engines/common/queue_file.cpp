@@ -1,0 +1,56 @@
+#include "engines/common/queue_file.h"
+
+#include "platform/host/host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace engines_common {
+
+namespace {
+
+constexpr size_t upper_width = 160;
+
+std::string upper160(std::string s) {
+  for (size_t i = 0; i < s.size() && i < upper_width; ++i)
+    s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+  return s;
+}
+
+}  // namespace
+
+std::string queue_entry(std::string_view folder, std::string_view job, std::string_view suffix) {
+  std::string f(folder);
+  while (!f.empty() && (f.back() == ' ' || f.back() == '/')) f.pop_back();
+  return upper160(f + "/" + std::string(job) + std::string(suffix));
+}
+
+Queued queue_add(std::string_view queue, const std::string& entry) {
+  const std::string path = host::map_path(queue);
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !host::is_folder(path.substr(0, slash)))
+    return Queued::NoFolder;
+  std::string text;
+  if (host::exists(path)) {
+    std::ifstream in(host::resolve(path), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string record = text.substr(start, end - start);
+      if (!record.empty() && record.back() == '\r') record.pop_back();
+      while (!record.empty() && record.back() == ' ') record.pop_back();
+      if (upper160(record) == entry) return Queued::AlreadyThere;
+      start = end + 1;
+    }
+    if (!text.empty() && text.back() != '\n') text += '\n';
+  }
+  std::string e = entry;
+  while (!e.empty() && e.back() == ' ') e.pop_back();
+  text += e + "\n";
+  return host::replace_file(path, text) ? Queued::Added : Queued::NotWritten;
+}
+
+}  // namespace engines_common

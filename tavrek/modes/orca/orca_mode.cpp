@@ -1,0 +1,343 @@
+#include "tavrek/modes/orca/orca_mode.h"
+
+#include "engines/common/queue_file.h"
+#include "engines/orca/deck.h"
+#include "engines/orca/geometry.h"
+#include "engines/orca/listing.h"
+#include "engines/orca/run.h"
+#include "gui/mread.h"
+#include "model/ccpr.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
+
+#include <fstream>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// State of one visit of the mode.
+struct Visit {
+  int charge = 0;
+  int multiplicity = 1;
+  int cores = 1;
+  float scale = 0.97f;
+  int converged = 0;       // a listing read since the last run reported convergence
+  int optimisation = 0;    // an optimisation deck was written or a converged listing read
+  int semi_empirical = 0;  // the last deck written was the AM1 deck
+};
+
+constexpr const char* cores_file = "c:\\vurnel\\bin\\orca.txt";
+
+kit::Kit& k() { return kit::the(); }
+
+void say(const std::string& text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
+
+std::string job() { return job_name(); }
+
+bool ask(const std::string& question) {
+  return k().message(kit::Icon::Question, kit::Buttons::YesNo, question, " ", kit::answer_no) ==
+         kit::answer_yes;
+}
+
+// The core count of c:\vurnel\bin\orca.txt; asked for once with dialog 104 when the file is
+// missing.
+int read_cores() {
+  if (!host::exists(cores_file)) {
+    int n = 4;
+    if (auto d = k().load_dialog(orca_cores_dialog)) {
+      d->show();
+      n = d->get_int(1101);
+    }
+    host::replace_file(cores_file, textio::fmt("(I5)", {n}) + "\n");
+  }
+  std::ifstream in(host::resolve(cores_file), std::ios::binary);
+  std::string line;
+  int n = 1;
+  if (!std::getline(in, line) || textio::list_read(line, {&n}) != textio::Rd::Ok) n = 1;
+  return n;
+}
+
+std::vector<orca::DeckAtom> model_atoms() {
+  std::vector<orca::DeckAtom> atoms;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    atoms.push_back(
+        {std::string(label_text(srot.LABEL[i])), srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)});
+  return atoms;
+}
+
+// NewInput: dialog 125 and the deck <job>.INO. True when the dialog was left with "Run".
+bool new_input(Visit& v) {
+  // Only this job's wave function goes: other jobs of the folder keep theirs.
+  host::remove(job_file(".gbw"));
+  auto d = k().load_dialog(orca_input_dialog);
+  if (!d) return false;
+  d->put_int(1101, v.charge);
+  d->put_int(1102, v.multiplicity);
+  d->put_int(1027, v.cores);
+  d->put_real(1071, v.scale);
+  const int button = d->show();
+  orca::DeckChoice c;
+  c.charge = v.charge = d->get_int(1101);
+  c.multiplicity = v.multiplicity = d->get_int(1102);
+  c.cores = v.cores = d->get_int(1027);
+  v.scale = static_cast<float>(d->get_real(1071));
+  c.method = std::max(1, d->get_radio(1051));
+  c.basis = std::max(1, d->get_radio(1055));
+  c.run = std::max(1, d->get_radio(1056));
+  c.wfn = d->get_check(1031);
+  // The spectrum kind counts only with "Calculate Spectrum" ticked.
+  c.spectrum = d->get_check(1016) ? std::max(1, d->get_radio(1058)) : 0;
+  d.reset();
+  ccpr[ccpr_word::total_charge] = static_cast<float>(c.charge);
+  ccpr[ccpr_word::multiplicity] = static_cast<float>(c.multiplicity);
+  v.semi_empirical = c.method == 3 ? 1 : 0;
+  if (c.run == 2) v.optimisation = 1;
+  std::string problem;
+  if (!host::replace_file(job_file(".INO"), orca::deck_text(job(), c, model_atoms()), problem))
+    say(job_file(".INO") + " could not be written: " + problem);
+  return button == 2;
+}
+
+// A helper of ORCA run and waited for; a missing helper is reported and the update goes on.
+void run_helper(const std::string& name, const std::vector<std::string>& args) {
+  const host::EngineLookup engine = orca::find_orca();
+  const std::string program = orca::helper(engine, name);
+  if (program.empty()) {
+    say(name + " was not found beside ORCA" +
+        (engine.command.empty() ? std::string(".") : " (" + engine.command.front() + ").") +
+        " Its files were not made.");
+    return;
+  }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  host::RunOptions o;
+  o.wait = true;
+  k().run(argv, o);
+}
+
+void replace_or_say(const std::string& file, const std::string& text) {
+  std::string problem;
+  if (!host::replace_file(file, text, problem)) say(file + " could not be written: " + problem);
+}
+
+// The converged geometry from <job>_property.txt into the model, the deck and orca1.pdb.
+// False when there was none to take (the files are then left as they were).
+bool take_geometry() {
+  const std::string property = job_file("_property.txt");
+  std::vector<std::string> lines;
+  if (!host::exists(property) || !orca::read_lines(host::resolve(property), lines)) {
+    say(property + " was not found: the geometry of " + job_file(".LST") +
+        " was not taken, and the model, " + job_file(".INO") + " and orca1.pdb are unchanged.");
+    return false;
+  }
+  int blocks = 0;
+  const auto read = orca::property_coordinates(lines, srot.NATOMS, blocks);
+  if (blocks == 0) {
+    say("Edit LST to troubleshoot");
+    return false;
+  }
+  // Atoms beyond a short block keep their coordinates; the files still hold every atom.
+  std::vector<std::string> symbols;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    if (i <= static_cast<int>(read.size())) {
+      const orca::PropertyAtom& a = read[static_cast<size_t>(i - 1)];
+      srot.REC(i, 1) = a.x;
+      srot.REC(i, 2) = a.y;
+      srot.REC(i, 3) = a.z;
+      symbols.push_back(a.symbol);
+    } else {
+      const auto s = label_symbol(srot.LABEL[i]);
+      symbols.emplace_back(s.data(), s.size());
+    }
+  }
+  std::vector<std::string> old_deck;
+  orca::read_lines(host::resolve(job_file(".ino")), old_deck);
+  if (!orca::replace_deck(job_file(".ino"), orca::rewritten_deck(old_deck, model_atoms())))
+    say(job_file(".ino") + " could not be written.");
+  host::remove("orca1.pdb");
+  replace_or_say("orca1.pdb", orca::pdb_text(model_atoms(), symbols));
+  wfile();
+  return true;
+}
+
+// Update: the listing's passes, the result files, the summary and the converged geometry.
+void update_command(Visit& v) {
+  k().status(9, "Updating files");
+  orca::Listing listing;
+  if (!host::exists(job_file(".LST")) || !listing.load(host::resolve(job_file(".LST")))) return;
+  const orca::Lines lines = listing.lines();
+  const orca::Scan s = orca::scan_listing(lines, srot.NATOMS);
+  if (s.converged) v.converged = v.optimisation = 1;
+
+  host::remove(job_file("_chg.log"));
+  replace_or_say(job_file("_chg.log"), s.charges_log);
+  if (s.ir_list) replace_or_say(job_file("_IR.LST"), *s.ir_list);
+  if (s.raman_list) replace_or_say(job_file("_RA.LST"), *s.raman_list);
+  if (s.uv_list) replace_or_say(job_file("_UV.LST"), *s.uv_list);
+  if (s.ir_complete) host::remove(job_file("_trj.xyz"));
+  if (s.uv_not_read)
+    say("The UV-visible table of " + job_file(".LST") +
+        " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6 "
+        "writes it, which is not read: " +
+        job_file("_UV.LST") + " was not written.");
+
+  // The summary only for a run that ended normally and converged; thermochemistry of any other
+  // run is not written anywhere.
+  if (s.normal_end && v.converged) {
+    host::remove(job_file("_SUMMARY.LST"));
+    replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(lines, job()));
+  }
+  if (s.ir_complete || s.raman_complete) run_helper("orca_pltvib", {job() + ".hess", "ALL"});
+  if (!s.normal_end) {
+    say("Edit LST to troubleshoot");
+    return;
+  }
+  if (!v.optimisation) {
+    run_helper("orca_2mkl", {job(), "-molden"});
+    return;
+  }
+  if (!take_geometry()) return;
+  say(v.converged ? "Geometry converged" : "ORCA TERMINATED NORMALLY");
+  if (v.converged) {
+    prepare_drawing();
+    gl_draw_scene();
+    update();
+  }
+  k().status(9, " ");
+  if (!v.semi_empirical) run_helper("orca_2mkl", {job(), "-molden"});
+  host::remove(job_file("_trj.xyz"));
+}
+
+// RunOrca: ORCA on <job>.INO with its listing in <job>.lst, then Update.
+void run_command(Visit& v) {
+  if (!ask("Do you really want to run Orca?")) return;
+  v.converged = 0;
+  if (!host::exists(job_file(".ino"))) return;
+  const host::EngineLookup engine = orca::find_orca();
+  if (engine.command.empty()) {
+    say(host::engine_missing("ORCA", engine));
+    return;
+  }
+  wfile();
+  std::string structure;
+  if (!orca::before_run(job(), structure)) {
+    say(structure + " could not be moved aside for the run: ORCA was not started.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = true;
+  o.stdout_file = orca::listing_file(job());
+  k().status(9, "Orca running");
+  k().run(orca::orca_argv(engine, job()), o);
+  k().status(9, " ");
+  orca::after_run(job(), structure);
+  if (!host::exists(job_file(".lst"))) return;
+  update_command(v);
+}
+
+void add_to_queue() {
+  if (!host::exists(job_file(".ino"))) return;
+  const std::string entry = engines_common::queue_entry(host::current_folder(), job(), ".INO");
+  const std::string queue = orca_queue_file();
+  switch (engines_common::queue_add(queue, entry)) {
+  case engines_common::Queued::NoFolder: {
+    const std::string path = host::map_path(queue);
+    say("The queue folder " + path.substr(0, path.find_last_of('/')) + " does not exist: " + job() +
+        ".ino was not queued.");
+    return;
+  }
+  case engines_common::Queued::NotWritten:
+    say(host::map_path(queue) + " could not be written: " + job() + ".ino was not queued.");
+    return;
+  default: say(job() + ".ino Added to Q");
+  }
+}
+
+// A document opened beside the modeller; a missing one is named.
+void open_document(const std::string& path, std::string_view what) {
+  if (!host::exists(path)) {
+    say(host::map_path(path) + " was not found.");
+    return;
+  }
+  const std::string file = host::resolve(path);
+  open_beside("html_viewer", file, what, "The file is " + file);
+}
+
+std::string manual_file() {
+  const host::EngineLookup engine = orca::find_orca();
+  if (!engine.command.empty()) {
+    const std::string p = engine.command.front();
+    const std::string beside = p.substr(0, p.find_last_of('/') + 1) + "MANUAL/MANUAL.pdf";
+    if (host::exists(beside)) return host::resolve(beside);
+  }
+  return "c:\\orca\\MANUAL\\MANUAL.pdf";
+}
+
+}  // namespace
+
+std::string orca_queue_file() { return host::map_path("c:\\tavrek\\orca\\varno.txt"); }
+
+void use_orca() {
+  const host::EngineLookup engine = orca::find_orca();
+  if (engine.command.empty()) {
+    say(host::engine_missing("ORCA", engine));
+    return;
+  }
+  orca_mode();
+}
+
+int orca_mode() {
+  k().install_menu(orca_menu);
+  k().install_toolbar(0);
+  Visit v;
+  v.charge = orca::nearest_integer(ccpr[ccpr_word::total_charge]);
+  v.multiplicity = orca::nearest_integer(ccpr[ccpr_word::multiplicity]);
+  v.cores = read_cores();
+  // The first preparation takes a turned view back into the model.
+  prepare_drawing();
+  gl_draw_scene();
+
+  for (;;) {
+    k().status(10, "Orca");
+    k().status(9, " ");
+    int key = 0, redraw = 0, command = 0;
+    float x = screen.cursor_x, y = screen.cursor_y;
+    mread(key, redraw, x, y, command);
+    if (command == 500 || command == 1) break;
+    if (redraw == 1 || redraw == 2) {
+      update();
+      continue;
+    }
+    switch (command) {
+    case 2:
+      if (new_input(v)) run_command(v);
+      break;
+    case 3: run_command(v); break;
+    case 5: open_in_editor(job_file(".INO")); break;
+    case 6: open_in_editor(job_file(".LST")); break;
+    case 21: open_in_editor(job_file("_summary.lst")); break;
+    case 9:
+      if (ask("Delete Orca Queue?")) host::remove(orca_queue_file());
+      break;
+    case 10: add_to_queue(); break;
+    case 11: open_in_editor(orca_queue_file()); break;
+    case 17: update_command(v); break;
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18: break;  // spectra and animations: not built yet
+    case 19: open_document("c:\\vurnel\\bin\\orca_ha_basis.htm", "HTML viewer"); break;
+    case 20: open_document(manual_file(), "PDF viewer"); break;
+    default: rotate_mode(key, redraw, x, y, command); break;
+    }
+  }
+  return v.converged;
+}

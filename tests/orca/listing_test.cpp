@@ -1,0 +1,196 @@
+// The listing scan on real ORCA 5 listings of divinylbenzene (20 atoms), and on small fixtures of
+// ours for the layouts of ORCA 4 and 6.
+#include "engines/orca/listing.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::split_lines;
+
+const fs::path data = DATA_DIR;
+constexpr int dvb_atoms = 20;
+
+std::vector<std::string> listing(const std::string& rel) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(orca::read_lines((data / rel).string(), lines)) << rel;
+  return lines;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+orca::Scan scan(const std::vector<std::string>& lines, int natoms) {
+  return orca::scan_listing(views(lines), natoms);
+}
+std::string summary(const std::vector<std::string>& lines, std::string_view job) {
+  return orca::summary_text(views(lines), job);
+}
+
+// The lines before the first that holds `text`.
+std::vector<std::string> cut_before(std::vector<std::string> lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) {
+      lines.resize(i);
+      break;
+    }
+  return lines;
+}
+
+std::vector<std::string> rows(const std::string& list) {
+  std::vector<std::string> r;
+  for (const std::string& l : split_lines(list))
+    if (l.size() > 6 && l.find("Spectrum") == std::string::npos &&
+        l.find("freq.") == std::string::npos)
+      r.push_back(l);
+  return r;
+}
+
+}  // namespace
+
+TEST(OrcaListing, FrequencyRunGivesChargesAndTheIrList) {
+  const orca::Scan s = scan(listing("orca-5.0/dvb_ir.out"), dvb_atoms);
+  EXPECT_EQ(s.version, 5);
+  EXPECT_TRUE(s.normal_end);
+  EXPECT_FALSE(s.converged);
+  // Atoms are numbered from 0 in the listing; records are taken by position.
+  const auto log = split_lines(s.charges_log);
+  ASSERT_EQ(log.size(), 1u + dvb_atoms);
+  EXPECT_EQ(log[0], "#Orca mulliken charges");
+  EXPECT_EQ(log[1], "C      -0.004552");
+  EXPECT_EQ(log[7], "H       0.077726");
+  double sum = 0;  // a neutral molecule
+  for (size_t i = 1; i < log.size(); ++i) sum += std::stod(log[i].substr(4));
+  EXPECT_NEAR(sum, 0.0, 1e-5);
+
+  ASSERT_TRUE(s.ir_list);
+  EXPECT_TRUE(s.ir_complete);
+  const auto ir = split_lines(*s.ir_list);
+  EXPECT_EQ(ir[1], "  IR Spectrum");
+  EXPECT_EQ(ir[2], "   freq.cm**-1  Int.");
+  EXPECT_EQ(ir.back(), "  END");
+  const auto r = rows(*s.ir_list);
+  ASSERT_EQ(r.size(), 54u);  // modes 6 to 59
+  EXPECT_EQ(r.front(), "    45.66        0.00001");
+  EXPECT_EQ(r.back(), "  3546.00        0.00000");
+  EXPECT_FALSE(s.raman_list);
+  EXPECT_FALSE(s.uv_list);
+}
+
+TEST(OrcaListing, RamanRunGivesBothLists) {
+  const orca::Scan s = scan(listing("orca-5.0/dvb_raman.out"), dvb_atoms);
+  ASSERT_TRUE(s.ir_list && s.raman_list);
+  EXPECT_TRUE(s.ir_complete && s.raman_complete);
+  EXPECT_EQ(split_lines(*s.raman_list)[1], "  Raman Spectrum");
+  const auto r = rows(*s.raman_list);
+  ASSERT_EQ(r.size(), 54u);
+  EXPECT_EQ(r[1], "   121.66        2.49844");
+  EXPECT_EQ(rows(*s.ir_list).size(), 54u);
+}
+
+// The triplet rows ("spin forbidden (mult=3)") carry no intensity: skipped, the table read on.
+TEST(OrcaListing, TddftRunGivesTheUvListWithoutSpinForbiddenRows) {
+  const orca::Scan s = scan(listing("orca-5.0/dvb_td.out"), dvb_atoms);
+  ASSERT_TRUE(s.uv_list);
+  EXPECT_FALSE(s.uv_not_read);
+  const auto uv = split_lines(*s.uv_list);
+  ASSERT_EQ(uv.size(), 6u);
+  EXPECT_EQ(uv[0], "  231.7        0.04017");
+  EXPECT_EQ(uv[4], "  167.2        0.00000");
+  EXPECT_EQ(uv[5], "  END");
+}
+
+TEST(OrcaListing, ReleasesAndTheirTableLayouts) {
+  {
+    SCOPED_TRACE("ORCA 6 writes ORCA 5's IR table: the same list");
+    auto lines = listing("orca-5.0/dvb_ir.out");
+    ASSERT_NE(lines[47].find("Program Version 5.0.1"), std::string::npos);
+    lines[47].replace(lines[47].find("5.0.1"), 5, "6.0.1");
+    const orca::Scan six = scan(lines, dvb_atoms);
+    EXPECT_EQ(six.version, 6);
+    EXPECT_EQ(six.ir_list, scan(listing("orca-5.0/dvb_ir.out"), dvb_atoms).ir_list);
+  }
+  {
+    SCOPED_TRACE("ORCA 4: four lines between the title and the rows");
+    const orca::Scan four = scan(listing("orca-4/ir_table.out"), 0);
+    EXPECT_EQ(four.version, 4);
+    ASSERT_TRUE(four.ir_list);
+    EXPECT_EQ(rows(*four.ir_list),
+              (std::vector<std::string>{"    45.66        0.00004", "    78.63        0.00000"}));
+  }
+  {
+    SCOPED_TRACE("ORCA 6 moved the absorption table: not read, and said so");
+    const orca::Scan six = scan(listing("orca-6/uv_table.out"), 0);
+    EXPECT_FALSE(six.uv_list);
+    EXPECT_TRUE(six.uv_not_read);
+  }
+}
+
+TEST(OrcaListing, OptimisationConvergesOnlyAtItsEnd) {
+  const auto whole = listing("orca-5.0/dvb_gopt.out");
+  const orca::Scan done = scan(whole, dvb_atoms);
+  EXPECT_TRUE(done.converged);
+  EXPECT_TRUE(done.normal_end);
+  // The charges of the converged geometry: the listing's last Mulliken block.
+  size_t last = 0;
+  for (size_t i = 0; i < whole.size(); ++i)
+    if (whole[i] == "MULLIKEN ATOMIC CHARGES") last = i;
+  const std::string first = whole[last + 2];
+  EXPECT_EQ(split_lines(done.charges_log)[1], first.substr(5, 2) + "   " + first.substr(9, 11));
+  EXPECT_NE(split_lines(done.charges_log)[1], "C      -0.004552");
+
+  // "Geometry convergence" tables of every cycle do not make a converged run.
+  auto cut = cut_before(whole, "HURRAY");
+  cut.push_back("                             ****ORCA TERMINATED NORMALLY****");
+  const orca::Scan unfinished = scan(cut, dvb_atoms);
+  EXPECT_FALSE(unfinished.converged);
+  EXPECT_TRUE(unfinished.normal_end);
+  EXPECT_FALSE(scan(cut_before(whole, "HURRAY"), dvb_atoms).normal_end);
+}
+
+TEST(OrcaListing, TableCutOffByTheEndOfTheListing) {
+  auto lines = cut_before(listing("orca-5.0/dvb_ir.out"), " 10:    264.92");
+  const orca::Scan s = scan(lines, dvb_atoms);
+  ASSERT_TRUE(s.ir_list);
+  EXPECT_FALSE(s.ir_complete);
+  EXPECT_EQ(rows(*s.ir_list).size(), 4u);
+  EXPECT_EQ(split_lines(*s.ir_list).back(), "   180.08        0.00005");
+}
+
+TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
+  const std::string text = summary(listing("orca-5.0/dvb_ir.out"), "dvb_ir");
+  const auto l = split_lines(text);
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[0], "Summary of contributions to the inner energy U:");
+  EXPECT_EQ(l[7], "Total thermal energy                   -381.86918328 Eh");
+  EXPECT_EQ(l[8], "Accurate calcs are required for thermodynamics");
+  EXPECT_EQ(l[9].size(), 63u);
+  EXPECT_EQ(l[10], " ");
+  EXPECT_EQ(l[11], "Eh = Hartrees. Use Cv button in Tavrek to convert units.");
+  EXPECT_EQ(l[12], "dvb_ir" + std::string(44, ' '));
+  EXPECT_EQ(l[13], " ");
+  EXPECT_EQ(l[14], orca::energy_line(-382.055108614160f));
+  EXPECT_EQ(l[15], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 18 seconds 241 msec");
+  // Single precision: -76.0 Eh times 2625.4998 is -199537.984375 in a float.
+  EXPECT_EQ(orca::energy_line(-76.0f), "FINAL SINGLE POINT ENERGY        -199537.98438 kJ/mol");
+}
+
+// The listing read once into memory: lines without their ends, CR LF accepted, a last line
+// without an end kept.
+TEST(OrcaListing, ListingLines) {
+  orca::Listing l;
+  l.assign("a\r\n\nIR SPECTRUM\r\nlast");
+  EXPECT_EQ(std::vector<std::string_view>(l.lines().begin(), l.lines().end()),
+            (std::vector<std::string_view>{"a", "", "IR SPECTRUM", "last"}));
+  EXPECT_FALSE(l.load((data / "no such listing").string()));
+  ASSERT_TRUE(l.load((data / "orca-5.0/dvb_td.out").string()));
+  EXPECT_EQ(l.lines().size(), listing("orca-5.0/dvb_td.out").size());
+}

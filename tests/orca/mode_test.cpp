@@ -1,0 +1,293 @@
+// The ORCA mode of the modeller, run as a program under the script backend with the fake ORCA,
+// orca_pltvib and orca_2mkl of tests/fakes (which replay real ORCA 5 listings of
+// divinylbenzene), on a 20-atom divinylbenzene job.
+#include "engines/orca/listing.h"
+#include "platform/host/host.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::read_lines;
+using test_support::write_file;
+
+const fs::path data = DATA_DIR;
+const fs::path fakes = fs::path(SOURCE_ROOT) / "tests/fakes";
+
+// Divinylbenzene at the start geometry of the optimisation sample.
+std::string dvb_xyz() {
+  const char* rows[] = {"C -1.415253  0.230222", "C  1.415253 -0.230222", "C -0.495133  1.314461",
+                        "C  0.495133 -1.314461", "C  0.889409  1.090949", "C -0.889409 -1.090949",
+                        "H -0.879551  2.343734", "H  0.879551 -2.343734", "H  1.577904  1.945006",
+                        "H -1.577904 -1.945006", "C  2.884584 -0.521089", "C -2.884584  0.521089",
+                        "H  3.140336 -1.591961", "H -3.140336  1.591961", "C  3.880043  0.382254",
+                        "C -3.880043 -0.382254", "H  3.694677  1.462439", "H -3.694677 -1.462439",
+                        "H  4.931645  0.071105", "H -4.931645 -0.071105"};
+  std::string text = "    20 dvb chamul   0   1\n";
+  int c = 0, h = 0;
+  for (int i = 0; i < 20; ++i) {
+    std::istringstream in(rows[i]);
+    std::string element;
+    double x = 0, y = 0;
+    in >> element >> x >> y;
+    const std::string label = element + std::to_string(element == "C" ? ++c : ++h);
+    char line[100];
+    std::snprintf(line, sizeof line, "%6d  %-4s%11.6f%12.6f%12.6f%6d\n", i + 1, label.c_str(), x, y,
+                  0.0, element == "C" ? 2 : 5);
+    text += line;
+  }
+  return text;
+}
+
+// A modeller suite tree with the dvb job in "work" and, unless asked otherwise, the fake ORCA at
+// <root>/orca/orca with its helpers and the replayed listings beside it.
+struct OrcaTree : test_support::ModellerTree {
+  explicit OrcaTree(bool with_orca = true, bool with_cores = true) : ModellerTree(TAVREK_BIN) {
+    add_fake_successors();
+    working_folder(1, work);
+    write_file(work / "dvb.XYZ", dvb_xyz());
+    if (with_cores) write_file(root / "vurnel/bin/orca.txt", "    1\n");
+    if (!with_orca) return;
+    fs::create_directories(root / "orca");
+    for (const char* p : {"orca", "orca_pltvib", "orca_2mkl"})
+      fs::create_symlink(fakes / p, root / "orca" / p);
+    fs::create_directory_symlink(data / "orca-5.0", root / "orca/samples");
+  }
+  void go(const std::string& script) { run({"dvb", "1"}, script, scratch); }
+  std::vector<std::string> calls() const { return read_lines(work / "orca_calls.log"); }
+  // Every file of the job folder with its bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(work)) m[e.path().filename()] = read_file(e.path());
+    return m;
+  }
+  // Names in the job folder equal to `name` without regard to case.
+  int spellings(std::string name) const {
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(work)) {
+      std::string f = e.path().filename();
+      std::transform(f.begin(), f.end(), f.begin(), ::tolower);
+      n += f == name;
+    }
+    return n;
+  }
+};
+
+#define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
+#define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
+
+// NewInput saving an optimisation deck of the current settings.
+const char* save_optimisation = "menu 40002\ndialog 125\nset 1057 1\nok\n";
+
+// The lines of a listing before the first that holds `stop`.
+std::string cut_before(const std::string& text, const std::string& stop) {
+  return text.substr(0, text.rfind('\n', text.find(stop)) + 1);
+}
+
+}  // namespace
+
+TEST(OrcaMode, ConvergedOptimisationComesBackIntoModelDeckAndPdb) {
+  OrcaTree t;
+  t.go(std::string("menu 40085\n") + save_optimisation +
+       "menu 40003\nanswer yes\n"
+       "answer ok\n"  // Geometry converged
+       "menu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "menu 30008");
+  EXPECT_SHOWN(t, "status 10 \"Orca\"");
+  EXPECT_SHOWN(t, "\"Geometry converged\" -> ok");
+  const auto calls = t.calls();
+  ASSERT_EQ(calls.size(), 2u) << t.log;
+  EXPECT_EQ(calls[0], "orca dvb.INO");
+  EXPECT_EQ(calls[1], "orca_2mkl dvb -molden");
+  EXPECT_TRUE(fs::exists(t.work / "dvb.molden.input"));
+  // ORCA was started by its absolute path, its listing redirected.
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "orca/orca").string() + "\" \"dvb.INO\"");
+
+  // The job structure file is back (one file, not two differing in case), holding the
+  // converged geometry; ORCA's own coordinates are kept as dvb.out.
+  EXPECT_EQ(t.spellings("dvb.xyz"), 1);
+  EXPECT_FALSE(fs::exists(t.work / "old_dvb.xyz"));
+  EXPECT_TRUE(fs::exists(t.work / "dvb.out"));
+  EXPECT_NE(read_lines(t.work / "dvb.XYZ")[1].find("-1.417672    0.228782"), std::string::npos);
+
+  const auto deck = read_lines(t.work / "dvb.INO");
+  ASSERT_EQ(deck.size(), 6u + 20u + 1u);
+  EXPECT_EQ(deck[4].size(), 120u);
+  EXPECT_EQ(deck[5].substr(0, 30), " * xyz           0           1");
+  EXPECT_EQ(deck[6], "C1      -1.417672  0.228782 -0.000000");
+  EXPECT_EQ(deck[26], " *");
+  EXPECT_FALSE(fs::exists(t.work / "ino.tmp"));
+
+  // orca1.pdb became dvb_orca.pdb with one CONECT record per atom.
+  EXPECT_FALSE(fs::exists(t.work / "orca1.pdb"));
+  const auto pdb = read_lines(t.work / "dvb_orca.pdb");
+  ASSERT_EQ(pdb.size(), 4u + 20u + 20u);
+  EXPECT_EQ(pdb[4].substr(0, 54), "HETATM    1  C   UNK     0      -1.418   0.229  -0.000");
+  EXPECT_EQ(pdb[10].substr(12, 2), " H");
+
+  // The summary of a converged run, with the final energy of the last evaluation.
+  const auto summary = read_lines(t.work / "dvb_SUMMARY.LST");
+  ASSERT_EQ(summary.size(), 4u);
+  EXPECT_EQ(summary[2], orca::energy_line(-382.055133372796f));
+  EXPECT_EQ(summary[3], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 39 seconds 705 msec");
+  // The charges of the converged geometry (the last block).
+  EXPECT_EQ(read_lines(t.work / "dvb_chg.log").size(), 21u);
+}
+
+TEST(OrcaMode, RamanRunGivesBothListsAndTheVibrationFrames) {
+  OrcaTree t;
+  write_file(t.work / "dvb_UV.LST", "  231.7        0.04017\n  END\n");  // an earlier TDDFT run
+  t.go("menu 40085\nmenu 40002\ndialog 125\nset 1016 1\nset 1059 1\nexit 2\n"
+       "answer yes\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NE(read_file(t.work / "dvb.INO").find(" %elprop Polar 1\n"), std::string::npos);
+  EXPECT_EQ(t.calls(), (std::vector<std::string>{"orca dvb.INO", "orca_pltvib dvb.hess ALL",
+                                                 "orca_2mkl dvb -molden"}));
+  EXPECT_EQ(read_lines(t.work / "dvb_IR.LST").size(), 3u + 54u + 1u);
+  EXPECT_EQ(read_lines(t.work / "dvb_RA.LST").size(), 3u + 54u + 1u);
+  EXPECT_FALSE(fs::exists(t.work / "dvb_UV.LST"));  // no old spectrum plotted as new
+  const auto frames = read_lines(t.work / "dvb.hess.v006.xyz");
+  EXPECT_EQ(frames.size(), 20u * 22u);
+  EXPECT_FALSE(fs::exists(t.work / "dvb_SUMMARY.LST"));
+  EXPECT_EQ(read_lines(t.work / "dvb_chg.log").size(), 21u);
+}
+
+// Update of a listing left in the job folder after an optimisation deck was written.
+TEST(OrcaMode, UpdateReportsHowTheOptimisationEnded) {
+  const std::string gopt = read_file(data / "orca-5.0/dvb_gopt.out");
+  const std::string unfinished = cut_before(gopt, "HURRAY");
+  const std::string ended = "                             ****ORCA TERMINATED NORMALLY****\n";
+  std::string property = "    Coordinates:\n";
+  for (int i = 0; i < 20; ++i)  // a block of 18 atoms: the last two keep their coordinates
+    if (i < 18) property += "               " + std::to_string(i % 10) + " C       1.0 2.0 3.0\n";
+  struct Case {
+    const char* what;
+    std::string listing;
+    bool property;
+    const char* message;
+    bool geometry_taken, summary;
+  };
+  const Case cases[] = {
+      {"ended normally, not converged", unfinished + ended, true, "ORCA TERMINATED NORMALLY", true,
+       false},
+      {"no termination line", unfinished, true, "Edit LST to troubleshoot", false, false},
+      {"converged, no property file (ORCA 6 names it dvb.property.txt)", gopt, false,
+       "dvb_property.txt was not found", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrcaTree t;
+    write_file(t.work / "dvb.lst", c.listing);
+    if (c.property) write_file(t.work / "dvb_property.txt", property);
+    t.go(std::string("menu 40085\n") + save_optimisation + "menu 40017\nanswer ok\nmenu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, c.message);
+    EXPECT_EQ(fs::exists(t.work / "dvb_SUMMARY.LST"), c.summary);
+    const auto deck = read_lines(t.work / "dvb.INO");
+    EXPECT_EQ(fs::exists(t.work / "dvb_orca.pdb"), c.geometry_taken);
+    if (c.geometry_taken) {
+      ASSERT_EQ(deck.size(), 6u + 20u + 1u);
+      EXPECT_EQ(deck[6], "C1       1.000000  2.000000  3.000000");
+      EXPECT_EQ(deck[24].substr(0, 24), "H9       4.931645  0.071");  // kept its coordinates
+      EXPECT_EQ(read_lines(t.work / "dvb_orca.pdb").size(), 4u + 20u + 20u);
+    } else {
+      EXPECT_EQ(deck[6], "C1    -1.4153   0.2302   0.0000");  // the deck as written
+    }
+  }
+}
+
+TEST(OrcaMode, RunWithoutAListingPutsTheJobBack) {
+  OrcaTree t;
+  write_file(t.work / "fake_orca_silent", "");
+  t.go(std::string("menu 40085\n") + save_optimisation + "menu 40003\nanswer yes\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(t.calls(), std::vector<std::string>{"orca dvb.INO"});
+  EXPECT_TRUE(fs::exists(t.work / "dvb.XYZ"));
+  EXPECT_FALSE(fs::exists(t.work / "old_dvb.xyz"));
+  EXPECT_EQ(read_file(t.work / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   0   1\n");
+}
+
+TEST(OrcaMode, MissingOrcaIsNamedAndChangesNothing) {
+  OrcaTree t(false);
+  t.go("");
+  auto before = t.files();
+  t.go("menu 40085\nanswer ok\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "ORCA was not found. Looked for: " + (t.root / "orca/orca.exe").string());
+  EXPECT_SHOWN(t, "orca on PATH.");
+  EXPECT_NOT_SHOWN(t, "menu 30008");
+  auto after = t.files();
+  // The job log of a start records that start.
+  before.erase("dvb.GEO");
+  after.erase("dvb.GEO");
+  EXPECT_EQ(after, before);
+}
+
+TEST(OrcaMode, QueueAddsTheDeckOnceAndKeepsTheJob) {
+  OrcaTree t;
+  t.go(std::string("menu 40085\nmenu 40010\n") +  // no deck yet: nothing, no message
+       save_optimisation + "menu 40010\nanswer ok\n" + "menu 40010\nanswer ok\nmenu 40001\n");
+  EXPECT_SHOWN(t, "The queue folder " + (t.root / "tavrek/orca").string() + " does not exist");
+  fs::create_directories(t.root / "tavrek/orca");
+  const auto job = read_file(t.work / "dvb.XYZ");
+  t.go(std::string("menu 40085\nmenu 40010\nanswer ok\nmenu 40010\nanswer ok\nmenu 40001\n"));
+  EXPECT_SHOWN(t, "\"dvb.ino Added to Q\"");
+  std::string entry = (t.work / "DVB.INO").string();
+  std::transform(entry.begin(), entry.end(), entry.begin(), ::toupper);
+  EXPECT_EQ(read_file(t.root / "tavrek/orca/varno.txt"), entry + "\n");
+  EXPECT_EQ(read_file(t.work / "dvb.XYZ"), job);
+}
+
+TEST(OrcaMode, NewInputAndTheCoreCount) {
+  OrcaTree t(true, false);
+  write_file(t.work / "dvb.gbw", "x");
+  write_file(t.work / "other.gbw", "y");
+  // "UIVvis" chosen without "Calculate Spectrum": the standard deck.
+  t.go("menu 40085\ndialog 104\nok\nmenu 40002\ndialog 125\nset 1077 1\nset 1102 2\nok\nmenu "
+       "40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(read_file(t.root / "vurnel/bin/orca.txt"), "    4\n");
+  EXPECT_FALSE(fs::exists(t.work / "dvb.gbw"));
+  EXPECT_TRUE(fs::exists(t.work / "other.gbw"));
+  const std::string deck = read_file(t.work / "dvb.INO");
+  EXPECT_NE(deck.find(" ! UHF B3LYP 3-21G\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find(" %PAL NPROC            4\n"), std::string::npos);
+  EXPECT_EQ(deck.find("numfreq"), std::string::npos);
+  EXPECT_EQ(deck.find("TDDFT"), std::string::npos);
+  // A later visit reads the core count without asking. The deck goes to the host's editor;
+  // missing documents are named.
+  test_support::write_program(t.root / "edit", "#!/bin/sh\nexit 0\n");
+  write_file(t.paldir / "hostprogs.def", "editor " + (t.root / "edit").string() + "\n");
+  t.go("menu 40085\nmenu 40005\nmenu 41019\nanswer ok\nmenu 40020\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NOT_SHOWN(t, "dialog 104");
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "edit").string() + "\" \"" +
+                      (t.work / "dvb.INO").string());
+  EXPECT_SHOWN(t, (t.root / "vurnel/bin/orca_ha_basis.htm").string() + " was not found.");
+  EXPECT_SHOWN(t, (t.root / "orca/MANUAL/MANUAL.pdf").string() + " was not found.");
+}
+
+// ORCA 6 moved the absorption table: Update says it was not read and writes no UV list.
+TEST(OrcaMode, MovedUvTableIsReported) {
+  OrcaTree t;
+  write_file(t.work / "dvb.lst", read_file(data / "orca-6/uv_table.out"));
+  t.go("menu 40085\nmenu 40017\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(
+      t, "(ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6");
+  EXPECT_FALSE(fs::exists(t.work / "dvb_UV.LST"));
+  EXPECT_EQ(t.calls(), std::vector<std::string>{"orca_2mkl dvb -molden"});
+}

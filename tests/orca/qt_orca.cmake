@@ -1,0 +1,28 @@
+# The ORCA mode in a real Qt window under Xvfb with the fake ORCA: Use ORCA from the toolbar,
+# NewInput saved with the dialog's defaults (a single point), RunOrca answered Yes, End Orca and
+# Exit; the deck, the listing, the charges log and the helper's Molden file are left.
+#   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_orca.cmake
+include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
+qt_suite_tree()
+configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
+file(WRITE ${WORK}/root/vurnel/bin/orca.txt "    1\n")
+file(MAKE_DIRECTORY ${WORK}/root/orca)
+foreach(p orca orca_pltvib orca_2mkl)
+  file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/${p} ${WORK}/root/orca/${p} SYMBOLIC)
+endforeach()
+file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
+qt_run_tavrek("tool:40085@1500,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
+              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
+file(READ ${WORK}/job/orca_calls.log calls)
+if(NOT calls STREQUAL "orca water.INO\norca_2mkl water -molden\n")
+  message(FATAL_ERROR "ORCA and its helper were not run as expected:\n${calls}\n${transcript}")
+endif()
+foreach(f water.INO water.lst water_chg.log water.molden.input water.XYZ)
+  if(NOT EXISTS ${WORK}/job/${f})
+    message(FATAL_ERROR "${f} was not left:\n${transcript}")
+  endif()
+endforeach()
+if(NOT transcript MATCHES "menu 30008")
+  message(FATAL_ERROR "the ORCA mode's menu was not installed:\n${transcript}")
+endif()
+message(STATUS "the ORCA mode ran ORCA in a Qt window and read its listing")
