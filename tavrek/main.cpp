@@ -2,10 +2,12 @@
 #include "tavrek/build/build_mode.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
+#include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
   register_resources();
   mode_entries.build = build_mode;
+  mode_entries.firefly = firefly_mode;
   return main_program(argc, argv);
 }

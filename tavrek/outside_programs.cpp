@@ -2,6 +2,7 @@
 
 #include "model/ccpr.h"
 #include "model/jobfile.h"
+#include "model/joblog.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -41,21 +42,6 @@ bool write_lines(const std::string& name, const std::vector<std::string>& lines)
 void remove_all(const std::string& name) {
   while (host::remove(name)) {
   }
-}
-
-// Opens a file in the host's text editor and waits for it.
-void open_in_editor(const std::string& file) {
-  std::string path = host::resolve(file);
-  if (!path.empty() && path[0] != '/') path = host::current_folder() + "/" + path;
-  std::vector<std::string> argv = host::host_program("editor", path);
-  if (argv.empty()) {
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return;
-  }
-  host::RunOptions o;
-  o.wait = true;
-  kit::the().run(argv, o);
 }
 
 // Starts a program that talks on its console in a terminal window of its own.
@@ -494,6 +480,27 @@ void periodic_table_command() {
     return;
   }
   open_beside("image_viewer", picture, "image viewer");
+}
+
+void open_in_editor(const std::string& file) {
+  std::string path = host::resolve(file);
+  if (!path.empty() && path[0] != '/') path = host::current_folder() + "/" + path;
+  std::vector<std::string> argv = host::host_program("editor", path);
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = true;
+  kit::the().run(argv, o);
+}
+
+void edit_job_log() {
+  close_job_log();
+  open_in_editor(host::current_folder() + "/" + job_name() + ".geo");
+  // The log goes on after its last record.
+  if (host::exists(job_file(".GEO"))) open_job_log(true);
 }
 
 void console_command() { open_beside("terminal", host::current_folder(), "terminal program"); }

@@ -52,5 +52,10 @@ void periodic_table_command();
 // Draws the periodic table with each element's Allen electronegativity into a PNG file.
 bool draw_periodic_table(const std::string& path);
 
+// Opens a file in the host's text editor and waits for it.
+void open_in_editor(const std::string& file);
+// Edit.GEO: the job log closed, shown in the text editor, and opened again after its last record.
+void edit_job_log();
+
 // Open DOS Window: a terminal in the job folder, beside the modeller.
 void console_command();

@@ -145,8 +145,8 @@ Deck build_deck(const DeckChoice& c, std::string_view job, std::span<const DeckA
     both(" $BASIS " + basis + " diffsp=.f. diffs=.f. $END");
   }
   both(" $SCF DIRSCF=.TRUE. $END");
-  both(" $STATPT OPTTOL=" + textio::fmt("(F7.5)", {c.opttol}) + "  NSTEP=" +
-       i_field(4, c.nstep) + " $END");
+  both(" $STATPT OPTTOL=" + textio::fmt("(F7.5)", {c.opttol}) + "  NSTEP=" + i_field(4, c.nstep) +
+       " $END");
   if (c.chelpg) {
     both(" $ELPOT IEPOT=1 WHERE=PDC $END");
     both(" $PDC PTSEL=CHELPG $END");
@@ -170,9 +170,9 @@ Deck build_deck(const DeckChoice& c, std::string_view job, std::span<const DeckA
   both(std::string(job) + " Firefly run");
   both("C1");
   for (const DeckAtom& a : atoms)
-    add(inp, textio::fmt("(A4,F5.1,3F12.5)", {std::string_view(symbol4(a.label)),
-                                              static_cast<float>(nuclear_charge(a.label)), a.x,
-                                              a.y, a.z}));
+    add(inp, textio::fmt("(A4,F5.1,3F12.5)",
+                         {std::string_view(symbol4(a.label)),
+                          static_cast<float>(nuclear_charge(a.label)), a.x, a.y, a.z}));
   add(inp, " $END");
   return d;
 }

@@ -213,10 +213,10 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
   i = find_from(l, 0, total_energy);
   if (i == none || !read_energy(l[i], r.energy)) return r;
   const double e = r.energy;
-  r.log.push_back(textio::fmt("(A16,3(F15.5,A9))",
-                              {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES"),
-                               e * 27.211395, std::string_view(" eV      "), e * 2625.4998,
-                               std::string_view(" kJ/mol")}));
+  r.log.push_back(textio::fmt("(A16,3(F15.5,A9))", {std::string_view(" TOTAL ENERGY = "), e,
+                                                    std::string_view(" HARTREES"), e * 27.211395,
+                                                    std::string_view(" eV      "), e * 2625.4998,
+                                                    std::string_view(" kJ/mol")}));
   r.complete = true;
   return r;
 }

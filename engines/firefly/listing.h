@@ -28,15 +28,15 @@ struct ListingInput {
 using Xyz = std::array<float, 3>;
 
 struct ListingRead {
-  bool complete = false;     // the read reached the total energy
-  bool run_pending = false;  // the flag after the read met the run's input cards
+  bool complete = false;         // the read reached the total energy
+  bool run_pending = false;      // the flag after the read met the run's input cards
   std::vector<std::string> log;  // job-log records in order
   std::string summary;           // <job>.TXT
   int charges_kind = 0;          // 1 NET CHARGES, 2 MOPAC, 3 Mulliken, 4 CHELPG; 0 none taken
   std::optional<ChargeTable> charges;
-  int natoms = 0;             // the model's atom count after the read
-  std::vector<Label> labels;  // the labels after the read (natoms of them)
-  std::vector<Xyz> xyz;       // coordinates of atoms 1.. as far as they were read
+  int natoms = 0;                  // the model's atom count after the read
+  std::vector<Label> labels;       // the labels after the read (natoms of them)
+  std::vector<Xyz> xyz;            // coordinates of atoms 1.. as far as they were read
   std::optional<std::string> elf;  // the ELF coordinate file, when asked for and reached
   double energy = 0;               // hartree
   std::string problem;             // a capacity the listing exceeds

@@ -37,10 +37,10 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
     if (textio::list_read(line.substr(16), {&r.hartree}) != textio::Rd::Ok) return std::nullopt;
     const double e = r.hartree;
     r.log.push_back(textio::list_write({std::string_view("Firefly Energy calculation")}));
-    r.log.push_back(textio::fmt("(A15,3(F15.5,A9))",
-                                {std::string_view(" Final Energy ="), e, std::string_view(" Hartrees"),
-                                 e * 27.2116, std::string_view(" eV "), e * 2625.4998,
-                                 std::string_view(" kJ/mol")}));
+    r.log.push_back(textio::fmt("(A15,3(F15.5,A9))", {std::string_view(" Final Energy ="), e,
+                                                      std::string_view(" Hartrees"), e * 27.2116,
+                                                      std::string_view(" eV "), e * 2625.4998,
+                                                      std::string_view(" kJ/mol")}));
     r.status = textio::fmt("(F22.5,A3)", {e * 27.2116, std::string_view(" eV")});
     return r;
   }

@@ -55,15 +55,19 @@ TEST(FireflyDeck, VariantsWriteTheirRecords) {
     std::vector<std::string> present, absent;
   };
   const Case cases[] = {
-      {"PM3", [](DeckChoice& c) { c.method = 5; },
+      {"PM3",
+       [](DeckChoice& c) { c.method = 5; },
        {" $CONTRL SCFTYP=RHF MAXIT= 500", " $BASIS GBASIS=PM3  $END"},
        {" $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT= 500"}},
-      {"3-21G without DFT", [](DeckChoice& c) { c.method = 6, c.dft = false; },
+      {"3-21G without DFT",
+       [](DeckChoice& c) { c.method = 6, c.dft = false; },
        {" $CONTRL SCFTYP=RHF MAXIT= 500",
         " $BASIS GBASIS=N21  NGAUSS=3 NDFUNC=1 NPFUNC=1 diffsp=.f. diffs=.f. $END"},
        {}},
-      {"NP 0", [](DeckChoice& c) { c.np = 0, c.nd = 2; },
-       {" $BASIS GBASIS=N31  NGAUSS=6 NDFUNC=2 NPFUNC=0 diffsp=.f. diffs=.f. $END"}, {}},
+      {"NP 0",
+       [](DeckChoice& c) { c.np = 0, c.nd = 2; },
+       {" $BASIS GBASIS=N31  NGAUSS=6 NDFUNC=2 NPFUNC=0 diffsp=.f. diffs=.f. $END"},
+       {}},
       {"singlet orbital plot",
        [](DeckChoice& c) { c.plot_kind = 2, c.orbital = 5, c.run_type = 1; },
        {" RUNTYP=ENERGY   ICHARG=  0 MULT=  1 $END", " $CUBE MESH=regular $END",
@@ -71,27 +75,39 @@ TEST(FireflyDeck, VariantsWriteTheirRecords) {
        {}},
       {"triplet orbital plot",
        [](DeckChoice& c) { c.plot_kind = 2, c.orbital = 6, c.multiplicity = 3, c.scf = 2; },
-       {" RUNTYP=OPTIMIZE ICHARG=  0 MULT=  3 $END", " $CONTRL DFTTYP=B3LYP   SCFTYP=UHF MAXIT= 500",
+       {" RUNTYP=OPTIMIZE ICHARG=  0 MULT=  3 $END",
+        " $CONTRL DFTTYP=B3LYP   SCFTYP=UHF MAXIT= 500",
         " $ELDENS IEDEN=1 spind=.t. diffd=.t. skiphf=.f. derivs(1)=0,1,2 $END"},
        {" $ELDENS IEDEN=1 ICORBS(1)=  -6 ,   6 $END"}},
-      {"density plot", [](DeckChoice& c) { c.plot_kind = 1; },
-       {" $ELDENS IEDEN=1 MORB=0 $END"}, {}},
-      {"chelpg", [](DeckChoice& c) { c.chelpg = true; },
-       {" $ELPOT IEPOT=1 WHERE=PDC $END", " $PDC PTSEL=CHELPG $END"}, {}},
+      {"density plot",
+       [](DeckChoice& c) { c.plot_kind = 1; },
+       {" $ELDENS IEDEN=1 MORB=0 $END"},
+       {}},
+      {"chelpg",
+       [](DeckChoice& c) { c.chelpg = true; },
+       {" $ELPOT IEPOT=1 WHERE=PDC $END", " $PDC PTSEL=CHELPG $END"},
+       {}},
       {"NBO", [](DeckChoice& c) { c.nbo = true; }, {" $NBO CMO file=water archive $END"}, {}},
-      {"WFN", [](DeckChoice& c) { c.wfn = true; },
-       {" $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT= 500 AIMPAC=1"}, {}},
-      {"dispersion", [](DeckChoice& c) { c.dispersion = true, c.charge = -1, c.multiplicity = 2; },
+      {"WFN",
+       [](DeckChoice& c) { c.wfn = true; },
+       {" $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT= 500 AIMPAC=1"},
+       {}},
+      {"dispersion",
+       [](DeckChoice& c) { c.dispersion = true, c.charge = -1, c.multiplicity = 2; },
        {" $CONTRL DFTTYP=B97D    SCFTYP=RHF MAXIT= 500",
         " RUNTYP=OPTIMIZE ICHARG= -1 MULT=  2 $END"},
        {}},
-      {"Hessian, limits", [](DeckChoice& c) { c.run_type = 3, c.maxit = 9000, c.nstep = 5; },
-       {" RUNTYP=HESSIAN  ICHARG=  0 MULT=  1 $END", " $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT=9000",
+      {"Hessian, limits",
+       [](DeckChoice& c) { c.run_type = 3, c.maxit = 9000, c.nstep = 5; },
+       {" RUNTYP=HESSIAN  ICHARG=  0 MULT=  1 $END",
+        " $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT=9000",
         " $STATPT OPTTOL=0.00010  NSTEP=   5 $END"},
        {}},
       // The time limit keeps its five columns: never asterisks.
-      {"time limit", [](DeckChoice& c) { c.timlim = 150000; },
-       {" $SYSTEM TIMLIM=99999 MEMORY= 30000000 $END"}, {}},
+      {"time limit",
+       [](DeckChoice& c) { c.timlim = 150000; },
+       {" $SYSTEM TIMLIM=99999 MEMORY= 30000000 $END"},
+       {}},
   };
   const auto atoms = water();
   for (const Case& c : cases) {
@@ -172,9 +188,8 @@ TEST(FireflyDeck, ElectronCountAndHomo) {
     const char* label;
     int semi, ab_initio;
   };
-  const Case cases[] = {{"Ga", 3, 31}, {"Br", 7, 35}, {"Sn", 4, 50}, {"Cs", 1, 55},
-                        {"Hf", 4, 72}, {"Tl", 13, 81}, {"Fr", 1, 87}, {"D", 1, 1},
-                        {"Dum", 0, 0}};
+  const Case cases[] = {{"Ga", 3, 31},  {"Br", 7, 35}, {"Sn", 4, 50}, {"Cs", 1, 55}, {"Hf", 4, 72},
+                        {"Tl", 13, 81}, {"Fr", 1, 87}, {"D", 1, 1},   {"Dum", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const firefly::DeckAtom a[] = {{make_label(c.label), 0, 0, 0}};

@@ -63,10 +63,12 @@ TEST(FireflyListing, RealOptimisation) {
   const auto head = std::find(r.log.begin(), r.log.end(), "     M.O.    Energy(eV)");
   EXPECT_EQ(r.log.end() - 1 - (head + 1), 60);  // orbitals 60 to 1, then the energy
   EXPECT_DOUBLE_EQ(r.energy, -379.7779552139);
-  EXPECT_EQ(r.log.back(),
-            " TOTAL ENERGY =      -379.77796 HARTREES   -10334.28795 eV        -997106.94546   kJ/mol");
+  EXPECT_EQ(
+      r.log.back(),
+      " TOTAL ENERGY =      -379.77796 HARTREES   -10334.28795 eV        -997106.94546   kJ/mol");
   EXPECT_EQ(r.summary.substr(0, 5), " dvb\n");
-  EXPECT_NE(r.summary.find("\n      ***** EQUILIBRIUM GEOMETRY LOCATED *****\n"), std::string::npos);
+  EXPECT_NE(r.summary.find("\n      ***** EQUILIBRIUM GEOMETRY LOCATED *****\n"),
+            std::string::npos);
   EXPECT_NE(r.summary.find("\n TOTAL ENERGY =      -379.7779552139 HARTREES\n"), std::string::npos);
 }
 
@@ -178,8 +180,7 @@ TEST(FireflyListing, ChargesKinds) {
   const Case cases[] = {
       {"CHELPG box", both, true, 4, "#Firefly water Chelpg atom charges", -0.772311f, true},
       {"Mulliken first", both, false, 3, "#Firefly water Mulliken atom charges", -0.4f, true},
-      {"NET CHARGES only", net_only, false, 1, "#Firefly water Net atom charges", -0.772311f,
-       true},
+      {"NET CHARGES only", net_only, false, 1, "#Firefly water Net atom charges", -0.772311f, true},
       // With the box ticked only a CHELPG table counts: none here, so the read fails.
       {"CHELPG box without the table", mulliken_only, true, 0, "", 0, false},
   };

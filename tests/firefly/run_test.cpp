@@ -49,8 +49,9 @@ TEST(FireflyRun, EnergyReportOfARealSinglePoint) {
   EXPECT_DOUBLE_EQ(r->hartree, -379.7779550077);
   ASSERT_EQ(r->log.size(), 2u);
   EXPECT_EQ(r->log[0], " Firefly Energy calculation");
-  EXPECT_EQ(r->log[1],
-            " Final Energy =     -379.77796 Hartrees   -10334.36580      eV   -997106.94492   kJ/mol");
+  EXPECT_EQ(
+      r->log[1],
+      " Final Energy =     -379.77796 Hartrees   -10334.36580      eV   -997106.94492   kJ/mol");
   EXPECT_EQ(r->status, "          -10334.36580 eV");
   EXPECT_FALSE(firefly::energy_report(firefly::split_lines(" TOTAL ENERGY = 1\n")));
 }
