@@ -142,4 +142,76 @@ TEST(FireflyMode, MissingFireflyIsNamedWithTheMenuInPlace) {
   EXPECT_SHOWN(t, "menu 30002");
 }
 
+// An empty job filled from an earlier listing: the offer, the atoms and labels of the listing,
+// the hint about bonds, then the mode's own start with its menu.
+TEST(FireflyMode, EmptyJobLoadsFromTheListing) {
+  Tree t;
+  write_file(t.work / "dvb.XYZ", "     0 dvb\n");
+  fs::copy_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out", t.work / "dvb.LST");
+  t.run_script("key F\nanswer yes\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Attempt to load molecule from Firefly LST file?");
+  const size_t hint = t.log.find("To add bonds exit Tavrek and use");
+  ASSERT_NE(hint, std::string::npos) << t.log;
+  EXPECT_NE(t.log.find("menu 30002", hint), std::string::npos) << t.log;
+  const auto xyz = split_lines(t.file("dvb.XYZ"));
+  ASSERT_EQ(xyz.size(), 21u);
+  EXPECT_EQ(xyz[1].substr(0, 47), "     1  C      0.229290    1.392723    0.000000");
+  EXPECT_EQ(xyz[20].substr(6, 6), "  H   ");
+  // The charges are read while the model is still empty.
+  EXPECT_EQ(t.file("dvb_chg.log"), "#Firefly dvb Mulliken atom charges\n");
+}
+
+// Only the engine's PUNCH: copied to the job's punch file and loaded from its last coordinate
+// block; no listing read is left pending, so the mode goes on with the next command.
+TEST(FireflyMode, EmptyJobLoadsFromPunch) {
+  Tree t;
+  write_file(t.work / "dvb.XYZ", "     0 dvb\n");
+  std::string punch;
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    punch += " COORDINATES OF SYMMETRY UNIQUE ATOMS (ANGS)\n   ATOM   CHARGE       X\n ---\n";
+    punch +=
+        textio::fmt("(1X,A4,8X,A3,3F15.10)",
+                    {std::string_view("O   "), std::string_view("8.0"), 0.0, 0.0, 0.1 * cycle}) +
+        "\n";
+    punch += textio::fmt("(1X,A4,8X,A3,3F15.10)",
+                         {std::string_view("H   "), std::string_view("1.0"), 0.0, 0.76, -0.47}) +
+             "\n";
+    punch += textio::fmt("(1X,A4,8X,A3,3F15.10)",
+                         {std::string_view("H   "), std::string_view("1.0"), 0.0, -0.76, -0.47}) +
+             "\n\n";
+  }
+  write_file(t.work / "PUNCH", punch);
+  t.run_script("key F\nanswer yes\nanswer ok\nmenu 40023\ndialog 116\ncancel\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Attempt to load molecule from Firefly jname.pun file?");
+  EXPECT_SHOWN(t, "Geometry Loaded from PUNCH after 3 cycles");
+  EXPECT_SHOWN(t, "dialog 116");
+  const auto xyz = split_lines(t.file("dvb.XYZ"));
+  ASSERT_EQ(xyz.size(), 4u);
+  EXPECT_EQ(xyz[1].substr(0, 47), "     1  O      0.000000    0.000000    0.300000");
+  EXPECT_NE(t.file("dvb.GEO").find(" Goemetry Loaded from PUNCH file\n"), std::string::npos);
+}
+
+// Build leaves the mode for the build mode and starts it afresh; the editor commands run the
+// host's editor on the job's files.
+TEST(FireflyMode, BuildAndEditors) {
+  Tree t;
+  write_file(t.paldir / "hostprogs.def", "editor /bin/true\n");
+  t.run_script("key F\nmenu 40015\nmenu 40056\nmenu 40008\nmenu 40005\nmenu 40018\n"
+               "key b\nmenu 40056\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  const size_t build = t.log.find("menu 30003");
+  ASSERT_NE(build, std::string::npos) << t.log;
+  EXPECT_NE(t.log.find("menu 30002", build), std::string::npos);
+  EXPECT_NE(t.log.find("item 40017 disabled", build), std::string::npos);
+  for (const char* f : {"dvb.LST", "dvb.INP", "dvb.GEO"})
+    EXPECT_NE(t.log.find("run wait \"/bin/true\" \"" + (t.work / f).string()), std::string::npos)
+        << f << "\n"
+        << t.log;
+  EXPECT_NE(t.log.find("menu 30003", build + 1), std::string::npos);  // key b
+  // Edit.GEO reopened the log: later lines still reach it.
+  EXPECT_NE(t.file("dvb.GEO").find(" Tavrek dvb"), std::string::npos);
+}
+
 }  // namespace
