@@ -179,8 +179,10 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
         r.labels.assign(static_cast<size_t>(n), make_label(""));
       }
     }
-    const size_t at = line.find("EQUILIBRIUM GEOMETRY LOCATED");
-    if (at != std::string_view::npos && at < 25) {
+    // The marker begins within the first 25 columns.
+    constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+    if (line.size() >= marker.size() &&
+        line.substr(0, 24 + marker.size()).find(marker) != std::string_view::npos) {
       r.log.push_back(free_text(textio::field(line, 2, 40)));
       break;
     }

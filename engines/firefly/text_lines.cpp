@@ -1,8 +1,20 @@
 #include "engines/firefly/text_lines.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace firefly {
+
+std::optional<std::string> read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return std::nullopt;
+  return text;
+}
 
 Lines split_lines(std::string_view text) {
   Lines lines;

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -39,11 +38,7 @@ void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons:
 // The whole file, read once; nothing when it cannot be opened.
 std::optional<std::string> read_whole(const std::string& name) {
   if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
-  std::ifstream in(host::resolve(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return firefly::read_text(host::resolve(name));
 }
 
 void replace(const std::string& name, std::string_view text) {
