@@ -103,6 +103,8 @@ TEST(FireflyMode, OptimisationUpdatesTheStructure) {
   const auto inp = split_lines(t.file("dvb.INP"));
   EXPECT_EQ(inp[0], " $CONTRL DFTTYP=B3LYP   SCFTYP=RHF MAXIT= 500");
   EXPECT_EQ(inp[2], " $BASIS GBASIS=N31  NGAUSS=6 NDFUNC=1 NPFUNC=1 diffsp=.f. diffs=.f. $END");
+  EXPECT_EQ(inp[4], " $STATPT OPTTOL=0.00010  NSTEP= 500 $END");
+  EXPECT_EQ(inp[5], " $SYSTEM TIMLIM=60000 MEMORY= 30000000 $END");
   const auto xyz = split_lines(t.file("dvb.XYZ"));
   EXPECT_EQ(xyz[1].substr(0, 47), "     1  C1     0.229290    1.392723    0.000000");
   const auto chg = split_lines(t.file("dvb_chg.log"));
@@ -118,6 +120,47 @@ TEST(FireflyMode, OptimisationUpdatesTheStructure) {
   EXPECT_NE(geo.find(" Structure updated\n"), std::string::npos);
   EXPECT_SHOWN(t, "status 9 \"Firefly finished structure updated\"");
   EXPECT_NE(t.file("dvb.TXT").find("***** EQUILIBRIUM GEOMETRY LOCATED *****"), std::string::npos);
+}
+
+// With "WFN" the listing reader writes the ELF coordinate file and runs pranik on it.
+TEST(FireflyMode, WavefunctionRunWritesTheElfInputs) {
+  Tree t;
+  fs::create_symlink(test_support::staged("pranik"), t.root / "vurnel/bin/pranik");
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NE(t.file("dvb.INP").find(" AIMPAC=1\n"), std::string::npos);
+  EXPECT_EQ(split_lines(t.file("dvb.WFN"))[0], "divinylbenzene");
+  const auto elf = split_lines(t.file("dvb.TXT"));
+  ASSERT_EQ(elf.size(), 21u);
+  EXPECT_EQ(elf[0], "  20");
+  EXPECT_TRUE(fs::exists(t.work / "run_dvb")) << t.log;
+}
+
+// With "chelpg" only a CHELPG table counts; the real listing has none, so the read fails and
+// the charges log stays as the run left it.
+TEST(FireflyMode, ChelpgWithoutItsTableIsAFault) {
+  Tree t;
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1016 1\nexit 3\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NE(t.file("dvb.INP").find("\n $PDC PTSEL=CHELPG $END\n"), std::string::npos);
+  EXPECT_SHOWN(t, "Convergence Fault or NO parameters/file");
+  EXPECT_EQ(t.file("dvb_chg.log"), "#Firefly chelpg atom charges\n");
+}
+
+// A run that leaves no listing and no punch file: no wavefunction, no charges log, no listing
+// read; the mode waits for the next command.
+TEST(FireflyMode, RunWithoutResults) {
+  Tree t;
+  write_file(t.work / "firefly_writes_nothing", "");
+  write_file(t.work / "dvb_chg.log", "#an earlier log\n");
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nmenu 40023\ndialog 116\n"
+               "cancel\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(t.calls(), "[-i][dvb.inp][-o][dvb.LST]\n");
+  EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
+  EXPECT_FALSE(fs::exists(t.work / "dvb.LST"));
+  EXPECT_FALSE(fs::exists(t.work / "dvb_chg.log"));
+  EXPECT_EQ(t.log.find("Convergence Fault"), std::string::npos);
 }
 
 // The set-up dialog's close box cancels: no deck, no run, the last listing stays.
