@@ -121,23 +121,6 @@ void open_page(const char* page) {
   open_html_page(host::map_path(std::string(1, rot.drive) + ":\\vurnel\\help\\" + page));
 }
 
-void edit_geo() {
-  kit::Kit& k = kit::the();
-  close_job_log();
-  const std::string path = host::current_folder() + "/" + job_name() + ".geo";
-  std::vector<std::string> argv = host::host_program("editor", host::resolve(path));
-  if (argv.empty()) {
-    k.message(kit::Icon::Warning, kit::Buttons::Ok,
-              "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-  } else {
-    host::RunOptions o;
-    o.wait = true;
-    k.run(argv, o);
-  }
-  // The log goes on after its last record.
-  if (host::exists(job_file(".GEO"))) open_job_log(true);
-}
-
 void current_job() {
   kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
                      job_name() + "  in  " + host::current_folder());
@@ -332,7 +315,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
       if (command == 7 && !save_job_as(folder, instance)) continue;
       if (command == 45) {
-        edit_geo();
+        edit_job_log();
         continue;
       }
       if (command == 80) {

@@ -2,6 +2,7 @@
 #include "tavrek/build/build_mode.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
+#include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/resources.h"
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   mode_entries.build = build_mode;
   register_orca_resources();
   mode_entries.orca = use_orca;
+  mode_entries.firefly = firefly_mode;
   return main_program(argc, argv);
 }

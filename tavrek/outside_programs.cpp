@@ -2,6 +2,7 @@
 
 #include "model/ccpr.h"
 #include "model/jobfile.h"
+#include "model/joblog.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -505,6 +506,13 @@ void periodic_table_command() {
     return;
   }
   open_beside("image_viewer", picture, "image viewer", "The picture is " + picture);
+}
+
+void edit_job_log() {
+  close_job_log();
+  open_in_editor(host::current_folder() + "/" + job_name() + ".geo");
+  // The log goes on after its last record.
+  if (host::exists(job_file(".GEO"))) open_job_log(true);
 }
 
 void console_command() { open_beside("terminal", host::current_folder(), "terminal program", {}); }

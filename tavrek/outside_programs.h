@@ -67,5 +67,8 @@ void periodic_table_command();
 // Draws the periodic table with each element's Allen electronegativity into a PNG file.
 bool draw_periodic_table(const std::string& path);
 
+// Edit.GEO: the job log closed, shown in the text editor, and opened again after its last record.
+void edit_job_log();
+
 // Open DOS Window: a terminal in the job folder, beside the modeller.
 void console_command();

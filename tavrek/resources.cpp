@@ -10,6 +10,7 @@
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/hardcopy.h"
+#include "tavrek/modes/firefly/firefly_resources.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/setup_dialog.h"
 
@@ -97,4 +98,5 @@ void register_resources() {
   register_build_resources();
   register_outside_dialogs();
   register_hardcopy_dialogs();
+  register_firefly_resources();
 }

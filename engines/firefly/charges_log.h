@@ -1,0 +1,26 @@
+#pragma once
+// The charges log <job>_chg.log as the Firefly mode writes it: a header record "#" + a
+// description, then one record per atom "(A4,F16.4)" (label, charge) for models of at most 250
+// atoms; a larger model gets an empty log.
+#include "engines/firefly/text_lines.h"
+#include "model/model.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace firefly {
+
+struct ChargeTable {
+  std::string log;             // the whole file, records ended by '\n'
+  std::vector<float> charges;  // atoms 1.. in order, at most 250
+};
+
+// Reads one charge per atom from the listing lines from `first` on: each line with its first
+// `blanked` columns blanked, the first number after them. The table ends with the listing or
+// at a line that holds no number there. `header` is written first ("#..." without its line end).
+ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
+                         std::span<const Label> labels, std::string_view header);
+
+}  // namespace firefly

@@ -1,0 +1,336 @@
+#include "engines/firefly/listing.h"
+
+#include "platform/textio/textio.h"
+
+namespace firefly {
+
+namespace {
+
+constexpr std::string_view card = " INPUT CARD>";
+constexpr std::string_view first_card = " INPUT CARD> $CONTRL";
+constexpr std::string_view data_card = " INPUT CARD> $DATA";
+constexpr std::string_view net_charges = " NET CHARGES:";
+constexpr std::string_view mopac_charges = "                    MOPAC CHARGES";
+constexpr std::string_view mulliken = "          TOTAL MULLIKEN";
+constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
+constexpr std::string_view total_energy = "          TOTAL ENERGY";
+constexpr std::string_view all_atoms = " COORDINATES OF ALL ATOMS";
+constexpr size_t none = static_cast<size_t>(-1);
+
+std::string free_text(std::string_view text) { return " " + std::string(trimmed(text)); }
+
+size_t find_from(const Lines& l, size_t from, std::string_view head) {
+  for (size_t i = from; i < l.size(); ++i)
+    if (begins(l[i], head)) return i;
+  return none;
+}
+
+size_t find_last(const Lines& l, std::string_view head) {
+  size_t last = none;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (begins(l[i], head)) last = i;
+  return last;
+}
+
+// The input cards from " INPUT CARD> $CONTRL" at `i` up to and including " INPUT CARD> $DATA".
+// Firefly echoes only the first 50 cards, so the copy also ends at the first line that is no
+// card. Returns the index after the last card copied.
+size_t card_lines(const Lines& l, size_t i, std::vector<std::string>& out, bool* chelpg) {
+  for (; i < l.size() && begins(l[i], card); ++i) {
+    out.emplace_back(trimmed(l[i]));
+    if (chelpg && l[i].substr(0, 70).find("CHELPG") != std::string_view::npos) *chelpg = true;
+    if (begins(l[i], data_card)) return i + 1;
+  }
+  return i;
+}
+
+bool read_energy(std::string_view line, double& e) {
+  return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok;
+}
+
+//                       1          2          3          4          5
+//                   -11.0393   -11.0392   -11.0289   -11.0288   -11.0288
+//                      BU         AG         BU         AG         BU
+//     1  C   1  S  -0.701330   0.701451   0.009339   0.013714  -0.010573
+// False when the listing ends first; `table` stays empty when the blocks end early, cannot be
+// read or the basis is larger than the table's 500 entries.
+bool orbital_table(const Lines& l, int multiplicity, std::vector<std::string>& table) {
+  int basis = 0, occupied = 0;
+  size_t i = 0;
+  for (;; ++i) {
+    if (i >= l.size()) return false;
+    if (begins(l[i], " TOTAL NUMBER OF BASIS FUNCTIONS"))
+      textio::read_fmt(l[i], "(38X,I5)", {&basis});
+    if (begins(l[i], " NUMBER OF OCCUPIED ORBITALS (ALPHA)")) {
+      textio::read_fmt(l[i], "(38X,I5)", {&occupied});
+      break;
+    }
+  }
+  for (;; ++i) {
+    if (i >= l.size()) return false;
+    if (textio::field(l[i], 11, 12) == "EIGENVECTORS") break;
+  }
+  constexpr int max_orbitals = 500;
+  if (basis > max_orbitals) return true;
+  std::vector<float> ev;
+  size_t p = i + 2;  // after the heading and its dashes
+  while (static_cast<int>(ev.size()) < basis) {
+    p += 2;  // a blank line and the orbital numbers
+    if (p >= l.size()) return false;
+    const std::string_view values = l[p++];
+    if (textio::field(values, 26, 17) == "TIMING STATISTICS") return true;
+    const int n = (textio::trimmed_length(values) - 15) / 11;
+    if (n < 1 || n > 5) return true;
+    float v[5] = {};
+    const textio::Target t[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
+    if (textio::read_fmt(values, "(15X,5F11.4)",
+                         std::span<const textio::Target>(t, static_cast<size_t>(n))) !=
+        textio::Rd::Ok)
+      return true;
+    for (int k = 0; k < n; ++k) ev.push_back(v[k] * 27.211395f);
+    p += 1 + static_cast<size_t>(basis);  // the symmetry line and the coefficient rows
+    if (p > l.size()) return false;
+  }
+  if (multiplicity >= 2) {
+    table.push_back(textio::list_write({std::string_view("Only alpha orbitals have been used")}));
+    table.push_back(textio::list_write({std::string_view("you may need to check the HOMO no.")}));
+  }
+  table.emplace_back("     M.O.    Energy(eV)");
+  for (int k = basis; k >= 1; --k) {
+    std::string r = textio::fmt("(I8,F12.5)", {k, ev[static_cast<size_t>(k - 1)]});
+    if (k == occupied + 1) r += " L.U.M.O";
+    if (k == occupied) r += " H.O.M.O";
+    table.push_back(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+ListingRead read_listing(const Lines& l, const ListingInput& in) {
+  ListingRead r;
+  r.run_pending = in.run_pending;
+  r.natoms = static_cast<int>(in.labels.size());
+  r.labels = in.labels;
+  r.log.push_back(free_text("Firefly run for " + in.job));
+  r.summary = lst_summary(l, in.job);
+
+  // First pass: the input cards and the first charges table that counts.
+  bool cards = false;
+  int kind = 0;
+  size_t i = 0;
+  for (;; ++i) {
+    if (i >= l.size()) return r;
+    const std::string_view line = l[i];
+    if (!cards && begins(line, first_card)) {
+      cards = true;
+      r.run_pending = true;
+      i = card_lines(l, i, r.log, nullptr) - 1;
+      continue;
+    }
+    if (begins(line, chelpg_radii)) kind = 4;
+    if (kind == 0 && begins(line, net_charges)) kind = 1;
+    if (kind == 0 && begins(line, mopac_charges)) kind = 2;
+    if (kind == 0 && !in.chelpg && begins(line, mulliken)) kind = 3;
+    if (in.chelpg && kind < 4) kind = 0;
+    if (kind != 0) break;
+  }
+  const std::string head = "#Firefly " + in.job;
+  size_t first = 0;
+  int blanked = 0;
+  std::string header;
+  switch (kind) {
+  case 1: first = i + 4, blanked = 15, header = head + " Net atom charges"; break;
+  case 2:
+    first = find_last(l, mopac_charges) + 3, blanked = 23, header = head + " Mopac atom charges";
+    break;
+  case 3:
+    first = find_last(l, mulliken) + 2, blanked = 28, header = head + " Mulliken atom charges";
+    break;
+  default: {
+    const size_t net = find_from(l, find_last(l, chelpg_radii), net_charges);
+    if (net == none) return r;
+    first = net + 4, blanked = 6, header = head + " Chelpg atom charges";
+  }
+  }
+  if (first + in.labels.size() > l.size()) return r;
+  r.charges_kind = kind;
+  r.charges = charge_table(l, first, blanked, in.labels, header);
+
+  // Second pass: the atom count of an empty model and the equilibrium line.
+  for (i = 0;; ++i) {
+    if (i >= l.size()) return r;
+    const std::string_view line = l[i];
+    if (!cards && begins(line, first_card)) {
+      cards = true;
+      r.run_pending = true;
+      for (size_t k = i; k < i + 3 && k < l.size(); ++k) r.log.push_back(free_text(l[k]));
+    }
+    if (r.natoms == 0 && begins(line, " TOTAL NUMBER OF ATOMS")) {
+      int n = 0;
+      textio::read_fmt(line, "(38X,I5)", {&n});
+      if (n > max_atoms) {
+        r.problem = "The listing holds " + std::to_string(n) + " atoms; at most " +
+                    std::to_string(max_atoms) + " can be read.";
+        return r;
+      }
+      if (n > 0) {
+        r.natoms = n;
+        r.labels.assign(static_cast<size_t>(n), make_label(""));
+      }
+    }
+    // The marker begins within the first 25 columns.
+    constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+    if (line.size() >= marker.size() &&
+        line.substr(0, 24 + marker.size()).find(marker) != std::string_view::npos) {
+      r.log.push_back(free_text(textio::field(line, 2, 40)));
+      break;
+    }
+  }
+  i = find_from(l, i, all_atoms);
+  if (i == none) return r;
+  i += 3;
+  std::string elf;
+  if (in.wfn) elf = textio::fmt("(I4)", {r.natoms}) + "\n";
+  //  C           6.0   0.2292900177   1.3927230046   0.0000000000
+  for (int a = 0; a < r.natoms; ++a, ++i) {
+    if (i >= l.size()) return r;
+    const std::string_view line = l[i];
+    float charge = 0, x = 0, y = 0, z = 0;
+    if (textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
+        textio::Rd::Ok)
+      break;
+    if (in.loaded_from_listing)
+      r.labels[static_cast<size_t>(a)] = make_label(std::string(textio::field(line, 2, 2)));
+    r.xyz.push_back({x, y, z});
+    if (in.wfn) elf += textio::list_write({x, y, z}) + "\n";
+  }
+  if (in.wfn) r.elf = elf;
+
+  std::vector<std::string> table;
+  if (!orbital_table(l, in.multiplicity, table)) return r;
+  r.log.insert(r.log.end(), table.begin(), table.end());
+
+  //           TOTAL ENERGY      =     -379.7779552139
+  i = find_from(l, 0, total_energy);
+  if (i == none || !read_energy(l[i], r.energy)) return r;
+  const double e = r.energy;
+  r.log.push_back(textio::fmt("(A16,3(F15.5,A9))", {std::string_view(" TOTAL ENERGY = "), e,
+                                                    std::string_view(" HARTREES"), e * 27.211395,
+                                                    std::string_view(" eV      "), e * 2625.4998,
+                                                    std::string_view(" kJ/mol")}));
+  r.complete = true;
+  return r;
+}
+
+std::string lst_summary(const Lines& l, std::string_view job) {
+  std::string out = free_text(job) + "\n";
+  auto put = [&](std::string_view text) { out += free_text(text) + "\n"; };
+  size_t i = find_from(l, 0, first_card);
+  if (i == none) return out;
+  std::vector<std::string> cards;
+  bool chelpg = false;
+  i = card_lines(l, i, cards, &chelpg);
+  for (const std::string& c : cards) put(c);
+  if (!chelpg) {
+    for (;; ++i) {
+      if (i >= l.size()) return out;
+      if (begins(l[i], net_charges)) {
+        i += 3;
+        break;
+      }
+      if (begins(l[i], mopac_charges)) {
+        i += 2;
+        break;
+      }
+      if (begins(l[i], mulliken)) {
+        i += 1;
+        break;
+      }
+    }
+  }
+  // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
+  for (; i < l.size(); ++i) {
+    const std::string_view line = l[i];
+    if ((begins(line, "1") || begins(line, " ")) &&
+        line.substr(1, 39) == "     ***** EQUILIBRIUM GEOMETRY LOCATED") {
+      put(line.substr(1));
+      break;
+    }
+  }
+  i = find_from(l, 0, total_energy);
+  double e = 0;
+  if (i == none || !read_energy(l[i], e)) return out;
+  out += textio::fmt("(A16,F20.10,A9)",
+                     {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}) +
+         "\n";
+  out += textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}) + "\n";
+  return out;
+}
+
+namespace {
+
+//  C           6.0  -0.2292900177  -1.3927230046   0.0000000000
+// Reads the block of 61-character records from `i`; false when a coordinate cannot be read.
+bool punch_block(const Lines& l, size_t i, PunchLoad& p) {
+  p.labels.clear();
+  p.xyz.clear();
+  for (; i < l.size() && trimmed(l[i]).size() == 61; ++i) {
+    if (p.labels.size() == static_cast<size_t>(max_atoms)) {
+      p.problem = "The punch file's geometry has more than " + std::to_string(max_atoms) +
+                  " atoms; at most " + std::to_string(max_atoms) + " can be read.";
+      return false;
+    }
+    float x = 0, y = 0, z = 0;
+    if (textio::read_fmt(l[i], "(16X,3F15.10)", {&x, &y, &z}) != textio::Rd::Ok) return false;
+    p.labels.push_back(make_label(std::string(textio::field(l[i], 2, 4))));
+    p.xyz.push_back({x, y, z});
+  }
+  return !p.labels.empty();
+}
+
+}  // namespace
+
+PunchLoad punch_load(const Lines& l) {
+  PunchLoad p;
+  int count = 0;
+  size_t last = none, marker = none;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (begins(l[i], "----- RESULTS FROM SUCCESSFUL")) {
+      marker = i;
+      break;
+    }
+    if (begins(l[i], " COORDINATES OF")) ++count, last = i;
+  }
+  if (marker != none && punch_block(l, marker + 5, p)) {
+    p.kind = PunchLoad::Kind::Final;
+    return p;
+  }
+  if (!p.problem.empty()) {
+    p.kind = PunchLoad::Kind::Unreadable;
+    return p;
+  }
+  if (last == none) {
+    p.kind = PunchLoad::Kind::None;
+    p.labels.clear();
+    p.xyz.clear();
+    return p;
+  }
+  p.cycles = count;
+  p.kind = punch_block(l, last + 3, p) ? PunchLoad::Kind::Cycles : PunchLoad::Kind::Unreadable;
+  if (p.kind == PunchLoad::Kind::Unreadable) p.labels.clear(), p.xyz.clear();
+  return p;
+}
+
+std::string punch_message(const PunchLoad& p) {
+  switch (p.kind) {
+  case PunchLoad::Kind::Final: return "Equilibrium Geometry Loaded from PUNCH";
+  case PunchLoad::Kind::Cycles:
+    return "Geometry Loaded from PUNCH after " + std::to_string(p.cycles) + " cycles";
+  case PunchLoad::Kind::None: return "No geometry found in the PUNCH file";
+  case PunchLoad::Kind::Unreadable: return p.problem;
+  }
+  return {};
+}
+
+}  // namespace firefly

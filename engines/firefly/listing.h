@@ -1,0 +1,65 @@
+#pragma once
+// The Firefly listing reader: the run's input cards for the job log, one table of atomic charges
+// for the charges log, the optimised geometry, the table of orbital energies, the total energy,
+// the listing summary <job>.TXT and the ELF coordinate file; and the geometry of a punch file.
+// Every routine works on a text read once into memory.
+#include "engines/firefly/charges_log.h"
+#include "engines/firefly/text_lines.h"
+#include "model/model.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace firefly {
+
+struct ListingInput {
+  std::string job;
+  std::vector<Label> labels;  // the model's atoms; none for an empty model
+  bool chelpg = false;        // take only the CHELPG charges
+  bool wfn = false;           // write the ELF coordinate file
+  int multiplicity = 1;
+  bool loaded_from_listing = false;  // an empty model takes atoms and labels from the listing
+  bool run_pending = false;
+};
+
+using Xyz = std::array<float, 3>;
+
+struct ListingRead {
+  bool complete = false;         // the read reached the total energy
+  bool run_pending = false;      // the flag after the read met the run's input cards
+  std::vector<std::string> log;  // job-log records in order
+  std::string summary;           // <job>.TXT
+  int charges_kind = 0;          // 1 NET CHARGES, 2 MOPAC, 3 Mulliken, 4 CHELPG; 0 none taken
+  std::optional<ChargeTable> charges;
+  int natoms = 0;                  // the model's atom count after the read
+  std::vector<Label> labels;       // the labels after the read (natoms of them)
+  std::vector<Xyz> xyz;            // coordinates of atoms 1.. as far as they were read
+  std::optional<std::string> elf;  // the ELF coordinate file, when asked for and reached
+  double energy = 0;               // hartree
+  std::string problem;             // a capacity the listing exceeds
+};
+
+// " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... "          TOTAL ENERGY"
+ListingRead read_listing(const Lines& listing, const ListingInput& in);
+
+// <job>.TXT: the job name, the input cards, the equilibrium line and the total energy.
+std::string lst_summary(const Lines& listing, std::string_view job);
+
+// The geometry of a punch file: the block after "----- RESULTS FROM SUCCESSFUL", else the last
+// block after " COORDINATES OF", each record of exactly 61 characters. Only a whole block counts.
+struct PunchLoad {
+  enum class Kind { Final, Cycles, None, Unreadable };
+  Kind kind = Kind::None;
+  int cycles = 0;  // coordinate blocks counted (Cycles)
+  std::vector<Label> labels;
+  std::vector<Xyz> xyz;
+  std::string problem;  // a capacity the file exceeds
+};
+PunchLoad punch_load(const Lines& punch);
+// The message a punch load ends with; empty for an unreadable last block.
+std::string punch_message(const PunchLoad& p);
+
+}  // namespace firefly

@@ -1,0 +1,63 @@
+#include "engines/firefly/run.h"
+
+#include "platform/textio/textio.h"
+
+namespace firefly {
+
+std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
+                                  int cores) {
+  std::vector<std::string> argv = command;
+  argv.insert(argv.end(), {"-i", std::string(job) + ".inp", "-o", std::string(job) + ".LST"});
+  if (cores > 1) argv.insert(argv.end(), {"-np", std::to_string(cores)});
+  return argv;
+}
+
+std::string kew_record(bool plot) {
+  return (plot ? textio::list_write({1, 750, 0}) : textio::list_write({1})) + "\n";
+}
+
+std::optional<std::string> wfn_from_punch(std::string_view punch) {
+  const Lines lines = split_lines(punch);
+  size_t i = 0;
+  while (i < lines.size() && !begins(lines[i], "----- TOP OF INPUT FILE FOR BADER")) ++i;
+  if (i == lines.size()) return std::nullopt;
+  std::string wfn;
+  for (++i; i < lines.size(); ++i) {
+    wfn.append(trimmed(lines[i]));
+    wfn.push_back('\n');
+  }
+  return wfn;
+}
+
+// FINAL ENERGY IS     -379.7779550077 AFTER   9 ITERATIONS
+std::optional<EnergyReport> energy_report(const Lines& listing) {
+  for (std::string_view line : listing) {
+    if (!begins(line, " FINAL ENERGY IS")) continue;
+    EnergyReport r;
+    if (textio::list_read(line.substr(16), {&r.hartree}) != textio::Rd::Ok) return std::nullopt;
+    const double e = r.hartree;
+    r.log.push_back(textio::list_write({std::string_view("Firefly Energy calculation")}));
+    r.log.push_back(textio::fmt("(A15,3(F15.5,A9))", {std::string_view(" Final Energy ="), e,
+                                                      std::string_view(" Hartrees"), e * 27.2116,
+                                                      std::string_view(" eV "), e * 2625.4998,
+                                                      std::string_view(" kJ/mol")}));
+    r.status = textio::fmt("(F22.5,A3)", {e * 27.2116, std::string_view(" eV")});
+    return r;
+  }
+  return std::nullopt;
+}
+
+ChargeTable charges_pass1(const Lines& listing, std::span<const Label> labels) {
+  size_t i = 0;
+  while (i < listing.size() && !begins(listing[i], " NET CHARGES:")) ++i;
+  return charge_table(listing, i + 4, 15, labels, "#Firefly chelpg atom charges");
+}
+
+std::optional<ChargeTable> charges_pass2(const Lines& listing, std::span<const Label> labels) {
+  size_t i = 0;
+  while (i < listing.size() && !begins(listing[i], "              NET ATOMIC CH")) ++i;
+  if (i == listing.size()) return std::nullopt;
+  return charge_table(listing, i + 3, 23, labels, "#MOP atom charges");
+}
+
+}  // namespace firefly

@@ -1,0 +1,44 @@
+#pragma once
+// A Firefly run's own files: its argument vector, the grid request <job>.KEW, the wavefunction
+// taken from the punch file, the energy report of a single point and the two charges passes
+// over the listing.
+#include "engines/firefly/charges_log.h"
+#include "engines/firefly/text_lines.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace firefly {
+
+// `command` (the program as the engine lookup found it) + "-i <job>.inp -o <job>.LST", and
+// "-np <cores>" for more than one core.
+std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
+                                  int cores);
+
+// <job>.KEW: one list-directed record of 1, 750 and 0 after a deck that asked for a plot, else 1.
+std::string kew_record(bool plot);
+
+// <job>.WFN: every punch record after "----- TOP OF INPUT FILE FOR BADER", trimmed; nothing
+// when the punch file has no such record.
+std::optional<std::string> wfn_from_punch(std::string_view punch);
+
+// The single point's energy from the first " FINAL ENERGY IS" record, with its job-log records
+// and the status text; nothing when the listing has no such record.
+struct EnergyReport {
+  double hartree = 0;
+  std::vector<std::string> log;
+  std::string status;
+};
+std::optional<EnergyReport> energy_report(const Lines& listing);
+
+// First pass, after every run: "#Firefly chelpg atom charges" and the " NET CHARGES:" table
+// (header only when the listing has none).
+ChargeTable charges_pass1(const Lines& listing, std::span<const Label> labels);
+// Second pass, after a single run: "#MOP atom charges" and the "NET ATOMIC CH" table; nothing
+// when the listing has no such table, so the first pass's log stands.
+std::optional<ChargeTable> charges_pass2(const Lines& listing, std::span<const Label> labels);
+
+}  // namespace firefly

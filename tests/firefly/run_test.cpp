@@ -1,0 +1,100 @@
+// The run's own files: the argument vector, the grid request, the wavefunction taken from a real
+// GAMESS-US punch file, the energy report of a real Firefly single point and the two charges
+// passes.
+#include "engines/firefly/run.h"
+#include "platform/textio/textio.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test_support::read_file;
+using test_support::split_lines;
+
+std::vector<Label> water_labels() { return {make_label("O1"), make_label("H1"), make_label("H2")}; }
+
+TEST(FireflyRun, ArgumentVector) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(firefly::run_argv({"/s/vurnel/bin/firefly"}, "dvb", 1),
+            (V{"/s/vurnel/bin/firefly", "-i", "dvb.inp", "-o", "dvb.LST"}));
+  EXPECT_EQ(firefly::run_argv({"/usr/bin/ff", "--x"}, "my job", 12),
+            (V{"/usr/bin/ff", "--x", "-i", "my job.inp", "-o", "my job.LST", "-np", "12"}));
+}
+
+TEST(FireflyRun, GridRequest) {
+  int a = 0, b = 0, c = 9;
+  const std::string kew = firefly::kew_record(true);
+  ASSERT_EQ(kew.back(), '\n');
+  ASSERT_EQ(textio::list_read(kew.substr(0, kew.size() - 1), {&a, &b, &c}), textio::Rd::Ok);
+  EXPECT_EQ(a * 10000 + b * 10 + c, 17500);
+  EXPECT_EQ(firefly::kew_record(false), textio::list_write({1}) + "\n");
+}
+
+TEST(FireflyRun, WavefunctionFromARealPunchFile) {
+  const std::string punch = read_file(SAMPLES "/gamess-us-2018/dvb_sp.dat");
+  const auto wfn = firefly::wfn_from_punch(punch);
+  ASSERT_TRUE(wfn);
+  const auto lines = split_lines(*wfn);
+  EXPECT_EQ(lines.front(), "divinylbenzene");  // trimmed
+  EXPECT_EQ(lines[1], "GAUSSIAN             35 MOL ORBITALS    180 PRIMITIVES       20 NUCLEI");
+  EXPECT_EQ(lines.back(), "----- END OF INPUT FILE FOR BADER'S AIMPAC PROGRAM -----");
+  EXPECT_FALSE(firefly::wfn_from_punch(punch.substr(0, punch.find("----- TOP OF INPUT"))));
+}
+
+TEST(FireflyRun, EnergyReportOfARealSinglePoint) {
+  const std::string text = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
+  const auto r = firefly::energy_report(firefly::split_lines(text));
+  ASSERT_TRUE(r);
+  EXPECT_DOUBLE_EQ(r->hartree, -379.7779550077);
+  ASSERT_EQ(r->log.size(), 2u);
+  EXPECT_EQ(r->log[0], " Firefly Energy calculation");
+  EXPECT_EQ(
+      r->log[1],
+      " Final Energy =     -379.77796 Hartrees   -10334.36580      eV   -997106.94492   kJ/mol");
+  EXPECT_EQ(r->status, "          -10334.36580 eV");
+  EXPECT_FALSE(firefly::energy_report(firefly::split_lines(" TOTAL ENERGY = 1\n")));
+}
+
+const char* const net_charges = " NET CHARGES:\n"
+                                " ---------------------------------------\n"
+                                " ATOM                CHARGE    E.S.D.\n"
+                                " ---------------------------------------\n"
+                                " O               -0.772311   0.012211\n"
+                                " H                0.386156   0.006105\n"
+                                " H                0.386155   0.006105\n";
+const char* const net_atomic = "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
+                               "\n"
+                               "          ATOM NO.   TYPE          CHARGE        ATOM  ELECTRON\n"
+                               "           1          O          -0.3834          6.3834\n"
+                               "           2          H           0.1917          0.8083\n"
+                               "           3          H           0.1917          0.8083\n";
+
+TEST(FireflyRun, ChargesPasses) {
+  const std::string a = std::string(" INPUT CARD> $CONTRL\n") + net_charges;
+  const firefly::ChargeTable one = firefly::charges_pass1(firefly::split_lines(a), water_labels());
+  EXPECT_EQ(one.log, "#Firefly chelpg atom charges\n"
+                     "O1           -0.7723\n"
+                     "H1            0.3862\n"
+                     "H2            0.3862\n");
+  // The second pass replaces the log only when the listing has its table.
+  EXPECT_FALSE(firefly::charges_pass2(firefly::split_lines(a), water_labels()));
+  const auto two = firefly::charges_pass2(firefly::split_lines(net_atomic), water_labels());
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->log, "#MOP atom charges\n"
+                      "O1           -0.3834\n"
+                      "H1            0.1917\n"
+                      "H2            0.1917\n");
+  EXPECT_FLOAT_EQ(two->charges.at(2), 0.1917f);
+
+  // A real B3LYP listing has no NET CHARGES: the first pass leaves the header alone.
+  const std::string sp = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
+  std::vector<Label> dvb(20, make_label("C"));
+  EXPECT_EQ(firefly::charges_pass1(firefly::split_lines(sp), dvb).log,
+            "#Firefly chelpg atom charges\n");
+  // Above 250 atoms the log is empty.
+  std::vector<Label> many(251, make_label("H"));
+  EXPECT_EQ(firefly::charges_pass1(firefly::split_lines(a), many).log, "");
+}
+
+}  // namespace
