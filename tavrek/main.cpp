@@ -2,10 +2,13 @@
 #include "tavrek/build/build_mode.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
+#include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
   register_resources();
   mode_entries.build = build_mode;
+  register_mopac_resources();
+  mode_entries.mopac = mopac_mode;
   return main_program(argc, argv);
 }

@@ -92,6 +92,8 @@ struct RunOptions {
   std::string stdout_file;  // receives its standard output ("> file"), replaced
   bool append_stdout = false;
   bool stderr_to_stdout = false;
+  // Entries "NAME=value" of the child's environment, in place of ours of the same name.
+  std::vector<std::string> environment;
   // Called about every 100 ms while waiting, so a window can keep painting.
   std::function<void()> poll;
 };
