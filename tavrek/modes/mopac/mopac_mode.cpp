@@ -236,11 +236,12 @@ void mopac_new_input(int command) {
     } else {
       V().version = mopac::mopac6;
     }
-    if (why.empty() && V().version == mopac::mopac6 && V().method >= mopac::first_mopac2016_method)
-      why = std::string(mopac::method_table[static_cast<size_t>(V().method - 1)].substr(0, 8)) +
-            " needs MOPAC 2016: tick Mopac2016.";
+    if (why.empty() && V().version == mopac::mopac6 &&
+        V().method >= mopac::first_mopac2016_method) {
+      const std::string_view word = mopac::method_table[static_cast<size_t>(V().method - 1)];
+      why = std::string(word.substr(0, word.find(' '))) + " needs MOPAC 2016: tick Mopac2016.";
+    }
     if (!why.empty()) {
-      while (!why.empty() && why.back() == ' ') why.pop_back();
       message(why);
       if (command == 23) continue;
       return mopac_run();
