@@ -245,15 +245,38 @@ TEST(MopacFake6, MissingEngineSaysWhereItLookedAndChangesNoFile) {
   EXPECT_EQ(files(a), files(b));
 }
 
+// An engine that writes nothing: the results of an earlier run are neither copied nor parsed.
+TEST(MopacFake6, ARunThatLeavesNoListingSaysSo) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  t.go(new_input_run("set 1055 1\n") + "menu 40001\nmenu 40020\n");
+  ASSERT_TRUE(fs::exists(t.work / "CH3.LST"));
+  t.go("key M\nmenu 40001\nmenu 40020\n");  // the model as a start leaves it
+  const std::string xyz = read_file(t.work / "CH3.XYZ");
+  write_file(t.work / "output", read_file(t.work / "CH3.LST"));  // a stale MOPAC 6 listing
+  write_file(t.paldir / "hostprogs.def", "mopac6 /bin/true\n");
+  fs::remove(t.root / "vurnel/bin/mopac6");
+  t.go(new_input_run("set 1055 1\n") + "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_SHOWN(t, "run wait \"/bin/true\"");
+  EXPECT_SHOWN(t, "\"MOPAC 6 left no listing (output): the run failed.\"");
+  EXPECT_NOT_SHOWN(t, "structure updated");
+  EXPECT_EQ(read_file(t.work / "CH3.XYZ"), xyz);
+  EXPECT_FALSE(fs::exists(t.work / "CH3_chg.log"));
+}
+
 TEST(MopacMode, LoopKeysCloseBoxAndEmptyModel) {
   Tree t;
   t.job("WATER", test_support::water_xyz);
   // B enters the build mode; its End returns to the MOPAC mode, whose close box ends the
   // program through the display mode's exit path (bond list written, no Exit).
-  t.go("key M\nkey B\nmenu 40056\nmenu 40002\ndialog 122\nset 1021 \"a comment\"\nok\nclose\n");
+  t.go("key M\nkey B\nmenu 40056\nmenu 40008\nmenu 40005\nmenu 40014\nmenu 40002\ndialog 122\nset 1021 \"a comment\"\nok\nclose\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "menu 30003");
   EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
+  // The editor on the listing, the keyword part and the job log, which goes on afterwards.
+  for (const char* f : {"WATER.LST", "mopac.inp", "WATER.GEO"})
+    EXPECT_SHOWN(t, "run wait \"/bin/true\" \"" + (t.work / f).string() + "\"");
   EXPECT_TRUE(fs::exists(t.work / "WATER.BGL"));
   EXPECT_NE(read_file(t.work / "WATER.GEO").find("\n \n a comment\n"), std::string::npos)
       << read_file(t.work / "WATER.GEO");
