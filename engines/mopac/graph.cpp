@@ -1,14 +1,16 @@
 #include "engines/mopac/graph.h"
 
 #include "engines/mopac/deck.h"
+#include "model/linefile.h"
 #include "model/lines.h"
+#include "model/model.h"
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
-#include <charconv>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -61,135 +63,207 @@ bool starts(std::string_view line, std::string_view word) {
   return line.substr(0, word.size()) == word;
 }
 
-// One D15.8 field: blanks read as zero, "D" exponents as "E".
-double d_field(std::string_view f) {
-  char buf[32];
-  size_t n = 0;
-  for (char c : f) {
-    if (c == ' ') continue;
-    if (n + 1 >= sizeof buf) break;
-    buf[n++] = (c == 'D' || c == 'd') ? 'E' : c;
-  }
-  if (n == 0) return 0.0;
-  double v = 0.0;
-  const char* b = buf;
-  if (*b == '+') ++b;
-  std::from_chars(b, buf + n, v);
-  return v;
-}
-
-// One list-directed record holding a real, and the text that may follow it.
-void put_value(std::string& out, double v, std::string_view after = {}) {
-  char buf[40];
-  buf[0] = ' ';
-  const auto r = std::to_chars(buf + 1, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+// One list-directed record holding a value, and the text that may follow it.
+void put_value(std::string& out, std::string_view v, std::string_view after = {}) {
+  out += ' ';
+  out += v;
   out += after;
   out += '\n';
 }
 
-// Reads the values of the 15-character fields of a line: trimmed length / 15 of them.
-template <class Put>
-void fields(std::string_view line, Put put) {
+// Appends the values of a coefficient line, at most `room` of them, one record each, and
+// returns their count. The line holds trimmed length / 15 fields of 15 characters ("D15.8");
+// each value is passed on as the text of its field, which a list-directed read takes as it
+// stands (a "D" exponent included); a blank field is a zero. `tag` follows the first value.
+long long put_fields(std::string& out, std::string_view line, long long room,
+                     std::string_view tag = {}) {
   line = line.substr(0, 160);
   const size_t n = rtrim(line).size() / 15;
-  for (size_t k = 0; k < n; ++k)
-    if (!put(d_field(line.substr(15 * k, 15)))) return;
+  long long put = 0;
+  for (size_t k = 0; k < n && put < room; ++k, ++put) {
+    const char* f = line.data() + 15 * k;
+    if (tag.empty() || put > 0) {
+      // The usual fields: " 0.12345678D+00" and "-0.12345678D+00".
+      if (f[0] == ' ' && f[1] != ' ' && f[14] != ' ') {
+        char record[16];
+        std::memcpy(record, f, 15);
+        record[15] = '\n';
+        out.append(record, 16);
+        continue;
+      }
+      if (f[0] != ' ' && f[14] != ' ') {
+        char record[17];
+        record[0] = ' ';
+        std::memcpy(record + 1, f, 15);
+        record[16] = '\n';
+        out.append(record, 17);
+        continue;
+      }
+    }
+    std::string_view v = rtrim(std::string_view(f, 15));
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    put_value(out, v.empty() ? std::string_view("0.0") : v, put == 0 ? tag : std::string_view());
+  }
+  return put;
 }
 
 }  // namespace
 
-MgfResult mgf_to_graph_dat(std::string_view mgf) {
-  MgfResult r;
-  const std::vector<std::string_view> lines = split(mgf);
-  r.log.push_back(textio::fmt("(A11)", {" Mopac 2016"}));
-  int K = 0;
-  for (auto l : lines)
-    if (starts(l, " ORB")) ++K;
-  r.orbitals = K;
+namespace {
 
-  // The orbital list, walking up from the last line to the header.
-  bool header = false, marked = false;
-  int p = 0, last_empty = 0;
-  for (size_t i = lines.size(); i-- > 0;) {
-    const std::string_view l = lines[i].substr(0, 160);
-    if (starts(l, " ORB")) {
-      ++p;
-      const bool empty = l.size() >= 10 && l[9] == '0';
-      if (empty) last_empty = p;
-      std::string entry = textio::fmt("(I4)", {K + 1 - p}) + std::string(l.substr(0, 156));
-      entry.resize(rtrim(entry).size());
-      if (!empty && !marked) {
-        entry += " H.O.M.O.";
-        marked = true;
+// Lines of a text in memory.
+class MemoryLines {
+public:
+  explicit MemoryLines(std::string_view text) : text_(text) {}
+  bool next(std::string_view& line) {
+    if (p_ >= text_.size()) return false;
+    size_t e = text_.find('\n', p_);
+    if (e == std::string_view::npos) e = text_.size();
+    line = text_.substr(p_, e - p_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    p_ = e + 1;
+    return true;
+  }
+
+private:
+  std::string_view text_;
+  size_t p_ = 0;
+};
+
+// Lines of a file, through a reading buffer kept from conversion to conversion.
+class FileLines {
+public:
+  explicit FileLines(const std::string& path) : file_(path, buffer()) {}
+  bool next(std::string_view& line) { return file_.next(line) == textio::Rd::Ok; }
+
+private:
+  static std::string& buffer() {
+    static std::string b;
+    return b;
+  }
+  LineFile file_;
+};
+
+// The conversion over two readings of the file that `open` starts.
+template <class Open>
+MgfResult convert(Open open, std::ostream& graph) {
+  MgfResult r;
+  r.log.push_back(textio::fmt("(A11)", {" Mopac 2016"}));
+  std::string_view line;
+  // One reading for the orbital lines: the walk up from the last line meets those after the
+  // last header line, the highest first.
+  std::vector<std::string> walk;
+  bool header = false;
+  int K = 0;
+  {
+    auto in = open();
+    while (in.next(line)) {
+      line = line.substr(0, 160);
+      if (starts(line, " ORB")) {
+        ++K;
+        walk.emplace_back(line);
       }
-      r.log.push_back(entry);
-    }
-    if (textio::field(l, 7, 5) == "MOPAC") {
-      header = true;
-      break;
+      if (textio::field(line, 7, 5) == "MOPAC") {
+        header = true;
+        walk.clear();
+      }
     }
   }
+  r.orbitals = K;
+  bool marked = false;
+  int p = 0, last_empty = 0;
+  for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+    const std::string_view l = *it;
+    ++p;
+    const bool empty = l.size() >= 10 && l[9] == '0';
+    if (empty) last_empty = p;
+    std::string entry = textio::fmt("(I4)", {K + 1 - p}) + std::string(l.substr(0, 156));
+    entry.resize(rtrim(entry).size());
+    if (!empty && !marked) {
+      entry += " H.O.M.O.";
+      marked = true;
+    }
+    r.log.push_back(entry);
+  }
   r.homo = K - last_empty;
-  if (!header || lines.empty()) return r;
+  if (!header) return r;
 
-  // The atoms.
-  size_t at = 0;
+  // The second reading: the atoms, their exponents, the coefficients and the inverse block.
+  auto in = open();
+  const auto next = [&in, &line]() {
+    if (!in.next(line)) return false;
+    line = line.substr(0, 160);
+    return true;
+  };
   int atoms = 0;
-  if (textio::list_read(lines[at++], {&atoms}) != textio::Rd::Ok || atoms < 1 ||
-      lines.size() < 1 + 2 * static_cast<size_t>(atoms))
+  if (!next() || textio::list_read(line, {&atoms}) != textio::Rd::Ok || atoms < 1 ||
+      atoms > max_atoms)
     return r;
   std::vector<int> z(static_cast<size_t>(atoms));
   std::vector<std::array<float, 3>> xyz(static_cast<size_t>(atoms));
   int basis = 0, electrons = 0;
-  for (int a = 0; a < atoms; ++a) {
-    auto& p3 = xyz[static_cast<size_t>(a)];
-    if (textio::list_read(lines[at++], {&z[static_cast<size_t>(a)], &p3[0], &p3[1], &p3[2]}) !=
-        textio::Rd::Ok)
+  for (size_t a = 0; a < z.size(); ++a) {
+    auto& p3 = xyz[a];
+    if (!next() || textio::list_read(line, {&z[a], &p3[0], &p3[1], &p3[2]}) != textio::Rd::Ok)
       return r;
-    basis += orbital_count(z[static_cast<size_t>(a)]);
-    electrons += valence_electrons(z[static_cast<size_t>(a)]);
+    basis += orbital_count(z[a]);
+    electrons += valence_electrons(z[a]);
   }
-  std::string& g = r.graph;
-  g.reserve(mgf.size());
+  static std::string g;  // written out in blocks
+  g.clear();
+  const auto flush = [&graph](size_t above) {
+    if (g.size() > above) {
+      graph.write(g.data(), static_cast<std::streamsize>(g.size()));
+      g.clear();
+    }
+  };
   g += textio::list_write({atoms, basis, electrons, -K, 0}) + "\n";
   for (const auto& p3 : xyz) g += textio::list_write({p3[0], p3[1], p3[2]}) + "\n";
-  for (int a = 0, first = 1; a < atoms; ++a) {
-    const int last = first + orbital_count(z[static_cast<size_t>(a)]) - 1;
-    g += textio::list_write({last, first}) + "\n";
+  for (size_t a = 0, first = 1; a < z.size(); ++a) {
+    const size_t last = first + static_cast<size_t>(orbital_count(z[a])) - 1;
+    g += textio::list_write({static_cast<int>(last), static_cast<int>(first)}) + "\n";
     first = last + 1;
   }
-  for (int a = 0; a < atoms; ++a) {
+  for (size_t a = 0; a < z.size(); ++a) {
     float e[3] = {};
-    if (textio::list_read(lines[at++], {&e[0], &e[1], &e[2]}) != textio::Rd::Ok) return r;
-    g += textio::list_write({e[0], e[1], e[2], z[static_cast<size_t>(a)]}) + "\n";
+    if (!next() || textio::list_read(line, {&e[0], &e[1], &e[2]}) != textio::Rd::Ok) return r;
+    g += textio::list_write({e[0], e[1], e[2], z[a]}) + "\n";
   }
 
   // The coefficients, up to the inverse block.
   const long long kk = static_cast<long long>(K) * K;
   long long written = 0;
-  for (; at < lines.size() && written < kk; ++at) {
-    const std::string_view l = lines[at];
-    if (starts(l, " INV")) break;
-    if (starts(l, " ORB")) continue;
-    fields(l, [&](double v) {
-      put_value(g, v);
-      return ++written < kk;
-    });
+  bool more = next();
+  for (; more && written < kk; more = next()) {
+    if (starts(line, " INV")) break;
+    if (starts(line, " ORB")) continue;
+    written += put_fields(g, line, kk - written);
+    flush(1 << 16);
   }
   // The inverse block: K (K + 1) / 2 values after the " INV" line.
-  while (at < lines.size() && !starts(lines[at], " INV")) ++at;
-  if (at == lines.size()) return r;
-  while (at < lines.size() && starts(lines[at], " INV")) ++at;
+  while (more && !starts(line, " INV")) more = next();
+  while (more && starts(line, " INV")) more = next();
   const long long wanted = static_cast<long long>(K) * (K + 1) / 2;
   long long read = 0;
-  for (; at < lines.size() && read < wanted; ++at)
-    fields(lines[at], [&](double v) {
-      put_value(g, v, read == 0 ? " INV" : "");
-      return ++read < wanted;
-    });
-  if (read < wanted) return r;
-  r.ok = true;
+  for (; more && read < wanted; more = read < wanted && next()) {
+    read += put_fields(g, line, wanted - read, read == 0 ? " INV" : "");
+    flush(1 << 16);
+  }
+  flush(0);
+  r.ok = read == wanted && static_cast<bool>(graph);
+  return r;
+}
+
+}  // namespace
+
+MgfResult mgf_to_graph_dat(const std::string& mgf_path, std::ostream& graph) {
+  return convert([&mgf_path] { return FileLines(host::resolve(mgf_path)); }, graph);
+}
+
+MgfResult mgf_to_graph_dat(std::string_view mgf) {
+  std::ostringstream out;
+  MgfResult r = convert([mgf] { return MemoryLines(mgf); }, out);
+  if (r.ok) r.graph = out.str();
   return r;
 }
 
@@ -272,13 +346,17 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
     host::remove("mgf.tmp");
     host::replace_file(mgf, cut);
   }
-  MgfResult r = mgf_to_graph_dat(read_all(mgf));
+  MgfResult r;
+  {
+    std::ofstream out(host::target("graph.dat"), std::ios::binary | std::ios::trunc);
+    r = mgf_to_graph_dat(mgf, out);
+  }
   for (const auto& l : r.log) job_log().write(l);
   if (!r.ok) {
+    host::remove("graph.dat");
     c.damaged = true;
     return c;
   }
-  host::replace_file("graph.dat", r.graph);
   c.orbitals = r.orbitals;
   c.homo = r.homo;
   if (host::exists("mop2016.txt"))

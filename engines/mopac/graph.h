@@ -2,6 +2,7 @@
 // The MOPAC graphics file "graph.dat" that Korvu and korvup read: made after every run from
 // MOPAC 6's "for013" (with the spin or density vector in place of the orbitals for those plots)
 // or from MOPAC 2016's <job>.mgf, and the tables of basis functions and valence electrons.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,11 @@ struct MgfResult {
   bool ok = false;
   int orbitals = 0;  // K
   int homo = 0;
-  std::string graph;  // graph.dat
+  std::string graph;  // graph.dat (the conversion in memory only)
   std::vector<std::string> log;
 };
+MgfResult mgf_to_graph_dat(const std::string& mgf_path, std::ostream& graph);
+// The same on a text in memory: `graph` of the result holds the file.
 MgfResult mgf_to_graph_dat(std::string_view mgf);
 
 // The open-shell cut: the file up to and including its first " Keywords" line.

@@ -102,6 +102,15 @@ TEST(MopacRun, WaterOptimisedByMopac2016) {
   EXPECT_EQ(read_lines(t.work / "graph.dat")[0],
             "           3           6           8          -6           0");
   EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           6           4\n");
+  // korvup reads it: the cube of the highest occupied orbital.
+  write_file(t.work / "pppdens.KEW", " 10004 750 1 8 -6 0 3\n");
+  write_file(t.work / "pppdens.atl", "    8    8.000000    0.000000    0.000000    0.000000\n"
+                                     "    1    1.000000    0.000000    1.400000   -1.000000\n"
+                                     "    1    1.000000    0.000000   -1.400000   -1.000000\n");
+  host::RunOptions in_work;
+  in_work.folder = t.work.string();
+  EXPECT_EQ(host::run({KORVUP_BIN}, in_work).exit_code, 0);
+  EXPECT_GT(fs::file_size(t.work / "mo_004.cub"), 1000u);
   const std::string geo = read_file(t.work / "WATER.GEO");
   EXPECT_NE(geo.find("   4 ORBITAL 2"), std::string::npos) << geo;
   EXPECT_NE(geo.find("H.O.M.O."), std::string::npos) << geo;

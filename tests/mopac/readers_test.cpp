@@ -155,10 +155,11 @@ TEST(MopacGraph, WaterFromMopac22) {
   EXPECT_EQ(g[5], "           5           5");
   EXPECT_EQ(g[6], "           6           6");
   EXPECT_EQ(g[7].substr(g[7].size() - 11), "          8");  // exponents, then Z
-  EXPECT_EQ(g[10], " 0.85185157");
-  EXPECT_EQ(g[11], " -7.2015573e-17");  // a negative field touching the one before
-  EXPECT_EQ(g[46], " 1.0131809 INV");
-  EXPECT_EQ(g[66], " 1.1069434");
+  // Each value as its field holds it, which a list-directed read takes.
+  EXPECT_EQ(g[10], " 0.85185157D+00");
+  EXPECT_EQ(g[11], " -0.72015573D-16");  // a negative field touching the one before
+  EXPECT_EQ(g[46], " 0.10131809D+01 INV");
+  EXPECT_EQ(g[66], " 0.11069434D+01");
   EXPECT_EQ(r.log.front(), " Mopac 2016");
   EXPECT_EQ(r.log[1], "   6 ORBITAL 0 2b2      6.3557");
   EXPECT_EQ(r.log[3], "   4 ORBITAL 2 1b1    -12.1164 H.O.M.O.");
