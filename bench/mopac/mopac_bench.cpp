@@ -55,7 +55,8 @@ std::string generated_mgf(std::mt19937& rng) {
     s += fmt::format("{:4d} {:12.7f}{:12.7f}{:12.7f}{:8.4f}\n", z_of(a), 1.5 * (a % 10),
                      1.5 * (a / 10 % 10), 1.5 * (a / 100), u(rng) / 2);
   for (int a = 0; a < atoms; ++a)
-    s += z_of(a) == 6 ? "  1.5650000  1.8420000  0.0000000\n" : "  0.9670000  0.0000000  0.0000000\n";
+    s += z_of(a) == 6 ? "  1.5650000  1.8420000  0.0000000\n"
+                      : "  0.9670000  0.0000000  0.0000000\n";
   const auto values = [&](long long count) {
     std::string block;
     for (long long k = 0; k < count; ++k) {
@@ -78,12 +79,12 @@ std::string generated_listing(std::mt19937& rng) {
   std::string s;
   // The body of a listing: the run's progress lines before the results.
   for (int k = 0; k < 4000; ++k)
-    s += fmt::format(" CYCLE:{:6d} TIME:  0.010 TIME LEFT:  2.00D  GRAD.:{:10.3f} HEAT:{:12.6f}\n", k,
-                     u(rng), -100.0 + u(rng));
+    s += fmt::format(" CYCLE:{:6d} TIME:  0.010 TIME LEFT:  2.00D  GRAD.:{:10.3f} HEAT:{:12.6f}\n",
+                     k, u(rng), -100.0 + u(rng));
   s += "\n                             CARTESIAN COORDINATES\n\n";
   for (int a = 1; a <= atoms; ++a)
-    s += fmt::format("{:4d}    {:<2s}  {:15.9f} {:15.9f} {:15.9f}\n", a, z_of(a - 1) == 6 ? "C" : "H",
-                     u(rng) * 10, u(rng) * 10, u(rng) * 10);
+    s += fmt::format("{:4d}    {:<2s}  {:15.9f} {:15.9f} {:15.9f}\n", a,
+                     z_of(a - 1) == 6 ? "C" : "H", u(rng) * 10, u(rng) * 10, u(rng) * 10);
   s += "\n\n              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n\n"
        "  ATOM NO.   TYPE          CHARGE      No. of ELECS.   s-Pop       p-Pop\n";
   for (int a = 1; a <= atoms; ++a)
@@ -114,12 +115,14 @@ int main() {
   size_t sink = 0;
   int orbitals = 0;
   const double t_mgf_plain = seconds([&] { sink += line_read(mgf); });
-  const double t_mgf = seconds([&] {
-    std::ofstream out(graph, std::ios::binary | std::ios::trunc);
-    const mopac::MgfResult r = mopac::mgf_to_graph_dat(mgf.string(), out);
-    if (!r.ok) std::abort();
-    orbitals = r.orbitals;
-  }, 5, [&] { fs::remove(graph); });  // a run deletes graph.dat before it starts
+  const double t_mgf = seconds(
+      [&] {
+        std::ofstream out(graph, std::ios::binary | std::ios::trunc);
+        const mopac::MgfResult r = mopac::mgf_to_graph_dat(mgf.string(), out);
+        if (!r.ok) std::abort();
+        orbitals = r.orbitals;
+      },
+      5, [&] { fs::remove(graph); });  // a run deletes graph.dat before it starts
   const double t_lst_plain = seconds([&] { sink += line_read(lst); });
   const double t_lst = seconds([&] {
     std::ifstream in(lst, std::ios::binary);
@@ -131,12 +134,15 @@ int main() {
 
   fmt::print("graphics file: {} atoms, {} orbitals, {:.1f} MB; graph.dat {:.1f} MB\n", atoms,
              orbitals, fs::file_size(mgf) / 1e6, fs::file_size(graph) / 1e6);
-  fmt::print("  mgf_to_graph_dat  {:8.1f} ms   line read {:8.1f} ms   ratio {:5.2f}\n",
-             t_mgf * 1e3, t_mgf_plain * 1e3, t_mgf / t_mgf_plain);
+  fmt::print("  mgf_to_graph_dat  {:8.1f} ms   line read {:8.1f} ms   ratio {:5.2f}\n", t_mgf * 1e3,
+             t_mgf_plain * 1e3, t_mgf / t_mgf_plain);
   fmt::print("listing: {:.2f} MB\n", fs::file_size(lst) / 1e6);
-  fmt::print("  UpDate (coordinates and charges) {:8.2f} ms   line read {:8.2f} ms   ratio {:5.2f}\n",
-             t_lst * 1e3, t_lst_plain * 1e3, t_lst / t_lst_plain);
-  if (!std::getenv("MOPAC_BENCH_KEEP")) fs::remove_all(dir);
-  else fmt::print("kept {}\n", dir.string());
+  fmt::print(
+      "  UpDate (coordinates and charges) {:8.2f} ms   line read {:8.2f} ms   ratio {:5.2f}\n",
+      t_lst * 1e3, t_lst_plain * 1e3, t_lst / t_lst_plain);
+  if (!std::getenv("MOPAC_BENCH_KEEP"))
+    fs::remove_all(dir);
+  else
+    fmt::print("kept {}\n", dir.string());
   return sink == 0;
 }

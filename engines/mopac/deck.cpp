@@ -88,7 +88,8 @@ std::vector<std::string> geometry_lines(int version, int run_type) {
   const int flag = run_type - 1;
   if (n == 1) {
     const auto p = pos(1);
-    lines.push_back(textio::fmt("(A4,3(F12.5,I3))", {label(1), p[0], flag, p[1], flag, p[2], flag}));
+    lines.push_back(
+        textio::fmt("(A4,3(F12.5,I3))", {label(1), p[0], flag, p[1], flag, p[2], flag}));
     return lines;
   }
   if (n < 1) return lines;
@@ -99,13 +100,15 @@ std::vector<std::string> geometry_lines(int version, int run_type) {
     const auto p3 = pos(3);
     // Angle 1-2-3 at atom 2, in degrees.
     float u[3], v[3];
-    for (int k = 0; k < 3; ++k) u[k] = p1[static_cast<size_t>(k)] - p2[static_cast<size_t>(k)],
-                                v[k] = p3[static_cast<size_t>(k)] - p2[static_cast<size_t>(k)];
+    for (int k = 0; k < 3; ++k)
+      u[k] = p1[static_cast<size_t>(k)] - p2[static_cast<size_t>(k)],
+      v[k] = p3[static_cast<size_t>(k)] - p2[static_cast<size_t>(k)];
     const float lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     const float lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     float c = lu > 0.0f && lv > 0.0f ? (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) : 1.0f;
     const float a = arccos(c);
-    lines.push_back(textio::fmt("(A4,2(F12.5,I3))", {label(3), sdist(p2.data(), p3.data()), flag, a, flag}));
+    lines.push_back(
+        textio::fmt("(A4,2(F12.5,I3))", {label(3), sdist(p2.data(), p3.data()), flag, a, flag}));
   }
   return lines;
 }

@@ -93,8 +93,9 @@ std::string charges_log(const std::vector<float>& charges, int atoms) {
   if (atoms > max_logged_atoms) return {};
   std::string text = textio::fmt("(A17)", {"#MOP atom charges"}) + "\n";
   for (size_t k = 0; k < charges.size() && static_cast<int>(k) < atoms; ++k)
-    text += textio::fmt("(A4,F16.4)", {label_text(srot.LABEL[static_cast<int>(k) + 1]),
-                                       charges[k]}) + "\n";
+    text +=
+        textio::fmt("(A4,F16.4)", {label_text(srot.LABEL[static_cast<int>(k) + 1]), charges[k]}) +
+        "\n";
   return text;
 }
 
@@ -126,8 +127,9 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
 
   if (version > 0) {
     Lines in(listing);
-    u.fault = !in.find(line, [](const std::string& l) { return starts(l, mopac2016_xyz_marker); }) ||
-              !in.skip(1) || !read_xyz(in, "(13X,3F16.9)");
+    u.fault =
+        !in.find(line, [](const std::string& l) { return starts(l, mopac2016_xyz_marker); }) ||
+        !in.skip(1) || !read_xyz(in, "(13X,3F16.9)");
     return u;
   }
 
@@ -192,7 +194,9 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
     return u;
   }
   if (multiplicity > 1 && energy_run) {
-    if (!in.find(line, [](const std::string& l) { return at(l, 7, "SPIN DENSITIES FROM EACH ATOMIC"); }) ||
+    if (!in.find(
+            line,
+            [](const std::string& l) { return at(l, 7, "SPIN DENSITIES FROM EACH ATOMIC"); }) ||
         !in.skip(1)) {
       u.fault = true;
       return u;
@@ -222,8 +226,8 @@ std::vector<std::string> orbital_log(const Update& u) {
     out.push_back(l);
   }
   const float kj = u.energy * 96.4845f;
-  out.push_back(textio::fmt("(A16,2(F15.5,A7))",
-                            {" Total Energy = ", u.energy, " eV    ", kj, " kJ/mol"}));
+  out.push_back(
+      textio::fmt("(A16,2(F15.5,A7))", {" Total Energy = ", u.energy, " eV    ", kj, " kJ/mol"}));
   return out;
 }
 

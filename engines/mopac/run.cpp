@@ -49,10 +49,10 @@ bool stage_run(std::string_view job, int version) {
 
 bool collect_listing(std::string_view job, int version) {
   const std::string j(job);
-  const bool listed = host::exists(listing_of(job, version)) &&
-                      host::copy(listing_of(job, version), j + ".LST");
-  for (const std::string& f : {std::string("output"), std::string("punch"),
-                               std::string("graph.dat"), j + ".mpf"})
+  const bool listed =
+      host::exists(listing_of(job, version)) && host::copy(listing_of(job, version), j + ".LST");
+  for (const std::string& f :
+       {std::string("output"), std::string("punch"), std::string("graph.dat"), j + ".mpf"})
     host::remove(f);
   return listed;
 }

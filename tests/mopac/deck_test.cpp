@@ -84,7 +84,11 @@ TEST_F(Geometry, CartesianDecksFixThePickedAtomsAndMopac2016DecksNameElements) {
             (std::vector<std::string>{"O        0.00000  1     0.00000  1     0.11926  1",
                                       "H        0.00000  1     0.76324  1    -0.47705  1",
                                       "H        0.00000  1    -0.76324  1    -0.47705  1"}));
-  atoms({{"C1", 0, 0, 0}, {"Cl2", 1, 0, 0}, {"H3", 2, 0, 0}, {"HA", 3, 0, 0}, {"C5", 4, 0, 0},
+  atoms({{"C1", 0, 0, 0},
+         {"Cl2", 1, 0, 0},
+         {"H3", 2, 0, 0},
+         {"HA", 3, 0, 0},
+         {"C5", 4, 0, 0},
          {"Xq", 5, 0, 0}});
   gvari.atom[1] = 2;
   gvari.atom[2] = 5;

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -56,11 +56,12 @@ struct Tree : test_support::ModellerTree {
   std::string job_name;
 };
 
-const char* const ch3_xyz = "     4 methyl\n"
-                            "     1  C1     0.000000    0.000000    0.000000     1     2     3     4\n"
-                            "     2  H1     1.070000    0.000000    0.000000     5     1\n"
-                            "     3  H2    -0.535000    0.927000    0.000000     5     1\n"
-                            "     4  H3    -0.535000   -0.927000    0.000000     5     1\n";
+const char* const ch3_xyz =
+    "     4 methyl\n"
+    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4\n"
+    "     2  H1     1.070000    0.000000    0.000000     5     1\n"
+    "     3  H2    -0.535000    0.927000    0.000000     5     1\n"
+    "     4  H3    -0.535000   -0.927000    0.000000     5     1\n";
 
 // NewInput with the given settings of dialog 107, left by Run Mopac.
 std::string new_input_run(const std::string& settings) {
@@ -79,7 +80,8 @@ TEST(MopacRun, WaterOptimisedByMopac2016) {
   EXPECT_EQ(deck[0], " PM7  CHARGE=  0 SINGLET ALLVEC GRAPHF DENSITY GEO-OK MMOK VECTORS XYZ");
   EXPECT_EQ(deck[4].substr(0, 4), "H   ");
   EXPECT_TRUE(fs::exists(t.work / "WATER.LST"));
-  // Run Vixo keeps the graphics file. Charges log: the title, then O near -0.65 and each H near 0.33.
+  // Run Vixo keeps the graphics file. Charges log: the title, then O near -0.65 and each H near
+  // 0.33.
   const auto chg = read_lines(t.work / "WATER_chg.log");
   ASSERT_EQ(chg.size(), 4u);
   EXPECT_EQ(chg[0], "#MOP atom charges");
@@ -127,7 +129,8 @@ TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_EQ(read_lines(t.work / "CH3.MOP")[0],
             " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK VECTORS XYZ");
-  const auto mgf = read_lines(fs::exists(t.work / "CH3.mgf") ? t.work / "CH3.mgf" : t.work / "ch3.mgf");
+  const auto mgf =
+      read_lines(fs::exists(t.work / "CH3.mgf") ? t.work / "CH3.mgf" : t.work / "ch3.mgf");
   ASSERT_FALSE(mgf.empty());
   EXPECT_EQ(mgf.back().substr(0, 9), " Keywords");  // the beta orbitals are gone
   EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           7           4\n");
@@ -182,7 +185,8 @@ TEST(MopacFake6, DoubletEnergyRunListsOrbitalsAndWritesTheLogs) {
   EXPECT_NE(geo.find("  Mopac Energy calculation\n"), std::string::npos) << geo;
   // The listing counts 3 filled levels; the single electron makes orbital 4 the highest.
   EXPECT_NE(geo.find("       5   -15.00000 L.U.M.O\n       4   -20.00000 H.O.M.O\n"),
-            std::string::npos) << geo;
+            std::string::npos)
+      << geo;
   EXPECT_NE(geo.find(" Total Energy =      -104.00000 eV"), std::string::npos) << geo;
   EXPECT_EQ(read_file(t.work / "CH3_spn.log"),
             "#MOP spin densities\nC1            0.9000001\nH1            0.0333333\n"
@@ -236,8 +240,8 @@ TEST(MopacFake6, MissingEngineSaysWhereItLookedAndChangesNoFile) {
   b.job("WATER", test_support::water_xyz);
   a.go(input + "menu 40001\nmenu 40020\n");
   b.go(input + "menu 40006\nanswer ok\nmenu 40001\nmenu 40020\n");
-  EXPECT_SHOWN(b, "MOPAC 6 was not found. Looked for: " +
-                      (b.root / "vurnel/bin/mopac6.exe").string());
+  EXPECT_SHOWN(b,
+               "MOPAC 6 was not found. Looked for: " + (b.root / "vurnel/bin/mopac6.exe").string());
   EXPECT_SHOWN(b, "mopac6 on PATH");
   EXPECT_NOT_SHOWN(b, "run wait");
   // The files of a folder, the tree's root in them written as "<root>".
@@ -279,7 +283,8 @@ TEST(MopacMode, LoopKeysCloseBoxAndEmptyModel) {
   t.job("WATER", test_support::water_xyz);
   // B enters the build mode; its End returns to the MOPAC mode, whose close box ends the
   // program through the display mode's exit path (bond list written, no Exit).
-  t.go("key M\nkey B\nmenu 40056\nmenu 40008\nmenu 40005\nmenu 40014\nmenu 40002\ndialog 122\nset 1021 \"a comment\"\nok\nclose\n");
+  t.go("key M\nkey B\nmenu 40056\nmenu 40008\nmenu 40005\nmenu 40014\nmenu 40002\ndialog 122\nset "
+       "1021 \"a comment\"\nok\nclose\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "menu 30003");
   EXPECT_SHOWN(t, "status 10 \"Build Idle\"");

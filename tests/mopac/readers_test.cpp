@@ -54,25 +54,24 @@ TEST(MopacListing, ACoordinateBlockThatEndsEarlyGivesNoCoordinates) {
 // A MOPAC 6 listing in its columns: a doublet of 3 atoms with 5 orbitals in two blocks, the
 // second energy line ending in a short remainder.
 std::string mopac6_listing(bool with_coordinates) {
-  std::string s =
-      "     SCF FIELD WAS ACHIEVED\n"
-      "          TOTAL ENERGY            =           -104.50000 EV\n"
-      "          NO. OF FILLED LEVELS    =          2\n"
-      "                EIGENVECTORS\n"
-      "    ROOT NO.    1    2    3\n"
-      "\n"
-      "           -35.00000   -30.00000   -25.00000\n"
-      "    ROOT NO.    4    5\n"
-      "\n"
-      "           -20.00000   -15.00000  -1.0\n"
-      "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
-      "\n"
-      "  ATOM NO.   TYPE          CHARGE\n"
-      "    1          C1            -0.2000        4.2000\n"
-      "    2          H1             0.1000        0.9000\n"
-      "    3          H2             0.1000        0.9000\n"
-      "      SPIN DENSITIES FROM EACH ATOMIC ORBITAL\n"
-      "                                   TOTAL\n";
+  std::string s = "     SCF FIELD WAS ACHIEVED\n"
+                  "          TOTAL ENERGY            =           -104.50000 EV\n"
+                  "          NO. OF FILLED LEVELS    =          2\n"
+                  "                EIGENVECTORS\n"
+                  "    ROOT NO.    1    2    3\n"
+                  "\n"
+                  "           -35.00000   -30.00000   -25.00000\n"
+                  "    ROOT NO.    4    5\n"
+                  "\n"
+                  "           -20.00000   -15.00000  -1.0\n"
+                  "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
+                  "\n"
+                  "  ATOM NO.   TYPE          CHARGE\n"
+                  "    1          C1            -0.2000        4.2000\n"
+                  "    2          H1             0.1000        0.9000\n"
+                  "    3          H2             0.1000        0.9000\n"
+                  "      SPIN DENSITIES FROM EACH ATOMIC ORBITAL\n"
+                  "                                   TOTAL\n";
   for (const char* spin : {"0.9000001", "0.0500000", "0.0499999"})
     s += "  ATOM" + std::string(60, ' ') + "  " + spin + "\n";
   if (with_coordinates)
@@ -95,14 +94,15 @@ TEST(MopacListing, Mopac6EnergyRunOfADoublet) {
   EXPECT_EQ(u.energy_text, "          -104.50000");
   EXPECT_EQ(u.filled, 3);  // the listing's 2, plus the single electron
   EXPECT_EQ(u.orbitals, (std::vector<float>{-35, -30, -25, -20, -15}));
-  EXPECT_EQ(orbital_log(u), (std::vector<std::string>{
-                                "     M.O.    Energy(eV)", "       5   -15.00000",
-                                "       4   -20.00000 L.U.M.O", "       3   -25.00000 H.O.M.O",
-                                "       2   -30.00000", "       1   -35.00000",
-                                " Total Energy =      -104.50000 eV       -10082.62988 kJ/mol"}));
+  EXPECT_EQ(orbital_log(u),
+            (std::vector<std::string>{
+                "     M.O.    Energy(eV)", "       5   -15.00000", "       4   -20.00000 L.U.M.O",
+                "       3   -25.00000 H.O.M.O", "       2   -30.00000", "       1   -35.00000",
+                " Total Energy =      -104.50000 eV       -10082.62988 kJ/mol"}));
   EXPECT_EQ(u.charges, (std::vector<float>{-0.2f, 0.1f, 0.1f}));
-  EXPECT_EQ(charges_log(u.charges, 3),
-            "#MOP atom charges\nC1           -0.2000\nH1            0.1000\nH2            0.1000\n");
+  EXPECT_EQ(
+      charges_log(u.charges, 3),
+      "#MOP atom charges\nC1           -0.2000\nH1            0.1000\nH2            0.1000\n");
   EXPECT_EQ(charges_log(u.charges, 251), "");
   ASSERT_EQ(u.spins.size(), 3u);
   EXPECT_EQ(spin_log(u.spins), "#MOP spin densities\nC1            0.9000001\n"
@@ -134,9 +134,8 @@ TEST(MopacGraph, TablesOfBasisFunctionsAndValenceElectrons) {
   struct Case {
     int z, basis, valence;
   };
-  const Case cases[] = {{1, 1, 1}, {2, 1, 2},  {6, 4, 4},   {16, 4, 6},  {26, 9, 8},
-                        {35, 4, 7}, {47, 9, 11}, {57, 4, 3}, {79, 9, 11}, {82, 4, 4},
-                        {92, 4, 6}, {104, 4, 4}};
+  const Case cases[] = {{1, 1, 1},   {2, 1, 2},  {6, 4, 4},   {16, 4, 6}, {26, 9, 8}, {35, 4, 7},
+                        {47, 9, 11}, {57, 4, 3}, {79, 9, 11}, {82, 4, 4}, {92, 4, 6}, {104, 4, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(orbital_count(c.z), c.basis) << c.z;
     EXPECT_EQ(valence_electrons(c.z), c.valence) << c.z;
@@ -172,12 +171,14 @@ std::string ten_orbitals(int empty) {
   for (int k = 1; k <= 10; ++k) {
     s += std::string(" ORBITAL ") + (k > 10 - empty ? "0" : "2") + " a      -" +
          std::to_string(20 - k) + ".0\n";
-    s += std::string(5, ' ') + "0.10000000D+00" + " 0.20000000D+00 0.30000000D+00 0.40000000D+00"
+    s += std::string(5, ' ') + "0.10000000D+00" +
+         " 0.20000000D+00 0.30000000D+00 0.40000000D+00"
          " 0.50000000D+00\n 0.60000000D+00 0.70000000D+00 0.80000000D+00 0.90000000D+00\n"
          " 0.10000000D+01\n";
   }
   s += " INVERSE_MATRIX[10x10]=\n";
-  for (int k = 1; k <= 11; ++k) s += std::string(5, ' ') + "0.10000000D+01" + std::string(60, ' ') + "\n";
+  for (int k = 1; k <= 11; ++k)
+    s += std::string(5, ' ') + "0.10000000D+01" + std::string(60, ' ') + "\n";
   for (int k = 1; k <= 11; ++k) {
     for (int j = 0; j < 5; ++j) s += " 0.10000000D+01";
     s += "\n";

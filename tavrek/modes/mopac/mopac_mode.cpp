@@ -277,8 +277,7 @@ namespace {
 // The end of UpDate without a result.
 void parse_failed() {
   V().auto_update = false;
-  if (!V().force)
-    K().message(kit::Icon::Warning, kit::Buttons::Ok, std::string(no_result), " ");
+  if (!V().force) K().message(kit::Icon::Warning, kit::Buttons::Ok, std::string(no_result), " ");
   K().status(9, " ");
 }
 
@@ -381,8 +380,8 @@ void mopac_run() {
     K().status(9, " ");
     return;
   }
-  const mopac::Conversion conv = mopac::convert_graphics(job, V().version, V().plot_kind,
-                                                         V().multiplicity, srot.NATOMS);
+  const mopac::Conversion conv =
+      mopac::convert_graphics(job, V().version, V().plot_kind, V().multiplicity, srot.NATOMS);
   if (conv.variant >= 0) ccpr[ccpr_word::plot_variant] = static_cast<float>(conv.variant);
 
   {

@@ -13,9 +13,9 @@ constexpr int mopac_menu = 30004, method_dialog = 107, comment_dialog = 122;
 
 // Controls of dialog 107.
 namespace method_ctl {
-constexpr int rhf = 1051, uhf = 1052;                       // SCF type
+constexpr int rhf = 1051, uhf = 1052;                          // SCF type
 constexpr int energy = 1054, optimize = 1055, hessian = 1048;  // run type, in this order
-constexpr int first_method = 1049;                           // methods 1..10
+constexpr int first_method = 1049;                             // methods 1..10
 constexpr int mo = 1043, spin_density = 1087, density = 1088;  // plot type
 constexpr int charge = 1102, multiplicity = 1027, max_iter = 1101;
 constexpr int geo_ok = 1031, mm_ok = 1016, mass_wgt = 1022, mopac2016 = 1072, bond_rot = 1039;
@@ -33,8 +33,8 @@ struct MopacValues {
   int version = 0;           // 0 MOPAC 6, 1 MOPAC 2016, 2 MOPAC 2016 under "(x86)"
   int charge = 0, multiplicity = 1;
   bool geo_ok = true, mm_ok = true, mass_wgt = false;
-  int run_type = 0;  // 1 energy, 2 optimisation, 3 IR Hessian
-  int method = 0;    // 1..10
+  int run_type = 0;   // 1 energy, 2 optimisation, 3 IR Hessian
+  int method = 0;     // 1..10
   int plot_kind = 0;  // 0 M.O., 1 spin density, 2 density
   int runs = 0;
   bool leave = false;  // return from the mode without the End steps
