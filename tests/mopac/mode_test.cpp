@@ -156,6 +156,25 @@ TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
   EXPECT_EQ(read_file(t.work / "CAT_chg.log"), "#MOP atom charges\n");
 }
 
+// A MOPAC 2016 under its role in hostprogs.def that leaves a real listing and a graphics file cut
+// short.
+TEST(MopacRun, ADamagedGraphicsFileGivesNoGraphDat) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  test_support::write_program(t.root / "mopac2016",
+                              "#!/bin/sh\ncp '" + std::string(DATA_DIR) +
+                                  "/water.out' \"${1%.MOP}.out\"\n"
+                                  "head -12 '" + DATA_DIR + "/water.mgf' > \"${1%.MOP}.mgf\"\n");
+  write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac2016").string() + "\n");
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "mopac2016").string() + "\" \"WATER.MOP\"");
+  EXPECT_SHOWN(t, "status 9 \"WATER.mgf is incomplete: no graph.dat for plots\"");
+  EXPECT_FALSE(fs::exists(t.work / "graph.dat"));
+  EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "");
+  EXPECT_EQ(read_lines(t.work / "WATER_chg.log").size(), 4u);  // the listing was read
+}
+
 TEST(MopacRun, NewInputSaysWhyItAsksAgain) {
   Tree t;
   t.job("WATER", test_support::water_xyz);
