@@ -94,6 +94,16 @@ TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
   EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
 }
 
+TEST_F(HostPrograms, EnvironmentEntriesReplaceOursOfTheSameName) {
+  setenv("SUITE_KEPT", "kept", 1);
+  host::RunOptions o;
+  o.stdout_file = t.at("env.txt");
+  o.environment = {"PATH=/bin:/usr/bin:/added", "SUITE_NEW=new"};
+  EXPECT_EQ(host::run({"/bin/sh", "-c", "echo \"$PATH $SUITE_NEW $SUITE_KEPT\""}, o).exit_code, 0);
+  EXPECT_EQ(t.read("env.txt"), "/bin:/usr/bin:/added new kept\n");
+  unsetenv("SUITE_KEPT");
+}
+
 TEST_F(HostPrograms, ChildrenDoNotInheritOurOpenFiles) {
   t.write("Water.GEO", "Tavrek water\n");
   int fd = ::open(t.at("Water.GEO").c_str(), O_RDONLY);  // as a stream opens it: inheritable
@@ -293,8 +303,10 @@ TEST_F(HostPrograms, FindsAnEngineAtItsDrivePathThenByRoleThenOnPath) {
   EXPECT_EQ(e.place, 0);
   EXPECT_EQ(e.looked.size(), 4u);
   const std::string text = host::engine_missing("MOPAC 2016", e);
-  EXPECT_EQ(text.rfind("MOPAC 2016 was not found. Looked for: " + t.at("PROGRAM FILES (x86)"), 0), 0u)
+  EXPECT_EQ(text.rfind("MOPAC 2016 was not found. Looked for: " + t.at("PROGRAM FILES (x86)"), 0),
+            0u)
       << text;
-  EXPECT_NE(text.find("role \"mopac\" in " + t.at("vurnel/PALDIR/hostprogs.def")), std::string::npos);
+  EXPECT_NE(text.find("role \"mopac\" in " + t.at("vurnel/PALDIR/hostprogs.def")),
+            std::string::npos);
   EXPECT_NE(text.find("mopac on PATH."), std::string::npos);
 }
