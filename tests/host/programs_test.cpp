@@ -303,10 +303,8 @@ TEST_F(HostPrograms, FindsAnEngineAtItsDrivePathThenByRoleThenOnPath) {
   EXPECT_EQ(e.place, 0);
   EXPECT_EQ(e.looked.size(), 4u);
   const std::string text = host::engine_missing("MOPAC 2016", e);
-  EXPECT_EQ(text.rfind("MOPAC 2016 was not found. Looked for: " + t.at("PROGRAM FILES (x86)"), 0),
-            0u)
+  EXPECT_EQ(text.rfind("MOPAC 2016 was not found. Looked for: " + t.at("PROGRAM FILES (x86)"), 0), 0u)
       << text;
-  EXPECT_NE(text.find("role \"mopac\" in " + t.at("vurnel/PALDIR/hostprogs.def")),
-            std::string::npos);
+  EXPECT_NE(text.find("role \"mopac\" in " + t.at("vurnel/PALDIR/hostprogs.def")), std::string::npos);
   EXPECT_NE(text.find("mopac on PATH."), std::string::npos);
 }
