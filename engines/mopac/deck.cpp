@@ -38,9 +38,12 @@ std::string deck_values_problem(int charge, int multiplicity) {
 std::string keyword_line(const DeckChoice& c) {
   const int method = c.method >= 1 && c.method <= 10 ? c.method : 5;
   const int mult = c.multiplicity >= 0 && c.multiplicity <= 3 ? c.multiplicity : 1;
-  std::string line = " " + rtrim(std::string(method_table[static_cast<size_t>(method - 1)])) + " " +
-                     " CHARGE=" + textio::fmt("(I3)", {c.charge}) +
-                     std::string(multiplicity_words[static_cast<size_t>(mult)]);
+  std::string line(" ");
+  line.append(rtrim(std::string(method_table[static_cast<size_t>(method - 1)])))
+      .append(" ")
+      .append(" CHARGE=")
+      .append(textio::fmt("(I3)", {c.charge}))
+      .append(multiplicity_words[static_cast<size_t>(mult)]);
   if (c.version == mopac6)
     line += c.geo_ok ? " GRAPH DENSITY GEO-OK" : " GRAPH DENSITY";
   else
