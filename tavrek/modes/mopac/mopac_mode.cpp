@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 MopacValues mopac_values;
 
@@ -89,7 +88,7 @@ void build_command() {
   ccpr[ccpr_word::not_c1] = 0.0f;
   project_atoms();
   wpgsb();
-  ccpr[77] = 1.0f;
+  ccpr[77] = 1.0f;  // as before every entry of the build mode from an engine mode
   build_mode();
   remember_job();
   if (is_on(ccpr[ccpr_word::built])) {
