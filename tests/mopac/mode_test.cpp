@@ -161,10 +161,11 @@ TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
 TEST(MopacRun, ADamagedGraphicsFileGivesNoGraphDat) {
   Tree t;
   t.job("WATER", test_support::water_xyz);
-  test_support::write_program(t.root / "mopac2016",
-                              "#!/bin/sh\ncp '" + std::string(DATA_DIR) +
-                                  "/water.out' \"${1%.MOP}.out\"\n"
-                                  "head -12 '" + DATA_DIR + "/water.mgf' > \"${1%.MOP}.mgf\"\n");
+  test_support::write_program(t.root / "mopac2016", "#!/bin/sh\ncp '" + std::string(DATA_DIR) +
+                                                        "/water.out' \"${1%.MOP}.out\"\n"
+                                                        "head -12 '" +
+                                                        DATA_DIR +
+                                                        "/water.mgf' > \"${1%.MOP}.mgf\"\n");
   write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac2016").string() + "\n");
   t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
@@ -229,9 +230,13 @@ TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
   Tree t;
   t.fake_mopac6();
   t.job("CH3", ch3_xyz);
-  t.go(new_input_run("set 1055 1\nset 1027 2\n") + "menu 40001\nmenu 40020\n");
+  // Run, then UpDate by hand: the same geometry again, without the bonds recomputed.
+  t.go(new_input_run("set 1055 1\nset 1027 2\n") + "menu 40007\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "Mopac finished structure updated");
+  const std::string by_hand = t.log.substr(t.log.find("event menu 40007"));
+  EXPECT_EQ(by_hand.find("structure updated"), std::string::npos) << by_hand;
+  EXPECT_NE(by_hand.find("status 9 \" \""), std::string::npos) << by_hand;
   const auto a = t.atoms();
   ASSERT_EQ(a.size(), 4u);
   // Moved by 0.1 along x by the engine, then turned 2 degrees about x.
