@@ -4,6 +4,7 @@
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/jobfiles.h"
+#include "model/linefile.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -83,69 +84,11 @@ int read_items(std::string_view rest, std::array<int, 1 + max_neighbours>& items
   }
 }
 
-// Lines of a file, read in large blocks into one buffer that is kept from read to read.
-class LineFile {
-public:
-  explicit LineFile(const std::string& path)
-      : file_(path), buf_(buffer()) {}
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  bool is_open() const { return file_.is_open(); }
-  int line_number() const { return line_no_; }
-  // The next line without its line end (LF or CR LF), valid until the next call. End at the
-  // end of the file, Err when it cannot be read.
-  textio::Rd next(std::string_view& line) {
-    for (;;) {
-      const char* const first = buf_.data() + begin_;
-      if (const void* nl = std::memchr(first, '\n', end_ - begin_)) {
-        const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - first);
-        line = std::string_view(first, len);
-        begin_ += len + 1;
-        return took(line);
-      }
-      if (eof_) {
-        if (begin_ == end_) return textio::Rd::End;
-        line = std::string_view(first, end_ - begin_);  // a last line without its line end
-        begin_ = end_;
-        return took(line);
-      }
-      if (!fill()) return textio::Rd::Err;
-    }
-  }
-
-private:
-  static std::string& buffer() {
-    static std::string b;
-    if (b.size() < block) b.resize(block);
-    return b;
-  }
-  textio::Rd took(std::string_view& line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++line_no_;
-    return textio::Rd::Ok;
-  }
-  // Moves the unread part to the front, makes room and reads more; false on a read error.
-  bool fill() {
-    if (begin_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
-    const long n = file_.read(buf_.data() + end_, buf_.size() - end_);
-    if (n < 0) return false;
-    if (n == 0) eof_ = true;
-    end_ += static_cast<size_t>(n);
-    return true;
-  }
-
-  static constexpr size_t block = 1 << 18;
-  host::BlockReader file_;
-  std::string& buf_;
-  size_t begin_ = 0, end_ = 0;
-  bool eof_ = false;
-  int line_no_ = 0;
-};
+// The reading buffer of the job structure file, kept from read to read.
+std::string& xyz_buffer() {
+  static std::string b;
+  return b;
+}
 
 std::string title_line() {
   return textio::fmt("(I6,1X,A,' chamul',2I4)", {srot.NATOMS, std::string_view(job_name()),
@@ -184,7 +127,7 @@ int ofile() {
     return 2;
   }
   const std::string name = job_file(".XYZ");
-  LineFile in(host::resolve(here(name)));
+  LineFile in(host::resolve(here(name)), xyz_buffer());
   if (!in.is_open()) {
     problem = name + ": cannot be opened";
     clear_unreadable(name);

@@ -3,6 +3,7 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/resources.h"
 
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   register_orca_resources();
   mode_entries.orca = use_orca;
   mode_entries.firefly = firefly_mode;
+  register_mopac_resources();
+  mode_entries.mopac = mopac_mode;
   return main_program(argc, argv);
 }

@@ -94,6 +94,16 @@ TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
   EXPECT_EQ(t.read("args.txt"), "[my job; ls][*][$HOME][a b]");
 }
 
+TEST_F(HostPrograms, EnvironmentEntriesReplaceOursOfTheSameName) {
+  setenv("SUITE_KEPT", "kept", 1);
+  host::RunOptions o;
+  o.stdout_file = t.at("env.txt");
+  o.environment = {"PATH=/bin:/usr/bin:/added", "SUITE_NEW=new"};
+  EXPECT_EQ(host::run({"/bin/sh", "-c", "echo \"$PATH $SUITE_NEW $SUITE_KEPT\""}, o).exit_code, 0);
+  EXPECT_EQ(t.read("env.txt"), "/bin:/usr/bin:/added new kept\n");
+  unsetenv("SUITE_KEPT");
+}
+
 TEST_F(HostPrograms, ChildrenDoNotInheritOurOpenFiles) {
   t.write("Water.GEO", "Tavrek water\n");
   int fd = ::open(t.at("Water.GEO").c_str(), O_RDONLY);  // as a stream opens it: inheritable

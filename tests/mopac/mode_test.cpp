@@ -1,0 +1,344 @@
+// The MOPAC mode in the modeller run under the script backend: real runs of Debian's MOPAC (where
+// the suite looks for MOPAC 2016, found here on PATH), the fake MOPAC 6 of tests/fakes, and the
+// mode's own commands.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::read_lines;
+using test_support::write_file;
+
+#define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
+#define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
+
+// A suite tree with the job in "work" as the working folder of instance 1, fake successors and
+// an editor and terminal that only return.
+struct Tree : test_support::ModellerTree {
+  Tree() : ModellerTree(TAVREK_BIN) {
+    add_fake_successors();
+    working_folder(1, work);
+    write_file(paldir / "hostprogs.def", "editor /bin/true\nterminal /bin/true\n");
+  }
+  void job(const std::string& name, const std::string& xyz) {
+    job_name = name;
+    write_file(work / (name + ".XYZ"), xyz);
+  }
+  void fake_mopac6() const {
+    fs::copy_file(fs::path(FAKES) / "mopac6", root / "vurnel/bin/mopac6");
+  }
+  const std::string& go(const std::string& script) { return run({job_name, "1"}, script, work); }
+  // The atoms of the job structure file: label, x, y, z.
+  struct Atom {
+    std::string label;
+    double x, y, z;
+  };
+  std::vector<Atom> atoms() const {
+    std::vector<Atom> a;
+    const auto lines = read_lines(work / (job_name + ".XYZ"));
+    for (size_t k = 1; k < lines.size(); ++k) {
+      std::istringstream in(lines[k]);
+      Atom t;
+      int n = 0;
+      if (in >> n >> t.label >> t.x >> t.y >> t.z) a.push_back(t);
+    }
+    return a;
+  }
+  std::string job_name;
+};
+
+const char* const ch3_xyz =
+    "     4 methyl\n"
+    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4\n"
+    "     2  H1     1.070000    0.000000    0.000000     5     1\n"
+    "     3  H2    -0.535000    0.927000    0.000000     5     1\n"
+    "     4  H3    -0.535000   -0.927000    0.000000     5     1\n";
+
+// NewInput with the given settings of dialog 107, left by Run Mopac.
+std::string new_input_run(const std::string& settings) {
+  return "key M\nmenu 40023\ndialog 107\n" + settings + "exit 3\n";
+}
+
+TEST(MopacRun, WaterOptimisedByMopac2016) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "status 9 \"Mopac finished structure updated\"");
+  // The deck names elements, not labels.
+  const auto deck = read_lines(t.work / "WATER.MOP");
+  ASSERT_EQ(deck.size(), 6u);
+  EXPECT_EQ(deck[0], " PM7  CHARGE=  0 SINGLET ALLVEC GRAPHF DENSITY GEO-OK MMOK VECTORS XYZ");
+  EXPECT_EQ(deck[4].substr(0, 4), "H   ");
+  EXPECT_TRUE(fs::exists(t.work / "WATER.LST"));
+  // Run Vixo keeps the graphics file. Charges log: the title, then O near -0.65 and each H near
+  // 0.33.
+  const auto chg = read_lines(t.work / "WATER_chg.log");
+  ASSERT_EQ(chg.size(), 4u);
+  EXPECT_EQ(chg[0], "#MOP atom charges");
+  EXPECT_EQ(chg[1].substr(0, 4), "O1  ");
+  EXPECT_NEAR(std::stod(chg[1].substr(4)), -0.65, 0.03);
+  EXPECT_NEAR(std::stod(chg[2].substr(4)), 0.33, 0.03);
+  EXPECT_NEAR(std::stod(chg[3].substr(4)), 0.33, 0.03);
+  // The optimised geometry, turned by 2 degrees about x: the molecule stays in the y-z plane,
+  // its H-H axis no longer along y.
+  const auto a = t.atoms();
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].label, "O1");
+  const double dy = a[1].y - a[2].y, dz = a[1].z - a[2].z;
+  EXPECT_NEAR(std::atan2(dz, dy) * 180.0 / M_PI, 2.0, 0.05);
+  EXPECT_NEAR(std::hypot(a[0].y - a[1].y, a[0].z - a[1].z), 0.96, 0.03);
+  // Bonds recomputed: O bonded to both hydrogens in the structure file.
+  EXPECT_NE(read_lines(t.work / "WATER.XYZ")[1].find("     2     3"), std::string::npos);
+  // The graphics file and the orbital numbers for the plots.
+  EXPECT_TRUE(fs::exists(t.work / "WATER.mgf") || fs::exists(t.work / "water.mgf"));
+  EXPECT_EQ(read_lines(t.work / "graph.dat")[0],
+            "           3           6           8          -6           0");
+  EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           6           4\n");
+  // korvup reads it: the cube of the highest occupied orbital.
+  write_file(t.work / "pppdens.KEW", " 10004 750 1 8 -6 0 3\n");
+  write_file(t.work / "pppdens.atl", "    8    8.000000    0.000000    0.000000    0.000000\n"
+                                     "    1    1.000000    0.000000    1.400000   -1.000000\n"
+                                     "    1    1.000000    0.000000   -1.400000   -1.000000\n");
+  host::RunOptions in_work;
+  in_work.folder = t.work.string();
+  EXPECT_EQ(host::run({KORVUP_BIN}, in_work).exit_code, 0);
+  EXPECT_GT(fs::file_size(t.work / "mo_004.cub"), 1000u);
+  const std::string geo = read_file(t.work / "WATER.GEO");
+  EXPECT_NE(geo.find("   4 ORBITAL 2"), std::string::npos) << geo;
+  EXPECT_NE(geo.find("H.O.M.O."), std::string::npos) << geo;
+  // End removed the deck parts.
+  EXPECT_FALSE(fs::exists(t.work / "mopac.inp"));
+  EXPECT_FALSE(fs::exists(t.work / "pppall.inp"));
+}
+
+TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
+  Tree t;
+  t.job("CH3", ch3_xyz);
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\nset 1027 2\n") +
+       "menu 40001\nmenu 40065\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(read_lines(t.work / "CH3.MOP")[0],
+            " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK VECTORS XYZ");
+  const auto mgf =
+      read_lines(fs::exists(t.work / "CH3.mgf") ? t.work / "CH3.mgf" : t.work / "ch3.mgf");
+  ASSERT_FALSE(mgf.empty());
+  EXPECT_EQ(mgf.back().substr(0, 9), " Keywords");  // the beta orbitals are gone
+  EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           7           4\n");
+  EXPECT_EQ(read_lines(t.work / "graph.dat")[0].substr(36), "          -7           0");
+}
+
+TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
+  Tree plain, t;
+  plain.job("CAT", test_support::water_xyz);
+  plain.go("key M\nmenu 40001\nmenu 40020\n");
+  // The same atoms; only the title's charge follows the dialog.
+  std::string before = read_file(plain.work / "CAT.XYZ");
+  before.replace(before.find("   0   1"), 8, "   1   1");
+  t.job("CAT", test_support::water_xyz);
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\nset 1102 1\n") +
+       "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"Convergence Fault or NO parameters/file\"");
+  EXPECT_NOT_SHOWN(t, "Mopac finished structure updated");
+  EXPECT_EQ(read_file(t.work / "CAT.XYZ"), before);
+  // The listing is MOPAC's own account of the fault.
+  EXPECT_NE(read_file(t.work / "CAT.LST").find("ODD NUMBER OF ELECTRONS"), std::string::npos);
+  EXPECT_EQ(read_file(t.work / "CAT_chg.log"), "#MOP atom charges\n");
+}
+
+// A MOPAC 2016 under its role in hostprogs.def that leaves a real listing and a graphics file cut
+// short.
+TEST(MopacRun, ADamagedGraphicsFileGivesNoGraphDat) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  test_support::write_program(t.root / "mopac2016", "#!/bin/sh\ncp '" + std::string(DATA_DIR) +
+                                                        "/water.out' \"${1%.MOP}.out\"\n"
+                                                        "head -12 '" +
+                                                        DATA_DIR +
+                                                        "/water.mgf' > \"${1%.MOP}.mgf\"\n");
+  write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac2016").string() + "\n");
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "mopac2016").string() + "\" \"WATER.MOP\"");
+  EXPECT_SHOWN(t, "status 9 \"WATER.mgf is incomplete: no graph.dat for plots\"");
+  EXPECT_FALSE(fs::exists(t.work / "graph.dat"));
+  EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "");
+  EXPECT_EQ(read_lines(t.work / "WATER_chg.log").size(), 4u);  // the listing was read
+}
+
+TEST(MopacRun, NewInputSaysWhyItAsksAgain) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  // PM7 without MOPAC 2016, then a multiplicity and a charge that no deck can hold.
+  t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nexit 1\nanswer ok\n"
+       "dialog 107\nset 1058 1\nset 1027 4\nexit 1\nanswer ok\n"
+       "dialog 107\nset 1027 1\nset 1102 1000\nexit 1\nanswer ok\n"
+       "dialog 107\nset 1102 -1\nexit 1\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"PM7 needs MOPAC 2016: tick Mopac2016.\"");
+  EXPECT_SHOWN(t, "Multiplicity must be 0");
+  EXPECT_SHOWN(t, "Charge must lie between -99 and 999");
+  EXPECT_EQ(read_lines(t.work / "WATER.INP")[0],
+            " PM3  CHARGE= -1 SINGLET GRAPH DENSITY GEO-OK MMOK VECTORS XYZ");
+}
+
+TEST(MopacFake6, DoubletEnergyRunListsOrbitalsAndWritesTheLogs) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  const std::string atoms = std::string(ch3_xyz).substr(std::string(ch3_xyz).find('\n'));
+  t.go(new_input_run("set 1027 2\nset 1087 1\n") + "menu 40001\nmenu 40065\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "run wait \"" + (t.root / "vurnel/bin/mopac6").string() + "\"\n");
+  EXPECT_SHOWN(t, "status 9 \"          -104.00000\"");
+  const std::string geo = read_file(t.work / "CH3.GEO");
+  EXPECT_NE(geo.find("  Mopac Energy calculation\n"), std::string::npos) << geo;
+  // The listing counts 3 filled levels; the single electron makes orbital 4 the highest.
+  EXPECT_NE(geo.find("       5   -15.00000 L.U.M.O\n       4   -20.00000 H.O.M.O\n"),
+            std::string::npos)
+      << geo;
+  EXPECT_NE(geo.find(" Total Energy =      -104.00000 eV"), std::string::npos) << geo;
+  EXPECT_EQ(read_file(t.work / "CH3_spn.log"),
+            "#MOP spin densities\nC1            0.9000001\nH1            0.0333333\n"
+            "H2            0.0333333\nH3            0.0333333\n");
+  EXPECT_EQ(read_file(t.work / "CH3_chg.log"), "#MOP atom charges\nC1           -0.3000\n"
+                                               "H1            0.1000\nH2            0.1000\n"
+                                               "H3            0.1000\n");
+  const std::string xyz = read_file(t.work / "CH3.XYZ");
+  EXPECT_EQ(xyz.substr(xyz.find('\n')), atoms);  // an energy run moves no atom
+  // The spin-density plot: every orbital of graph.dat carries the 7 spin values.
+  const auto g = read_lines(t.work / "graph.dat");
+  ASSERT_EQ(g.size(), 1 + 3 * 4 + 49 + 49u);
+  for (size_t k = 0; k < 49; ++k)
+    EXPECT_FLOAT_EQ(std::stof(g[13 + k]), 0.1f * static_cast<float>(k % 7 + 1)) << k;
+  EXPECT_FALSE(fs::exists(t.work / "output"));
+  EXPECT_FALSE(fs::exists(t.work / "for013"));
+  EXPECT_FALSE(fs::exists(t.work / "INPUT"));
+}
+
+TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  // Run, then UpDate by hand: the same geometry again, without the bonds recomputed.
+  t.go(new_input_run("set 1055 1\nset 1027 2\n") + "menu 40007\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Mopac finished structure updated");
+  const std::string by_hand = t.log.substr(t.log.find("event menu 40007"));
+  EXPECT_EQ(by_hand.find("structure updated"), std::string::npos) << by_hand;
+  EXPECT_NE(by_hand.find("status 9 \" \""), std::string::npos) << by_hand;
+  const auto a = t.atoms();
+  ASSERT_EQ(a.size(), 4u);
+  // Moved by 0.1 along x by the engine, then turned 2 degrees about x.
+  EXPECT_NEAR(a[1].x, 1.17, 1e-5);
+  EXPECT_NEAR(a[2].x, -0.435, 1e-5);
+  EXPECT_NEAR(a[2].y, 0.927 * 0.9993908, 1e-5);
+  EXPECT_NEAR(a[2].z, 0.927 * 0.0348995, 1e-5);
+  EXPECT_FALSE(fs::exists(t.work / "CH3_spn.log"));  // no spin log after an optimisation
+
+  Tree w;
+  w.fake_mopac6();
+  w.job("WATER", test_support::water_xyz);
+  w.go(new_input_run("set 1048 1\n") + "menu 40001\nmenu 40020\n");
+  const auto deck = read_lines(w.work / "WATER.INP");
+  ASSERT_EQ(deck.size(), 6u);
+  EXPECT_EQ(deck[0], " PM3  CHARGE=  0 SINGLET GRAPH DENSITY GEO-OK MMOK FORCE VECTORS XYZ");
+  EXPECT_EQ(deck[5], "H2       1.52648  1    38.00006  1");  // run type 2 after FORCE
+}
+
+// The folder after a NewInput alone and after a NewInput followed by a Run without the engine.
+TEST(MopacFake6, MissingEngineSaysWhereItLookedAndChangesNoFile) {
+  const std::string input = "key M\nmenu 40023\ndialog 107\nexit 1\n";
+  Tree a, b;
+  a.job("WATER", test_support::water_xyz);
+  b.job("WATER", test_support::water_xyz);
+  a.go(input + "menu 40001\nmenu 40020\n");
+  b.go(input + "menu 40006\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_SHOWN(b,
+               "MOPAC 6 was not found. Looked for: " + (b.root / "vurnel/bin/mopac6.exe").string());
+  EXPECT_SHOWN(b, "mopac6 on PATH");
+  EXPECT_NOT_SHOWN(b, "run wait");
+  // The files of a folder, the tree's root in them written as "<root>".
+  const auto files = [](const Tree& t) {
+    std::map<std::string, std::string> f;
+    for (const auto& e : fs::directory_iterator(t.work)) {
+      std::string text = read_file(e.path());
+      for (size_t p; (p = text.find(t.root.string())) != std::string::npos;)
+        text.replace(p, t.root.string().size(), "<root>");
+      f[e.path().filename()] = text;
+    }
+    return f;
+  };
+  EXPECT_EQ(files(a), files(b));
+}
+
+// An engine that writes nothing: the results of an earlier run are neither copied nor parsed.
+TEST(MopacFake6, ARunThatLeavesNoListingSaysSo) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  t.go(new_input_run("set 1055 1\n") + "menu 40001\nmenu 40020\n");
+  ASSERT_TRUE(fs::exists(t.work / "CH3.LST"));
+  t.go("key M\nmenu 40001\nmenu 40020\n");  // the model as a start leaves it
+  const std::string xyz = read_file(t.work / "CH3.XYZ");
+  write_file(t.work / "output", read_file(t.work / "CH3.LST"));  // a stale MOPAC 6 listing
+  write_file(t.paldir / "hostprogs.def", "mopac6 /bin/true\n");
+  fs::remove(t.root / "vurnel/bin/mopac6");
+  t.go(new_input_run("set 1055 1\n") + "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_SHOWN(t, "run wait \"/bin/true\"");
+  EXPECT_SHOWN(t, "\"MOPAC 6 left no listing (output): the run failed.\"");
+  EXPECT_NOT_SHOWN(t, "structure updated");
+  EXPECT_EQ(read_file(t.work / "CH3.XYZ"), xyz);
+  EXPECT_FALSE(fs::exists(t.work / "CH3_chg.log"));
+}
+
+TEST(MopacMode, LoopKeysCloseBoxAndEmptyModel) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  // B enters the build mode; its End returns to the MOPAC mode, whose close box ends the
+  // program through the display mode's exit path (bond list written, no Exit).
+  t.go("key M\nkey B\nmenu 40056\nmenu 40008\nmenu 40005\nmenu 40014\nmenu 40002\ndialog 122\nset "
+       "1021 \"a comment\"\nok\nclose\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "menu 30003");
+  EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
+  // The editor on the listing, the keyword part and the job log, which goes on afterwards.
+  for (const char* f : {"WATER.LST", "mopac.inp", "WATER.GEO"})
+    EXPECT_SHOWN(t, "run wait \"/bin/true\" \"" + (t.work / f).string() + "\"");
+  EXPECT_TRUE(fs::exists(t.work / "WATER.BGL"));
+  EXPECT_NE(read_file(t.work / "WATER.GEO").find("\n \n a comment\n"), std::string::npos)
+      << read_file(t.work / "WATER.GEO");
+  const size_t close = t.log.find("event close");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(t.log.find("Display Idle", close), std::string::npos) << t.log;
+
+  Tree e;
+  e.job("EMPTY", "     0 nothing\n");
+  e.go("key M\nmenu 40020\n");
+  EXPECT_NOT_SHOWN(e, "menu 30004");
+}
+
+TEST(MopacMode, ConsoleGetsTheFolderOfTheProgramThatMopacDefNames) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  test_support::write_program(t.root / "console", "#!/bin/sh\necho \"$PATH\" > console_path.txt\n");
+  write_file(t.paldir / "hostprogs.def", "terminal " + (t.root / "console").string() + "\n");
+  write_file(t.paldir / "MOPAC.def", "c:\\vurnel\\bin\\mopac6.exe\n");
+  t.go("key M\nmenu 40009\nmenu 40001\nmenu 40020\n");
+  const fs::path out = t.work / "console_path.txt";
+  for (int k = 0; k < 100 && read_file(out).empty(); ++k) usleep(50000);
+  const std::string path = read_file(out);
+  EXPECT_EQ(path.substr(path.rfind(':') + 1), (t.root / "vurnel/bin").string() + "\n");
+}
+
+}  // namespace
