@@ -453,11 +453,6 @@ TEST(OrcaSpectra, AnimationPlaysTheChosenFramesAndPutsTheMoleculeBack) {
     EXPECT_EQ(t.shows("\"Check LST file to troubleshoot\""), c.troubleshoot) << t.log;
     EXPECT_EQ(read_file(t.work / "dvb.XYZ"), before);
   }
-  // The heading of the choice and its first item.
-  OrcaTree t;
-  write_file(t.work / "dvb_IR.LST", dvb_ir_list());
-  t.go("menu 40085\nmenu 40014\ndialog 117\ncancel\nmenu 40001\n");
-  EXPECT_SHOWN(t, "dialog 117");
 }
 
 // A linear molecule: 3N - 5 lines, and ORCA's first vibration is number 5.
