@@ -291,3 +291,204 @@ TEST(OrcaMode, MovedUvTableIsReported) {
   EXPECT_FALSE(fs::exists(t.work / "dvb_UV.LST"));
   EXPECT_EQ(t.calls(), std::vector<std::string>{"orca_2mkl dvb -molden"});
 }
+
+namespace {
+
+// Width, height and the number of colours inside the middle 70 % of a picture (ImageMagick).
+struct Picture {
+  int w = 0, h = 0, colours = 0;
+};
+Picture look_at(const fs::path& file) {
+  const fs::path out = fs::path(file).concat(".txt");
+  host::RunOptions o;
+  o.stdout_file = out.string();
+  o.timeout_ms = 30000;
+  host::run({"convert", file.string(), "-format", "%w %h ", "-write", "info:", "-gravity", "center",
+             "-crop", "70%x70%+0+0", "-format", "%k", "info:"},
+            o);
+  Picture p;
+  std::istringstream in(read_file(out));
+  in >> p.w >> p.h >> p.colours;
+  return p;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The IR list of the frequency sample, as Update writes it.
+std::string dvb_ir_list() {
+  orca::Listing l;
+  l.load((data / "orca-5.0/dvb_ir.out").string());
+  return *orca::scan_listing(l.lines(), 20).ir_list;
+}
+
+// A frame file of orca_pltvib for the dvb job: 20 frames of its geometry, x moved by 0.01 A
+// per frame, element in columns 1-2; `cut` lines left off the end.
+std::string dvb_frames(size_t cut = 0) {
+  const auto atoms = test_support::split_lines(dvb_xyz());
+  std::string text;
+  for (int f = 1; f <= 20; ++f) {
+    text += "20\nframe\n";
+    for (size_t i = 1; i < atoms.size(); ++i) {
+      std::istringstream in(atoms[i].substr(12, 35));
+      double x = 0, y = 0, z = 0;
+      in >> x >> y >> z;
+      char line[80];
+      std::snprintf(line, sizeof line, "%-2c%12.6f%12.6f%12.6f\n", atoms[i][8], x + 0.01 * f, y, z);
+      text += line;
+    }
+  }
+  const auto lines = test_support::split_lines(text);
+  std::string kept;
+  for (size_t i = 0; i + cut < lines.size(); ++i) kept += lines[i] + "\n";
+  return kept;
+}
+
+}  // namespace
+
+// Update on each sample listing, then its plot: picture, curve file and job log.
+TEST(OrcaSpectra, PlotsAreSavedWrittenAndLeftOnTheScreen) {
+  struct Case {
+    const char* listing;
+    const char* command;
+    const char* picture;
+    const char* curve;
+    size_t rows;
+    const char* first_row;
+    const char* log_title;  // "" for the UV-visible plot, which writes no job-log lines
+    int pictures;           // the Raman sample has an IR table too
+  };
+  const Case cases[] = {
+      {"dvb_ir.out", "menu 40013", "dvb_IR.png", "dvb_irspec.lst", 1900, "    202.",
+       "  IR Spectrum", 1},
+      {"dvb_raman.out", "menu 40015", "dvb_Raman.png", "dvb_raspec.lst", 1900, "    202.",
+       "  Raman Spectrum", 2},
+      {"dvb_td.out", "menu 40018", "dvb_UVvis.png", "dvb_UVvis.LST", 350, "   102.", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    OrcaTree t;
+    write_file(t.work / "dvb.lst", read_file(data / "orca-5.0" / c.listing));
+    // Plots without a list do nothing.
+    t.go(std::string("menu 40085\nmenu 40017\nmenu 40013\nmenu 40015\nmenu 40018\nmenu 40001\n"));
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(count(t.log, "\nsaved dvb_"), c.pictures) << t.log;
+    EXPECT_SHOWN(t, std::string("saved ") + c.picture);
+    const Picture p = look_at(t.work / c.picture);
+    EXPECT_GT(p.w, 100);
+    EXPECT_GT(p.h, 100);
+    EXPECT_GT(p.colours, 1);  // not blank where the curve is drawn
+    const auto curve = read_lines(t.work / c.curve);
+    ASSERT_EQ(curve.size(), c.rows);
+    EXPECT_EQ(curve[0].substr(0, std::string(c.first_row).size()), c.first_row);
+    const std::string log = read_file(t.work / "dvb.GEO");
+    if (*c.log_title) {
+      EXPECT_NE(log.find(std::string(c.log_title) + "\n  frequency scale factor   0.970000029"),
+                std::string::npos)
+          << log;
+      EXPECT_NE(log.find("\n  freq.cm**-1  Int.\n"), std::string::npos) << log;
+    }
+  }
+  // The UV-visible curve of the TDDFT sample is largest at 216 nm.
+  OrcaTree t;
+  write_file(t.work / "dvb.lst", read_file(data / "orca-5.0/dvb_td.out"));
+  t.go("menu 40085\nmenu 40017\nmenu 40018\nmenu 40001\n");
+  const auto curve = read_lines(t.work / "dvb_UVvis.LST");
+  const auto top = std::max_element(curve.begin(), curve.end(), [](const auto& a, const auto& b) {
+    return std::stod(a.substr(7)) < std::stod(b.substr(7));
+  });
+  EXPECT_EQ(top->substr(0, 7), "   216.");
+}
+
+TEST(OrcaSpectra, NegativeFrequencyKeepsOnlyTheJobLogLines) {
+  OrcaTree t;
+  write_file(t.work / "dvb_IR.LST",
+             " \n  IR Spectrum\n   freq.cm**-1  Int.\n  1031.00        2.50000\n"
+             "  -150.00        1.00000\n  END\n");
+  t.go("menu 40085\nmenu 40013\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_FALSE(fs::exists(t.work / "dvb_IR.png"));
+  EXPECT_FALSE(fs::exists(t.work / "dvb_irspec.lst"));
+  EXPECT_NOT_SHOWN(t, "saved dvb_");
+  const std::string log = read_file(t.work / "dvb.GEO");
+  EXPECT_NE(log.find("  IR Spectrum\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n  1000.07   2.50000\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("-145"), std::string::npos) << log;
+}
+
+// Animate IR on a prepared list and frame files; the job structure file is as before every
+// time.
+TEST(OrcaSpectra, AnimationPlaysTheChosenFramesAndPutsTheMoleculeBack) {
+  struct Case {
+    const char* what;
+    std::string script;  // after "menu 40085"
+    std::string frames;  // dvb.hess.v006.xyz; none when empty
+    int waits;
+    bool troubleshoot;
+  };
+  const std::string cancel = "dialog 117\ncancel\n";
+  const Case cases[] = {
+      {"item 1 opens v006, twice",
+       "menu 40014\ndialog 117\nset 1085 1\nok\ndialog 117\nok\n" + cancel, dvb_frames(), 48,
+       false},
+      {"cancel at once", "menu 40014\n" + cancel, dvb_frames(), 0, false},
+      {"item 2: no v007", "menu 40014\ndialog 117\nset 1085 2\nok\nanswer ok\n", dvb_frames(), 0,
+       true},
+      {"cut inside frame 20", "menu 40014\ndialog 117\nok\nanswer ok\n", dvb_frames(3), 12, true},
+      {"no frame file", "menu 40014\ndialog 117\nok\nanswer ok\n", "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrcaTree t;
+    write_file(t.work / "dvb_IR.LST", dvb_ir_list());
+    if (!c.frames.empty()) write_file(t.work / "dvb.hess.v006.xyz", c.frames);
+    t.go("menu 40085\nmenu 40001\n");
+    const std::string before = read_file(t.work / "dvb.XYZ");
+    t.go("menu 40085\n" + c.script + "menu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(count(t.log, "\nwait 10\n"), c.waits) << t.log;
+    EXPECT_EQ(t.shows("\"Check LST file to troubleshoot\""), c.troubleshoot) << t.log;
+    EXPECT_EQ(read_file(t.work / "dvb.XYZ"), before);
+  }
+}
+
+// A linear molecule: 3N - 5 lines, and ORCA's first vibration is number 5.
+TEST(OrcaSpectra, LinearMoleculeAnimatesItsFirstVibrationFromV005) {
+  OrcaTree t;
+  write_file(t.work / "co2.XYZ",
+             "     3 co2\n     1  C1     0.000000    0.000000    0.000000     2\n"
+             "     2  O1     1.160000    0.000000    0.000000     7\n"
+             "     3  O2    -1.160000    0.000000    0.000000     7\n");
+  write_file(t.work / "co2_IR.LST", " \n  IR Spectrum\n   freq.cm**-1  Int.\n"
+                                    "   640.00       30.00000\n   640.00       30.00000\n"
+                                    "  1370.00        0.00000\n  2390.00      550.00000\n  END\n");
+  std::string frames;
+  for (int f = 1; f <= 20; ++f)
+    frames += "3\nv005\nC    0.0 0.0 0.05\nO    1.16 0.0 -0.02\nO   -1.16 0.0 -0.02\n";
+  write_file(t.work / "co2.hess.v005.xyz", frames);
+  t.run({"co2", "1"}, "menu 40085\nmenu 40001\n", t.scratch);
+  const std::string before = read_file(t.work / "co2.XYZ");
+  t.run({"co2", "1"},
+        "menu 40085\nmenu 40016\nmenu 40014\ndialog 117\nok\ndialog 117\ncancel\nmenu 40001\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(count(t.log, "\nwait 10\n"), 24) << t.log;
+  EXPECT_NOT_SHOWN(t, "Check LST file");
+  EXPECT_EQ(read_file(t.work / "co2.XYZ"), before);
+}
+
+// A Raman run through the fakes, then Animate Raman on orca_pltvib's frames: three passes.
+TEST(OrcaSpectra, RamanRunThenAnimateRaman) {
+  OrcaTree t;
+  t.go("menu 40085\nmenu 40002\ndialog 125\nset 1016 1\nset 1059 1\nexit 2\n"
+       "answer yes\nmenu 40001\n");
+  const std::string before = read_file(t.work / "dvb.XYZ");
+  t.go("menu 40085\nmenu 40016\ndialog 117\nok\ndialog 117\ncancel\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(count(t.log, "\nwait 10\n"), 36) << t.log;
+  EXPECT_NOT_SHOWN(t, "Check LST file");
+  EXPECT_EQ(read_file(t.work / "dvb.XYZ"), before);
+}

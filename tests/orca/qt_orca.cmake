@@ -1,6 +1,7 @@
 # The ORCA mode in a real Qt window under Xvfb with the fake ORCA: Use ORCA from the toolbar,
 # NewInput saved with the dialog's defaults (a single point), RunOrca answered Yes, End Orca and
-# Exit; the deck, the listing, the charges log and the helper's Molden file are left.
+# Exit; the deck, the listing, the charges log and the helper's Molden file are left. Then, on
+# prepared line lists and frames: Plot IR, Plot UVvisible and Animate IR (OK, then Cancel).
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_orca.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
@@ -26,3 +27,33 @@ if(NOT transcript MATCHES "menu 30008")
   message(FATAL_ERROR "the ORCA mode's menu was not installed:\n${transcript}")
 endif()
 message(STATUS "the ORCA mode ran ORCA in a Qt window and read its listing")
+
+# The Properties items on prepared lists and one frame file of 20 water frames.
+file(WRITE ${WORK}/job/water_IR.LST
+     " \n  IR Spectrum\n   freq.cm**-1  Int.\n  1640.00       60.00000\n  3800.00       10.00000\n"
+     "  3900.00       40.00000\n  END\n")
+file(WRITE ${WORK}/job/water_UV.LST "  160.0        0.20000\n  END\n")
+set(frames "")
+foreach(f RANGE 1 20)
+  string(APPEND frames "3\nframe ${f}\nO    0.0 0.0 0.12\nH    0.0 0.8 -0.48\nH    0.0 -0.8 -0.48\n")
+endforeach()
+file(WRITE ${WORK}/job/water.hess.v006.xyz "${frames}")
+file(READ ${WORK}/job/water.XYZ before)
+qt_run_tavrek("tool:40085@1500,40013@1000,40018@1000,40014@1000,button:1@1000,button:2@4000,40001@1000,40020@1000"
+              ${WORK}/job/water.XYZ ${WORK}/transcript2.txt 120)
+foreach(f water_IR.png water_irspec.lst water_UVvis.png water_UVvis.LST)
+  if(NOT EXISTS ${WORK}/job/${f})
+    message(FATAL_ERROR "${f} was not left:\n${transcript}")
+  endif()
+endforeach()
+if(NOT transcript MATCHES "dialog 117")
+  message(FATAL_ERROR "the vibration choice was not shown:\n${transcript}")
+endif()
+if(transcript MATCHES "Check LST file")
+  message(FATAL_ERROR "the frames were not played:\n${transcript}")
+endif()
+file(READ ${WORK}/job/water.XYZ after)
+if(NOT after STREQUAL before)
+  message(FATAL_ERROR "the animation did not put water back:\n${before}\n${after}")
+endif()
+message(STATUS "the ORCA mode plotted and animated in a Qt window")

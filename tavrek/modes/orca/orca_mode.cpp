@@ -5,6 +5,7 @@
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"
 #include "engines/orca/run.h"
+#include "engines/orca/spectra.h"
 #include "gui/mread.h"
 #include "model/ccpr.h"
 #include "model/jobfile.h"
@@ -12,12 +13,14 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/modes/orca/orca_spectra.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
 
-#include <fstream>
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -28,9 +31,10 @@ struct Visit {
   int multiplicity = 1;
   int cores = 1;
   float scale = 0.97f;
-  int converged = 0;       // a listing read since the last run reported convergence
-  int optimisation = 0;    // an optimisation deck was written or a converged listing read
-  int semi_empirical = 0;  // the last deck written was the AM1 deck
+  int converged = 0;              // a listing read since the last run reported convergence
+  int optimisation = 0;           // an optimisation deck was written or a converged listing read
+  int semi_empirical = 0;         // the last deck written was the AM1 deck
+  std::array<float, 40> gauss{};  // the UV-visible line profile
 };
 
 constexpr const char* cores_file = "c:\\vurnel\\bin\\orca.txt";
@@ -303,6 +307,7 @@ int orca_mode() {
   // The first preparation takes a turned view back into the model.
   prepare_drawing();
   gl_draw_scene();
+  orca::gauss_profile40(v.gauss);
 
   for (;;) {
     k().status(10, "Orca");
@@ -330,10 +335,13 @@ int orca_mode() {
     case 11: open_in_editor(orca_queue_file()); break;
     case 17: update_command(v); break;
     case 13:
-    case 14:
     case 15:
-    case 16:
-    case 18: break;  // spectra and animations: not built yet
+      if (host::exists(job_file(command == 13 ? "_IR.LST" : "_RA.LST")))
+        plot_ir_raman_spectrum(v.scale, job(), command == 13 ? 1 : 2);
+      break;
+    case 14: animate_vibration(1); break;
+    case 16: animate_vibration(2); break;
+    case 18: plot_uv_visible(v.gauss); break;
     case 19: open_document("c:\\vurnel\\bin\\orca_ha_basis.htm", "HTML viewer"); break;
     case 20: open_document(manual_file(), "PDF viewer"); break;
     default: rotate_mode(key, redraw, x, y, command); break;

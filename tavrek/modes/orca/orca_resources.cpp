@@ -1,13 +1,9 @@
 #include "platform/kit/kit.h"
 #include "tavrek/modes/orca/orca_mode.h"
+#include "tavrek/modes/orca/orca_spectra.h"
 
 namespace {
 constexpr int item(int command) { return 40000 + command; }
-kit::MenuItem waiting(int command, const char* text) {
-  kit::MenuItem m = kit::item(item(command), text);
-  m.enabled = false;  // the spectra and animations are not built yet
-  return m;
-}
 }  // namespace
 
 void register_orca_resources() {
@@ -24,11 +20,11 @@ void register_orca_resources() {
                        kit::item(item(10), "AddtoVarnoQ"),
                        kit::item(item(11), "EditVarnoQ")}),
       popup("Properties", {kit::item(item(17), "Update"),
-                           waiting(13, "Plot IR"),
-                           waiting(14, "Animate IR"),
-                           waiting(15, "Plot Raman"),
-                           waiting(16, "Animate Raman"),
-                           waiting(18, "Plot UVvisible")}),
+                           kit::item(item(13), "Plot IR"),
+                           kit::item(item(14), "Animate IR"),
+                           kit::item(item(15), "Plot Raman"),
+                           kit::item(item(16), "Animate Raman"),
+                           kit::item(item(18), "Plot UVvisible")}),
       kit::item(41019, "HA_basis"),
       kit::item(item(20), "Manual"),
   });
@@ -67,6 +63,15 @@ void register_orca_resources() {
       kit::label(1033, "required", 904),
       kit::button(1, "Save", true),
       kit::button(2, "Run"),
+  }});
+  kit::add_dialog(orca_vibration_dialog, {"Vibrations", {
+      kit::label(1001, "Freg. cm**-1 Intensity   No."),
+      kit::choice(1085, ""),
+      kit::real_field(1101, "Amplitude", "(F6.2)"),
+      kit::check_box(1031, "40 steps"),
+      kit::label(1002, "Default 20 Steps"),
+      kit::button(1, "OK", true),
+      kit::button(2, "Cancel"),
   }});
   // clang-format on
 }

@@ -1,0 +1,41 @@
+#include "gui/spectrum_plot.h"
+
+#include "gui/lincol.h"
+#include "model/colours.h"
+
+#include <utility>
+
+kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_title,
+                        std::vector<double> x, std::vector<double> y, double x0, double x1,
+                        double y0, double y1) {
+  kit::Plot p;
+  p.title = std::move(title);
+  p.x_title = std::move(x_title);
+  p.y_title = std::move(y_title);
+  p.x0 = x0, p.x1 = x1, p.y0 = y0, p.y1 = y1;
+  p.left = 0.1, p.bottom = 0.1, p.right = 0.9, p.top = 0.9;
+  p.ticks = p.numbers = true;
+  kit::Series s;
+  s.x = std::move(x);
+  s.y = std::move(y);
+  const NumberedColour c = numbered_colour(lincol_number(13));
+  s.colour = {c.r, c.g, c.b};
+  p.series.push_back(std::move(s));
+  return p;
+}
+
+bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture) {
+  kit::Kit& k = kit::the();
+  bool saved = false;
+  for (int pass = 1; pass <= 2; ++pass) {
+    k.select(kit::main_window);
+    k.clear();
+    lincol(13);
+    k.set_units(0.0f, 0.0f, 14.0f, 10.5f);
+    k.plot(plot);
+    if (pass == 1) saved = k.save_image(picture);
+  }
+  k.update_target();
+  k.set_units(0.0f, 0.0f, 1.0f, 1.0f);
+  return saved;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The spectrum plots of the engine modes on the main window: presentation graphics in units
+// 0 to 14 across and 0 to 10.5 up, with line colour 13.
+#include "platform/kit/kit.h"
+
+#include <string>
+#include <vector>
+
+// A line plot of one curve over the region 0.1 to 0.9 of the window, both axes with ticks and
+// numbers. x0, x1, y0, y1: the axis values at the left, right, bottom and top.
+kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_title,
+                        std::vector<double> x, std::vector<double> y, double x0, double x1,
+                        double y0, double y1);
+
+// Draws the plot twice on the main window: the first drawing is saved as `picture`, the second
+// stays on the screen. The cursor's units are window fractions again afterwards. False when the
+// picture could not be written.
+bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture);

@@ -1,0 +1,147 @@
+#include "tavrek/modes/orca/orca_spectra.h"
+
+#include "engines/common/spectrum.h"
+#include "engines/orca/listing.h"
+#include "engines/orca/spectra.h"
+#include "gui/spectrum_plot.h"
+#include "model/jobfile.h"
+#include "model/joblog.h"
+#include "model/model.h"
+#include "model/units.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek/refresh.h"
+
+#include <vector>
+
+namespace {
+
+kit::Kit& k() { return kit::the(); }
+
+void say(const std::string& text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
+
+void replace_or_say(const std::string& file, const std::string& text) {
+  std::string problem;
+  if (!host::replace_file(file, text, problem)) say(file + " could not be written: " + problem);
+}
+
+bool read_list(const std::string& file, std::vector<std::string>& lines) {
+  return host::exists(file) && orca::read_lines(host::resolve(file), lines);
+}
+
+// A curve with no intensity keeps an axis of 0 to 1.
+double axis_end(float value) { return value != 0.0f ? value : 1.0; }
+
+using Coordinates = std::vector<std::array<float, 3>>;
+
+Coordinates save_coordinates() {
+  Coordinates c;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    c.push_back({srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)});
+  return c;
+}
+
+void put_coordinates(const Coordinates& c) {
+  for (int i = 1; i <= srot.NATOMS && i <= static_cast<int>(c.size()); ++i)
+    for (int d = 0; d < 3; ++d)
+      srot.REC(i, d + 1) = c[static_cast<size_t>(i - 1)][static_cast<size_t>(d)];
+}
+
+// The chosen item (from 1), or 0 when the dialog was left by anything but OK.
+int choose(const std::vector<std::string>& items) {
+  auto d = k().load_dialog(orca_vibration_dialog);
+  if (!d) return 0;
+  d->put_items(1085, items);
+  d->put_int(1085, 1);
+  const int button = d->show();
+  const int item = d->get_int(1085);
+  return button == 1 ? item : 0;
+}
+
+}  // namespace
+
+void plot_uv_visible(std::span<const float, 40> g) {
+  std::vector<std::string> list;
+  if (!read_list(job_file("_UV.LST"), list)) return;
+  const orca::UvCurve c = orca::uv_curve(list, g);
+  replace_or_say(job_file("_UVvis.LST"), orca::uv_curve_file(c));
+  std::vector<double> x, y;
+  for (int i = 1; i <= orca::uv_points; ++i) {
+    x.push_back(orca::wavelength(i));
+    y.push_back(c.y[static_cast<size_t>(i - 1)]);
+  }
+  const float top = c.peak ? c.y[static_cast<size_t>(c.peak - 1)] : 0.0f;
+  const kit::Plot p =
+      spectrum_plot(job_name() + " UV-visible spectrum", "Wavlength nm", "Absorbance", x, y,
+                    orca::wavelength(1), orca::wavelength(orca::uv_points), 0.0, axis_end(top));
+  if (!show_spectrum_plot(p, job_file("_UVvis.png")))
+    say(job_file("_UVvis.png") + " could not be written.");
+}
+
+void plot_ir_raman_spectrum(float scale, const std::string& job, int kind) {
+  const bool ir = kind == 1;
+  std::vector<std::string> list;
+  if (!read_list(job + (ir ? "_IR.LST" : "_RA.LST"), list)) return;
+  job_log_line("");
+  job_log_line(ir ? " IR Spectrum" : " Raman Spectrum");
+  job_log().write(textio::list_write({" frequency scale factor ", scale}));
+  job_log_line(" freq.cm**-1  Int.");
+  const spectrum::WavenumberCurve c = spectrum::wavenumber_curve(list, scale);
+  for (const std::string& line : c.log) job_log().write(line);
+  if (c.imaginary) return;
+  job_log_line("");
+
+  std::vector<double> x, y;
+  for (int i = 1; i <= spectrum::wavenumber_points; ++i) {
+    x.push_back(spectrum::wavenumber(i));
+    y.push_back(c.y[static_cast<size_t>(i - 1)]);
+  }
+  // Wavenumbers fall from left to right; the intensity runs from the peak at the bottom to 0
+  // at the top, so the bands point down.
+  const kit::Plot p =
+      spectrum_plot(job + (ir ? " IR spectrum" : " Raman spectrum"), "Wavenumber 1/cm", "Intensity",
+                    x, y, spectrum::wavenumber(spectrum::wavenumber_points),
+                    spectrum::wavenumber(1), axis_end(c.y[static_cast<size_t>(c.peak - 1)]), 0.0);
+  const std::string picture = job + (ir ? "_IR.png" : "_Raman.png");
+  if (!show_spectrum_plot(p, picture)) say(picture + " could not be written.");
+  replace_or_say(job + (ir ? "_irspec.lst" : "_raspec.lst"), spectrum::curve_file_text(c));
+}
+
+void animate_vibration(int kind) {
+  const Coordinates saved = save_coordinates();
+  std::vector<std::string> list;
+  if (!read_list(job_file(kind == 1 ? "_IR.LST" : "_RA.LST"), list)) return;
+  const std::vector<orca::ListLine> rows = orca::list_rows(list);
+  const std::vector<std::string> items = orca::vibration_choices(rows);
+  const int passes = kind == 1 ? 2 : 3;
+  for (;;) {
+    const int item = choose(items);
+    if (item < 1) return;
+    const std::string file =
+        orca::frame_file(job_name(), item, static_cast<int>(rows.size()), srot.NATOMS);
+    std::vector<std::string> lines;
+    std::vector<orca::Frame> frames;
+    if (host::exists(file) && orca::read_lines(host::resolve(file), lines))
+      frames = orca::read_frames(lines, srot.NATOMS);
+    // Frames are shown as they are read: a file cut short plays up to where it ends.
+    const int read = static_cast<int>(frames.size());
+    bool whole = true;
+    for (int pass = 1; pass <= passes && whole; ++pass)
+      for (int f = 1; f <= orca::frames_per_file; ++f) {
+        if (f > read) {
+          whole = false;
+          break;
+        }
+        put_coordinates(frames[static_cast<size_t>(f - 1)]);
+        if (f >= 5 && f <= 16) {
+          k().wait(10);
+          update();
+        }
+      }
+    if (!whole) say("Check LST file to troubleshoot");
+    put_coordinates(saved);
+    update();
+    if (!whole) return;
+  }
+}
