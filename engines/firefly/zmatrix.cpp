@@ -59,6 +59,12 @@ std::string zmatrix_records(std::span<const DeckAtom> atoms, const std::vector<Z
   return out + " $END\n";
 }
 
+std::string with_zmatrix(std::string_view deck, const std::string& records) {
+  const size_t at = deck.rfind("\nC1\n");
+  if (at == std::string_view::npos) return std::string(deck);
+  return std::string(deck.substr(0, at + 4)) + records;
+}
+
 std::optional<Frozen> frozen_dihedral(std::span<const DeckAtom> atoms, const std::vector<ZAtom>& z,
                                       int a2, int a3) {
   const int n = static_cast<int>(std::min(atoms.size(), z.size()));

@@ -26,6 +26,9 @@ std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms);
 // The atom records of the Z-matrix form (first two characters of each label) and " $END".
 std::string zmatrix_records(std::span<const DeckAtom> atoms, const std::vector<ZAtom>& z);
 
+// The deck with its Cartesian atom records (after "C1") replaced by the Z-matrix records.
+std::string with_zmatrix(std::string_view deck, const std::string& records);
+
 // A relaxed scan freezes the dihedral of the first atom i (4 or later) whose bond and angle
 // atoms are a2 and a3 in either order: index 3i - 6, and the job-log line naming it.
 struct Frozen {
