@@ -170,8 +170,9 @@ Curve spectrum_curve(const std::vector<Peak>& peaks, float scale, bool raman) {
   for (const Peak& p : peaks) {
     const float f = p.frequency * scale;
     c.log.push_back(textio::fmt("(F9.2,F10.5)", {f, p.intensity}));
-    const long k = std::lround(f / 2.0f) - 99;
     // A peak off the axis is left out; flanks off the axis are not drawn.
+    if (!(std::fabs(f) < 1e6f)) continue;
+    const long k = std::lround(f / 2.0f) - 99;
     if (k < 1 || k > curve_points) continue;
     float& top = c.y[static_cast<size_t>(k - 1)];
     top += p.intensity;

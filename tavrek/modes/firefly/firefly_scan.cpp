@@ -239,6 +239,9 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     const firefly::Lines listing = firefly::split_lines(*lst);
     const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2);
     if (!e) break;
+    if (s.deck.run_type == 1)
+      if (const auto report = firefly::energy_report(listing))
+        for (const std::string& r : report->log) job_log().write(r);
     replace(job_file("_chg.log"), firefly::charges_pass1(listing, labels).log);
     if (step == points) break;
     pick(a);
