@@ -27,6 +27,7 @@ std::string queue_entry(std::string_view folder, std::string_view job, std::stri
 }
 
 Queued queue_add(std::string_view queue, const std::string& entry) {
+  if (entry.size() > upper_width) return Queued::TooLong;
   const std::string path = host::map_path(queue);
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !host::is_folder(path.substr(0, slash)))
@@ -51,6 +52,22 @@ Queued queue_add(std::string_view queue, const std::string& entry) {
   while (!e.empty() && e.back() == ' ') e.pop_back();
   text += e + "\n";
   return host::replace_file(path, text) ? Queued::Added : Queued::NotWritten;
+}
+
+std::string firefly_queue_file(char drive) {
+  return std::string(1, drive) + ":\\tavrek\\firefly\\lumbrik.txt";
+}
+
+std::string orca_queue_file(char drive) {
+  return std::string(1, drive) + ":\\tavrek\\orca\\varno.txt";
+}
+
+Queued queue_add_firefly(char drive, std::string_view folder, std::string_view job) {
+  return queue_add(firefly_queue_file(drive), queue_entry(folder, job, ".INP"));
+}
+
+Queued queue_add_orca(char drive, std::string_view folder, std::string_view job) {
+  return queue_add(orca_queue_file(drive), queue_entry(folder, job, ".INO"));
 }
 
 }  // namespace engines_common

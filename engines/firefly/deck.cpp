@@ -121,8 +121,13 @@ Deck build_deck(const DeckChoice& c, std::string_view job, std::span<const DeckA
   }
   const std::string run_word =
       c.raman ? "RAMAN   " : run_words.at(static_cast<size_t>(std::clamp(c.run_type, 1, 3) - 1));
-  both(" RUNTYP=" + run_word + " ICHARG=" + i_field(3, c.charge) +
-       " MULT=" + i_field(3, c.multiplicity) + " $END");
+  if (c.zmat)
+    both(" RUNTYP=" + std::string(run_words.at(static_cast<size_t>(std::clamp(c.run_type, 1, 3) - 1))) +
+         " ICHARG=" + i_field(3, c.charge) + " MULT=" + i_field(3, c.multiplicity) +
+         " COORD=ZMT NZVAR=" + i_field(4, 3 * static_cast<int>(atoms.size()) - 6) + " $END");
+  else
+    both(" RUNTYP=" + run_word + " ICHARG=" + i_field(3, c.charge) +
+         " MULT=" + i_field(3, c.multiplicity) + " $END");
   if (c.raman) {
     if (semi) {
       d = Deck{DeckStatus::SemiEmpiricalRaman, {}, {}};

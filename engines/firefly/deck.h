@@ -22,6 +22,7 @@ struct DeckChoice {
   int maxit = 500, nstep = 500, timlim = 60000;
   float opttol = 0.0001f;
   bool chelpg = false, nbo = false, wfn = false, profile = false;
+  bool zmat = false;  // Z-matrix coordinates: the run record says COORD=ZMT and NZVAR
   int plot_kind = 0;  // 0 none, 1 electron (or spin) density, 2 one orbital
   int orbital = 0;    // the orbital of an orbital plot
   int charge = 0, multiplicity = 1;

@@ -1,6 +1,9 @@
 // The Firefly mode's pieces without a window: the dispatch table, the offer for an empty model,
 // a failed listing read and a run without Firefly, under the script backend in a suite tree.
+#include "engines/firefly/vibrations.h"
 #include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/joblog.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -52,8 +56,14 @@ TEST(FireflyDispatch, FlagsGoFirst) {
       {false, false, 8,   0,   3, A::EditLst},
       {false, false, 9,   0,   3, A::Console},
       {false, false, 4,   0,   3, A::End},
-      {false, false, 11,  0,   3, A::NotBuilt},
-      {false, false, 10,  0,   3, A::NotBuilt},
+      {false, false, 11,  0,   3, A::PlotMo},
+      {true,  false, 11,  0,   3, A::VibrationRead},
+      {true,  false, 17,  0,   3, A::Animate},
+      {false, false, 20,  0,   3, A::ReadRaman},
+      {false, false, 2,   0,   3, A::PlotSpectrum},
+      {false, false, 16,  0,   3, A::PlotSpectrum},
+      {false, false, 10,  0,   3, A::Queue},
+      {false, false, 13,  0,   3, A::Queue},
       {false, false, 311, 1,   3, A::Rotate},
       {false, false, 0,   260, 3, A::Rotate},
   };
@@ -179,4 +189,318 @@ TEST_F(FireflyFolder, RunWithoutFireflyChangesNothing) {
   EXPECT_EQ(log.find("run wait"), std::string::npos) << log;
 }
 
+
+// A model of n atoms: carbons along a zig-zag, bonded by their radii.
+void chain(int n, const char* label = "C") {
+  srot.NATOMS = n;
+  for (int i = 1; i <= n; ++i) {
+    float r = 0;
+    Label l = make_label(label);
+    arad(l, r, 0);
+    store_new_atom(i, make_label(label), 1.3f * static_cast<float>(i), i % 2 ? 0.0f : 0.8f, 0.0f, r);
+  }
+  rebond();
+  lbond();
+}
+
+void link_program(const fs::path& root, const std::string& name, const fs::path& program) {
+  fs::create_directories(root / "vurnel" / "bin");
+  fs::create_symlink(program, root / "vurnel" / "bin" / name);
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// ADDtoLumbrikQ: the file the runner reads, each deck once, every add told; no queue folder is
+// reported and nothing is written in its place; Delete asks first.
+TEST_F(FireflyFolder, QueueCommands) {
+  write_file(work / "dvb.inp", "deck\n");
+  script("answer ok\nanswer ok\nanswer ok\nanswer yes\n");
+  firefly_queue_command(10);
+  EXPECT_FALSE(fs::exists(work / "lumbrik.txt"));
+  EXPECT_NE(transcript().find("does not exist: dvb.inp was not queued."), std::string::npos);
+  fs::create_directories(tree.root / "tavrek" / "firefly");
+  firefly_queue_command(10);
+  firefly_queue_command(10);
+  const fs::path queue = tree.root / "tavrek" / "firefly" / "lumbrik.txt";
+  EXPECT_EQ(test_support::read_lines(queue).size(), 1u);
+  EXPECT_EQ(count_of(transcript(), "dvb.inp Added to Q"), 2u) << transcript();
+  firefly_queue_command(13);
+  EXPECT_FALSE(fs::exists(queue));
+
+  fs::remove(work / "dvb.inp");
+  script("");
+  firefly_queue_command(10);  // no deck: nothing, silently
+  EXPECT_EQ(transcript().find("message"), std::string::npos) << transcript();
+}
+
+// Animate Vib.: the IR list, twenty frames of one vibration, the frames kept apart from other
+// files beginning "mv", and the model back at its start.
+TEST_F(FireflyFolder, AnimationFrames) {
+  chain(20);
+  fs::copy_file(SAMPLES "/firefly-8.0/dvb_ir.out", work / "dvb.LST");
+  write_file(work / "mvnotes.txt", "mine\n");
+  write_file(work / "MV07.INS", "an old frame\n");
+  const float x0 = srot.REC(1, rec_col::x);
+  script("dialog 117\nset 1101 5\nok\nanswer no\ndialog 117\ncancel\n");
+  FireflyState s = firefly_start_state();
+  firefly_vibrations(s, false, true);
+  EXPECT_EQ(read_file(work / "mvnotes.txt"), "mine\n");
+  // winsf names frame MVnn's file MV0nn.INS.
+  auto frame = [](int f) { return "MV0" + firefly::frame_name(f).substr(2) + ".INS"; };
+  for (int f = 1; f <= 20; ++f) EXPECT_TRUE(fs::exists(work / frame(f))) << frame(f);
+  EXPECT_FALSE(fs::exists(work / "MV07.INS"));
+  const auto lines = test_support::read_lines(work / "dvb_IR.LST");
+  ASSERT_GT(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "    38.65   0.00004    1");
+  EXPECT_FLOAT_EQ(srot.REC(1, rec_col::x), x0);
+
+  // Atom 1 in frame 5 lies 55/115 of its displacement in mode 7 from frame 10.
+  const std::string text = read_file(SAMPLES "/firefly-8.0/dvb_ir.out");
+  const firefly::Lines ll = firefly::split_lines(text);
+  const firefly::VibRead r = firefly::read_vibrations(ll, 20, false);
+  const auto d = firefly::displacements(ll, r.v, 7);
+  ASSERT_TRUE(d);
+  auto atom1_x = [&](int f) {
+    for (const std::string& l : test_support::read_lines(work / frame(f)))
+      if (l.size() > 20 && l.substr(0, 4) == "C1  ") return std::stof(l.substr(11, 9));
+    return 1e9f;
+  };
+  EXPECT_NEAR(atom1_x(5) - atom1_x(10), 55.0f / 115.0f * (*d)[0][0], 2e-4);
+  EXPECT_NEAR(atom1_x(15) - atom1_x(10), -55.0f / 115.0f * (*d)[0][0], 2e-4);
+  EXPECT_NEAR(atom1_x(20), atom1_x(10), 2e-4);
+  EXPECT_NEAR(atom1_x(10), x0, 2e-4);
+}
+
+TEST_F(FireflyFolder, AnimationLimitAndCancel) {
+  fs::copy_file(SAMPLES "/firefly-8.0/dvb_ir.out", work / "dvb.LST");
+  chain(36);
+  script("answer ok\n");
+  FireflyState s = firefly_start_state();
+  firefly_vibrations(s, false, true);
+  EXPECT_NE(transcript().find("The atom limit for animation is 35"), std::string::npos);
+  EXPECT_FALSE(fs::exists(work / "dvb_IR.LST"));
+
+  chain(20);
+  script("dialog 117\ncancel\n");
+  firefly_vibrations(s, false, true);
+  EXPECT_TRUE(fs::exists(work / "dvb_IR.LST"));
+  EXPECT_FALSE(fs::exists(work / "MV001.INS"));
+
+  // Read Raman data on the Raman listing; the Hessian listing has no activities: no list.
+  fs::copy_file(SAMPLES "/firefly-8.0/dvb_raman.out", work / "dvb.LST",
+                fs::copy_options::overwrite_existing);
+  script("");
+  firefly_vibrations(s, true, false);
+  EXPECT_EQ(test_support::read_lines(work / "dvb_RA.LST").size(), 58u);
+}
+
+// Plot IR: the scale factor, the four outputs and the closing message.
+TEST_F(FireflyFolder, SpectrumPlotOutputs) {
+  chain(3);
+  write_file(work / "dvb_IR.LST",
+             "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n    38.65   0.00004    1\n"
+             "  3000.00   1.00000    2\n  END\n");
+  script("dialog 119\nset 1071 0.96\nok\nanswer ok\n");
+  FireflyState s = firefly_start_state();
+  open_job_log(false);
+  firefly_spectrum_plot(s, false);
+  close_job_log();
+  EXPECT_FLOAT_EQ(s.scale, 0.96f);
+  const std::string log = transcript();
+  EXPECT_NE(log.find("child "), std::string::npos) << log;
+  EXPECT_NE(log.find("saved dvb_ir.hgl"), std::string::npos) << log;
+  EXPECT_NE(log.find("saved dvb_ir.png"), std::string::npos) << log;
+  EXPECT_NE(log.find("clipboard "), std::string::npos) << log;
+  EXPECT_NE(log.find("The spectrum has been copied to the clipboard | and written to dvb_ir.hgl "
+                     "and dvb_ir.png, | dvb_IR.LST and dvb.GEO contain original and corr. peaks."),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fs::exists(work / "dvb_ir.hgl"));
+  EXPECT_TRUE(fs::exists(work / "dvb_ir.png"));
+  EXPECT_NE(read_file(work / "dvb.GEO").find("  2880.00   1.00000"), std::string::npos);
+}
+
+// Plot.MO: the punch file through milast, then vixo beside with pppdens 1 FIREFLY (missing here:
+// named); Cancel runs nothing; numbered copies of the plotted orbitals.
+TEST_F(FireflyFolder, PlotMo) {
+  link_program(tree.root, "milast", MILAST);
+  fs::copy_file(CUBE_PUNCH, work / "dvb.pun");
+  write_file(work / "dvb.KEW", " 0 750 1\n");
+  FireflyState s = firefly_start_state();
+  script("file cancel\n");
+  firefly_plot_mo(s);
+  EXPECT_NE(transcript().find("file dialog \"Find the PUN file to Plot\" -> cancel"),
+            std::string::npos);
+  EXPECT_EQ(transcript().find("run"), std::string::npos);
+
+  const char* old_path = std::getenv("PATH");
+  const std::string path = old_path ? old_path : "";
+  setenv("PATH", "/usr/bin:/bin", 1);
+  for (int orbital : {20, 21}) {
+    s.plot_orbital = orbital;
+    script("file dvb.pun\nanswer ok\n");
+    firefly_plot_mo(s);
+  }
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(fs::exists(work / "dvb  20.pun"));
+  EXPECT_TRUE(fs::exists(work / "dvb  21.pun"));
+  EXPECT_TRUE(fs::exists(work / "pppdens.AGL"));
+  const std::string log = transcript();
+  EXPECT_NE(log.find("Plot this PUN file"), std::string::npos) << log;
+  EXPECT_NE(log.find("vixo was not found"), std::string::npos) << log;
+
+  // With a viewer: its argument vector.
+  write_file(tree.root / "vixo", "#!/bin/sh\nexit 0\n");
+  fs::permissions(tree.root / "vixo", fs::perms::owner_all);
+  link_program(tree.root, "vixo", tree.root / "vixo");
+  script("file dvb.pun\n");
+  firefly_plot_mo(s);
+  EXPECT_NE(transcript().find("\"pppdens\" \"1\" \"FIREFLY\""), std::string::npos) << transcript();
+
+  // A failing milast: told, and no viewer on a stale map.
+  fs::remove(tree.root / "vurnel" / "bin" / "milast");
+  write_file(tree.root / "bad", "#!/bin/sh\nexit 3\n");
+  fs::permissions(tree.root / "bad", fs::perms::owner_all);
+  link_program(tree.root, "milast", tree.root / "bad");
+  script("file dvb.pun\nanswer ok\n");
+  firefly_plot_mo(s);
+  EXPECT_NE(transcript().find("milast made no map"), std::string::npos) << transcript();
+  EXPECT_EQ(transcript().find("FIREFLY"), std::string::npos) << transcript();
+}
+
+// NewInput with ZMAT: the internal coordinates from MOPAC 6; without it the deck is untouched.
+TEST_F(FireflyFolder, ZmatrixDeck) {
+  chain(3);
+  srot.LABEL[3] = make_label("CL12");
+  write_file(work / "dvb.INP", "the old deck\n");
+  const char* old_path = std::getenv("PATH");
+  const std::string path = old_path ? old_path : "";
+  setenv("PATH", "/usr/bin:/bin", 1);
+  const std::string save_zmat_am1 = "dialog 116\nset 1037 1\nset 1058 1\nok\n";
+  script(save_zmat_am1 + "answer ok\n");
+  FireflyState s = firefly_start_state();
+  EXPECT_FALSE(firefly_new_input(s));
+  EXPECT_EQ(read_file(work / "dvb.INP"), "the old deck\n");
+  EXPECT_NE(transcript().find("MOPAC 6 was not found"), std::string::npos) << transcript();
+
+  link_program(tree.root, "mopac6", FAKES "/mopac6");
+  write_file(work / "mopac6_short", "");
+  script(save_zmat_am1 + "answer ok\n");
+  EXPECT_FALSE(firefly_new_input(s));
+  EXPECT_EQ(read_file(work / "dvb.INP"), "the old deck\n");
+  fs::remove(work / "mopac6_short");
+
+  script(save_zmat_am1);
+  firefly_new_input(s);
+  setenv("PATH", path.c_str(), 1);
+  const std::string deck = read_file(work / "dvb.INP");
+  EXPECT_NE(deck.find(" COORD=ZMT NZVAR=   3 $END"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("\nC1\nC \nC    1    1.526\nCL   2"), std::string::npos) << deck;
+  EXPECT_TRUE(fs::exists(work / "output2"));
+}
+
+class FireflyScanFolder : public FireflyFolder {
+protected:
+  void SetUp() override {
+    FireflyFolder::SetUp();
+    link_program(tree.root, "firefly", FAKES "/firefly");
+    link_program(tree.root, "mopac6", FAKES "/mopac6");
+    write_file(work / "firefly_scan", "");
+    chain(4);
+    write_file(work / "idhed.dat", "1 2 3 4\n");
+    ccpr[ccpr_word::bond_rot_step] = 10.0f;
+  }
+  // NewInput with the profile (AM1, and the run type given) left by "Run Firefly", then Run.
+  FireflyState scan(const std::string& extra, const std::string& after) {
+    script("dialog 116\nset 1039 1\nset 1058 1\n" + extra + "exit 3\n" + after);
+    FireflyState s = firefly_start_state();
+    open_job_log(false);
+    if (firefly_new_input(s)) firefly_run(s);
+    close_job_log();
+    return s;
+  }
+  size_t runs() const {
+    return fs::exists(work / "firefly_calls.log")
+               ? test_support::read_lines(work / "firefly_calls.log").size()
+               : 0;
+  }
+};
+
+TEST_F(FireflyScanFolder, RigidScanTableAndStart) {
+  const float x4 = srot.REC(4, rec_col::x), y4 = srot.REC(4, rec_col::y);
+  scan("", "answer no\n");
+  EXPECT_EQ(runs(), 37u);
+  const std::string geo = read_file(work / "dvb.GEO");
+  EXPECT_NE(geo.find("Firefly AM1  calculation for dvb"), std::string::npos) << geo;
+  // The chain starts trans: the minimum is the start, first of the steps and last when sorted.
+  EXPECT_NE(geo.find(" Minimum at  180.00 Maximum at"), std::string::npos) << geo;
+  EXPECT_EQ(count_of(geo, "   180.00           0.00        -100.01000"), 2u) << geo;
+  EXPECT_EQ(count_of(geo, "         -99.99000"), 2u) << geo;  // the maximum, at 0
+  const size_t head = geo.find("  Dihedral     Rel.kJ/mol");
+  ASSERT_NE(head, std::string::npos);
+  EXPECT_EQ(test_support::split_lines(geo.substr(head)).size(), 1u + 36u + 36u);
+  EXPECT_FLOAT_EQ(srot.REC(4, rec_col::x), x4);
+  EXPECT_FLOAT_EQ(srot.REC(4, rec_col::y), y4);
+  EXPECT_NE(transcript().find("Note the Min. and Max. | Plot on System Printer"), std::string::npos);
+
+  fs::remove(work / "firefly_calls.log");
+  ccpr[ccpr_word::bond_rot_step] = 7.0f;
+  scan("", "answer no\n");
+  EXPECT_EQ(runs(), 52u);
+}
+
+TEST_F(FireflyScanFolder, RefusedBeforeAnyRun) {
+  struct Case {
+    const char* idhed;
+    float step;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"1 2 4 3\n", 10.0f, "Atoms not Adjacent"},
+      {"1 2 3 4\n", 0.4f, "rounds below 1 degree"},
+      {"1 2 3 9\n", 10.0f, "does not have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    write_file(work / "idhed.dat", c.idhed);
+    ccpr[ccpr_word::bond_rot_step] = c.step;
+    scan("", "answer ok\n");
+    EXPECT_NE(transcript().find(c.said), std::string::npos) << transcript();
+    EXPECT_EQ(runs(), 0u);
+  }
+  // A bond in a ring: a triangle of carbons with one more atom.
+  srot.NATOMS = 4;
+  const float p[4][2] = {{0, 0}, {1.5f, 0}, {0.75f, 1.3f}, {-1.4f, -0.5f}};
+  for (int i = 1; i <= 4; ++i) {
+    float r = 0;
+    Label l = make_label("C");
+    arad(l, r, 0);
+    store_new_atom(i, l, p[i - 1][0], p[i - 1][1], 0, r);
+  }
+  rebond();
+  lbond();
+  write_file(work / "idhed.dat", "4 1 2 3\n");
+  ccpr[ccpr_word::bond_rot_step] = 10.0f;
+  scan("", "answer ok\n");
+  EXPECT_NE(transcript().find("Atoms in Ring"), std::string::npos) << transcript();
+  EXPECT_EQ(runs(), 0u);
+}
+
+// A relaxed scan: Z-matrix steps with the frozen dihedral in the $STATPT record.
+TEST_F(FireflyScanFolder, RelaxedScanFreezesTheDihedral) {
+  ccpr[ccpr_word::bond_rot_step] = 120.0f;
+  scan("set 1037 1\nset 1055 1\n", "answer no\n");
+  EXPECT_EQ(runs(), 4u);
+  EXPECT_NE(read_file(work / "pppgamet.tmp").find(" IFREEZ(1)=   6 $END"), std::string::npos)
+      << read_file(work / "pppgamet.tmp");
+  EXPECT_NE(read_file(work / "dvb.INP").find("COORD=ZMT NZVAR=   6"), std::string::npos);
+  const std::string geo = read_file(work / "dvb.GEO");
+  EXPECT_NE(geo.find("   Dihedral frozen is C   -C   -C   -C   (  4  3  2  1)"), std::string::npos)
+      << geo;
+  EXPECT_NE(geo.find("-100.50000"), std::string::npos) << geo;
+}
 }  // namespace

@@ -122,6 +122,29 @@ TEST(FireflyMode, OptimisationUpdatesTheStructure) {
   EXPECT_NE(t.file("dvb.TXT").find("***** EQUILIBRIUM GEOMETRY LOCATED *****"), std::string::npos);
 }
 
+// A Hessian run goes on to the IR list and the animation dialog; a Raman deck takes the Hessian
+// of its punch file and goes on to the Raman list; both lists are plotted; the queue folder is
+// missing, and the Add says so.
+TEST(FireflyMode, VibrationsSpectraAndQueue) {
+  Tree t;
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1048 1\nexit 3\ndialog 117\ncancel\n"
+               "menu 40002\ndialog 119\nset 1071 0.96\nok\nanswer ok\n"
+               "menu 40023\ndialog 116\nset 1049 1\nexit 3\n"
+               "menu 40016\ndialog 119\nok\nanswer ok\n"
+               "menu 40010\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  const auto ir = split_lines(t.file("dvb_IR.LST"));
+  ASSERT_EQ(ir.size(), 58u);
+  EXPECT_EQ(ir[3], "    38.65   0.00004    1");
+  EXPECT_EQ(split_lines(t.file("dvb_RA.LST")).size(), 58u);
+  EXPECT_NE(t.file("dvb.INP").find("RUNTYP=RAMAN"), std::string::npos);
+  for (const char* f : {"dvb_ir.hgl", "dvb_ir.png", "dvb_ra.hgl", "dvb_ra.png"})
+    EXPECT_TRUE(fs::exists(t.work / f)) << f;
+  EXPECT_SHOWN(t, "status 9 \"Raman Spectrum file written\"");
+  EXPECT_NE(t.log.find("does not exist: dvb.inp was not queued."), std::string::npos) << t.log;
+  EXPECT_FALSE(fs::exists(t.work / "lumbrik.txt"));
+}
+
 // With "WFN" the listing reader writes the ELF coordinate file and runs pranik on it.
 TEST(FireflyMode, WavefunctionRunWritesTheElfInputs) {
   Tree t;

@@ -2,6 +2,7 @@
 
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
+#include "engines/firefly/vibrations.h"
 #include "gui/mread.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
@@ -96,8 +97,6 @@ void fill_setup(kit::Dialog& d, const FireflyState& s) {
   d.put_check(ff_ctl::dft, c.dft);
   d.put_int(ff_ctl::cores, s.cores);
   d.put_check(ff_ctl::nbo, c.nbo);
-  // Not built yet: the Z-matrix deck, the dihedral scan and the Raman run.
-  for (int id : {ff_ctl::zmat, ff_ctl::profile, ff_ctl::raman}) d.enable(id, false);
 }
 
 // Dialog 110: the orbital of the plot. h is the HOMO.
@@ -130,6 +129,15 @@ bool write_deck(const FireflyState& s) {
   case firefly::DeckStatus::Written: break;
   }
   if (d.inp.empty()) return false;
+  if (c.zmat) {
+    const std::vector<std::string> mopac6 = firefly_find_mopac6();
+    if (mopac6.empty()) return false;
+    const std::optional<std::string> records = firefly_zmatrix(mopac6);
+    if (!records) return false;
+    replace(job_file(".INP"), firefly::with_zmatrix(d.inp, *records));
+    replace("pppgamet.tmp", d.top);
+    return true;
+  }
   replace(job_file(".INP"), d.inp);
   replace("pppgamet.tmp", d.top);
   return true;
@@ -162,9 +170,10 @@ FireflyAction firefly_action(bool raman, bool run_pending, int command, int key,
   }
   if (redraw == 1 || redraw == 2) return A::Repaint;
   if (command == 18) return A::EditGeo;
-  if (command == 17 || command == 20) return A::NotBuilt;
+  if (command == 17) return A::Animate;
+  if (command == 20) return A::ReadRaman;
   if (raman) return run_pending ? A::Update : A::VibrationRead;
-  if (command == 11) return A::NotBuilt;
+  if (command == 11) return A::PlotMo;
   if (command == 15) return A::Build;
   if (run_pending) return A::Update;
   switch (command) {
@@ -173,10 +182,10 @@ FireflyAction firefly_action(bool raman, bool run_pending, int command, int key,
   case 6: return A::Run;
   case 3: return A::VibrationRead;
   case 2:
-  case 16:
+  case 16: return A::PlotSpectrum;
   case 10:
   case 13:
-  case 14: return A::NotBuilt;
+  case 14: return A::Queue;
   case 5: return A::EditInp;
   case 8: return A::EditLst;
   case 9: return A::Console;
@@ -223,11 +232,11 @@ bool firefly_new_input(FireflyState& s) {
     c.scf = std::clamp(d->get_radio(ff_ctl::scf), 1, 3);
     c.charge = std::clamp(d->get_int(ff_ctl::charge), -10, 10);
     c.multiplicity = std::clamp(d->get_int(ff_ctl::multiplicity), 1, 12);
-    s.zmat = false;
+    s.zmat = d->get_check(ff_ctl::zmat);
     s.lpun = d->get_check(ff_ctl::lpun);
     c.timlim = std::clamp(d->get_int(ff_ctl::time), 1, 99999);
     c.chelpg = d->get_check(ff_ctl::chelpg);
-    c.profile = false;
+    c.profile = d->get_check(ff_ctl::profile);
     c.method = std::clamp(d->get_radio(ff_ctl::method), 1, 7);
     c.np = std::clamp(d->get_int(ff_ctl::np), 0, 3);
     c.nd = std::clamp(d->get_int(ff_ctl::nd), 0, 3);
@@ -247,6 +256,12 @@ bool firefly_new_input(FireflyState& s) {
     d.reset();
 
     s.command = exit == ff_ctl::save ? 23 : 6;
+    if (c.profile && !host::exists("idhed.dat")) {
+      message("No Dihedral Stored");
+      s.command = 0;
+      return false;
+    }
+    c.zmat = s.zmat;
     c.raman = run_type == 4;
     s.raman = c.raman;
     if (run_type == 4) run_type = 3;
@@ -274,6 +289,7 @@ bool firefly_new_input(FireflyState& s) {
     } else {
       c.plot_kind = 0;
     }
+    if (c.profile) c.run_type = s.zmat ? std::min(c.run_type, 2) : 1;
     if (c.run_type >= 3) host::remove("IRCDATA");
     const int h = firefly::homo_number(electrons, c.charge, c.multiplicity);
     int n = h;
@@ -308,20 +324,12 @@ void firefly_run(FireflyState& s) {
   for (const char* f : {"punch", "INPUT"}) host::remove(f);
   if (s.deck.run_type == 3) host::remove("IRCDATA");
   replace(job_file(".KEW"), firefly::kew_record(s.deck.plot_kind != 0));
-  k().status(9, "Firefly running");
-  host::remove(job_file("_chg.log"));
-  host::remove("punch");
-  host::remove_matching("", "dictnry");
-  host::remove(job_file(".LST"));
-  host::RunOptions o;
-  o.wait = true;
-  k().run(firefly::run_argv(ff.command, job_name(), s.cores), o);
-
-  const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
-  if (punched && s.deck.wfn) {
-    if (const auto punch = read_whole(job_file(".PUN")))
-      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace(job_file(".WFN"), *wfn);
+  if (s.deck.profile && firefly_scan(s, ff.command)) {
+    s.command = 0;
+    return;
   }
+  k().status(9, "Firefly running");
+  firefly_engine_pass(s, ff.command);
   k().status(9, "Firefly finished");
   const std::optional<std::string> text = read_whole(job_file(".LST"));
   if (!text) {
@@ -341,8 +349,24 @@ void firefly_run(FireflyState& s) {
   replace(job_file("_chg.log"), table.log);
   host::remove_matching("", "for01");
   host::remove("shutdown");
-  // An optimisation goes on to the listing reader; a Hessian run's vibrations come later.
-  s.command = s.deck.run_type == 2 ? 7 : 0;
+  // An optimisation goes on to the listing reader, a Hessian or Raman run of at most 100
+  // atoms to the vibration reader.
+  s.command = s.deck.run_type == 2 ? 7 : s.deck.run_type == 3 && srot.NATOMS <= 100 ? 3 : 0;
+}
+
+void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine) {
+  host::remove(job_file("_chg.log"));
+  host::remove("punch");
+  host::remove_matching("", "dictnry");
+  host::remove(job_file(".LST"));
+  host::RunOptions o;
+  o.wait = true;
+  k().run(firefly::run_argv(engine, job_name(), s.cores), o);
+  const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
+  if (punched && s.deck.wfn) {
+    if (const auto punch = read_whole(job_file(".PUN")))
+      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace(job_file(".WFN"), *wfn);
+  }
 }
 
 bool firefly_update(FireflyState& s) {
@@ -475,6 +499,11 @@ void end_clean_up() {
 // Run, and after an optimisation the listing reader at once. False when the mode has ended.
 bool run_and_read(FireflyState& s) {
   firefly_run(s);
+  if (s.command == 3) {
+    firefly_vibrations(s, s.raman, !s.raman && srot.NATOMS <= firefly::animation_atom_limit);
+    s.raman = false;
+    return true;
+  }
   if (s.command != 7) return true;
   if (firefly_update(s)) return true;
   end_clean_up();
@@ -524,8 +553,15 @@ void firefly_mode() {
         return;
       }
       break;
-    case FireflyAction::VibrationRead: s.raman = false; break;
-    case FireflyAction::NotBuilt: break;
+    case FireflyAction::VibrationRead:
+      firefly_vibrations(s, s.raman, !s.raman && srot.NATOMS <= firefly::animation_atom_limit);
+      s.raman = false;
+      break;
+    case FireflyAction::Animate: firefly_vibrations(s, false, true); break;
+    case FireflyAction::ReadRaman: firefly_vibrations(s, true, false); break;
+    case FireflyAction::PlotMo: firefly_plot_mo(s); break;
+    case FireflyAction::PlotSpectrum: firefly_spectrum_plot(s, command == 16); break;
+    case FireflyAction::Queue: firefly_queue_command(command); break;
     case FireflyAction::Build:
       if (build()) {
         end_clean_up();

@@ -3,6 +3,11 @@
 // writes the Firefly input deck, runs Firefly and reads its listing and punch file back into
 // the model, the job log and the charges log.
 #include "engines/firefly/deck.h"
+#include "engines/firefly/zmatrix.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 // The mode's state, set afresh at every entry (and after Build).
 struct FireflyState {
@@ -16,6 +21,8 @@ struct FireflyState {
   bool raman = false;        // a Raman deck is pending or its vibrations are to be read
   bool loaded_from_listing = false;
   int command = 0;  // the last command
+  float scale = 1.0f;    // the frequency scale factor of the spectrum plot
+  int frozen_index = 0;  // the frozen coordinate of a relaxed scan, found once per visit
 };
 // The start values: method 1 (the dialog then shows its own 6-31G), NP and ND 1, DFT, charge,
 // multiplicity and cores from ccpr, NBO from ccpr word 87.
@@ -27,7 +34,11 @@ enum class FireflyAction {
   End,
   Update,         // the listing reader (or the punch load)
   VibrationRead,  // the vibration reader after a Hessian or Raman run
-  NotBuilt,       // Plot.MO, Animate, Read Raman, Plot IR, Plot Raman, LumbrikQ
+  Animate,        // 17: the IR list and the animation
+  ReadRaman,      // 20: the Raman list
+  PlotMo,         // 11
+  PlotSpectrum,   // 2 (IR) and 16 (Raman)
+  Queue,          // 10, 13, 14
   Build,
   NewInput,
   Run,
@@ -56,6 +67,28 @@ void firefly_run(FireflyState& s);
 // Update: the listing reader, or the punch load when "Lpun" was ticked. False when the file
 // cannot be opened: the mode then ends.
 bool firefly_update(FireflyState& s);
+
+// The vibration reader: <job>_IR.LST (with the animation for `animation`) or <job>_RA.LST.
+void firefly_vibrations(FireflyState& s, bool raman, bool animation);
+// Plot IR and Plot Raman: dialog 119, then the curve to <job>_ir.hgl or _ra.hgl, the PNG file,
+// the clipboard and a child window.
+void firefly_spectrum_plot(FireflyState& s, bool raman);
+// Plot.MO: the chosen punch file through milast into pppdens.AGL, then vixo beside the modeller.
+void firefly_plot_mo(const FireflyState& s);
+// ADDtoLumbrikQ (10), DeleteQueue (13), EditLumbrikQ (14).
+void firefly_queue_command(int command);
+
+// MOPAC 6 as the suite looks for it; empty (and said) when missing.
+std::vector<std::string> firefly_find_mopac6();
+// The Z-matrix atom records and " $END" of the model from one MOPAC 6 run; nothing, with the
+// message shown, when MOPAC 6 or its readable output is missing.
+std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
+                                           std::vector<firefly::ZAtom>* z = nullptr);
+// One engine run on <job>.INP with its punch copy and wavefunction file.
+void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine);
+// The dihedral scan of Run with the profile flag; false when there is no idhed.dat (the deck
+// then runs once as usual).
+bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine);
 
 // The mode's loop; returns to the display mode at End.
 void firefly_mode();

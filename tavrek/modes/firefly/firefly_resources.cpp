@@ -1,16 +1,13 @@
 #include "tavrek/modes/firefly/firefly_resources.h"
 
 #include "platform/kit/kit.h"
+#include "tavrek/modes/vibration_dialog.h"
 
 namespace {
 
 constexpr int item(int command) { return 40000 + command; }
 
-kit::MenuItem entry(int command, const char* text) {
-  kit::MenuItem m = kit::item(item(command), text);
-  m.enabled = firefly_command_built(command);
-  return m;
-}
+kit::MenuItem entry(int command, const char* text) { return kit::item(item(command), text); }
 
 // Group boxes of dialog 116 (ids of our own, outside the dialog's controls).
 constexpr int box_scf = 1201, box_general = 1202, box_semi = 1203, box_run = 1204, box_ir = 1205,
@@ -18,21 +15,8 @@ constexpr int box_scf = 1201, box_general = 1202, box_semi = 1203, box_run = 120
 
 }  // namespace
 
-bool firefly_command_built(int command) {
-  switch (command) {
-  case 2:
-  case 10:
-  case 11:
-  case 13:
-  case 14:
-  case 16:
-  case 17:
-  case 20: return false;
-  default: return true;
-  }
-}
-
 void register_firefly_resources() {
+  register_vibration_dialog();
   using kit::popup;
   // clang-format off
   kit::add_menu(firefly_menu, {
@@ -104,6 +88,11 @@ void register_firefly_resources() {
       kit::label(mo_ctl::homo_text, ""),
       with_value(spin(mo_ctl::orbital, "M.O. #", 0, 1000), "0"),
       with_value(spin(mo_ctl::grid, "Grid Steps (32-128)", 27, 128), "64"),
+      kit::button(1, "OK", true),
+  }});
+  kit::add_dialog(scale_dialog, {"4", {
+      kit::label(1001, "Frequency Scale Factor"),
+      with_value(kit::real_field(scale_ctl::scale, "", "(f4.2)"), "1.00"),
       kit::button(1, "OK", true),
   }});
   // clang-format on

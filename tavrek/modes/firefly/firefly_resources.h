@@ -2,6 +2,7 @@
 // Resources of the Firefly mode: menu 30002, the set-up dialog 116 and the orbital dialog 110.
 
 constexpr int firefly_menu = 30002, firefly_dialog = 116, orbital_dialog = 110;
+constexpr int scale_dialog = 119;
 
 // Controls of dialog 116.
 namespace ff_ctl {
@@ -28,8 +29,9 @@ constexpr int homo = 1051;  // radio group HOMO, LUMO
 constexpr int orbital = 1101, grid = 1102, homo_text = 1005;
 }  // namespace mo_ctl
 
-// The Firefly commands not built yet: Plot.MO, Animate, Read Raman, Plot IR, Plot Raman and the
-// LumbrikQ items stay disabled.
-bool firefly_command_built(int command);
+// Controls of dialog 119 (the frequency scale factor); dialog 117 is the shared vibration dialog.
+namespace scale_ctl {
+constexpr int scale = 1071;
+}
 
 void register_firefly_resources();

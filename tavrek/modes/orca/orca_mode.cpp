@@ -260,6 +260,9 @@ void add_to_queue() {
   case engines_common::Queued::NotWritten:
     say(host::map_path(queue) + " could not be written: " + job() + ".ino was not queued.");
     return;
+  case engines_common::Queued::TooLong:
+    say(entry + " is longer than 160 characters: it was not queued.");
+    return;
   default: say(job() + ".ino Added to Q");
   }
 }

@@ -1,12 +1,14 @@
 #include "platform/kit/kit.h"
 #include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/modes/orca/orca_spectra.h"
+#include "tavrek/modes/vibration_dialog.h"
 
 namespace {
 constexpr int item(int command) { return 40000 + command; }
 }  // namespace
 
 void register_orca_resources() {
+  register_vibration_dialog();
   using kit::popup;
   // clang-format off
   kit::add_menu(orca_menu, {
@@ -63,15 +65,6 @@ void register_orca_resources() {
       kit::label(1033, "required", 904),
       kit::button(1, "Save", true),
       kit::button(2, "Run"),
-  }});
-  kit::add_dialog(orca_vibration_dialog, {"Vibrations", {
-      kit::label(1001, "Freg. cm**-1 Intensity   No."),
-      kit::choice(1085, ""),
-      kit::real_field(1101, "Amplitude", "(F6.2)"),
-      kit::check_box(1031, "40 steps"),
-      kit::label(1002, "Default 20 Steps"),
-      kit::button(1, "OK", true),
-      kit::button(2, "Cancel"),
   }});
   // clang-format on
 }

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/units.h"
 #include "platform/host/host.h"
+#include "tavrek/modes/vibration_dialog.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "tavrek/refresh.h"
@@ -50,12 +51,12 @@ void put_coordinates(const Coordinates& c) {
 
 // The chosen item (from 1), or 0 when the dialog was left by anything but OK.
 int choose(const std::vector<std::string>& items) {
-  auto d = k().load_dialog(orca_vibration_dialog);
+  auto d = k().load_dialog(animate_dialog);
   if (!d) return 0;
-  d->put_items(1085, items);
-  d->put_int(1085, 1);
+  d->put_items(anim_ctl::modes, items);
+  d->put_int(anim_ctl::modes, 1);
   const int button = d->show();
-  const int item = d->get_int(1085);
+  const int item = d->get_int(anim_ctl::modes);
   return button == 1 ? item : 0;
 }
 

@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 
-constexpr int orca_vibration_dialog = 117;
 
 // Plot UVvisible: <job>_UV.LST broadened with the profile g into <job>_UVvis.LST and
 // <job>_UVvis.png, the plot left on the main window. Nothing without the list.

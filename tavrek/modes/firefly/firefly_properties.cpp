@@ -1,0 +1,324 @@
+// The Firefly mode's Properties and LumbrikQ commands: the vibration reader with its spectrum
+// lists and animation, the spectrum plot, Plot.MO, and the job queue.
+#include "engines/common/queue_file.h"
+#include "engines/firefly/vibrations.h"
+#include "model/ccpr.h"
+#include "model/jobfiles.h"
+#include "model/joblog.h"
+#include "model/units.h"
+#include "model/model.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/modes/firefly/firefly_resources.h"
+#include "tavrek/modes/vibration_dialog.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/refresh.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int movie_files = 38, fast_drawing = 62;
+
+kit::Kit& k() { return kit::the(); }
+
+void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
+
+std::optional<std::string> read_whole(const std::string& name) {
+  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
+  return firefly::read_text(host::resolve(name));
+}
+
+void replace(const std::string& name, std::string_view text) {
+  std::string problem;
+  if (!host::replace_file(name, text, problem))
+    k().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
+}
+
+using Positions = std::vector<firefly::Xyz>;
+
+Positions positions() {
+  Positions p;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    p.push_back({srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+  return p;
+}
+
+void set_positions(const Positions& p) {
+  for (int i = 1; i <= srot.NATOMS && static_cast<size_t>(i) <= p.size(); ++i) {
+    srot.REC(i, rec_col::x) = p[static_cast<size_t>(i - 1)][0];
+    srot.REC(i, rec_col::y) = p[static_cast<size_t>(i - 1)][1];
+    srot.REC(i, rec_col::z) = p[static_cast<size_t>(i - 1)][2];
+  }
+}
+
+// One mode shown moving: four cycles of four quarters of ten steps, the first cycle writing the
+// frames MV01..MV20; the model ends at `start`.
+void animate(const Positions& start, const Positions& d, int amplitude) {
+  k().status(9, "Animating Vibrations");
+  host::remove_matching("", "MV", ".INS");
+  ccpr[movie_files] = 1.0f;
+  ccpr[fast_drawing] = 1.0f;
+  const float divisor = firefly::step_divisor(amplitude);
+  Positions at = start;
+  for (int cycle = 1; cycle <= 4; ++cycle)
+    for (int quarter = 1; quarter <= 4; ++quarter)
+      for (int step = 1; step <= 10; ++step) {
+        const float sign = quarter == 1 || quarter == 4 ? 1.0f : -1.0f;
+        for (size_t i = 0; i < at.size() && i < d.size(); ++i)
+          for (int c = 0; c < 3; ++c)
+            at[i][static_cast<size_t>(c)] +=
+                sign * static_cast<float>(step) * d[i][static_cast<size_t>(c)] / divisor;
+        set_positions(at);
+        update();
+        if (cycle == 1) {
+          if (const int f = firefly::frame_after(quarter, step)) winsf(firefly::frame_name(f));
+        } else if (quarter == 1) {
+          k().wait(5);
+        }
+      }
+  set_positions(start);
+  update();
+}
+
+// The frames MV*.INS copied into a folder the user picks (its old frames deleted first).
+void save_frames() {
+  if (k().message(kit::Icon::Question, kit::Buttons::YesNo, "Save movie files to another folder?",
+                  " ", kit::answer_no) != kit::answer_yes)
+    return;
+  const std::optional<std::string> folder = k().choose_folder(" Select a DIR for movie files");
+  if (!folder || folder->empty()) return;
+  host::remove_matching(*folder, "MV", ".INS");
+  for (const host::Entry& e : host::list_folder(".")) {
+    std::string upper = e.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!e.folder && upper.size() > 6 && upper.rfind("MV", 0) == 0 &&
+        upper.substr(upper.size() - 4) == ".INS")
+      host::copy(e.name, *folder + "/" + e.name);
+  }
+}
+
+// Dialog 117 until it is left without OK.
+void choose_and_animate(const firefly::Lines& listing, const firefly::Vibrations& v,
+                        const Positions& start) {
+  const std::vector<std::string> entries = firefly::mode_choices(v);
+  if (entries.empty()) return;
+  int choice = 1, amplitude = 5;
+  for (;;) {
+    std::unique_ptr<kit::Dialog> d = k().load_dialog(animate_dialog);
+    if (!d) return;
+    d->put_items(anim_ctl::modes, entries);
+    d->put_int(anim_ctl::modes, choice);
+    d->put_int(anim_ctl::amplitude, amplitude);
+    const int exit = d->show();
+    choice = std::clamp(d->get_int(anim_ctl::modes), 1, static_cast<int>(entries.size()));
+    amplitude = std::clamp(d->get_int(anim_ctl::amplitude), 1, 10);
+    d.reset();
+    if (exit != 1) {
+      k().status(9, " ");
+      return;
+    }
+    const std::optional<Positions> disp = firefly::displacements(listing, v, v.m0 + choice);
+    if (!disp) return;
+    set_positions(start);
+    animate(start, *disp, amplitude);
+    save_frames();
+  }
+}
+
+}  // namespace
+
+void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
+  if (animation && srot.NATOMS > firefly::animation_atom_limit) {
+    message("The atom limit for animation is 35");
+    return;
+  }
+  const std::optional<std::string> text = read_whole(job_file(".LST"));
+  if (!text) return;
+  const firefly::Lines listing = firefly::split_lines(*text);
+  const firefly::VibRead r = firefly::read_vibrations(listing, srot.NATOMS, raman);
+  if (r.status == firefly::VibStatus::NotStationary) {
+    message("First Optimise the Structure");
+    ccpr[fast_drawing] = 0.0f;
+    return;
+  }
+  if (r.status != firefly::VibStatus::Read) return;
+  s.raman = false;
+  if (!raman) {
+    if (const auto g = firefly::input_geometry(listing, srot.NATOMS)) set_positions(*g);
+  }
+  replace(job_file(raman ? "_RA.LST" : "_IR.LST"), firefly::spectrum_list(r.v, raman));
+  if (raman) {
+    k().status(9, "Raman Spectrum file written");
+    ccpr[fast_drawing] = 0.0f;
+    return;
+  }
+  if (animation) choose_and_animate(listing, r.v, positions());
+  ccpr[fast_drawing] = 0.0f;
+  k().status(9, "IR Spectrum file written");
+}
+
+namespace {
+
+// The picture of the spectrum plot on the selected target, in window fractions.
+void draw_spectrum(const firefly::Curve& c, bool raman, float scale) {
+  k().set_units(0, 0, 1, 1);
+  k().clear();
+  k().colour({0, 0, 0});
+  k().move_to(0.1f, 0.15f);
+  k().line_to(0.86f, 0.15f);
+  k().move_to(0.1f, 0.94f);
+  k().line_to(0.86f, 0.94f);
+  for (int i = 1; i <= 20; ++i) {
+    const float x = 0.06f + 0.04f * static_cast<float>(i);
+    k().move_to(x, 0.15f);
+    k().line_to(x, 0.94f);
+  }
+  k().text(0.1f, 0.1f, "4000");
+  k().text(0.3f, 0.1f, "3000");
+  k().text(0.5f, 0.1f, "2000");
+  k().text(0.7f, 0.1f, "1000");
+  k().text(0.855f, 0.1f, "200");
+  k().text(0.9f, 0.1f, "cm");
+  k().text(0.92f, 0.12f, "-1");
+  k().text(0.13f, 0.03f, job_name() + (raman ? " Raman" : " IR"));
+  k().text(0.45f, 0.03f, textio::fmt("(A13,F4.2)", {"Scale factor ", scale}));
+  k().move_to(0.86f, 0.9f);
+  for (size_t i = 0; i < c.x.size(); ++i) k().line_to(c.x[i], c.y[i]);
+}
+
+}  // namespace
+
+void firefly_spectrum_plot(FireflyState& s, bool raman) {
+  if (std::unique_ptr<kit::Dialog> d = k().load_dialog(scale_dialog)) {
+    d->put_real(scale_ctl::scale, s.scale);
+    d->show();
+    s.scale = static_cast<float>(std::clamp(d->get_real(scale_ctl::scale), 0.1, 1.0));
+  }
+  const std::string lower = raman ? "_ra" : "_ir";
+  const std::optional<std::string> list = read_whole(job_file(raman ? "_RA.LST" : "_IR.LST"));
+  if (!list) {
+    rot.axis = copy_back;
+    prepare_drawing();
+    update();
+    return;
+  }
+  job_log_line("");
+  job_log_line(raman ? " Raman Spectrum" : " IR Spectrum");
+  job_log().write(textio::list_write({std::string_view(" frequency scale factor "), s.scale}));
+  job_log_line(" freq.cm**-1  Int.");
+  const firefly::Curve c =
+      firefly::spectrum_curve(firefly::read_spectrum_list(firefly::split_lines(*list)), s.scale,
+                              raman);
+  for (const std::string& line : c.log) job_log().write(line);
+  job_log_line("");
+
+  const kit::Target child = k().open_child(900, 600, raman ? "Raman Spectrum" : "IR Spectrum");
+  k().select(child);
+  const std::string hgl = job_name() + lower + ".hgl", png = job_name() + lower + ".png";
+  draw_spectrum(c, raman, s.scale);
+  k().save_image(hgl);
+  draw_spectrum(c, raman, s.scale);
+  k().save_image(png);
+  draw_spectrum(c, raman, s.scale);
+  k().copy_to_clipboard();
+  draw_spectrum(c, raman, s.scale);
+  k().update_target();
+  const std::string j = job_name();
+  message("The spectrum has been copied to the clipboard\rand written to " + hgl + " and " + png +
+          (raman ? "" : ",") + "\r" + j + (raman ? "_RA.LST" : "_IR.LST") + " and " + j +
+          ".GEO contain original and corr. peaks.");
+  k().destroy(child);
+  k().select(kit::main_window);
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+}
+
+namespace {
+
+// A program of the suite's bin folder, by the usual lookup; empty when missing (then said).
+std::vector<std::string> suite_program(const std::string& name) {
+  const host::EngineLookup p = host::find_engine(
+      {std::string(1, rot.drive) + ":\\vurnel\\bin\\" + name}, name, {name});
+  if (p.command.empty()) k().message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing(name, p));
+  return p.command;
+}
+
+}  // namespace
+
+void firefly_plot_mo(const FireflyState& s) {
+  const std::string folder = host::current_folder();
+  std::string proposed = job_name() + ".pun";
+  std::string title = "Find the PUN file to Plot";
+  if (s.plot_orbital > 0) {
+    proposed = job_name() + textio::fmt("(I4)", {s.plot_orbital}) + ".pun";
+    host::copy(job_file(".pun"), proposed);
+    title = "Plot this PUN file";
+  }
+  const std::optional<std::string> chosen =
+      k().open_file("Firefly PUN file|*.pun|", title, folder + "/" + proposed);
+  if (!chosen || chosen->empty()) return;
+  if (!host::copy(*chosen, "PUNCH")) {
+    message(*chosen + " cannot be read: no map was made.");
+    return;
+  }
+  host::copy(job_file(".kew"), "pppdens.kew");
+  const std::vector<std::string> milast = suite_program("milast");
+  if (milast.empty()) return;
+  host::remove("pppdens.AGL");
+  k().status(9, "Calculating Map");
+  host::RunOptions o;
+  o.wait = true;
+  const host::RunResult r = k().run(milast, o);
+  k().status(9, " ");
+  if (!r.started || r.exit_code != 0 || !host::exists("pppdens.AGL")) {
+    message("milast made no map from " + *chosen + ": the viewer was not started.");
+    return;
+  }
+  std::vector<std::string> vixo = suite_program("vixo");
+  if (!vixo.empty()) {
+    for (const char* a : {"pppdens", "1", "FIREFLY"}) vixo.push_back(a);
+    host::RunOptions beside;
+    beside.wait = false;
+    k().run(vixo, beside);
+  }
+  update();
+}
+
+void firefly_queue_command(int command) {
+  const char drive = rot.drive;
+  const std::string queue = engines_common::firefly_queue_file(drive);
+  if (command == 10) {
+    if (!host::exists(job_name() + ".inp")) return;
+    const std::string inp = job_name() + ".inp";
+    switch (engines_common::queue_add_firefly(drive, host::current_folder(), job_name())) {
+    case engines_common::Queued::NoFolder: {
+      const std::string path = host::map_path(queue);
+      message("The queue folder " + path.substr(0, path.find_last_of('/')) +
+              " does not exist: " + inp + " was not queued.");
+      return;
+    }
+    case engines_common::Queued::NotWritten:
+      message(host::map_path(queue) + " could not be written: " + inp + " was not queued.");
+      return;
+    case engines_common::Queued::TooLong:
+      message("The path of " + inp + " is longer than 160 characters: it was not queued.");
+      return;
+    default: message(inp + " Added to Q");
+    }
+    return;
+  }
+  if (command == 14) {
+    open_in_editor(host::map_path(queue));
+    update();
+    return;
+  }
+  if (command == 13 &&
+      k().message(kit::Icon::Question, kit::Buttons::YesNo, "Delete LumbrikQ ?", " ",
+                  kit::answer_yes) == kit::answer_yes)
+    host::remove(queue);
+}

@@ -1,0 +1,285 @@
+// The Firefly mode's Z-matrix coordinates from MOPAC 6 and the dihedral scan: one engine run
+// per step of the stored dihedral, the energy table in the job log, and its plot.
+#include "engines/firefly/deck.h"
+#include "engines/firefly/run.h"
+#include "engines/firefly/scan.h"
+#include "engines/firefly/zmatrix.h"
+#include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/geometry.h"
+#include "model/joblog.h"
+#include "model/model.h"
+#include "model/units.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/refresh.h"
+
+#include <optional>
+
+namespace {
+
+kit::Kit& k() { return kit::the(); }
+
+void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
+
+std::optional<std::string> read_whole(const std::string& name) {
+  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
+  return firefly::read_text(host::resolve(name));
+}
+
+bool replace(const std::string& name, std::string_view text) {
+  std::string problem;
+  if (host::replace_file(name, text, problem)) return true;
+  k().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
+  return false;
+}
+
+std::vector<firefly::DeckAtom> model_atoms() {
+  std::vector<firefly::DeckAtom> atoms;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    atoms.push_back(
+        {srot.LABEL[i], srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+  return atoms;
+}
+
+// The Cartesian atom records of the deck and " $END": the tail of the deck after "C1".
+std::string cartesian_records(const FireflyState& s) {
+  firefly::DeckChoice c = s.deck;
+  c.raman = false;
+  const firefly::Deck d = firefly::build_deck(c, job_name(), model_atoms(), nullptr);
+  const size_t at = d.inp.rfind("\nC1\n");
+  return at == std::string::npos ? std::string() : d.inp.substr(at + 4);
+}
+
+void pick(const int a[4]) {
+  for (int p = 1; p <= 4; ++p) {
+    const int i = a[p - 1];
+    gvari.atom[p] = i;
+    gvari.label[p] = srot.LABEL[i];
+    gvari.XYZP(p, 1) = srot.REC(i, rec_col::x);
+    gvari.XYZP(p, 2) = srot.REC(i, rec_col::y);
+    gvari.XYZP(p, 3) = srot.REC(i, rec_col::z);
+  }
+}
+
+std::string labels4() {
+  std::string l;
+  for (int p = 1; p <= 4; ++p) l += std::string(label_text(gvari.label[p]));
+  return l;
+}
+
+kit::Plot profile_plot(const std::vector<firefly::ScanRow>& rows) {
+  kit::Plot p;
+  p.title = labels4() + " Dihedral";
+  p.x_title = "Dihedral";
+  p.y_title = "Energy kJ/mol";
+  kit::Series line;
+  for (const firefly::ScanRow& r : rows) {
+    line.x.push_back(r.dihedral);
+    line.y.push_back(r.relative);
+  }
+  p.x0 = line.x.front();
+  p.x1 = line.x.back();
+  p.y0 = line.y.front();
+  p.y1 = line.y.front();
+  for (double y : line.y) {
+    p.y0 = std::min(p.y0, y);
+    p.y1 = std::max(p.y1, y);
+  }
+  if (p.x1 <= p.x0) p.x1 = p.x0 + 1;
+  if (p.y1 <= p.y0) p.y1 = p.y0 + 1;
+  p.series.push_back(line);
+  return p;
+}
+
+// The plot in the main window, and on the system printer as often as asked.
+void show_profile(const std::vector<firefly::ScanRow>& rows) {
+  if (rows.empty()) return;
+  const kit::Plot p = profile_plot(rows);
+  for (;;) {
+    k().select(kit::main_window);
+    k().clear();
+    k().plot(p);
+    k().update_target();
+    const int answer = k().message(kit::Icon::Question, kit::Buttons::YesNo,
+                                   "Note the Min. and Max.\rPlot on System Printer", " ",
+                                   kit::answer_yes);
+    update();
+    if (answer != kit::answer_yes) return;
+    const kit::Target page = k().create_bitmap(1600, 1100);
+    if (page == 0) return;
+    k().select(page);
+    k().clear();
+    k().plot(p);
+    const std::string file = "plot.png";
+    const bool printed = k().save_image(file) && k().print_file(file);
+    k().destroy(page);
+    k().select(kit::main_window);
+    host::remove(file);
+    if (!printed) message("No printer took the plot.");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> firefly_find_mopac6() {
+  const host::EngineLookup m =
+      host::find_engine({std::string(1, rot.drive) + ":\\vurnel\\bin\\mopac6"}, "mopac6", {"mopac6"});
+  if (m.command.empty())
+    k().message(kit::Icon::Warning, kit::Buttons::Ok,
+                host::engine_missing("MOPAC 6", m) +
+                    "\rZ-matrix decks and relaxed scans need MOPAC 6: nothing was written.");
+  return m.command;
+}
+
+std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
+                                           std::vector<firefly::ZAtom>* z_out) {
+  const std::vector<firefly::DeckAtom> atoms = model_atoms();
+  if (!replace("INPUT", firefly::mopac_input(atoms))) return std::nullopt;
+  host::remove("OUTPUT");
+  host::RunOptions o;
+  o.wait = true;
+  k().run(mopac6, o);
+  host::remove_matching("", "for0");
+  const std::optional<std::string> out = read_whole("OUTPUT");
+  if (out) host::copy("OUTPUT", "output2");
+  const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS)
+                     : std::nullopt;
+  if (!z) {
+    message(out ? "The MOPAC 6 OUTPUT holds no internal coordinates (\"NB:NA:I\") for every "
+                  "atom: no Z-matrix deck was written."
+                : "MOPAC 6 wrote no OUTPUT: no Z-matrix deck was written.");
+    return std::nullopt;
+  }
+  if (z_out) *z_out = *z;
+  return firefly::zmatrix_records(atoms, *z);
+}
+
+bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
+  k().status(10, "Calculating");
+  job_log().write(firefly::scan_title(s.deck.method, job_name()));
+  std::optional<std::string> idhed = read_whole("idhed.dat");
+  if (!idhed) return false;
+  for (char& c : *idhed)
+    if (c == '\n' || c == '\r') c = ' ';
+  int a[4] = {0, 0, 0, 0};
+  if (textio::list_read(*idhed, {&a[0], &a[1], &a[2], &a[3]}) != textio::Rd::Ok) {
+    message("No Dihedral Stored");
+    s.deck.profile = false;
+    return true;
+  }
+  for (int i : a)
+    if (i < 1 || i > srot.NATOMS) {
+      message("idhed.dat names an atom the model does not have: no scan was made.");
+      return true;
+    }
+  pick(a);
+  float d = 0;
+  dangle(d, 0);
+  const std::string head = textio::fmt("(A4,4A4,A10,F8.2)", {" ", std::string_view(labels4()).substr(0, 4),
+                                       std::string_view(labels4()).substr(4, 4),
+                                       std::string_view(labels4()).substr(8, 4),
+                                       std::string_view(labels4()).substr(12, 4), " Dihedral ", d});
+  k().status(9, head);
+  job_log_line(head);
+  Arr1<int, 7> ring;
+  int b = a[2], result = srot.NATOMS;
+  dring(ring, a[1], b, result);
+  if (result != 1) {
+    message(result == 0 ? "Atoms not Adjacent" : "Atoms in Ring");
+    update();
+    return true;
+  }
+  sdevic.CONN(a[2], conn_col::mark) = 1;
+  const int points = firefly::scan_points(ccpr[ccpr_word::bond_rot_step]);
+  if (points == 0) {
+    message("The bond rotation step rounds below 1 degree: no scan was made.");
+    return true;
+  }
+  std::vector<firefly::DeckAtom> start = model_atoms();
+  std::vector<std::string> mopac6;
+  if (s.zmat) {
+    mopac6 = firefly_find_mopac6();
+    if (mopac6.empty()) return true;
+  }
+  firefly::ScanTable table;
+  const std::vector<Label> labels = [] {
+    std::vector<Label> l;
+    for (int i = 1; i <= srot.NATOMS; ++i) l.push_back(srot.LABEL[i]);
+    return l;
+  }();
+  for (int step = 1; step <= points; ++step) {
+    std::string bottom;
+    if (s.zmat) {
+      std::vector<firefly::ZAtom> z;
+      const std::optional<std::string> records = firefly_zmatrix(mopac6, &z);
+      if (!records) break;
+      bottom = *records;
+      if (s.frozen_index == 0)
+        if (const auto f = firefly::frozen_dihedral(model_atoms(), z, a[1], a[2])) {
+          s.frozen_index = f->index;
+          job_log().write(f->log);
+        }
+    } else {
+      bottom = cartesian_records(s);
+    }
+    replace("pppgameb.tmp", bottom);
+    std::optional<std::string> top = read_whole("pppgamet.tmp");
+    if (!top) break;
+    if (s.frozen_index != 0) {
+      *top = firefly::freeze_top(*top, s.frozen_index);
+      replace("pppgamet.tmp", *top);
+    }
+    replace(job_file(".INP"), *top + bottom);
+    firefly_engine_pass(s, engine);
+    const std::optional<std::string> lst = read_whole(job_file(".LST"));
+    if (!lst) break;
+    const firefly::Lines listing = firefly::split_lines(*lst);
+    const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2);
+    if (!e) break;
+    if (s.deck.run_type == 1)
+      if (const auto report = firefly::energy_report(listing))
+        for (const std::string& r : report->log) job_log().write(r);
+    replace(job_file("_chg.log"), firefly::charges_pass1(listing, labels).log);
+    if (step == points) break;
+    pick(a);
+    dangle(d, 0);
+    k().status(9, textio::fmt("(4A4,A9,F8.2,A8)",
+                              {std::string_view(labels4()).substr(0, 4),
+                               std::string_view(labels4()).substr(4, 4),
+                               std::string_view(labels4()).substr(8, 4),
+                               std::string_view(labels4()).substr(12, 4), " Dihedral", d,
+                               " Firefly"}));
+    table.add(d, static_cast<float>(*e));
+    // The refresh re-reads the model, so the turning side is marked again before each turn.
+    b = a[2];
+    result = srot.NATOMS;
+    dring(ring, a[1], b, result);
+    sdevic.CONN(a[2], conn_col::mark) = 1;
+    rotate_about_bond(a[1], a[2]);
+    prepare_drawing();
+    update();
+    host::remove("punch");
+    host::remove("INPUT");
+  }
+  // The model and its job files go back to where the scan started.
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    srot.REC(i, rec_col::x) = start[static_cast<size_t>(i - 1)].x;
+    srot.REC(i, rec_col::y) = start[static_cast<size_t>(i - 1)].y;
+    srot.REC(i, rec_col::z) = start[static_cast<size_t>(i - 1)].z;
+  }
+  prepare_drawing();
+  update();
+  host::remove_matching("", "for01");
+  host::remove("shutdown");
+  if (table.size() == 0) {
+    message("The scan ended before its first step had an energy.");
+    return true;
+  }
+  for (const std::string& r : table.report()) job_log().write(r);
+  k().status(9, "Firefly finished results in.GEO");
+  show_profile(table.sorted());
+  return true;
+}
