@@ -760,7 +760,8 @@ public:
   // delay counts from the step before; a last item step repeats every second. An item that is
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
-  // shown last by its close box once the program waits for input.
+  // shown last by its close box once the program waits for input; "quit" uses the main
+  // window's close box.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -804,6 +805,11 @@ public:
       if (a == 0) b = box->button(QMessageBox::Cancel);
       next_hook_step();
       if (b) b->click();
+      return;
+    }
+    if (what == "quit") {
+      next_hook_step();
+      if (main_) main_->close();
       return;
     }
     if (what == "close") {
