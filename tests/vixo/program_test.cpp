@@ -64,6 +64,15 @@ TEST(VixoProgram, RunVixoShowsTheJobAndClosingHandsBack) {
   EXPECT_EQ(hand_over(run.transcript),
             "hand over \"c:\\vurnel\\bin\\tavrek.exe\" \"water\" \"1:\" \"ITVX\"");
   EXPECT_EQ(t.received("tavrek"), "water 1: ITVX\n");
+
+  // The modeller started with that vector opens the same job and restarts nobody at its end.
+  fs::remove(t.root / "vurnel/bin/tavrek");
+  fs::create_symlink(TAVREK_BIN, t.root / "vurnel/bin/tavrek");
+  t.run({"water", "1:", "ITVX"}, "", t.work);
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NE(t.log.find("status 4 \"   3\""), std::string::npos) << t.log;  // three atoms read
+  EXPECT_EQ(t.log.find("message"), std::string::npos) << t.log;
+  EXPECT_EQ(hand_over(t.log), "");
 }
 
 TEST(VixoProgram, FireflyMapFromMilastEndsWithoutHandBack) {
