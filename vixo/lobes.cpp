@@ -8,11 +8,14 @@ namespace vixo {
 
 namespace {
 
-// Points sorted by the key of their grid cell, for the search of the cells around a point.
+// The points in cells of side `reach`: a point's neighbours within reach lie in the 27 cells
+// around its own. Cells are numbered densely over the points' box, each holding a run of
+// `order`.
 struct Grid {
   double x0 = 0, y0 = 0, z0 = 0, side = 1;
-  long long ny = 1, nz = 1;
-  std::vector<std::pair<long long, int>> cells;  // (cell key, point)
+  long long nx = 1, ny = 1, nz = 1;
+  std::vector<int> start;  // cell c holds order[start[c] .. start[c + 1] - 1]
+  std::vector<int> order;
 
   std::array<long long, 3> cell_of(int i) const {
     return {static_cast<long long>(std::floor((vmodel.x[i] - x0) / side)),
@@ -21,6 +24,9 @@ struct Grid {
   }
   long long key(long long ix, long long iy, long long iz) const { return (ix * ny + iy) * nz + iz; }
 };
+
+// Cells beyond this many make the grid coarser: a few far points must not make it huge.
+constexpr long long max_cells = 4000000;
 
 }  // namespace
 
@@ -37,14 +43,36 @@ int group_lobes(int f, int n, float reach) {
     g.y0 = std::min<double>(g.y0, vmodel.y[i]), y1 = std::max<double>(y1, vmodel.y[i]);
     g.z0 = std::min<double>(g.z0, vmodel.z[i]), z1 = std::max<double>(z1, vmodel.z[i]);
   }
-  g.ny = static_cast<long long>(std::floor((y1 - g.y0) / g.side)) + 3;
-  g.nz = static_cast<long long>(std::floor((z1 - g.z0) / g.side)) + 3;
-  g.cells.reserve(static_cast<size_t>(n - f + 1));
+  auto size_cells = [&] {
+    g.nx = static_cast<long long>(std::floor((x1 - g.x0) / g.side)) + 1;
+    g.ny = static_cast<long long>(std::floor((y1 - g.y0) / g.side)) + 1;
+    g.nz = static_cast<long long>(std::floor((z1 - g.z0) / g.side)) + 1;
+  };
+  size_cells();
+  // A coarser grid still holds every neighbour in the 27 cells around a point.
+  while (static_cast<double>(g.nx) * static_cast<double>(g.ny) * static_cast<double>(g.nz) >
+         static_cast<double>(max_cells)) {
+    g.side *= 2.0;
+    size_cells();
+  }
+  const size_t cells = static_cast<size_t>(g.nx * g.ny * g.nz);
+  std::vector<long long> key_of(static_cast<size_t>(n - f + 1));
+  g.start.assign(cells + 1, 0);
   for (int i = f; i <= n; ++i) {
     const auto c = g.cell_of(i);
-    g.cells.emplace_back(g.key(c[0], c[1], c[2]), i);
+    const long long k = g.key(c[0], c[1], c[2]);
+    key_of[static_cast<size_t>(i - f)] = k;
+    ++g.start[static_cast<size_t>(k) + 1];
   }
-  std::sort(g.cells.begin(), g.cells.end());
+  for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
+  g.order.assign(static_cast<size_t>(n - f + 1), 0);
+  {
+    std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+    for (int i = f; i <= n; ++i) {
+      const size_t k = static_cast<size_t>(key_of[static_cast<size_t>(i - f)]);
+      g.order[static_cast<size_t>(fill[k]++)] = i;
+    }
+  }
 
   // Points of lobes beyond the capacity are marked here only, to be counted.
   std::vector<char> seen(static_cast<size_t>(n - f + 1), 0);
@@ -60,13 +88,12 @@ int group_lobes(int f, int n, float reach) {
     for (size_t q = 0; q < queue.size(); ++q) {
       const int i = queue[q];
       const auto c = g.cell_of(i);
-      for (long long dx = -1; dx <= 1; ++dx)
-        for (long long dy = -1; dy <= 1; ++dy)
-          for (long long dz = -1; dz <= 1; ++dz) {
-            const long long k = g.key(c[0] + dx, c[1] + dy, c[2] + dz);
-            auto it = std::lower_bound(g.cells.begin(), g.cells.end(), std::make_pair(k, 0));
-            for (; it != g.cells.end() && it->first == k; ++it) {
-              const int j = it->second;
+      for (long long ix = std::max(0LL, c[0] - 1); ix <= std::min(g.nx - 1, c[0] + 1); ++ix)
+        for (long long iy = std::max(0LL, c[1] - 1); iy <= std::min(g.ny - 1, c[1] + 1); ++iy)
+          for (long long iz = std::max(0LL, c[2] - 1); iz <= std::min(g.nz - 1, c[2] + 1); ++iz) {
+            const size_t k = static_cast<size_t>(g.key(ix, iy, iz));
+            for (int at = g.start[k]; at < g.start[k + 1]; ++at) {
+              const int j = g.order[static_cast<size_t>(at)];
               if (seen[static_cast<size_t>(j - f)] || !joined(i, j, reach)) continue;
               seen[static_cast<size_t>(j - f)] = 1;
               vmodel.lobe[j] = number;

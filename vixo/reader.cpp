@@ -10,6 +10,8 @@
 #include "vixo/records.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -116,6 +118,31 @@ void file_fourier_map() {
     return;
   }
   if (host::copy("pptest.fou", name)) host::remove("pptest.fou");
+}
+
+// The first `count` numbers of a record of plain blank-separated reals; false for anything a
+// list-directed read must sort out itself (commas, repeats, slashes, D exponents, signs "+").
+bool plain_reals(std::string_view record, float* out, int count) {
+  const char* p = record.data();
+  const char* end = p + record.size();
+  for (int k = 0; k < count; ++k) {
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return false;
+    const char* q = p;
+    while (q < end && *q != ' ') ++q;
+    const auto r = std::from_chars(p, q, out[k]);
+    if (r.ec != std::errc() || r.ptr != q) return false;
+    p = q;
+  }
+  return true;
+}
+
+template <size_t n>
+textio::Rd read_reals(std::string_view record, std::array<float, n>& v) {
+  if (plain_reals(record, v.data(), static_cast<int>(n))) return textio::Rd::Ok;
+  std::array<textio::Target, n> targets;
+  for (size_t k = 0; k < n; ++k) targets[k] = &v[k];
+  return textio::list_read(record, std::span<const textio::Target>(targets));
 }
 
 bool label_begins(const Label& l, std::string_view prefix) {
@@ -244,16 +271,20 @@ void read_structure(float& scale) {
     }
     numbers = line;
     blank(numbers, 4);
-    float s = 0, x = 0, y = 0, z = 0, v = 0, unused1 = 0, unused2 = 0, last = 0;
+    float s = 0, x = 0, y = 0, z = 0, v = 0, last = 0;
     textio::Rd rd;
     if (length < 60) {
-      rd = textio::list_read(numbers, {&s, &x, &y, &z, &v});
+      std::array<float, 5> r{};
+      rd = read_reals(numbers, r);
+      s = r[0], x = r[1], y = r[2], z = r[3], v = r[4];
     } else {
       for (size_t c = 0; c + 4 <= 76 && c + 4 <= numbers.size(); c += 4)
         if (numbers.compare(c, 4, "!!!!") == 0) numbers.replace(c, 4, "    ");
       for (size_t c = 76; c <= 78 && c < numbers.size(); ++c)
         if (numbers[c] == '!') numbers[c] = ' ';
-      rd = textio::list_read(numbers, {&s, &x, &y, &z, &v, &unused1, &unused2, &last});
+      std::array<float, 8> r{};
+      rd = read_reals(numbers, r);
+      s = r[0], x = r[1], y = r[2], z = r[3], v = r[4], last = r[7];
     }
     if (rd != textio::Rd::Ok) {
       problems.bad_record(reader.line_number());

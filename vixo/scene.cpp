@@ -35,29 +35,32 @@ GLUquadric* quadric() {
 
 // Unit shapes per detail level, compiled once into display lists of the current context.
 struct Shapes {
-  GLuint sphere = 0, cylinder = 0, disks = 0;
+  GLuint sphere = 0, cylinder = 0;  // the cylinder runs from z 0 to 1, capped at both ends
 };
 const Shapes& shapes(int n) {
   static std::map<int, Shapes> cache;
   Shapes& s = cache[n];
   if (s.sphere != 0 && glIsList(s.sphere)) return s;
   GLUquadric* q = quadric();
-  s.sphere = glGenLists(3);
+  s.sphere = glGenLists(2);
   s.cylinder = s.sphere + 1;
-  s.disks = s.sphere + 2;
   glNewList(s.sphere, GL_COMPILE);
   gluQuadricOrientation(q, GLU_OUTSIDE);
   gluSphere(q, 1.0, n, n);
   glEndList();
+  // Each cap drawn with both orientations, so it shows from either side while faces are culled.
+  auto caps = [&] {
+    gluQuadricOrientation(q, GLU_INSIDE);
+    gluDisk(q, 0.0, 1.0, n, 1);
+    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluDisk(q, 0.0, 1.0, n, 1);
+  };
   glNewList(s.cylinder, GL_COMPILE);
   gluCylinder(q, 1.0, 1.0, 1.0, n, n);
-  glEndList();
-  // The cap drawn with both orientations, so it shows from either side while faces are culled.
-  glNewList(s.disks, GL_COMPILE);
-  gluQuadricOrientation(q, GLU_INSIDE);
-  gluDisk(q, 0.0, 1.0, n, 1);
-  gluQuadricOrientation(q, GLU_OUTSIDE);
-  gluDisk(q, 0.0, 1.0, n, 1);
+  caps();
+  glTranslatef(0.0f, 0.0f, 1.0f);
+  caps();
+  glTranslatef(0.0f, 0.0f, -1.0f);
   glEndList();
   return s;
 }
@@ -80,9 +83,9 @@ void palette_colour(int n, float alpha) {
 }
 
 void sphere(const Point& at, float radius, int slices) {
+  const GLfloat m[16] = {radius, 0, 0, 0, 0, radius, 0, 0, 0, 0, radius, 0, at[0], at[1], at[2], 1};
   glPushMatrix();
-  glTranslatef(at[0], at[1], at[2]);
-  glScalef(radius, radius, radius);
+  glMultMatrixf(m);
   glCallList(shapes(slices).sphere);
   glPopMatrix();
 }
@@ -100,6 +103,7 @@ void text_at(const Point& at, float size, const std::string& text) {
   label_material();
   kit::the().gl_text(text);
   glPopMatrix();
+  shiny();
 }
 
 Point position(int i) {
@@ -174,34 +178,30 @@ void draw_bond(const Point& a, const Point& b) {
   // The cylinder's z axis turns onto d about (-dy, dx, 0), an axis of full length: GL takes an
   // axis shorter than about 1e-4 as no axis, which would leave a bond in the screen plane
   // pointing at the viewer.
-  const double angle = 57.295776 * std::acos(std::clamp(d[2] / len, -1.0, 1.0));
-  const double ax = -d[1], ay = d[0];
-  const bool along_z = std::hypot(ax, ay) < 1.0e-9 * len;
+  const double angle = std::acos(std::clamp(d[2] / len, -1.0, 1.0));
+  double kx = -d[1], ky = d[0];
+  const double k = std::hypot(kx, ky);
+  // Rotation that takes z onto d, about (kx, ky, 0); along z it is none or half a turn about x.
+  double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (k >= 1.0e-9 * len) {
+    kx /= k, ky /= k;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    r[0][0] = c + kx * kx * t, r[0][1] = kx * ky * t, r[0][2] = ky * s;
+    r[1][0] = kx * ky * t, r[1][1] = c + ky * ky * t, r[1][2] = -kx * s;
+    r[2][0] = -ky * s, r[2][1] = kx * s, r[2][2] = c;
+  } else if (d[2] < 0.0) {
+    r[1][1] = r[2][2] = -1;
+  }
   const int n = outline_slices ? 4 : std::max(vview.detail / 2, 2);
-  const Shapes& s = shapes(n);
-  const double r = cylinder_radius;
-  auto orient = [&] {
-    if (!along_z)
-      glRotated(angle, ax, ay, 0.0);
-    else if (d[2] < 0.0)
-      glRotated(180.0, 1.0, 0.0, 0.0);
-  };
-  shiny();
+  const double w = cylinder_radius;
+  // Columns: the cylinder's x and y scaled by its radius, its z by the length, then moved to a.
+  const GLdouble m[16] = {r[0][0] * w, r[1][0] * w, r[2][0] * w, 0,
+                          r[0][1] * w, r[1][1] * w, r[2][1] * w, 0,
+                          r[0][2] * len, r[1][2] * len, r[2][2] * len, 0,
+                          a[0], a[1], a[2], 1};
   glPushMatrix();
-  glTranslatef(a[0], a[1], a[2]);
-  orient();
-  glPushMatrix();
-  glScaled(r, r, len);
-  glCallList(s.cylinder);
-  glPopMatrix();
-  glScaled(r, r, r);
-  glCallList(s.disks);
-  glPopMatrix();
-  glPushMatrix();
-  glTranslatef(b[0], b[1], b[2]);
-  orient();
-  glScaled(r, r, r);
-  glCallList(s.disks);
+  glMultMatrixd(m);
+  glCallList(shapes(n).cylinder);
   glPopMatrix();
 }
 
@@ -240,6 +240,7 @@ void draw_scene() {
 
   glClearColor(vpalette.R[1], vpalette.G[1], vpalette.B[1], 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  shiny();  // labels set their own material and restore this one
 
   const bool crystal = vfile.crystal == 1 || vview.xtl == 1;
   const int last = crystal ? N : vmodel.last_atom;
@@ -273,7 +274,6 @@ void draw_scene() {
       const char first = vmodel.label[i][0];
       if (!(crystal && (first == 'q' || first == 'Q'))) {
         palette_colour(colour, alpha);
-        shiny();
         sphere(p, radius, slices);
       }
       if (i <= max_positioned_labels && vlabels.placed[i] > 0.5f) {
@@ -305,7 +305,6 @@ void draw_scene() {
         const float r = scale * vview.atom_size * zoom * vview.legend_size * vlegend.radius[e];
         const int n = vview.by_residue == 1 && e <= N ? atom_colour(e) : vlegend.colour[e];
         palette_colour(n, 1.0f);
-        shiny();
         sphere({-1.35f, y, 0.8f}, r, slices);
       }
       k.gl_text_font("ARIAL");

@@ -101,11 +101,13 @@ int viewer_main(int argc, char** argv) {
     vview.zoom = 0.7f;
   }
   if (vstart.special == 1) {
-    vstart.title = " ";
-    if (vstart.mopac == 1)
-      vstart.title = vstart.variant == 1   ? "Spin Plot"
-                     : vstart.variant == 2 ? "Density"
-                                           : "M.O. " + textio::list_write({vfile.ipsi});
+    vstart.title.assign(1, ' ');
+    if (vstart.mopac == 1 && vstart.variant == 1) vstart.title = "Spin Plot";
+    if (vstart.mopac == 1 && vstart.variant == 2) vstart.title = "Density";
+    if (vstart.mopac == 1 && vstart.variant == 0) {
+      vstart.title = "M.O. ";
+      vstart.title.append(textio::list_write({vfile.ipsi}));
+    }
   }
   if (vstart.title.size() > 30) vstart.title.resize(30);
   k.status(1, vstart.title);
