@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace vixo {
@@ -65,6 +66,95 @@ const Shapes& shapes(int n) {
   return s;
 }
 
+// Thin cylinders (4 slices: lobe outlines and the drag frame's bonds) are many and cheap, so
+// they are gathered into one vertex array per frame instead of one list call each.
+constexpr int batched_slices = 4;
+float current[4] = {1, 1, 1, 1};  // the colour of the next primitive
+
+struct UnitMesh {
+  std::vector<float> v, n;  // positions and normals, three per vertex
+};
+
+// The capped unit cylinder of n slices and stacks, z from 0 to 1, faces wound counter-clockwise
+// seen from the side their normal points to.
+const UnitMesh& unit_cylinder(int n) {
+  static std::map<int, UnitMesh> cache;
+  UnitMesh& m = cache[n];
+  if (!m.v.empty()) return m;
+  const double pi = 3.14159265358979323846;
+  auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c,
+                 std::array<float, 3> na, std::array<float, 3> nb, std::array<float, 3> nc) {
+    const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+    const float wx = c[0] - a[0], wy = c[1] - a[1], wz = c[2] - a[2];
+    const float cx = uy * wz - uz * wy, cy = uz * wx - ux * wz, cz = ux * wy - uy * wx;
+    const float mx = na[0] + nb[0] + nc[0], my = na[1] + nb[1] + nc[1], mz = na[2] + nb[2] + nc[2];
+    if (cx * mx + cy * my + cz * mz < 0) std::swap(b, c), std::swap(nb, nc);
+    for (const auto& p : {a, b, c}) m.v.insert(m.v.end(), p.begin(), p.end());
+    for (const auto& q : {na, nb, nc}) m.n.insert(m.n.end(), q.begin(), q.end());
+  };
+  for (int s = 0; s < n; ++s) {
+    const float c0 = static_cast<float>(std::cos(2 * pi * s / n)),
+                s0 = static_cast<float>(std::sin(2 * pi * s / n));
+    const float c1 = static_cast<float>(std::cos(2 * pi * (s + 1) / n)),
+                s1 = static_cast<float>(std::sin(2 * pi * (s + 1) / n));
+    for (int t = 0; t < n; ++t) {
+      const float z0 = static_cast<float>(t) / static_cast<float>(n);
+      const float z1 = static_cast<float>(t + 1) / static_cast<float>(n);
+      add({c0, s0, z0}, {c1, s1, z0}, {c1, s1, z1}, {c0, s0, 0}, {c1, s1, 0}, {c1, s1, 0});
+      add({c0, s0, z0}, {c1, s1, z1}, {c0, s0, z1}, {c0, s0, 0}, {c1, s1, 0}, {c0, s0, 0});
+    }
+    for (float z : {0.0f, 1.0f})
+      for (float side : {-1.0f, 1.0f})
+        add({0, 0, z}, {c0, s0, z}, {c1, s1, z}, {0, 0, side}, {0, 0, side}, {0, 0, side});
+  }
+  return m;
+}
+
+struct Batch {
+  std::vector<float> v, n, c;
+  void flush() {
+    if (v.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v.data());
+    glNormalPointer(GL_FLOAT, 0, n.data());
+    glColorPointer(4, GL_FLOAT, 0, c.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4fv(current);
+    v.clear(), n.clear(), c.clear();
+  }
+  // The unit cylinder placed by the rotation r, scaled by radius w and length len, moved to a.
+  void cylinder(const double r[3][3], double w, double len, const Point& a) {
+    const UnitMesh& m = unit_cylinder(batched_slices);
+    const size_t count = m.v.size() / 3;
+    const size_t at = v.size();
+    v.resize(at + 3 * count), n.resize(at + 3 * count);
+    for (size_t k = 0; k < count; ++k) {
+      const float* p = &m.v[3 * k];
+      const float* q = &m.n[3 * k];
+      const double x = p[0] * w, y = p[1] * w, z = p[2] * len;
+      const double nx = q[0] / w, ny = q[1] / w, nz = q[2] / len;
+      for (int i = 0; i < 3; ++i) {
+        v[at + 3 * k + static_cast<size_t>(i)] = static_cast<float>(
+            a[static_cast<size_t>(i)] + r[i][0] * x + r[i][1] * y + r[i][2] * z);
+        n[at + 3 * k + static_cast<size_t>(i)] =
+            static_cast<float>(r[i][0] * nx + r[i][1] * ny + r[i][2] * nz);
+      }
+      c.insert(c.end(), current, current + 4);
+    }
+  }
+};
+Batch batch;
+
+void colour(float r, float g, float b, float a = 1.0f) {
+  current[0] = r, current[1] = g, current[2] = b, current[3] = a;
+  glColor4f(r, g, b, a);
+}
+
 void shiny() {
   const GLfloat specular[] = {1, 1, 1, 0};
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
@@ -79,7 +169,7 @@ void label_material() {
 
 void palette_colour(int n, float alpha) {
   n = std::clamp(n, 1, 16);
-  glColor4f(vpalette.R[n], vpalette.G[n], vpalette.B[n], alpha);
+  colour(vpalette.R[n], vpalette.G[n], vpalette.B[n], alpha);
 }
 
 void sphere(const Point& at, float radius, int slices) {
@@ -97,6 +187,7 @@ std::string trimmed_label(const Label& l) {
 }
 
 void text_at(const Point& at, float size, const std::string& text) {
+  batch.flush();
   glPushMatrix();
   glTranslatef(at[0], at[1], at[2]);
   glScalef(size, size, size);
@@ -194,6 +285,10 @@ void draw_bond(const Point& a, const Point& b) {
   }
   const int n = outline_slices ? 4 : std::max(vview.detail / 2, 2);
   const double w = cylinder_radius;
+  if (n == batched_slices) {
+    batch.cylinder(r, w, len, a);
+    return;
+  }
   // Columns: the cylinder's x and y scaled by its radius, its z by the length, then moved to a.
   const GLdouble m[16] = {r[0][0] * w, r[1][0] * w, r[2][0] * w, 0,
                           r[0][1] * w, r[1][1] * w, r[2][1] * w, 0,
@@ -254,12 +349,12 @@ void draw_scene() {
 
   float min_x = 1e30f, min_y = 1e30f, max_z = -1e30f;
   if (!skip_atoms) {
-    int colour = 1;
+    int last_colour = 1;
     for (int i = 1; i <= std::min(N, last); ++i) {
       if (vmodel.hidden[i] > 0.5f) continue;
       if (vview.no_atoms == 1 && !emphasised(i)) continue;
       const int number = i == vview.picked_atom ? 16 : atom_colour(i);
-      if (number != 0) colour = number;
+      if (number != 0) last_colour = number;
       float size = vview.atom_size, alpha = 1.0f;
       if (emphasis && !emphasised(i)) {
         alpha = vview.emphasis_transparency;
@@ -273,17 +368,17 @@ void draw_scene() {
       max_z = std::max(max_z, p[2]);
       const char first = vmodel.label[i][0];
       if (!(crystal && (first == 'q' || first == 'Q'))) {
-        palette_colour(colour, alpha);
+        palette_colour(last_colour, alpha);
         sphere(p, radius, slices);
       }
       if (i <= max_positioned_labels && vlabels.placed[i] > 0.5f) {
-        glColor3f(0, 0, 0);
+        colour(0, 0, 0);
         const Point& at = vlabels.at[i];
         text_at({at[0] * zoom, at[1] * zoom, at[2] * zoom}, vview.label_size,
                 trimmed_label(vmodel.label[i]));
       }
       if (vview.atom_labels == 1) {
-        glColor3f(0, 0, 0);
+        colour(0, 0, 0);
         if (!crystal) {
           int h = 0;
           haid(h, vmodel.label[i]);
@@ -308,7 +403,7 @@ void draw_scene() {
         sphere({-1.35f, y, 0.8f}, r, slices);
       }
       k.gl_text_font("ARIAL");
-      glColor3f(0, 0, 0);
+      colour(0, 0, 0);
       for (int e = 1; e <= vlegend.n; ++e)
         text_at({-1.25f, 1.1f - 0.18f * static_cast<float>(e), 0.6f}, vview.label_size,
                 trimmed_label(vlegend.key[e]));
@@ -330,7 +425,7 @@ void draw_scene() {
       if (m < 1) m = 1;
       const float f = 2.0f / static_cast<float>(m);
       const Point end = {t[0] + edge[0] * f, t[1] + edge[1] * f, t[2] + edge[2] * f};
-      glColor3fv(colours[a]);
+      colour(colours[a][0], colours[a][1], colours[a][2]);
       draw_bond({t[0] * 2 * zoom, t[1] * 2 * zoom, t[2] * 2 * zoom},
                 {end[0] * 2 * zoom, end[1] * 2 * zoom, end[2] * 2 * zoom});
     }
@@ -415,7 +510,7 @@ void draw_scene() {
     static constexpr int axis_colours[3] = {5, 8, 4};
     for (int e = 0; e < 12; ++e) {
       if (e < 3) palette_colour(axis_colours[e], 1.0f);
-      else glColor3f(0.9f, 0.9f, 0.9f);
+      else colour(0.9f, 0.9f, 0.9f);
       const Point& p = vcell.p[edges[e][0]];
       const Point& q = vcell.p[edges[e][1]];
       draw_bond({p[0] * zoom, p[1] * zoom, p[2] * zoom}, {q[0] * zoom, q[1] * zoom, q[2] * zoom});
@@ -424,7 +519,7 @@ void draw_scene() {
 
   // Extra labels, at their own positions.
   if (vview.extra_on == 1) {
-    glColor3f(0, 0, 0);
+    colour(0, 0, 0);
     for (int e = 1; e <= max_extra_labels; ++e)
       if (vlabels.text[e].find_first_not_of(' ') != std::string::npos)
         text_at(vlabels.extra_at[e], vview.label_size, vlabels.text[e]);
@@ -440,6 +535,7 @@ void draw_scene() {
     const int triangles = vview.plane_mode;
     for (int t = 0; t < triangles; ++t) {
       const int s0 = 9 + t;
+      batch.flush();
       glBegin(GL_TRIANGLES);
       corner(s0), corner(s0 + 1), corner(s0 + 2);
       corner(s0 + 2), corner(s0 + 1), corner(s0);
@@ -453,7 +549,7 @@ void draw_scene() {
       if (vview.list_emphasis == 1 && !emphasised(i)) continue;
       float r = 0;
       vdw_radius(vmodel.label[i], r);
-      glColor4f(0.3f, 0.3f, 0.3f, 0.3f);
+      colour(0.3f, 0.3f, 0.3f, 0.3f);
       sphere(position(i), scale * zoom * r, slices);
     }
   }
@@ -467,6 +563,7 @@ void draw_scene() {
       const Point a = position(c[0]), b = position(c[1]), d = position(c[2]);
       Point n{};
       triangle_normal(n, a, b, d);
+      batch.flush();
       glBegin(GL_TRIANGLES);
       glNormal3fv(n.data());
       glVertex3fv(a.data());
@@ -476,6 +573,7 @@ void draw_scene() {
     }
   }
 
+  batch.flush();
   k.gl_swap();
 }
 
