@@ -82,6 +82,35 @@ TEST_F(ViewerScene, DashedBondOfFiveDashLengths) {
   }
 }
 
+// A dashed bond shorter than half a dash has no dash count: it is drawn as one stick.
+TEST_F(ViewerScene, ShortDashedBondIsOneStick) {
+  files.agl("TITL x\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+            "C1    1    -1.0000   0.0000   0.0000 11.0   0.037\n"
+            "C2    1     1.0000   0.0000   0.0000 11.0   0.037\nHKLF 4\n");
+  files.bgl(" 10001 10002\n");
+  START_GL();
+  read_structure(vview.reader_scale);
+  vview.no_atoms = 1;
+  vview.dash_length = 5.0f;
+  draw_scene();
+  EXPECT_GT(projected(1, 0.5f, 2).sum(), 60);
+  EXPECT_GT(projected(1, 0.1f, 2).sum(), 60);
+}
+
+// Colours by residue are the group number + 3, kept within the 16 colours.
+TEST_F(ViewerScene, ResidueColoursStayInThePalette) {
+  files.agl(water_agl);
+  START_GL();
+  read_structure(vview.reader_scale);
+  vview.by_residue = 1;
+  vmodel.group[1] = 100;  // colour 16: magenta
+  draw_scene();
+  const Pixel o = projected(1);
+  EXPECT_GT(o.r, 120);
+  EXPECT_GT(o.b, 120);
+  EXPECT_LT(o.g, o.r / 3);
+}
+
 // A bond list naming atoms that are not in the model is kept and never drawn.
 TEST_F(ViewerScene, PairsOutsideTheModelAreNotDrawn) {
   files.agl(water_agl);
