@@ -95,8 +95,7 @@ void normal_of_three(const Point& p1, const Point& p2, const Point& p3, Point& n
 void orthogonalisation(const CellRecord& cell, CellMatrix& e) {
   const float a = cell[1], b = cell[2], c = cell[3];
   const float al = cell[4] / degree, be = cell[5] / degree, ga = cell[6] / degree;
-  const float cgs =
-      (std::cos(al) * std::cos(be) - std::cos(ga)) / (std::sin(al) * std::sin(be));
+  const float cgs = (std::cos(al) * std::cos(be) - std::cos(ga)) / (std::sin(al) * std::sin(be));
   e[1] = a * std::sin(be) * std::sqrt(1.0f - cgs * cgs);
   e[2] = -a * std::sin(be) * cgs;
   e[3] = a * std::cos(be);

@@ -97,8 +97,7 @@ void read_colour_map() {
   MapColours r, g, b;
   const int n = vview.colour_map;
   if (read_colour_map_file(vstart.drive, n, r, g, b) < 16)
-    show_message({"RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) +
-                      ".DEF is missing or short.",
+    show_message({"RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF is missing or short.",
                   "The built-in colours are used for the colours it does not give."});
   for (int k = 1; k <= 16; ++k) {
     vpalette.R[k] = r[k];
@@ -122,10 +121,14 @@ void list_element_types(int n, const Arr1<Label, max_records>& labels) {
   Arr1<float, max_legend> r;
   for (int k = 1; k <= vlegend.n; ++k) {
     const Label& key = vlegend.key[k];
-    if (key[0] == ' ' || key[0] == 'Q') r[k] = 0.77f;
-    else if (key[0] == 'C' && key[1] == 'n') r[k] = 0.2f;
-    else if (const Element* e = find(key[0], key[1])) r[k] = e->covalent;
-    else r[k] = 0.74f;
+    if (key[0] == ' ' || key[0] == 'Q')
+      r[k] = 0.77f;
+    else if (key[0] == 'C' && key[1] == 'n')
+      r[k] = 0.2f;
+    else if (const Element* e = find(key[0], key[1]))
+      r[k] = e->covalent;
+    else
+      r[k] = 0.74f;
   }
   for (bool swapped = true; swapped;) {
     swapped = false;

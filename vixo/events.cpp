@@ -23,7 +23,8 @@ constexpr int shift_right = kit::key_right + kit::key_shift;
 constexpr int shift_left = kit::key_left + kit::key_shift;
 
 void show_atom_size() {
-  kit::the().status(5, textio::fmt("(A6,F4.2)", {std::string_view("Asize "), vview.atom_size * 2.2f}));
+  kit::the().status(5,
+                    textio::fmt("(A6,F4.2)", {std::string_view("Asize "), vview.atom_size * 2.2f}));
 }
 
 void rebind() {
@@ -171,8 +172,12 @@ void viewer_loop() {
 
     if (key == ctrl_right || key == ctrl_left || key == ctrl_up || key == ctrl_down) {
       const float d = 0.01f * vview.step;
-      move_model(key == ctrl_right ? d : key == ctrl_left ? -d : 0.0f,
-                 key == ctrl_up ? d : key == ctrl_down ? -d : 0.0f);
+      move_model(key == ctrl_right  ? d
+                 : key == ctrl_left ? -d
+                                    : 0.0f,
+                 key == ctrl_up     ? d
+                 : key == ctrl_down ? -d
+                                    : 0.0f);
       vview.axis = 0;
       vview.detail = 32;
       draw_scene();

@@ -46,8 +46,7 @@ struct Problems {
     std::vector<std::string> lines;
     if (extra_pairs > 0)
       lines.push_back(file + ": " + std::to_string(max_bonds + extra_pairs) +
-                      " bond pairs, at most " +
-                      std::to_string(max_bonds) + " are used.");
+                      " bond pairs, at most " + std::to_string(max_bonds) + " are used.");
     if (extra_records > 0)
       lines.push_back(file + ": " + std::to_string(max_records + extra_records) +
                       " atoms and map points, at most " + std::to_string(max_records) +
@@ -60,9 +59,9 @@ struct Problems {
                       " lobe outline bonds, at most " + std::to_string(max_outline_bonds) +
                       " are drawn.");
     if (bad > 0)
-      lines.push_back(file + " line " + std::to_string(first_bad_line) + ": numbers that cannot be read; " +
-                      std::to_string(bad) + (bad == 1 ? " record was" : " records were") +
-                      " skipped.");
+      lines.push_back(file + " line " + std::to_string(first_bad_line) +
+                      ": numbers that cannot be read; " + std::to_string(bad) +
+                      (bad == 1 ? " record was" : " records were") + " skipped.");
     if (lines.empty()) return;
     std::string text;
     for (const std::string& l : lines) text += (text.empty() ? "" : "\r") + l;
@@ -149,9 +148,7 @@ bool label_begins(const Label& l, std::string_view prefix) {
   return label_text(l).starts_with(prefix);
 }
 
-bool quartered(const Label& l) {
-  return l[0] == 'B' && l[1] == '1' && l[2] >= '1' && l[2] <= '8';
-}
+bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1' && l[2] <= '8'; }
 
 }  // namespace
 
@@ -396,7 +393,8 @@ void read_structure(float& scale) {
   read_element_colours(vstart.drive, numbers_read);
   const std::span<const Label> keys(&vlegend.key[1], static_cast<size_t>(vlegend.n));
   const std::span<const int> values(&numbers_read[1], static_cast<size_t>(vlegend.n));
-  for (int k = 1; k <= vlegend.n; ++k) label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
+  for (int k = 1; k <= vlegend.n; ++k)
+    label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
   for (int i = 1; i <= N; ++i) {
     int c = 8;
     if (vfile.crystal != 1) label_lookup(vmodel.label[i], c, keys, values);

@@ -40,10 +40,10 @@ struct Vstart {
 extern Vstart vstart;
 
 struct Vview {
-  int axis = 0;        // 0 none, 1 x, 2 y, 3 z
-  float sign = 0.0f;   // +1 or -1
-  float step = 1.0f;   // degrees
-  int detail = 32;     // slices and stacks of a sphere
+  int axis = 0;       // 0 none, 1 x, 2 y, 3 z
+  float sign = 0.0f;  // +1 or -1
+  float step = 1.0f;  // degrees
+  int detail = 32;    // slices and stacks of a sphere
   float zoom = 1.0f;
   float atom_size = 0.2f;
   float map_point_factor = 1.0f;

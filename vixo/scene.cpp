@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace vixo {
 
@@ -139,8 +139,8 @@ struct Batch {
       const double x = p[0] * w, y = p[1] * w, z = p[2] * len;
       const double nx = q[0] / w, ny = q[1] / w, nz = q[2] / len;
       for (int i = 0; i < 3; ++i) {
-        v[at + 3 * k + static_cast<size_t>(i)] = static_cast<float>(
-            a[static_cast<size_t>(i)] + r[i][0] * x + r[i][1] * y + r[i][2] * z);
+        v[at + 3 * k + static_cast<size_t>(i)] =
+            static_cast<float>(a[static_cast<size_t>(i)] + r[i][0] * x + r[i][1] * y + r[i][2] * z);
         n[at + 3 * k + static_cast<size_t>(i)] =
             static_cast<float>(r[i][0] * nx + r[i][1] * ny + r[i][2] * nz);
       }
@@ -245,8 +245,8 @@ void setup_gl_view() {
   glLoadIdentity();
   glLightfv(GL_LIGHT0, GL_POSITION, position0);
   glLightfv(GL_LIGHT1, GL_POSITION, position1);
-  for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_LIGHT0, GL_LIGHT1, GL_BLEND,
-                     GL_DEPTH_TEST, GL_CULL_FACE, GL_NORMALIZE})
+  for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_LIGHT0, GL_LIGHT1, GL_BLEND, GL_DEPTH_TEST,
+                     GL_CULL_FACE, GL_NORMALIZE})
     glEnable(cap);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -290,10 +290,9 @@ void draw_bond(const Point& a, const Point& b) {
     return;
   }
   // Columns: the cylinder's x and y scaled by its radius, its z by the length, then moved to a.
-  const GLdouble m[16] = {r[0][0] * w, r[1][0] * w, r[2][0] * w, 0,
-                          r[0][1] * w, r[1][1] * w, r[2][1] * w, 0,
-                          r[0][2] * len, r[1][2] * len, r[2][2] * len, 0,
-                          a[0], a[1], a[2], 1};
+  const GLdouble m[16] = {
+      r[0][0] * w,   r[1][0] * w,   r[2][0] * w,   0, r[0][1] * w, r[1][1] * w, r[2][1] * w, 0,
+      r[0][2] * len, r[1][2] * len, r[2][2] * len, 0, a[0],        a[1],        a[2],        1};
   glPushMatrix();
   glMultMatrixd(m);
   glCallList(shapes(n).cylinder);
@@ -449,8 +448,8 @@ void draw_scene() {
       const Point m = lerp(a, c, 0.5f);
       if (dashed_bond) {
         palette_colour(4, alpha);
-        const int n = static_cast<int>(
-            std::lround(distance(a, c) / (vview.dash_length * scale * zoom)));
+        const int n =
+            static_cast<int>(std::lround(distance(a, c) / (vview.dash_length * scale * zoom)));
         if (n < 1) {
           draw_bond(a, c);  // shorter than half a dash: one stick
         } else {
@@ -509,8 +508,10 @@ void draw_scene() {
                                          {3, 7}, {4, 8}, {5, 6}, {5, 8}, {6, 7}, {7, 8}};
     static constexpr int axis_colours[3] = {5, 8, 4};
     for (int e = 0; e < 12; ++e) {
-      if (e < 3) palette_colour(axis_colours[e], 1.0f);
-      else colour(0.9f, 0.9f, 0.9f);
+      if (e < 3)
+        palette_colour(axis_colours[e], 1.0f);
+      else
+        colour(0.9f, 0.9f, 0.9f);
       const Point& p = vcell.p[edges[e][0]];
       const Point& q = vcell.p[edges[e][1]];
       draw_bond({p[0] * zoom, p[1] * zoom, p[2] * zoom}, {q[0] * zoom, q[1] * zoom, q[2] * zoom});

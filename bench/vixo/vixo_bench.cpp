@@ -33,7 +33,9 @@ double ms_since(Clock::time_point t0, int n) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
 }
 
-void write_text(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+void write_text(const fs::path& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary) << s;
+}
 
 // 8100 carbon atoms on a 30 x 30 x 9 grid, 1.5 A apart, bonded along x and y rows: 7980 bonds.
 void write_structure(const fs::path& folder) {
@@ -64,11 +66,12 @@ void write_structure(const fs::path& folder) {
 // two spheres of opposite sign, 20000 records in all.
 void write_map(const fs::path& folder) {
   const double step = 0.1;
-  std::string agl = "TITL Orbital/Density MAP Firefly\n    QDXMP\nCELL   0.71069  1. 1. 1. 90. 90. 90.\n"
-                    "REM  NSTEP    0.10000   0.10000   0.10000    1\nFVAR\n"
-                    "O    2      0.00000   0.00000   0.00000  .05\n"
-                    "H    2      0.95000   0.00000   0.00000  .05\n"
-                    "H    2     -0.24000   0.93000   0.00000  .05\n";
+  std::string agl =
+      "TITL Orbital/Density MAP Firefly\n    QDXMP\nCELL   0.71069  1. 1. 1. 90. 90. 90.\n"
+      "REM  NSTEP    0.10000   0.10000   0.10000    1\nFVAR\n"
+      "O    2      0.00000   0.00000   0.00000  .05\n"
+      "H    2      0.95000   0.00000   0.00000  .05\n"
+      "H    2     -0.24000   0.93000   0.00000  .05\n";
   char line[96];
   int records = 3;
   const int r = 40;
@@ -164,7 +167,8 @@ void add_cylinder(Mesh& m, const Point& a, const Point& b, float r, int n) {
       float p[4][3], q[4][3];
       for (int k = 0; k < 4; ++k) {
         const double ph = 2 * pi * (s + (k % 2)) / n;
-        q[k][0] = 0, q[k][1] = static_cast<float>(std::cos(ph)), q[k][2] = static_cast<float>(std::sin(ph));
+        q[k][0] = 0, q[k][1] = static_cast<float>(std::cos(ph)),
+        q[k][2] = static_cast<float>(std::sin(ph));
         p[k][0] = a[0] + len * static_cast<float>(t + k / 2) / static_cast<float>(n);
         p[k][1] = a[1] + r * q[k][1], p[k][2] = a[2] + r * q[k][2];
       }
@@ -176,14 +180,18 @@ void add_cylinder(Mesh& m, const Point& a, const Point& b, float r, int n) {
       const float x = cap < 2 ? a[0] : a[0] + len;
       const double p0 = 2 * pi * s / n, p1 = 2 * pi * (s + 1) / n;
       const float c0[3] = {x, a[1], a[2]};
-      const float e0[3] = {x, a[1] + r * static_cast<float>(std::cos(p0)), a[2] + r * static_cast<float>(std::sin(p0))};
-      const float e1[3] = {x, a[1] + r * static_cast<float>(std::cos(p1)), a[2] + r * static_cast<float>(std::sin(p1))};
+      const float e0[3] = {x, a[1] + r * static_cast<float>(std::cos(p0)),
+                           a[2] + r * static_cast<float>(std::sin(p0))};
+      const float e1[3] = {x, a[1] + r * static_cast<float>(std::cos(p1)),
+                           a[2] + r * static_cast<float>(std::sin(p1))};
       const float nx[3] = {cap % 2 ? 1.0f : -1.0f, 0, 0};
       m.tri(c0, e0, e1, nx, nx, nx);
     }
 }
 
-Point at(int i) { return {vmodel.x[i] * vview.zoom, vmodel.y[i] * vview.zoom, vmodel.z[i] * vview.zoom}; }
+Point at(int i) {
+  return {vmodel.x[i] * vview.zoom, vmodel.y[i] * vview.zoom, vmodel.z[i] * vview.zoom};
+}
 
 Mesh frame_mesh(bool atoms, int slices, float bond_radius, bool outlines) {
   Mesh m;
@@ -275,7 +283,8 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "vurnel/PALDIR");
   fs::create_directories(root / "work");
   for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f, root / "vurnel/PALDIR" / f);
+    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
+                  root / "vurnel/PALDIR" / f);
   host::set_root(root.string());
   fs::current_path(root / "work");
   write_structure(root / "work");

@@ -19,6 +19,7 @@ struct LineCase {
   Argv hand_back;
 };
 
+// clang-format off
 const LineCase cases[] = {
     {{"c:/suite/vurnel/bin/vixo", "water", "1"}, "water", "water", 0, 0, 0, 0, 0, 0.03f, 5.0f, 0,
      {"c:\\vurnel\\bin\\vurnel.exe", "water", "1"}},
@@ -34,6 +35,7 @@ const LineCase cases[] = {
     {{"c:/x/vixo", "MiXeD", "4", "ITVX"}, "mixed", "mixed", 0, 0, 0, 0, 0, 0.03f, 5.0f, 0,
      {"c:\\vurnel\\bin\\tavrek.exe", "mixed", "4:", "ITVX"}},
 };
+// clang-format on
 
 TEST(ViewerCommandLine, StartValuesModesAndHandBack) {
   for (const LineCase& c : cases) {
@@ -74,8 +76,8 @@ TEST(ViewerCommandLine, StartValuesOfTheDisplaySettings) {
 }
 
 TEST(ViewerCommandLine, RefusesJobNamesThatWidenAPath) {
-  for (const std::string& job : {std::string(51, 'a'), std::string("../water"),
-                                std::string("a\\b"), std::string("tab\there")}) {
+  for (const std::string& job : {std::string(51, 'a'), std::string("../water"), std::string("a\\b"),
+                                 std::string("tab\there")}) {
     SCOPED_TRACE(job);
     vstart = Vstart();
     const auto why = read_command_line({"c:/x/vixo", job, "1"});

@@ -16,7 +16,7 @@ TEST(ViewerElements, RadiiOfLabels) {
     float covalent, vdw;
   };
   const Case cases[] = {
-      {"Cl3", 0.99f, 1.75f}, {"CL3", 0.74f, 0.74f}, {"Cn1", 0.2f, 0.2f}, {"Q12", 0.77f, 0.77f},
+      {"Cl3", 0.99f, 1.75f}, {"CL3", 0.74f, 0.74f}, {"Cn1", 0.2f, 0.2f},  {"Q12", 0.77f, 0.77f},
       {"CEN", 0.0f, 0.0f},   {" x", 0.77f, 0.77f},  {"C12", 0.77f, 1.7f}, {"U", 1.14f, 2.0f},
   };
   for (const Case& c : cases) {
@@ -34,9 +34,9 @@ TEST(ViewerElements, CaseRuleAndHydrogenTest) {
     const char* in;
     const char* out;
   };
-  for (const Case c : {Case{"cl", "Cl  "}, Case{"CL", "Cl  "}, Case{"Vx1", "VX1 "},
-                       Case{"VX1", "VX1 "}, Case{"CEN1", "CEN1"}, Case{"BX2", "BX2 "},
-                       Case{"c12", "C12 "}}) {
+  for (const Case c :
+       {Case{"cl", "Cl  "}, Case{"CL", "Cl  "}, Case{"Vx1", "VX1 "}, Case{"VX1", "VX1 "},
+        Case{"CEN1", "CEN1"}, Case{"BX2", "BX2 "}, Case{"c12", "C12 "}}) {
     Label l = make_label(c.in);
     ulcase(l);
     EXPECT_EQ(label_text(l), c.out) << c.in;
@@ -64,8 +64,8 @@ TEST(ViewerElements, LegendSortedByRadius) {
   EXPECT_FLOAT_EQ(vlegend.radius[3], 0.46f);
 
   // 21 distinct elements: the 21st replaces the 20th before sorting.
-  const char* symbols[] = {"Li", "Be", "B",  "C",  "N",  "O",  "F",  "Na", "Mg", "Al", "Si",
-                           "P",  "S",  "Cl", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn"};
+  const char* symbols[] = {"Li", "Be", "B",  "C", "N",  "O",  "F",  "Na", "Mg", "Al", "Si",
+                           "P",  "S",  "Cl", "K", "Ca", "Sc", "Ti", "V",  "Cr", "Mn"};
   for (int i = 1; i <= 21; ++i) labels[i] = make_label(symbols[i - 1]);
   list_element_types(21, labels);
   EXPECT_EQ(vlegend.n, 20);

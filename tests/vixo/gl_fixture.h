@@ -59,9 +59,9 @@ protected:
   }
 };
 
-#define START_GL(...)                                                                         \
-  if (!start(__VA_ARGS__)) {                                                                  \
-    if (transcript().find("opengl unavailable") != std::string::npos)                         \
-      GTEST_SKIP() << "no EGL on this machine";                                               \
-    FAIL() << transcript();                                                                   \
+#define START_GL(...)                                                                              \
+  if (!start(__VA_ARGS__)) {                                                                       \
+    if (transcript().find("opengl unavailable") != std::string::npos)                              \
+      GTEST_SKIP() << "no EGL on this machine";                                                    \
+    FAIL() << transcript();                                                                        \
   }

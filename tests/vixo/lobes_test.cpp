@@ -57,8 +57,8 @@ TEST(ViewerLobes, GridSearchGivesTheLiteralLobesOnRandomMaps) {
     std::uniform_real_distribution<float> coordinate(0.0f, map < 3 ? 2.0f : 6.0f);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<std::array<float, 4>> points;
-    for (int i = 0; i < 600; ++i) points.push_back({coordinate(random), coordinate(random),
-                                                    coordinate(random), value(random)});
+    for (int i = 0; i < 600; ++i)
+      points.push_back({coordinate(random), coordinate(random), coordinate(random), value(random)});
     set_points(points);
     const int f = 1 + map % 3, n = vmodel.N;
     const float reach = 0.3f;
@@ -67,8 +67,9 @@ TEST(ViewerLobes, GridSearchGivesTheLiteralLobesOnRandomMaps) {
     int most = 0;
     for (int i = f; i <= n; ++i) {
       most = std::max(most, want[static_cast<size_t>(i)]);
-      ASSERT_EQ(vmodel.lobe[i], want[static_cast<size_t>(i)] <= max_lobes
-                                    ? want[static_cast<size_t>(i)] : 0) << "point " << i;
+      ASSERT_EQ(vmodel.lobe[i],
+                want[static_cast<size_t>(i)] <= max_lobes ? want[static_cast<size_t>(i)] : 0)
+          << "point " << i;
     }
     EXPECT_EQ(count, most);
   }
@@ -76,7 +77,11 @@ TEST(ViewerLobes, GridSearchGivesTheLiteralLobesOnRandomMaps) {
 
 TEST(ViewerLobes, BlobsAndSigns) {
   // Two separated positive blobs and, beside the first, a negative one.
-  set_points({{0, 0, 0, 1}, {0.1f, 0, 0, 1}, {5, 0, 0, 1}, {5.1f, 0, 0, 1}, {0.2f, 0, 0, -1},
+  set_points({{0, 0, 0, 1},
+              {0.1f, 0, 0, 1},
+              {5, 0, 0, 1},
+              {5.1f, 0, 0, 1},
+              {0.2f, 0, 0, -1},
               {0.3f, 0, 0, -1}});
   EXPECT_EQ(group_lobes(1, 6, 0.3f), 3);
   EXPECT_EQ(vmodel.lobe[1], 1);
@@ -91,7 +96,10 @@ TEST(ViewerLobes, BlobsAndSigns) {
 TEST(ViewerLobes, ColumnOfFourGetsItsOutline) {
   // Lobe 1: four points of one x column, two above and two below the mean z; then a point of
   // another x that closes the column.
-  set_points({{0, 0, 0, 1}, {0, 0.1f, 0.3f, 1}, {0, 0.2f, 0.4f, 1}, {0, 0.3f, 0.1f, 1},
+  set_points({{0, 0, 0, 1},
+              {0, 0.1f, 0.3f, 1},
+              {0, 0.2f, 0.4f, 1},
+              {0, 0.3f, 0.1f, 1},
               {0.1f, 0.3f, 0.1f, 1}});
   vmodel.noutline = 0;
   ASSERT_EQ(group_lobes(1, 5, 0.45f), 1);
@@ -141,7 +149,8 @@ TEST(ViewerLobes, MapWithoutPointsHasNoLobe) {
 TEST(ViewerLobes, RecordsBeyondTheCapacityAreCountedInOneMessage) {
   ViewerFiles f;
   std::string records;
-  for (int i = 0; i < max_records + 5; ++i) records += point(0.01f * static_cast<float>(i), 0, 0, 0.5f);
+  for (int i = 0; i < max_records + 5; ++i)
+    records += point(0.01f * static_cast<float>(i), 0, 0, 0.5f);
   f.agl(map_file(0, records));
   read_structure(vview.reader_scale);
   EXPECT_EQ(vmodel.N, max_records);

@@ -7,10 +7,9 @@ namespace {
 
 using namespace vixo;
 
-const char* const two_atoms =
-    "TITL x\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
-    "C1    1     1.0000   0.0000   0.0000 11.0   0.037\n"
-    "C2    1    -1.0000   0.0000   0.0000 11.0   0.037\nHKLF 4\n";
+const char* const two_atoms = "TITL x\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+                              "C1    1     1.0000   0.0000   0.0000 11.0   0.037\n"
+                              "C2    1    -1.0000   0.0000   0.0000 11.0   0.037\nHKLF 4\n";
 
 class ViewerLoop : public ViewerGl {
 protected:
@@ -22,9 +21,7 @@ protected:
     viewer_loop();
     finish();
   }
-  bool shown(const std::string& line) const {
-    return transcript().find(line) != std::string::npos;
-  }
+  bool shown(const std::string& line) const { return transcript().find(line) != std::string::npos; }
 };
 
 std::string repeat(const std::string& line, int n) {

@@ -38,7 +38,7 @@ inline std::string map_file(int lobe_switch, const std::string& records, float s
 // A map-point line of 49 characters.
 inline std::string point(float x, float y, float z, float v) {
   char line[80];
-  std::snprintf(line, sizeof line, "%s    1  %10.5f%10.5f%10.5f%10.5f\n", v > 0 ? "O1" : "N1", x,
-                y, z, v);
+  std::snprintf(line, sizeof line, "%s    1  %10.5f%10.5f%10.5f%10.5f\n", v > 0 ? "O1" : "N1", x, y,
+                z, v);
   return line;
 }

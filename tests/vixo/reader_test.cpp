@@ -1,11 +1,10 @@
 // The structure reader on small files: coordinates and cells, atom and map-point lines, the
 // bond list, the map's side files and the files that end early.
-#include "vixo/reader.h"
-
 #include "model/notify.h"
 #include "tests/support/test_support.h"
 #include "tests/vixo/reader_fixture.h"
 #include "vixo/emphasis.h"
+#include "vixo/reader.h"
 #include "vixo/records.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +20,14 @@ using test_support::read_file;
 using test_support::write_file;
 
 // The modeller's copy of the water job.
-const char* const water_agl =
-    "TITL  water\n"
-    "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
-    "LATT -1\n"
-    "FVAR\n"
-    "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-    "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-    "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\n"
-    "HKLF 4\n";
+const char* const water_agl = "TITL  water\n"
+                              "CELL 0.71069 1. 1. 1. 90. 90. 90.\n"
+                              "LATT -1\n"
+                              "FVAR\n"
+                              "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
+                              "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
+                              "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\n"
+                              "HKLF 4\n";
 
 float largest_coordinate() {
   float t = 0;
@@ -122,8 +120,8 @@ TEST(ViewerReader, MapPointRadiusFollowsTheLobeSwitch) {
                        Case{1, -0.05f, 0.05f}}) {
     SCOPED_TRACE(std::to_string(c.lobe_switch) + " " + std::to_string(c.value));
     ViewerFiles f;
-    f.agl(map_file(c.lobe_switch, "H    2      0.00000   0.00000   0.00000  .05\n" +
-                                      point(1, 0, 0, c.value)));
+    f.agl(map_file(c.lobe_switch,
+                   "H    2      0.00000   0.00000   0.00000  .05\n" + point(1, 0, 0, c.value)));
     read_structure(vview.reader_scale);
     ASSERT_EQ(vmodel.N, 2);
     EXPECT_TRUE(map_mode());
@@ -165,7 +163,8 @@ TEST(ViewerReader, ElectronCountAndFourierMapCopy) {
   vstart.job = "pppdens";
   f.agl("TITL Korvu\n    QDXMP\nREM  NELECS IPSI   10   7\n"
         "CELL   0.71069  1. 1. 1. 90. 90. 90.\nFVAR\n"
-        "O    2      0.00000   0.00000   0.00000  .05\n" + point(1, 0, 0, 0.5f) + "HKLF 4\n",
+        "O    2      0.00000   0.00000   0.00000  .05\n" +
+            point(1, 0, 0, 0.5f) + "HKLF 4\n",
         "pppdens");
   write_file(f.tree.work / "pptest.fou", "map\n");
   read_structure(vview.reader_scale);
@@ -264,9 +263,9 @@ TEST(ViewerEmphasis, FirstNMarksOnlyAtomsOfTheModel) {
     const char* list;
     int marked;
   };
-  for (const Case c : {Case{"REM x\nemphasise the first 2\n", 2},
-                       Case{"EMPHASISE THE FIRST 99\n", 3}, Case{" 1\nEMPHASISE THE FIRST 2\n", 0},
-                       Case{"H1\nEMPHASISE THE FIRST 2\n", 0}}) {
+  for (const Case c :
+       {Case{"REM x\nemphasise the first 2\n", 2}, Case{"EMPHASISE THE FIRST 99\n", 3},
+        Case{" 1\nEMPHASISE THE FIRST 2\n", 0}, Case{"H1\nEMPHASISE THE FIRST 2\n", 0}}) {
     SCOPED_TRACE(c.list);
     ViewerFiles f;
     f.agl(water_agl);

@@ -6,11 +6,10 @@ namespace {
 
 using namespace vixo;
 
-const char* const water_agl =
-    "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
-    "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-    "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-    "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n";
+const char* const water_agl = "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+                              "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
+                              "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
+                              "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n";
 
 Pixel projected(int atom, float t = 0.0f, int other = 0) {
   Point p = {vmodel.x[atom], vmodel.y[atom], vmodel.z[atom]};
@@ -124,8 +123,8 @@ TEST_F(ViewerScene, PairsOutsideTheModelAreNotDrawn) {
 
 // Map points are never drawn as spheres: only the map's atom shows.
 TEST_F(ViewerScene, MapPointsGetNoSphere) {
-  files.agl(map_file(0, "C    2     -3.00000   0.00000   0.00000  .05\n" +
-                            point(3, 0, 0, 0.9f) + point(3, 1, 0, 0.9f)));
+  files.agl(map_file(0, "C    2     -3.00000   0.00000   0.00000  .05\n" + point(3, 0, 0, 0.9f) +
+                            point(3, 1, 0, 0.9f)));
   START_GL();
   read_structure(vview.reader_scale);
   ASSERT_EQ(vmodel.last_atom, 1);
