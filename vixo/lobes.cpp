@@ -74,6 +74,25 @@ int group_lobes(int f, int n, float reach) {
     }
   }
 
+  // The points in cell order, so that a cell's points lie side by side; the test is joined()'s.
+  struct Near {
+    float x, y, z;
+    bool positive;
+    int point;
+  };
+  std::vector<Near> near(g.order.size());
+  std::vector<int> slot_of(static_cast<size_t>(n - f + 1));
+  for (size_t at = 0; at < g.order.size(); ++at) {
+    const int i = g.order[at];
+    near[at] = {vmodel.x[i], vmodel.y[i], vmodel.z[i], vmodel.radius[i] > 0.0f, i};
+    slot_of[static_cast<size_t>(i - f)] = static_cast<int>(at);
+  }
+  const float reach2 = reach * reach;
+  // Points of each cell not yet in a lobe: a cell without any is passed over.
+  std::vector<int> unseen(cells);
+  for (size_t c = 0; c < cells; ++c) unseen[c] = g.start[c + 1] - g.start[c];
+  auto cell_index = [&](int i) { return static_cast<size_t>(key_of[static_cast<size_t>(i - f)]); };
+
   // Points of lobes beyond the capacity are marked here only, to be counted.
   std::vector<char> seen(static_cast<size_t>(n - f + 1), 0);
   std::vector<int> queue;
@@ -84,20 +103,25 @@ int group_lobes(int f, int n, float reach) {
     const int number = lobes <= max_lobes ? lobes : 0;
     queue.assign(1, seed);
     seen[static_cast<size_t>(seed - f)] = 1;
+    --unseen[cell_index(seed)];
     vmodel.lobe[seed] = number;
     for (size_t q = 0; q < queue.size(); ++q) {
       const int i = queue[q];
+      const Near& a = near[static_cast<size_t>(slot_of[static_cast<size_t>(i - f)])];
       const auto c = g.cell_of(i);
       for (long long ix = std::max(0LL, c[0] - 1); ix <= std::min(g.nx - 1, c[0] + 1); ++ix)
         for (long long iy = std::max(0LL, c[1] - 1); iy <= std::min(g.ny - 1, c[1] + 1); ++iy)
           for (long long iz = std::max(0LL, c[2] - 1); iz <= std::min(g.nz - 1, c[2] + 1); ++iz) {
             const size_t k = static_cast<size_t>(g.key(ix, iy, iz));
-            for (int at = g.start[k]; at < g.start[k + 1]; ++at) {
-              const int j = g.order[static_cast<size_t>(at)];
-              if (seen[static_cast<size_t>(j - f)] || !joined(i, j, reach)) continue;
-              seen[static_cast<size_t>(j - f)] = 1;
-              vmodel.lobe[j] = number;
-              queue.push_back(j);
+            for (int at = g.start[k]; unseen[k] > 0 && at < g.start[k + 1]; ++at) {
+              const Near& b = near[static_cast<size_t>(at)];
+              if (b.positive != a.positive || seen[static_cast<size_t>(b.point - f)]) continue;
+              const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+              if (!(dx * dx + dy * dy + dz * dz < reach2)) continue;
+              seen[static_cast<size_t>(b.point - f)] = 1;
+              --unseen[k];
+              vmodel.lobe[b.point] = number;
+              queue.push_back(b.point);
             }
           }
     }
