@@ -18,6 +18,7 @@
 namespace vixo {
 
 Vfaces vfaces;
+Vpolyhedra vpolyhedra;
 
 namespace {
 
@@ -407,6 +408,46 @@ void draw_scene() {
         text_at({-1.25f, 1.1f - 0.18f * static_cast<float>(e), 0.6f}, vview.label_size,
                 trimmed_label(vlegend.key[e]));
     }
+  }
+
+  // Coordination polyhedra: each face one triangle with its normal, then its edges.
+  if (!skip_atoms && vpolyhedra.ntet + vpolyhedra.noct > 0) {
+    static constexpr int oct_faces[8][3] = {{2, 5, 3}, {2, 3, 6}, {2, 4, 5}, {2, 6, 4},
+                                            {7, 3, 5}, {7, 6, 3}, {7, 5, 4}, {7, 4, 6}};
+    static constexpr int tet_faces[4][3] = {{1, 2, 3}, {2, 1, 4}, {3, 4, 1}, {2, 4, 3}};
+    const double saved = cylinder_radius;
+    cylinder_radius = 0.25 * saved;
+    auto face = [&](int a, int b, int c) {
+      if (!in_model(a) || !in_model(b) || !in_model(c)) return;
+      const Point pa = position(a), pb = position(b), pc = position(c);
+      Point normal{};
+      triangle_normal(normal, pa, pb, pc);
+      batch.flush();
+      glBegin(GL_TRIANGLES);
+      glNormal3fv(normal.data());
+      glVertex3fv(pa.data());
+      glVertex3fv(pb.data());
+      glVertex3fv(pc.data());
+      glEnd();
+      draw_bond(pa, pb);
+      draw_bond(pb, pc);
+      draw_bond(pc, pa);
+    };
+    for (int o = 1; o <= std::min(vpolyhedra.noct, max_polyhedra); ++o)
+      for (const auto& f : oct_faces) {
+        palette_colour(vview.oh_colour, vview.polyhedra_transparency);
+        const auto& c = vpolyhedra.oct[o];
+        face(c[static_cast<size_t>(f[0] - 1)], c[static_cast<size_t>(f[1] - 1)],
+             c[static_cast<size_t>(f[2] - 1)]);
+      }
+    for (int t = 1; t <= std::min(vpolyhedra.ntet, max_polyhedra); ++t)
+      for (const auto& f : tet_faces) {
+        palette_colour(vview.td_colour, vview.polyhedra_transparency);
+        const auto& c = vpolyhedra.tet[t];
+        face(c[static_cast<size_t>(f[0] - 1)], c[static_cast<size_t>(f[1] - 1)],
+             c[static_cast<size_t>(f[2] - 1)]);
+      }
+    cylinder_radius = saved;
   }
 
   // Cell axes from the corner nearest the viewer's lower left.

@@ -15,6 +15,16 @@ struct Vfaces {
 };
 extern Vfaces vfaces;
 
+// Coordination polyhedra, filled by the polyhedra commands: corner atoms of up to 40
+// tetrahedra and 40 octahedra (row 1 of an octahedron is its central atom).
+constexpr int max_polyhedra = 40;
+struct Vpolyhedra {
+  int ntet = 0, noct = 0;
+  Arr1<std::array<int, 4>, max_polyhedra> tet;
+  Arr1<std::array<int, 7>, max_polyhedra> oct;
+};
+extern Vpolyhedra vpolyhedra;
+
 void setup_gl_view();
 // Turns the model by one rotation step (when an axis is set), draws one frame and swaps.
 void draw_scene();

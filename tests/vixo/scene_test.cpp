@@ -110,6 +110,26 @@ TEST_F(ViewerScene, ResidueColoursStayInThePalette) {
   EXPECT_LT(o.g, o.r / 3);
 }
 
+// A tetrahedron's faces cover the middle of its corners in the "Td/Plane/Crystal" colour.
+TEST_F(ViewerScene, TetrahedronFaces) {
+  files.agl("TITL x\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+            "C1    1     1.0000   1.0000   1.0000 11.0   0.037\n"
+            "C2    1    -1.0000  -1.0000   1.0000 11.0   0.037\n"
+            "C3    1    -1.0000   1.0000  -1.0000 11.0   0.037\n"
+            "C4    1     1.0000  -1.0000  -1.0000 11.0   0.037\nHKLF 4\n");
+  START_GL();
+  read_structure(vview.reader_scale);
+  vview.no_atoms = 1;
+  vview.td_colour = 9;  // green
+  vpolyhedra.ntet = 1;
+  vpolyhedra.tet[1] = {1, 2, 3, 4};
+  draw_scene();
+  vpolyhedra.ntet = 0;
+  const Pixel middle = pixel_at(0.5f, 0.5f);
+  EXPECT_GT(middle.g, 60);
+  EXPECT_LT(middle.r, middle.g);
+}
+
 // A bond list naming atoms that are not in the model is kept and never drawn.
 TEST_F(ViewerScene, PairsOutsideTheModelAreNotDrawn) {
   files.agl(water_agl);
