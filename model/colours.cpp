@@ -33,31 +33,40 @@ void write_lines(std::ofstream& out, const std::string& records) { out << record
 
 }  // namespace
 
-void load_colour_map() {
-  const int n = ccpr_int(ccpr[ccpr_word::colour_map]);
+int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b) {
   const std::string name = "RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF";
-  const std::string path = settings_file(rot.drive, name);
-
   int read = 0;
-  if (std::ifstream in(host::resolve(path), std::ios::binary); in) {
+  if (std::ifstream in(host::resolve(settings_file(drive, name)), std::ios::binary); in) {
     textio::Reader reader(in);
     for (int i = 1; i <= 16; ++i) {
-      float index = 0, r = 0, g = 0, b = 0;
-      if (reader.list({&index, &r, &g, &b}) != textio::Rd::Ok) break;
-      palette.R[i] = r / 255.0f;
-      palette.G[i] = g / 255.0f;
-      palette.B[i] = b / 255.0f;
+      float index = 0, red = 0, green = 0, blue = 0;
+      if (reader.list({&index, &red, &green, &blue}) != textio::Rd::Ok) break;
+      r[i] = red / 255.0f;
+      g[i] = green / 255.0f;
+      b[i] = blue / 255.0f;
       read = i;
     }
   }
-  if (read < 16) {
-    show_message({name + ": " + std::to_string(read) + " of 16 colours read.",
+  for (int i = read + 1; i <= 16; ++i) {
+    r[i] = static_cast<float>(builtin_map[i - 1][0]) / 255.0f;
+    g[i] = static_cast<float>(builtin_map[i - 1][1]) / 255.0f;
+    b[i] = static_cast<float>(builtin_map[i - 1][2]) / 255.0f;
+  }
+  return read;
+}
+
+void load_colour_map() {
+  const int n = ccpr_int(ccpr[ccpr_word::colour_map]);
+  MapColours r, g, b;
+  const int read = read_colour_map_file(rot.drive, n, r, g, b);
+  if (read < 16)
+    show_message({"RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF: " +
+                      std::to_string(read) + " of 16 colours read.",
                   "The built-in colours are used for the others."});
-    for (int i = read + 1; i <= 16; ++i) {
-      palette.R[i] = static_cast<float>(builtin_map[i - 1][0]) / 255.0f;
-      palette.G[i] = static_cast<float>(builtin_map[i - 1][1]) / 255.0f;
-      palette.B[i] = static_cast<float>(builtin_map[i - 1][2]) / 255.0f;
-    }
+  for (int i = 1; i <= 16; ++i) {
+    palette.R[i] = r[i];
+    palette.G[i] = g[i];
+    palette.B[i] = b[i];
   }
 
   // Entries 17..48 on the 0..255 scale first: the listing shows them so before dividing.
@@ -109,7 +118,8 @@ void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& 
   }
 }
 
-void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours) {
+void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours,
+                          int highest) {
   for (int k = 1; k <= max_element_colours; ++k) colours[k] = 0;
   drive = rot.drive;
   const std::string path = settings_file(rot.drive, "RASCOL.DEF");
@@ -139,10 +149,11 @@ void read_element_colours(const ElementList& list, int count, char& drive, Colou
     rest.replace(0, std::min<size_t>(4, rest.size()), std::min<size_t>(4, rest.size()), ' ');
     int colour = 0;
     if (textio::list_read(rest, {&colour}) != textio::Rd::Ok) continue;
-    // The colour number indexes the 48-colour palette.
-    if (colour < 1 || colour > palette_colours) {
+    // The colour number indexes the palette.
+    if (colour < 1 || colour > highest) {
       show_message("RASCOL.DEF line " + std::to_string(reader.line_number()) + ": colour " +
-                   std::to_string(colour) + " is not one of the palette's 1 to 48.");
+                   std::to_string(colour) + " is not one of the palette's 1 to " +
+                   std::to_string(highest) + ".");
       continue;
     }
     colours[match] = colour;

@@ -27,14 +27,23 @@ extern ElementColours element_colours;
 // colours are taken from the built-in map 1.
 void load_colour_map();
 
+// The 16 colours of the colour map RASMAP<n>.DEF (n = 1, 2 or 3) in the settings folder of the
+// suite drive, each record an index (not used) and red, green and blue in 0..255, into r, g, b
+// as 0..1. Entries the file does not give (missing or short file) take the built-in map 1.
+// Returns the number of colours read from the file.
+using MapColours = Arr1<float, 16>;
+int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b);
+
 // The distinct element symbols of the first n labels, after C, H, N, O and a blank entry, in
 // order of first appearance; at most 20 entries, a 21st symbol and later ones replace entry 20.
 void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& labels, int n);
 
 // The colour number of each of the first count entries from RASCOL.DEF in the settings folder
 // (a later record for a symbol wins); entries without a record get 1. drive := the suite drive.
-// A missing file is reported; C, H, N and O then take colours 3 to 6 and the others 2.
-void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours);
+// A colour outside 1..highest counts as no record and is reported. A missing file is reported;
+// C, H, N and O then take colours 3 to 6 and the others 2.
+void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours,
+                          int highest = palette_colours);
 
 // The numbered colour n (0..255): 16 hues of 16 shades each, shade 0 darkest; hue 0 and 13
 // are greys, so 208 is black.

@@ -765,7 +765,7 @@ public:
   // shown last by its close box once the program waits for input. "click:1072" ticks check box
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, and "size" the
-  // size of the dialog shown last.
+  // size of the dialog shown last. "quit" uses the main window's close box.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -809,6 +809,11 @@ public:
       if (a == 0) b = box->button(QMessageBox::Cancel);
       next_hook_step();
       if (b) b->click();
+      return;
+    }
+    if (what == "quit") {
+      next_hook_step();
+      if (main_) main_->close();
       return;
     }
     if (what == "tools") {

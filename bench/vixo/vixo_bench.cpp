@@ -1,0 +1,338 @@
+// The viewer on an 8100-atom structure with about 8000 bonds and on a 20000-record density map
+// with its lobe outlines, in the script backend. Prints, for the full frame and the drag frame,
+// the frame time against the same atoms drawn as points and against the same number of
+// triangles drawn from one prebuilt vertex array (goal: within 1.5 times the latter); and the
+// structure reader on both files against a plain read converting every number (goal: within 3
+// times, lobes included). Arguments: the number of frames (3), and "reader" to time the reader
+// only.
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "vixo/elements.h"
+#include "vixo/reader.h"
+#include "vixo/records.h"
+#include "vixo/scene.h"
+
+#include <GL/gl.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vixo;
+
+namespace {
+
+double ms_since(Clock::time_point t0, int n) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+}
+
+void write_text(const fs::path& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+// 8100 carbon atoms on a 30 x 30 x 9 grid, 1.5 A apart, bonded along x and y rows: 7980 bonds.
+void write_structure(const fs::path& folder) {
+  std::string agl = "TITL  grid\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n", bgl;
+  char line[96];
+  int n = 0, bonds = 0;
+  for (int k = 0; k < 9; ++k)
+    for (int j = 0; j < 30; ++j)
+      for (int i = 0; i < 30; ++i) {
+        ++n;
+        std::snprintf(line, sizeof line, "C%-3d  1  %9.4f%9.4f%9.4f 11.0   0.039\n", n % 1000,
+                      1.5 * i, 1.5 * j, 1.5 * k);
+        agl += line;
+        auto bond = [&](int a) {
+          std::snprintf(line, sizeof line, " %d %d\n", a, n);
+          bgl.append(line);
+          ++bonds;
+        };
+        if (i > 0 && bonds < 7980) bond(n - 1);
+        if (j > 0 && i == 0 && bonds < 7980) bond(n - 30);
+      }
+  agl += "HKLF 4\n";
+  write_text(folder / "grid.AGL", agl);
+  write_text(folder / "grid.BGL", bgl);
+}
+
+// A map of milast's lobe layout: three atoms, then the points where z columns enter and leave
+// two spheres of opposite sign, 20000 records in all.
+void write_map(const fs::path& folder) {
+  const double step = 0.1;
+  std::string agl =
+      "TITL Orbital/Density MAP Firefly\n    QDXMP\nCELL   0.71069  1. 1. 1. 90. 90. 90.\n"
+      "REM  NSTEP    0.10000   0.10000   0.10000    1\nFVAR\n"
+      "O    2      0.00000   0.00000   0.00000  .05\n"
+      "H    2      0.95000   0.00000   0.00000  .05\n"
+      "H    2     -0.24000   0.93000   0.00000  .05\n";
+  char line[96];
+  int records = 3;
+  const int r = 40;
+  for (int blob = 0; blob < 2 && records < 20000; ++blob)
+    for (int i = -r; i <= r && records < 20000; ++i)
+      for (int j = -r; j <= r && records < 20000; ++j) {
+        const double h2 = r * r - i * i - j * j;
+        if (h2 <= 0) continue;
+        const double h = std::sqrt(h2);
+        const double x = (blob == 0 ? -5.0 : 5.0) + i * step, y = j * step;
+        const double v = blob == 0 ? 0.5 : -0.5;
+        for (double z : {-h * step, h * step}) {
+          if (records == 20000) break;
+          std::snprintf(line, sizeof line, "%s    1  %10.5f%10.5f%10.5f%10.5f\n",
+                        v > 0 ? "O1" : "N1", x, y, z, v);
+          agl += line;
+          ++records;
+        }
+      }
+  agl += "HKLF 4\n";
+  write_text(folder / "pppdens.AGL", agl);
+  write_text(folder / "pppdens.BGL", " 1 2\n 1 3\n");
+}
+
+// Every number of the file converted, as the plainest reader would.
+double plain_read_ms(const fs::path& file, int n) {
+  const auto t0 = Clock::now();
+  double sum = 0;
+  for (int k = 0; k < n; ++k) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const char* p = line.data();
+      const char* end = p + line.size();
+      while (p < end) {
+        while (p < end && (*p == ' ' || *p == ',')) ++p;
+        const char* q = p;
+        while (q < end && *q != ' ' && *q != ',') ++q;
+        double v = 0;
+        if (std::from_chars(p, q, v).ec == std::errc()) sum += v;
+        p = q;
+      }
+    }
+  }
+  if (sum == 1234.5) std::puts("");
+  return ms_since(t0, n);
+}
+
+double reader_ms(int n) {
+  const auto t0 = Clock::now();
+  for (int k = 0; k < n; ++k) {
+    if (fs::exists("pptest.fou")) fs::remove("pptest.fou");
+    read_structure(vview.reader_scale);
+  }
+  return ms_since(t0, n);
+}
+
+// The triangles of the frame: a sphere of n slices and stacks per drawn atom, and per bond
+// half a cylinder of n/2 slices and stacks with two double-sided caps at each end.
+struct Mesh {
+  std::vector<float> v, nrm;
+  void tri(const float* a, const float* b, const float* c, const float* na, const float* nb,
+           const float* nc) {
+    for (const float* p : {a, b, c}) v.insert(v.end(), p, p + 3);
+    for (const float* p : {na, nb, nc}) nrm.insert(nrm.end(), p, p + 3);
+  }
+  size_t triangles() const { return v.size() / 9; }
+};
+
+void add_sphere(Mesh& m, const Point& c, float r, int n) {
+  const double pi = 3.14159265358979;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      float p[4][3], q[4][3];
+      for (int k = 0; k < 4; ++k) {
+        const double th = pi * (i + (k / 2)) / n, ph = 2 * pi * (j + (k % 2)) / n;
+        q[k][0] = static_cast<float>(std::sin(th) * std::cos(ph));
+        q[k][1] = static_cast<float>(std::sin(th) * std::sin(ph));
+        q[k][2] = static_cast<float>(std::cos(th));
+        for (int a = 0; a < 3; ++a) p[k][a] = c[static_cast<size_t>(a)] + r * q[k][a];
+      }
+      m.tri(p[0], p[1], p[3], q[0], q[1], q[3]);
+      m.tri(p[0], p[3], p[2], q[0], q[3], q[2]);
+    }
+}
+
+void add_cylinder(Mesh& m, const Point& a, const Point& b, float r, int n) {
+  // Along x for the count and the fill; the triangles' shape is what the rasteriser costs.
+  const double pi = 3.14159265358979;
+  const float len = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  for (int s = 0; s < n; ++s)
+    for (int t = 0; t < n; ++t) {
+      float p[4][3], q[4][3];
+      for (int k = 0; k < 4; ++k) {
+        const double ph = 2 * pi * (s + (k % 2)) / n;
+        q[k][0] = 0, q[k][1] = static_cast<float>(std::cos(ph)),
+        q[k][2] = static_cast<float>(std::sin(ph));
+        p[k][0] = a[0] + len * static_cast<float>(t + k / 2) / static_cast<float>(n);
+        p[k][1] = a[1] + r * q[k][1], p[k][2] = a[2] + r * q[k][2];
+      }
+      m.tri(p[0], p[1], p[3], q[0], q[1], q[3]);
+      m.tri(p[0], p[3], p[2], q[0], q[3], q[2]);
+    }
+  for (int cap = 0; cap < 4; ++cap)
+    for (int s = 0; s < n; ++s) {
+      const float x = cap < 2 ? a[0] : a[0] + len;
+      const double p0 = 2 * pi * s / n, p1 = 2 * pi * (s + 1) / n;
+      const float c0[3] = {x, a[1], a[2]};
+      const float e0[3] = {x, a[1] + r * static_cast<float>(std::cos(p0)),
+                           a[2] + r * static_cast<float>(std::sin(p0))};
+      const float e1[3] = {x, a[1] + r * static_cast<float>(std::cos(p1)),
+                           a[2] + r * static_cast<float>(std::sin(p1))};
+      const float nx[3] = {cap % 2 ? 1.0f : -1.0f, 0, 0};
+      m.tri(c0, e0, e1, nx, nx, nx);
+    }
+}
+
+Point at(int i) {
+  return {vmodel.x[i] * vview.zoom, vmodel.y[i] * vview.zoom, vmodel.z[i] * vview.zoom};
+}
+
+Mesh frame_mesh(bool atoms, int slices, float bond_radius, bool outlines) {
+  Mesh m;
+  if (atoms)
+    for (int i = 1; i <= vmodel.last_atom; ++i)
+      add_sphere(m, at(i), vview.atom_size * 2.2f * vmodel.radius[i] * vfile.model_scale, slices);
+  for (int b = 1; b <= vmodel.nbonds; ++b) {
+    const int i = vmodel.b1[b], j = vmodel.b2[b];
+    if (i < 1 || j < 1 || i > vmodel.N || j > vmodel.N) continue;
+    add_cylinder(m, at(i), at(j), bond_radius, std::max(slices / 2, 2));
+  }
+  for (int b = 1; outlines && b <= vmodel.noutline; ++b)
+    add_cylinder(m, at(vmodel.o1[b]), at(vmodel.o2[b]), bond_radius * 0.2f, 4);
+  return m;
+}
+
+double frame_ms(int n) {
+  draw_scene();
+  glFinish();
+  const auto t0 = Clock::now();
+  for (int k = 0; k < n; ++k) draw_scene();
+  glFinish();
+  return ms_since(t0, n);
+}
+
+double array_ms(const Mesh& m, int n) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, m.v.data());
+  glNormalPointer(GL_FLOAT, 0, m.nrm.data());
+  auto once = [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(0.6f, 0.6f, 0.6f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.v.size() / 3));
+    kit::the().gl_swap();
+  };
+  once();
+  glFinish();
+  const auto t0 = Clock::now();
+  for (int k = 0; k < n; ++k) once();
+  glFinish();
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  return ms_since(t0, n);
+}
+
+double points_ms(int n) {
+  std::vector<float> v;
+  for (int i = 1; i <= vmodel.N; ++i) {
+    const Point p = at(i);
+    v.insert(v.end(), p.begin(), p.end());
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, v.data());
+  auto once = [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawArrays(GL_POINTS, 0, vmodel.N);
+    kit::the().gl_swap();
+  };
+  once();
+  glFinish();
+  const auto t0 = Clock::now();
+  for (int k = 0; k < n; ++k) once();
+  glFinish();
+  glDisableClientState(GL_VERTEX_ARRAY);
+  return ms_since(t0, n);
+}
+
+void compare(const char* what, int frames) {
+  const bool drag = vview.drag == 1;
+  const int slices = vview.detail;
+  double w = vview.bond_radius * vfile.model_scale * vview.zoom / 0.26;
+  if (map_mode()) w *= 0.6;
+  if (drag) w *= 0.3;
+  const bool atoms = !(drag && vmodel.nbonds > 0);
+  const Mesh mesh = frame_mesh(atoms, slices, static_cast<float>(w), !drag);
+  const double frame = frame_ms(frames);
+  const double array = array_ms(mesh, frames);
+  const double points = points_ms(frames);
+  std::printf("%-34s %9.1f ms  (%zu triangles: array %8.1f ms, ratio %5.2f; points %6.2f ms)\n",
+              what, frame, mesh.triangles(), array, frame / array, points);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const fs::path root = fs::temp_directory_path() / ("vixo_bench_" + std::to_string(::getpid()));
+  fs::create_directories(root / "vurnel/PALDIR");
+  fs::create_directories(root / "work");
+  for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
+    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
+                  root / "vurnel/PALDIR" / f);
+  host::set_root(root.string());
+  fs::current_path(root / "work");
+  write_structure(root / "work");
+  write_map(root / "work");
+  write_text(root / "script.txt", "");
+  kit::init_script(argc, argv, (root / "script.txt").string(), (root / "log.txt").string());
+  kit::Kit& k = kit::the();
+  k.open_window(800, 600, "vixo bench");
+  if (!k.gl_bind(kit::main_window)) {
+    std::puts("no OpenGL through EGL on this machine");
+    return 1;
+  }
+  read_colour_map();
+
+  std::puts("Reader (per read):");
+  for (const char* job : {"grid", "pppdens"}) {
+    vstart.job = job;
+    vview_start_values();
+    const double ours = reader_ms(20);
+    const double plain = plain_read_ms(fs::path(std::string(job) + ".AGL"), 20);
+    std::printf("  %-8s %6d records %8.1f ms, plain read %7.1f ms, ratio %5.2f (goal 3)\n", job,
+                vmodel.N, ours, plain, ours / plain);
+  }
+
+  if (argc > 2 && std::string(argv[2]) == "reader") return 0;
+  std::puts("Frames (per frame; goal: within 1.5 times the vertex array):");
+  vstart.job = "grid";
+  vview_start_values();
+  read_structure(vview.reader_scale);
+  setup_gl_view();
+  vview.detail = 32;
+  compare("  structure, 32 slices", frames);
+  vview.drag = 1;
+  vview.detail = 8;
+  compare("  structure, drag frame", frames);
+  vview.drag = 0;
+
+  vstart.job = "pppdens";
+  vview_start_values();
+  read_structure(vview.reader_scale);
+  setup_gl_view();
+  vview.detail = 12;
+  std::printf("  map: %d records, %d lobes, %d outline bonds\n", vmodel.N, vfile.nlobes,
+              vmodel.noutline);
+  compare("  map with outlines, 12 slices", frames);
+  vview.drag = 1;
+  compare("  map, drag frame", frames);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(root);
+  return 0;
+}

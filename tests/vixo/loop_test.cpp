@@ -1,0 +1,107 @@
+// The viewer's loop on scripts of events: zoom limits, the rotation step items, continuous
+// rotation with pauses, keys in the morphology mode, frozen rotation and the status texts.
+#include "tests/vixo/gl_fixture.h"
+#include "vixo/events.h"
+
+namespace {
+
+using namespace vixo;
+
+const char* const two_atoms = "TITL x\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+                              "C1    1     1.0000   0.0000   0.0000 11.0   0.037\n"
+                              "C2    1    -1.0000   0.0000   0.0000 11.0   0.037\nHKLF 4\n";
+
+class ViewerLoop : public ViewerGl {
+protected:
+  void run(const std::string& script) {
+    files.agl(two_atoms);
+    START_GL(script);
+    read_structure(vview.reader_scale);
+    draw_scene();
+    viewer_loop();
+    finish();
+  }
+  bool shown(const std::string& line) const { return transcript().find(line) != std::string::npos; }
+};
+
+std::string repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
+TEST_F(ViewerLoop, ZoomStopsAtItsLimits) {
+  run(repeat("menu 40006\n", 70));
+  EXPECT_FLOAT_EQ(vview.zoom, 3.8f);
+}
+
+TEST_F(ViewerLoop, ZoomOutStopsAndResets) {
+  run(repeat("menu 40007\n", 30));
+  EXPECT_FLOAT_EQ(vview.zoom, 0.2f);
+}
+
+TEST_F(ViewerLoop, ThreeDegreeItemTurnsByTwoDegrees) {
+  run("menu 40004\nkey 259\n");  // Down: one step about z, sign +1
+  const float angle = std::atan2(vmodel.y[1], vmodel.x[1]) * 57.29578f;
+  EXPECT_NEAR(angle, 2.0f, 1e-3f);
+}
+
+TEST_F(ViewerLoop, AtomSizeStepsWithTheRotationStepAndStaysInRange) {
+  run("menu 40005\nmenu 40013\n" + repeat("menu 40013\n", 12));
+  EXPECT_FLOAT_EQ(vview.atom_size, 1.0f);
+  EXPECT_TRUE(shown("status 5 \"Asize 2.20\"")) << transcript();
+}
+
+TEST_F(ViewerLoop, ContinuousRotationPausesAfterThreeUps) {
+  run("menu 40011\nkey 258\nkey 258\nkey 258\nidle 1\nkey 27\nmenu 40012\nkey 27\n");
+  EXPECT_TRUE(shown("status 1 \"Press Esc to stop\""));
+  EXPECT_TRUE(shown("wait 10\n"));
+  EXPECT_TRUE(shown("wait 20\n"));
+  EXPECT_TRUE(shown("wait 30\n"));
+  EXPECT_EQ(vview.axis, 0);
+  EXPECT_EQ(vview.sign, 0.0f);
+  // R_Z starts without pauses: the Esc right after it waits for nothing new.
+  const std::string t = transcript();
+  const size_t rz = t.find("event menu 40012");
+  ASSERT_NE(rz, std::string::npos);
+  EXPECT_EQ(t.find("wait", rz), std::string::npos);
+}
+
+TEST_F(ViewerLoop, ZInTheMorphologyModeDoesNothing) {
+  vstart.morphology = 1;
+  vview.reader_scale = 1.0f;
+  run("key Z\nkey x\n");
+  EXPECT_FLOAT_EQ(vview.reader_scale, 1.0f);
+}
+
+TEST_F(ViewerLoop, ZReadsAgainWithALargerScale) {
+  run("key Z\n");
+  EXPECT_FLOAT_EQ(vview.reader_scale, 5.5f);
+}
+
+TEST_F(ViewerLoop, PlacedLabelsFreezeRotationButNotTheMove) {
+  vview.positioned_on = 1;
+  run("key 259\nkey 268\n");
+  EXPECT_NEAR(vmodel.y[1], 0.0f, 1e-6f);   // Down did not turn
+  EXPECT_NEAR(vmodel.x[1], 1.01f, 1e-6f);  // Ctrl+Right moved by 0.01 x step
+}
+
+TEST_F(ViewerLoop, DragTurnsAboutTheAxisOfTheLargerMove) {
+  run("down 1 0.5 0.5\nmove 0.6 0.5\nup 1 0.6 0.5\n");
+  EXPECT_EQ(vview.drag, 0);
+  // The press turns from the last remembered position, the move by one more step about y.
+  EXPECT_LT(vmodel.z[1], 0.0f);
+  EXPECT_GT(vmodel.x[1], 0.99f);
+}
+
+TEST_F(ViewerLoop, LargeAtomSizeShowsAsterisks) {
+  files.agl(two_atoms);
+  START_GL("expose\n");
+  read_structure(vview.reader_scale);
+  vview.atom_size = 5.0f;
+  viewer_loop();
+  finish();
+  EXPECT_TRUE(shown("status 5 \"Asize ****\""));
+}
+
+}  // namespace
