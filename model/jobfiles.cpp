@@ -104,12 +104,14 @@ void put_frame_atom(TextOut& out, const Label& l, int i) {
                    srot.REC(i, rec_col::z)});
 }
 
-bool write_ins(std::string_view path, std::string_view title, bool centre) {
+bool write_ins(std::string_view path, std::string_view title, bool centre, bool latt) {
   TextOut ins(path);
   ins.put_trimmed("TITL  " + std::string(title));
   ins.put(cell_line);
-  ins.put("LATT -1");
-  ins.put_trimmed(sfac_line());
+  if (latt) {
+    ins.put("LATT -1");
+    ins.put_trimmed(sfac_line());
+  }
   ins.put("FVAR");
   for (int i = 1; i <= srot.NATOMS; ++i) put_ins_atom(ins, i, centre);
   ins.put("HKLF 4");
@@ -130,15 +132,24 @@ bool write_default_key(std::string_view path) {
   return true;
 }
 
-void wfile_companions() {
+void wipef(const std::string& job, int delete_dyn, int answer) {
+  if (delete_dyn == 1) {
+    for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);
+    host::remove(job + ".dyn");
+  }
+  if (answer == 1) host::remove_matching("", "MV", ".INS");
+}
+
+void wfile_companions(Companions who) {
+  const bool modeller = who == Companions::Modeller;
   const std::string job = job_name();
   const std::string at = here(job);
-  if (!host::exists(at + ".KEY")) write_default_key(at + ".KEY");
+  if (modeller && !host::exists(at + ".KEY")) write_default_key(at + ".KEY");
 
   show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
   show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
 
-  const bool ins = write_ins(at + ".INS", job, true);
+  const bool ins = write_ins(at + ".INS", job, true, modeller);
   // A single atom has no structure for the viewer to show.
   if (srot.NATOMS == 1)
     host::remove(at + ".INS");
@@ -156,6 +167,7 @@ void wfile_companions() {
                                srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
   }
 
+  if (!modeller) return;
   static const textio::Format tobrel_line("(A4,3F10.4)");
   TextOut tobrel("tobrel.lst");
   if (srot.NATOMS > 2)
@@ -223,7 +235,7 @@ void wfile2(int k) {
 
   const std::string name = job_name() + suffix[k - 1];
   write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name);
-  write_ins(here(name) + ".INS", name, false);
+  write_ins(here(name) + ".INS", name, false, true);
 }
 
 void copy_ins_to_agl() {
