@@ -108,6 +108,27 @@ TEST_F(Tavrek9Gui, WaterIsDrawnAsDiscsInTheirColours) {
   EXPECT_NEAR(screen.at[2][0], screen.at[1][0], 1e-3f);
 }
 
+// Update Files: a quarter turn about x, the job files written in the view frame and read back:
+// the atoms stay where they were drawn.
+TEST_F(Tavrek9Gui, UpdateFilesBakesTheViewIntoTheCoordinates) {
+  start("");
+  tree.write("work/water.xyz", test_support::water_xyz);
+  set_job_name("water");
+  ASSERT_EQ(ofile9(), 1);
+  view_turn(2, 35.0f);
+  view_turn(1, -20.0f);
+  redraw();
+  const auto before = screen.at;
+  view_turn(1, 90.0f);
+  ccpr[t9w::view_coordinates] = 1.0f;
+  update9();
+  ccpr[t9w::view_coordinates] = 0.0f;
+  for (int a = 1; a <= 3; ++a) {
+    EXPECT_NEAR(screen.at[static_cast<size_t>(a)][0], before[static_cast<size_t>(a)][0], 1e-4f) << a;
+    EXPECT_NEAR(screen.at[static_cast<size_t>(a)][1], before[static_cast<size_t>(a)][1], 1e-4f) << a;
+  }
+}
+
 TEST_F(Tavrek9Gui, SingleAtomIsDrawnFinite) {
   start("");
   tree.write("work/one.xyz", "     1 one\n     1  C1     1.000000    2.000000    3.000000     1\n");
