@@ -228,6 +228,8 @@ void sspare() {
     mread(key, code, x, y, command);
     screen.cx = x;
     screen.cy = y;
+    // Items 40001 to 40063 are tavrek9's commands.
+    if (command > 63 && command < 200) command = 0;
     if (command == 500) command = 20;
     if (code == 1 || code == 2) {
       k.clear({255, 255, 255});

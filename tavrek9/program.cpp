@@ -6,6 +6,7 @@
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
 #include "model/joblog.h"
+#include "model/linep.h"
 #include "model/model.h"
 #include "model/notify.h"
 #include "model/settings.h"
@@ -116,6 +117,8 @@ int main_program9(int argc, char** argv) {
       finish(a, job);
     }
     host::change_folder(host::map_path(folder));
+    // The library folder: tavrek.def's, else the working folder.
+    if (!read_settings_folders()) linep.set_library(folder);
   } else {
     a.instance = '1';
     about_box();

@@ -4,6 +4,8 @@
 #include "model/model.h"
 #include "platform/kit/kit.h"
 #include "tavrek9/draw.h"
+#include "tavrek9/extras.h"
+#include "model/linep.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
 #include "tavrek9/session.h"
@@ -164,6 +166,44 @@ TEST_F(Tavrek9Gui, SetupFillsEveryControlAndReadsThemBack) {
   mdefault(qualifier);  // Cancel changes nothing
   EXPECT_FLOAT_EQ(ccpr[t9w::view_distance], 300.0f);
   EXPECT_FLOAT_EQ(ccpr[t9w::cooling], 2.0f);
+}
+
+TEST_F(Tavrek9Gui, SmallRoutinesWithoutACaller) {
+  start("key 65 1 2\nexpose\nclick 1 3 4\n");
+  int key = 0, flag = 0, command = 0;
+  float x = 0, y = 0;
+  smread(key, flag, x, y, command);
+  EXPECT_EQ(key, 65);
+  EXPECT_EQ(flag, 0);
+  EXPECT_FLOAT_EQ(x, 1.0f);
+  smread(key, flag, x, y, command);
+  EXPECT_EQ(flag, 1);  // expose
+  smread(key, flag, x, y, command);
+  EXPECT_EQ(key, 1);
+  EXPECT_EQ(flag, 1);
+
+  view.fault = 52;
+  erpnt(3.0f, 7, true);
+  EXPECT_EQ(view.fault, 0);
+  EXPECT_EQ(std::string(linep.line_text()), "          FAULT  52        3.          7");
+  view.fault = 14;
+  linep.set_line("kept");
+  erpnt(0, 0, false);
+  EXPECT_EQ(std::string(linep.line_text()), "kept");
+
+  test_support::write_file(tree.paldir / "PALWCOL.DEF", "REM colours\n\nBOND 5\nBACK 16\nCl   7\nO    2\n");
+  std::vector<Label> symbols = {make_label("C"), make_label("Cl"), make_label("O")};
+  std::vector<int> colours(3, 0);
+  int bond = 0, back = 0;
+  coldef(symbols, colours, bond, back);
+  EXPECT_EQ(colours, (std::vector<int>{1, 7, 2}));
+  EXPECT_EQ(bond, 5);
+  EXPECT_EQ(back, 16);
+
+  for (int i = 0; i < 11; ++i) test_support::write_program(tree.root / "tovb" / ("p" + std::to_string(i)), "");
+  int many = 0;
+  stinker('c', many);
+  EXPECT_EQ(many, 1);
 }
 
 }  // namespace
