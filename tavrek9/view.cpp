@@ -251,6 +251,10 @@ void sf600() {
     if (V[2] < zmin) zmin = V[2];
   }
   if (srot.NATOMS == 0) return;
+  // A model without extent in one direction (atoms on one line across the view, within 1.0E-4
+  // Angstrom) is fitted by the other; one without any extent (one atom, atoms seen end-on) keeps
+  // the scale it has and sits in the middle of the frame.
+  const bool fx = xmax - xmin > 1.0e-4f, fy = ymax - ymin > 1.0e-4f;
   float l = 1.0f, B = 1.0f;
   const int passes = v.d > 0.0f ? 5 : 1;
   for (int pass = 1; pass <= passes; ++pass) {
@@ -271,11 +275,7 @@ void sf600() {
         if (y < ymin) ymin = y;
       }
     }
-    // A model without extent in one direction (atoms on one line across the view) is fitted by
-    // the other; one without any extent (one atom, atoms seen end-on) keeps the scale it has and
-    // sits in the middle of the frame.
     const float sx = xmax - xmin, sy = ymax - ymin;
-    const bool fx = sx > 1.0e-6f, fy = sy > 1.0e-6f;
     if (fx && fy)
       B = std::min((v.Wf - 2 * v.m) / sx, (v.Hf - 2 * v.m) / sy);
     else if (fx)

@@ -52,6 +52,9 @@ TEST_F(Tavrek9Program, HandBackByCommandLineAndExit) {
       {{"water", "2"}, "menu 40024\n", "tavrek", "water 2 T9\n"},
       {{"water", "2"}, "menu 40020\n", "vurnel", "water 2\n"},
   };
+  // No movie question is asked, so the movie frames and trajectories stay.
+  tree.write("work/MV01.INS", "frame\n");
+  tree.write("work/water.001", "trajectory\n");
   for (const Case& c : cases) {
     fs::remove(tree.root / "tavrek.args");
     fs::remove(tree.root / "vurnel.args");
@@ -61,6 +64,8 @@ TEST_F(Tavrek9Program, HandBackByCommandLineAndExit) {
     EXPECT_TRUE(fs::exists(tree.work / "water.MAT"));
     EXPECT_TRUE(fs::exists(tree.work / "water.AGL"));
     EXPECT_FALSE(fs::exists(tree.work / "ERR.DAT"));
+    EXPECT_TRUE(fs::exists(tree.work / "MV01.INS"));
+    EXPECT_TRUE(fs::exists(tree.work / "water.001"));
   }
 }
 

@@ -167,13 +167,14 @@ TEST_F(ViewTest, PointsBehindTheEyeGoOffTheWindow) {
 
 TEST_F(ViewTest, PickIsStrictlyWithinATenthAndTakesTheLowerNumber) {
   srot.NATOMS = 3;
-  screen.at[1] = {5.0f, 5.0f};
+  screen.at[1] = {1.0f, 1.0f};
   screen.at[2] = {6.0f, 6.0f};
   screen.at[3] = {6.05f, 6.0f};
   struct Case {
     float cx, cy;
     int found, n;
-  } cases[] = {{5.1f, 5.0f, 0, 3}, {5.099f, 5.0f, 1, 1}, {5.0f, 4.901f, 1, 1}, {6.02f, 6.0f, 1, 2}};
+  } cases[] = {{1.1f, 1.0f, 0, 3}, {1.099f, 1.0f, 1, 1}, {1.0f, 0.901f, 1, 1}, {1.0f, 0.9f, 0, 3},
+               {6.02f, 6.0f, 1, 2}};
   for (const Case& c : cases) {
     screen.cx = c.cx;
     screen.cy = c.cy;
