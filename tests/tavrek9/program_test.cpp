@@ -121,6 +121,20 @@ TEST_F(Tavrek9Program, UpdateFilesKeepsThePictureAndSwitchHandsBack) {
   EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
 }
 
+// Point Group runs our point-group program on the job and shows the group; Align then takes its
+// symmetrised coordinates.
+TEST_F(Tavrek9Program, PointGroupAndAlign) {
+  fs::create_symlink(SYMMOL_BIN, tree.root / "vurnel/bin/symmol");
+  const auto r = run({"water", "2"}, "menu 40031\nmenu 40029\nclose\n");
+  EXPECT_NE(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("status 8 \".0000\""), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(tree.work / "SYMMOL.OUT"));
+  // The symmetrised water is written back: still three atoms in their job file.
+  const auto lines = test_support::read_lines(tree.work / "water.xyz");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[2].find("H1"), std::string::npos);
+}
+
 TEST_F(Tavrek9Program, RenderWithoutRastepWritesNothing) {
   const auto r = run({"water", "2"}, "menu 40033\nanswer ok\nmenu 40020\n");
   EXPECT_NE(r.transcript.find("rastep was not found"), std::string::npos) << r.transcript;
