@@ -187,39 +187,8 @@ void winsf(std::string_view tag) {
   mv.put(cell_line);
   mv.put("LATT -1");
   mv.put("FVAR");
-  int nc = 0, nh = 0, nx = 0;
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    Label l = srot.LABEL[i];
-    // Box points, centres and dummy atoms keep their labels and take no number.
-    if (keeps_label(l)) {
-      put_frame_atom(mv, l, i);
-      continue;
-    }
-    for (char& c : l)
-      if (c < ':') c = ' ';
-    if (l[1] == ' ') {
-      l[2] = l[3] = ' ';
-    } else if (l[2] == ' ') {
-      l[3] = ' ';
-    }
-    int n = 0;
-    const bool one_letter = l[1] == ' ';
-    if (one_letter && l[0] == 'C') {
-      n = nc = std::min(nc + 1, 999);
-    } else if (one_letter && l[0] == 'H') {
-      n = nh = std::min(nh + 1, 999);
-    } else {
-      n = nx = std::min(nx + 1, 99);
-    }
-    const std::string digits = std::to_string(n);
-    if (one_letter) {
-      std::copy(digits.begin(), digits.end(), l.begin() + 1);
-    } else {
-      std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
-    }
-    srot.LABEL[i] = l;
-    put_frame_atom(mv, l, i);
-  }
+  number_labels(std::span<Label>(&srot.LABEL[1], static_cast<size_t>(std::max(srot.NATOMS, 0))), true);
+  for (int i = 1; i <= srot.NATOMS; ++i) put_frame_atom(mv, srot.LABEL[i], i);
   mv.put("HKLF 4");
 }
 

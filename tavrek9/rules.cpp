@@ -4,6 +4,7 @@
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
+#include "model/names.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/view.h"
@@ -122,30 +123,7 @@ bool wfile9() {
   return true;
 }
 
-void unique_numbers(std::span<Label> labels) {
-  int nc = 0, nh = 0, no = 0;
-  for (Label& l : labels) {
-    for (char& ch : l)
-      if (ch < ':') ch = ' ';
-    if (l[1] == ' ') l[2] = l[3] = ' ';
-    if (l[2] == ' ') l[3] = ' ';
-    int one = 0;
-    olid(one, l);
-    int n = 0;
-    if (one && l[0] == 'C')
-      n = nc = std::min(nc + 1, 999);
-    else if (one && l[0] == 'H')
-      n = nh = std::min(nh + 1, 999);
-    else
-      n = no = std::min(no + 1, 99);
-    const std::string digits = std::to_string(n);
-    if (one) {
-      for (size_t c = 0; c < 3; ++c) l[1 + c] = c < digits.size() ? digits[c] : ' ';
-    } else {
-      for (size_t c = 0; c < 2; ++c) l[2 + c] = c < digits.size() ? digits[c] : ' ';
-    }
-  }
-}
+void unique_numbers(std::span<Label> labels) { number_labels(labels, false); }
 
 void acol(const Label& label, int& colour) {
   switch (label[0]) {
