@@ -121,6 +121,25 @@ TEST_F(Tavrek9Program, UpdateFilesKeepsThePictureAndSwitchHandsBack) {
   EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
 }
 
+// Keys and a drag with the left button turn the view, which Update Files then writes.
+TEST_F(Tavrek9Program, KeysAndDragTurnTheModel) {
+  fake("vurnel");
+  const std::string start = read_file(tree.work / "water.xyz");
+  struct Case {
+    std::string turn;
+    bool turned;
+  } cases[] = {{"", false}, {"key 265\nkey 265\n", true}, {"down 1 5 5\nmove 5 6\nup 1 5 6\n", true}};
+  std::vector<std::string> results;
+  for (const Case& c : cases) {
+    tree.write("work/water.xyz", start);
+    run({"water", "2"}, c.turn + "menu 40016\nmenu 40020\n");
+    results.push_back(read_file(tree.work / "water.xyz"));
+  }
+  EXPECT_NE(results[1], results[0]);
+  EXPECT_NE(results[2], results[0]);
+  EXPECT_NE(results[2], results[1]);
+}
+
 // Point Group runs our point-group program on the job and shows the group; Align then takes its
 // symmetrised coordinates.
 TEST_F(Tavrek9Program, PointGroupAndAlign) {
