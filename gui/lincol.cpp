@@ -4,7 +4,14 @@
 #include "model/colours.h"
 #include "platform/kit/kit.h"
 
+namespace {
+NumberedColour (*palette_lookup)(int) = nullptr;
+}
+
+void set_lincol_palette(NumberedColour (*lookup)(int n)) { palette_lookup = lookup; }
+
 void lincol(int i) {
-  const NumberedColour c = numbered_colour(lincol_number(i));
+  const int n = lincol_number(i);
+  const NumberedColour c = palette_lookup ? palette_lookup(n) : numbered_colour(n);
   kit::the().colour({c.r, c.g, c.b});
 }

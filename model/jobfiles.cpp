@@ -104,12 +104,14 @@ void put_frame_atom(TextOut& out, const Label& l, int i) {
                    srot.REC(i, rec_col::z)});
 }
 
-bool write_ins(std::string_view path, std::string_view title, bool centre) {
+bool write_ins(std::string_view path, std::string_view title, bool centre, bool latt) {
   TextOut ins(path);
   ins.put_trimmed("TITL  " + std::string(title));
   ins.put(cell_line);
-  ins.put("LATT -1");
-  ins.put_trimmed(sfac_line());
+  if (latt) {
+    ins.put("LATT -1");
+    ins.put_trimmed(sfac_line());
+  }
   ins.put("FVAR");
   for (int i = 1; i <= srot.NATOMS; ++i) put_ins_atom(ins, i, centre);
   ins.put("HKLF 4");
@@ -130,15 +132,24 @@ bool write_default_key(std::string_view path) {
   return true;
 }
 
-void wfile_companions() {
+void wipef(const std::string& job, int delete_dyn, int answer) {
+  if (delete_dyn == 1) {
+    for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);
+    host::remove(job + ".dyn");
+  }
+  if (answer == 1) host::remove_matching("", "MV", ".INS");
+}
+
+void wfile_companions(Companions who) {
+  const bool modeller = who == Companions::Modeller;
   const std::string job = job_name();
   const std::string at = here(job);
-  if (!host::exists(at + ".KEY")) write_default_key(at + ".KEY");
+  if (modeller && !host::exists(at + ".KEY")) write_default_key(at + ".KEY");
 
   show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
   show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
 
-  const bool ins = write_ins(at + ".INS", job, true);
+  const bool ins = write_ins(at + ".INS", job, true, modeller);
   // A single atom has no structure for the viewer to show.
   if (srot.NATOMS == 1)
     host::remove(at + ".INS");
@@ -156,6 +167,7 @@ void wfile_companions() {
                                srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
   }
 
+  if (!modeller) return;
   static const textio::Format tobrel_line("(A4,3F10.4)");
   TextOut tobrel("tobrel.lst");
   if (srot.NATOMS > 2)
@@ -175,39 +187,8 @@ void winsf(std::string_view tag) {
   mv.put(cell_line);
   mv.put("LATT -1");
   mv.put("FVAR");
-  int nc = 0, nh = 0, nx = 0;
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    Label l = srot.LABEL[i];
-    // Box points, centres and dummy atoms keep their labels and take no number.
-    if (keeps_label(l)) {
-      put_frame_atom(mv, l, i);
-      continue;
-    }
-    for (char& c : l)
-      if (c < ':') c = ' ';
-    if (l[1] == ' ') {
-      l[2] = l[3] = ' ';
-    } else if (l[2] == ' ') {
-      l[3] = ' ';
-    }
-    int n = 0;
-    const bool one_letter = l[1] == ' ';
-    if (one_letter && l[0] == 'C') {
-      n = nc = std::min(nc + 1, 999);
-    } else if (one_letter && l[0] == 'H') {
-      n = nh = std::min(nh + 1, 999);
-    } else {
-      n = nx = std::min(nx + 1, 99);
-    }
-    const std::string digits = std::to_string(n);
-    if (one_letter) {
-      std::copy(digits.begin(), digits.end(), l.begin() + 1);
-    } else {
-      std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
-    }
-    srot.LABEL[i] = l;
-    put_frame_atom(mv, l, i);
-  }
+  number_labels(std::span<Label>(&srot.LABEL[1], static_cast<size_t>(std::max(srot.NATOMS, 0))), true);
+  for (int i = 1; i <= srot.NATOMS; ++i) put_frame_atom(mv, srot.LABEL[i], i);
   mv.put("HKLF 4");
 }
 
@@ -223,7 +204,7 @@ void wfile2(int k) {
 
   const std::string name = job_name() + suffix[k - 1];
   write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name);
-  write_ins(here(name) + ".INS", name, false);
+  write_ins(here(name) + ".INS", name, false, true);
 }
 
 void copy_ins_to_agl() {

@@ -6,8 +6,14 @@
 
 // Writes <job>.KEY when absent, <job>.INS (none for a one-atom model), SYMMOL.INP (only for
 // more than two atoms) and tobrel.lst for the current model, and shows the atom and bond counts
-// in status parts 4 and 6.
-void wfile_companions();
+// in status parts 4 and 6. tavrek9 writes only <job>.INS, without LATT and SFAC, and SYMMOL.INP.
+enum class Companions { Modeller, Tavrek9 };
+void wfile_companions(Companions who = Companions::Modeller);
+
+// Deletes the trajectory files <job>.0*, <job>.1*, <job>.2* and <job>.dyn of the current folder
+// when delete_dyn is 1 (the Setup box "Delete dynamics files on Exit" is ticked), and the movie
+// frames MV*.INS when answer is 1.
+void wipef(const std::string& job, int delete_dyn, int answer);
 
 // The default key file's parameter line: "parameters " and the Tinker parameter file mm3 in the
 // suite's tovb folder, as a path of this host.

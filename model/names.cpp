@@ -131,3 +131,28 @@ void upper_symbols(FormulaTable& table) {
   for (int k = 1; k <= table.n; ++k)
     for (char& c : table.sym[k]) c = upper(c);
 }
+
+void number_labels(std::span<Label> labels, bool keep_special) {
+  int nc = 0, nh = 0, nx = 0;
+  for (Label& l : labels) {
+    if (keep_special && keeps_label(l)) continue;
+    for (char& c : l)
+      if (c < ':') c = ' ';
+    if (l[1] == ' ') l[2] = l[3] = ' ';
+    if (l[2] == ' ') l[3] = ' ';
+    int n = 0;
+    const bool one_letter = l[1] == ' ';
+    if (one_letter && l[0] == 'C') {
+      n = nc = std::min(nc + 1, 999);
+    } else if (one_letter && l[0] == 'H') {
+      n = nh = std::min(nh + 1, 999);
+    } else {
+      n = nx = std::min(nx + 1, 99);
+    }
+    const std::string digits = std::to_string(n);
+    if (one_letter)
+      std::copy(digits.begin(), digits.end(), l.begin() + 1);
+    else
+      std::copy(digits.begin(), digits.begin() + std::min<size_t>(2, digits.size()), l.begin() + 2);
+  }
+}

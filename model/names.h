@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 // Unique atom names (element symbol and a running number) and the element formula. The
 // display command runs, in order: copy-back and update, unique_names, wfile and update,
 // formula_order, report_formula, upper_symbols, then the formula-weight report.
@@ -17,6 +18,11 @@ struct FormulaTable {
 // Box points (BX...), centres (CEN...) and dummy atoms (Dum...) keep their labels and are no
 // elements of the formula.
 bool keeps_label(const Label& label);
+// New labels in order: characters below ':' blanked (and what follows a blank), then C1, C2, ...
+// for one-letter carbons, H1, ... for one-letter hydrogens (both to 999) and one shared counter
+// for every other element (to 99), the number after a one-letter symbol or in columns 3-4.
+// keep_special: labels that keeps_label names keep theirs and take no number.
+void number_labels(std::span<Label> labels, bool keep_special);
 
 // Gives every atom of srot the label symbol + number: carbons C1.., hydrogens and deuteriums
 // H1.., D2.. on one counter, every other element on one shared counter (capped at 999, 999 and

@@ -241,14 +241,6 @@ float zoomed(int command, float zoom) {
   return 1.0f;
 }
 
-void wipef(const std::string& job, int delete_dyn, int answer) {
-  if (delete_dyn == 1) {
-    for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);
-    host::remove(job + ".dyn");
-  }
-  if (answer == 1) host::remove_matching("", "MV", ".INS");
-}
-
 void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, std::string& folder,
                   char instance) {
   kit::Kit& k = kit::the();

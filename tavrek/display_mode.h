@@ -1,4 +1,5 @@
 #pragma once
+#include "model/jobfiles.h"
 // The display mode: the modal command loop of the main window with menu 30001 and toolbar
 // 30101, from which every other mode is entered. It returns when the program is to end, with
 // srot.cont = 0 and the requests for the shut-down left in ccpr.
@@ -38,7 +39,4 @@ std::string folder_shown(const std::string& folder);
 // 0.2 .. 3.8, or 1.0.
 float zoomed(int command, float zoom);
 
-// Deletes the trajectory files <job>.0*, <job>.1*, <job>.2* and <job>.dyn of the current folder
-// when delete_dyn is 1 (the Setup box "Delete dynamics files on Exit" is ticked), and the movie
-// frames MV*.INS when answer is 1.
-void wipef(const std::string& job, int delete_dyn, int answer);
+// wipef: model/jobfiles.h.

@@ -1,5 +1,7 @@
 #include "tavrek/point_group.h"
 
+#include "model/symmol_out.h"
+
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -104,38 +106,9 @@ bool tobrel_says_linear() {
   return line.compare(0, 14, "  The molecule") == 0;
 }
 
-// The first line of SYMMOL.OUT with two or more characters; false when there is none.
-bool symmol_result_line(std::string& line) {
-  std::ifstream in(host::resolve("SYMMOL.OUT"), std::ios::binary);
-  if (!in) return false;
-  while (std::getline(in, line)) {
-    textio::chop_cr(line);
-    if (textio::trimmed_length(line) >= 2) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 const std::string& held_point_group() { return held_symbol; }
-
-bool is_c1(std::string_view symbol) {
-  while (!symbol.empty() && symbol.back() == ' ') symbol.remove_suffix(1);
-  while (!symbol.empty() && symbol.front() == ' ') symbol.remove_prefix(1);
-  return symbol == "C1";
-}
-
-bool read_symmol_line(std::string_view line, std::string& symbol, float& value) {
-  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  std::string s(line.substr(0, 7));
-  s.resize(7, ' ');
-  const std::string_view rest = line.size() > 7 ? line.substr(7) : std::string_view();
-  float v = 0.0f;
-  if (textio::list_read(rest, {&v}) != textio::Rd::Ok || !std::isfinite(v)) return false;
-  symbol = s;
-  value = v;
-  return true;
-}
 
 std::string point_group_line(std::string& symbol, float value, bool linear) {
   symbol.resize(7, ' ');

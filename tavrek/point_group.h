@@ -1,4 +1,5 @@
 #pragma once
+#include "model/symmol_out.h"  // read_symmol_line, is_c1
 // The display mode's Point Group command (31), which runs the point-group program and the
 // flatness program on the job and reports the group, and Align to PG symm. ops (29), which puts
 // the model into the symmetrised coordinates that the point-group program left.
@@ -25,9 +26,6 @@ void align_command();
 // coordinates of the last run belong to another model, so Align is off until the next run.
 void forget_point_group();
 
-// One result line of SYMMOL.OUT: leading blanks dropped, columns 1-7 the symbol, then one real.
-// False when the line holds no number after the symbol.
-bool read_symmol_line(std::string_view line, std::string& symbol, float& value);
 
 // The job-log text of a result: "Point Group = ", the symbol in 7 columns and the value, F5.4
 // for a general molecule and one blank and F7.4 for a linear one (whose C2v and D2h are shown
@@ -35,5 +33,3 @@ bool read_symmol_line(std::string_view line, std::string& symbol, float& value);
 // and one above 0.91 becomes 0.9.
 std::string point_group_line(std::string& symbol, float value, bool linear);
 
-// True when the symbol is the trivial group: "C1" and nothing more.
-bool is_c1(std::string_view symbol);

@@ -1,0 +1,348 @@
+#include "tavrek9/loop.h"
+
+#include "gui/lincol.h"
+#include "gui/mread.h"
+#include "model/ccpr.h"
+#include "model/jobfile.h"
+#include "model/jobfiles.h"
+#include "model/joblog.h"
+#include "model/model.h"
+#include "model/symmol_out.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek9/draw.h"
+#include "tavrek9/resources.h"
+#include "tavrek9/rules.h"
+#include "tavrek9/session.h"
+#include "tavrek9/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+Session9 session9;
+
+namespace {
+
+const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
+
+bool unbuilt(int command) {
+  return std::find(std::begin(unbuilt_commands9), std::end(unbuilt_commands9), command) !=
+         std::end(unbuilt_commands9);
+}
+
+void restore_status_bar() {
+  kit::Kit& k = kit::the();
+  k.status_parts(status_widths);
+  k.status(1, "Job");
+  k.status(3, "Atoms");
+  k.status(5, "Bonds");
+}
+
+void edit(const std::string& file) {
+  std::vector<std::string> argv = host::host_program("editor", host::current_folder() + "/" + file);
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  kit::the().run(argv, {});
+  restore_status_bar();
+}
+
+void help() {
+  const std::string page = host::map_path("c:\\vurnel\\help\\tavrek.html");
+  const std::vector<std::string> argv = host::host_program("html_viewer", page);
+  host::RunOptions o;
+  o.wait = false;
+  if (argv.empty() || !kit::the().run(argv, o).started)
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No HTML viewer was found.\rName one in vurnel/PALDIR/hostprogs.def.\r" + page);
+}
+
+// A terminal in the job folder with the Tinker programs on its PATH.
+void console() {
+  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  const std::string tovb = host::map_path(std::string(1, session9.drive) + ":\\tovb");
+  setenv("PATH", (saved.empty() ? tovb : saved + ":" + tovb).c_str(), 1);
+  host::RunOptions o;
+  o.wait = false;
+  kit::the().run(argv, o);
+  setenv("PATH", saved.c_str(), 1);
+}
+
+void render() {
+  const std::string d(1, session9.drive);
+  const host::EngineLookup found = host::find_engine({d + ":\\vurnel\\bin\\rastep.exe"}, "rastep", {"rastep"});
+  if (found.command.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("rastep", found));
+    return;
+  }
+  write_rat();
+  std::vector<std::string> argv = found.command;
+  for (const std::string& a : {job_name().substr(0, 231), d + ":", std::string("AUTO"), std::string("EX")})
+    argv.push_back(a);
+  host::RunOptions o;
+  o.wait = false;
+  kit::the().run(argv, o);
+}
+
+void point_group() {
+  if (srot.NATOMS <= 2) return;
+  kit::Kit& k = kit::the();
+  host::remove("SYMMOL.OUT");
+  wfile9();
+  k.status(9, "Calculating");
+  host::RunOptions o;
+  o.wait = true;
+  o.stdout_file = "SYMMOL.ERR";
+  o.stderr_to_stdout = true;
+  k.run({host::map_path(std::string(1, session9.drive) + ":\\vurnel\\bin\\SYMMOL.EXE")}, o);
+  host::remove("SYMMOL.ERR");
+  std::string line, symbol;
+  float value = 0;
+  if (symmol_result_line(line) && read_symmol_line(line, symbol, value)) {
+    float v = std::fabs(value);
+    if (v > 0.91f) v = 0.9f;
+    k.status(7, symbol.substr(0, 4));
+    k.status(8, textio::fmt("(F5.4)", {v}));
+    ccpr[t9w::not_c1] = is_c1(symbol) ? 0.0f : 1.0f;
+  }
+  host::copy("SYMMOL.LST", "TAVREK.LOG");
+  host::remove("SYMMOL.LST");
+  host::remove("SYMMOL.OUT");
+}
+
+// Align: the symmetrised coordinates of the last point group; true when they were taken.
+bool align() {
+  if (!is_on(ccpr[t9w::not_c1])) return false;
+  std::ifstream in(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
+  if (!in) return false;
+  std::vector<Vec3> xyz;
+  std::string line;
+  while (static_cast<int>(xyz.size()) < srot.NATOMS && std::getline(in, line)) {
+    textio::chop_cr(line);
+    for (size_t c = 0; c < 6 && c < line.size(); ++c) line[c] = ' ';
+    Vec3 p{};
+    if (textio::list_read(line, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) return false;
+    xyz.push_back(p);
+  }
+  // A file for another model changes nothing.
+  if (static_cast<int>(xyz.size()) != srot.NATOMS) return false;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    for (int c = 1; c <= 3; ++c) srot.REC(i, c) = xyz[static_cast<size_t>(i - 1)][static_cast<size_t>(c - 1)];
+  ccpr[t9w::reset_view] = 1.0f;
+  wfile9();
+  ofile9();
+  return true;
+}
+
+void use_ru_aty() {
+  bool empty = false;
+  const std::optional<bool> done = apply_ru_aty(job_name(), empty);
+  if (empty) kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, "ru_aty.lst fault");
+  if (done == true) wfile9();
+}
+
+void atom_search(std::string& name) {
+  kit::Kit& k = kit::the();
+  lincol(10);
+  k.text(0.0f, 0.5f, " Atom Name ?");
+  k.update_target();
+  name.clear();
+  while (name.size() < 4) {
+    int key = 0, redraw = 0, command = 0;
+    float x = 0, y = 0;
+    mread(key, redraw, x, y, command);
+    if (command == 500) break;
+    if (command != 311 || key < 13 || key > 122) continue;
+    if (key == 13) break;
+    name += static_cast<char>(key);
+    k.text(2.5f, 0.5f, name);
+    k.update_target();
+  }
+}
+
+void leave() {
+  int answer = 0;
+  if (is_on(ccpr[t9w::movie_files]))
+    answer = kit::the().message(kit::Icon::Question, kit::Buttons::YesNo, "Delete movie files") ==
+                     kit::answer_yes
+                 ? 1
+                 : 0;
+  wipef(job_name(), ccpr_int(ccpr[t9w::keep_dyn]), answer);
+}
+
+// The rotation of a cursor key: axis and sign; false for any other key.
+bool rotation_key(int key, int& axis, float& sign) {
+  switch (key) {
+  case 260: axis = 2, sign = 1; return true;
+  case 261: axis = 2, sign = -1; return true;
+  case 258: axis = 3, sign = 1; return true;
+  case 259: axis = 3, sign = -1; return true;
+  case 264: axis = 1, sign = 1; return true;
+  case 265: axis = 1, sign = -1; return true;
+  default: return false;
+  }
+}
+
+}  // namespace
+
+void sspare() {
+  kit::Kit& k = kit::the();
+  float step = ccpr[t9w::rot_step];
+  int axis = 2;
+  float pending = is_on(ccpr[t9w::first_turn_zero]) ? 0.0f : 1.0f;
+  int labels = 0;
+  bool search = false;
+  std::string name;
+  bool drag = false;
+  float lx = 0, ly = 0;
+  int stage = 1;
+  for (;;) {
+    if (stage <= 1 && ccpr[t9w::reset_view] >= 0.5f) {
+      default_view(ccpr[t9w::view_distance]);
+      host::remove(job_file(".MAT"));
+      ccpr[t9w::reset_view] = 0.0f;
+    }
+    if (stage <= 2) {
+      view_turn(axis, pending);
+      pending = 0.0f;
+    }
+    if (stage <= 3) redraw();
+    if (search && !draw_search(name)) k.log("bell");
+    if (labels == 1) draw_labels();
+    k.status(9, "Display Idle");
+
+    int key = 0, code = 0, command = 0;
+    float x = screen.cx, y = screen.cy;
+    mread(key, code, x, y, command);
+    screen.cx = x;
+    screen.cy = y;
+    // Items 40001 to 40063 are tavrek9's commands.
+    if (command > 63 && command < 200) command = 0;
+    if (command == 500) command = 20;
+    if (code == 1 || code == 2) {
+      k.clear({255, 255, 255});
+      stage = 3;
+      continue;
+    }
+    // Dragging: the larger change of the cursor turns as a cursor key would.
+    if (drag && command == 0 && (x != lx || y != ly)) {
+      const float dx = x - lx, dy = y - ly;
+      lx = x;
+      ly = y;
+      key = std::fabs(dy) >= std::fabs(dx) ? (dy > 0 ? 265 : 264) : (dx > 0 ? 260 : 261);
+      command = 311;
+    } else if (command == 311 && key == kit::button_left) {
+      drag = true;
+      lx = x;
+      ly = y;
+      k.track_pointer(true);
+      stage = 4;
+      continue;
+    } else if (command == 411) {
+      drag = false;
+      k.track_pointer(false);
+      stage = 4;
+      continue;
+    }
+    if (unbuilt(command)) command = 0;
+    stage = 3;  // the common end: ccpr word 18 and a redraw
+    float sign = 0;
+    if (command == 33) {
+      render();
+      stage = 4;
+      continue;
+    }
+    if (command == 60) {
+      auto dlg = k.load_dialog(controls_dialog9);
+      if (dlg) dlg->show(kit::Dialog::Show::Modeless);
+      k.wait(200);
+      if (dlg) dlg->hide();
+    } else if (command == 311 && rotation_key(key, axis, sign)) {
+      pending = sign * step;
+      stage = 2;
+      continue;
+    } else if (command == 311) {
+      stage = 4;
+      continue;
+    } else if (command == 24) {
+      wfile9();
+      srot.cont = 0;
+      ccpr[t9w::switch_to] = 1.0f;
+    } else if (command == 20) {
+      srot.cont = 0;
+    } else if (command == 2) {
+      use_ru_aty();
+    } else if (command == 40) {
+      unique_numbers(std::span<Label>(&srot.LABEL[1], static_cast<size_t>(srot.NATOMS)));
+      wfile9();
+    } else if (command == 4) {
+      mdefault(session9.qualifier);
+      view.d = ccpr[t9w::view_distance];
+      return;
+    } else if (command >= 9 && command <= 11) {
+      step = command == 9 ? 0.2f : command == 10 ? 1.0f : 5.0f;
+      ccpr[t9w::rot_step] = step;
+    } else if (command == 5) {
+      labels = 1 - labels;
+      if (labels == 0) search = false;
+    } else if (command == 45) {
+      atom_search(name);
+      search = true;
+    } else if (command == 6) {
+      help();
+    }
+    if (srot.cont == 0) {
+      leave();
+      return;
+    }
+    if (command == 26) {
+      ccpr[t9w::reset_view] = 1.0f;
+      k.clear({255, 255, 255});
+      stage = 1;
+      continue;
+    }
+    if (command == 13) edit("tavrek.LOG");
+    if (command == 14) edit(job_name() + ".KEY");
+    if (command == 15) {
+      edit(job_name() + ".xyz");
+      ccpr[t9w::keep_orientation] = 1.0f;
+      ofile9();
+      ccpr[t9w::keep_orientation] = 0.0f;
+    }
+    if (command == 23) {
+      close_job_log();
+      edit(job_name() + ".geo");
+      open_job_log(true);
+      redraw();
+      stage = 4;
+      continue;
+    }
+    if (command == 29) {
+      if (align()) {
+        stage = 1;
+        continue;
+      }
+    }
+    if (command == 16) {
+      view_turn(1, 90.0f);
+      ccpr[t9w::view_coordinates] = 1.0f;
+      update9();
+      ccpr[t9w::view_coordinates] = 0.0f;
+    }
+    if (command == 31) point_group();
+    if (command == 62) console();
+    ccpr[t9w::dyn_delete] = 1.0f;
+  }
+}

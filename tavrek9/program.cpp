@@ -1,0 +1,188 @@
+// tavrek9's start-up, display loop and shut-down with the hand-back.
+#include "tavrek9/program.h"
+
+#include "model/ccpr.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/jobfiles.h"
+#include "model/joblog.h"
+#include "model/linep.h"
+#include "model/model.h"
+#include "model/notify.h"
+#include "model/settings.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "tavrek9/draw.h"
+#include "tavrek9/loop.h"
+#include "tavrek9/resources.h"
+#include "tavrek9/rules.h"
+#include "tavrek9/session.h"
+#include "tavrek9/tables.h"
+#include "tavrek9/view.h"
+
+#include <fstream>
+
+namespace {
+
+const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+void install_hooks() {
+  set_message_hook([](const std::string& text, MsgIcon) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text, " ");
+  });
+  set_status_hook([](int part, const std::string& text) { kit::the().status(part, text); });
+}
+
+void about_box() {
+  auto dlg = kit::the().load_dialog(about_dialog9);
+  if (dlg) dlg->show(kit::Dialog::Show::Modeless);
+  kit::the().wait(100);
+  if (dlg) dlg->hide();
+  kit::the().clear({255, 255, 255});
+}
+
+// The file dialog until an .xyz file is chosen; false on Cancel.
+bool choose_job(std::string& job) {
+  kit::Kit& k = kit::the();
+  for (;;) {
+    const auto chosen = k.open_file(kit::string(xyz_filter9), "Find the XYZ Input File", {}, true);
+    if (!chosen) return false;
+    const std::string path = lower(*chosen);
+    std::string t = path;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.ends_with("xyz")) continue;
+    const size_t p = t.find_last_of("/\\");
+    const std::string file = p == std::string::npos ? t : t.substr(p + 1);
+    job = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
+    write_dir_def(1, host::current_folder());
+    return true;
+  }
+}
+
+// The end without a successor, or with the launcher when a job was given.
+[[noreturn]] void finish(const Args9& a, const std::string& job) {
+  kit::Kit& k = kit::the();
+  if (const auto argv = successor9(0, false, false, a.drive, job, a.instance, a.given > 0))
+    k.hand_over(*argv);
+  k.close_window();
+  std::exit(0);
+}
+
+void refuse(const std::string& text) {
+  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text, " ");
+}
+
+}  // namespace
+
+int main_program9(int argc, char** argv) {
+  host::set_root_from_argv0(argc > 0 ? argv[0] : "tavrek9");
+  kit::init(argc, argv);
+  kit::Kit& k = kit::the();
+  install_hooks();
+  use_palette9();
+  k.open_window(800, 600, "Tavrek-9  -  two-dimensional modeller, release 6.1.60 for Linux");
+  k.install_menu(menu9);
+  k.set_units(0.0f, 0.0f, 14.0f, 10.5f);
+  k.status_parts(status_widths);
+  k.status(1, "Job");
+  k.status(3, "Atoms");
+  k.status(5, "Bonds");
+  k.install_toolbar(toolbar9);
+  for (int c : unbuilt_commands9) k.set_item_enabled(40000 + c, false);
+  k.clear({255, 255, 255});
+  view.Wf = 17.0f;
+  view.Hf = 11.0f;
+  view.x0 = 8.5f;
+  view.y0 = 5.5f;
+  view.S = 1.0f;
+  view.d = 0.0f;
+  ccpr9_defaults();
+
+  Args9 a = parse_args9(k.args());
+  std::string job = a.job;
+  session9.drive = a.drive;
+  ccpr[t9w::drive_code] = static_cast<float>(a.drive);
+  if (a.given > 0) {
+    about_box();
+    std::string folder;
+    if (!read_dir_def(a.instance - '0', folder)) {
+      refuse("The working-folder file " + settings_file("dir" + std::string(1, a.instance) + ".def") +
+             " is missing.");
+      finish(a, job);
+    }
+    host::change_folder(host::map_path(folder));
+    // The library folder: tavrek.def's, else the working folder.
+    if (!read_settings_folders()) linep.set_library(folder);
+  } else {
+    a.instance = '1';
+    about_box();
+    session9.drive = 'c';
+    std::string folder;
+    if (read_dir_def(1, folder)) host::change_folder(host::map_path(folder));
+  }
+  if (job.empty() || job.size() > max_job_name) {
+    if (!choose_job(job)) finish(a, job);
+  }
+  rot.drive = session9.drive;
+  set_job_name(job);
+  int result = 0;
+  ckfile(rot.job, rot.job_length, result);
+  if (result > 9) {
+    refuse("Tavrek will not start \\Library is in dir path");
+    finish(a, job);
+  }
+  if (result == 2) {
+    refuse("Current jobname INS file exists Choose a different dir");
+    finish(a, job);
+  }
+  if (k.os_family() == 4) ccpr[t9w::os_class] = 4.0f;
+
+  open_job_log(a.mode == 1 || a.mode == 2);
+  std::ofstream err(host::target("ERR.DAT"), std::ios::trunc);
+  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
+  srelim();
+  mdata();
+  Label any = make_label("C");
+  float unused = 0;
+  arad(any, unused, 2);
+
+  k.status(2, job);
+  ccpr[t9w::keep_orientation] = 0.0f;
+  if (lower(job).starts_with("nos")) ccpr[t9w::aty_list] = 1.0f;
+  ofile9();
+
+  srot.cont = 10;
+  while (srot.cont > 0) {
+    srot.cont = 10;
+    if (srot.NATOMS > 1) {
+      if (ccpr[t9w::molecule_atoms] < 0.5f) ccpr[t9w::molecule_atoms] = static_cast<float>(srot.NATOMS);
+      if (ccpr[t9w::molecule_bonds] < 0.5f) ccpr[t9w::molecule_bonds] = static_cast<float>(srot.NBONDS);
+    }
+    sspare();
+  }
+
+  // Shut-down.
+  const int n = srot.NATOMS;
+  if (n > 1) wfile9();
+  close_job_log();
+  err.close();
+  host::remove("ERR.DAT");
+  if (is_on(ccpr[t9w::aty_list])) write_aty();
+  if (n > 1) {
+    write_mat();
+    write_rat();
+  }
+  copy_ins_to_agl();
+  leave_files9(job, n, is_on(ccpr[t9w::view_coordinates]));
+  if (const auto next = successor9(a.mode, is_on(ccpr[t9w::switch_to]), is_on(ccpr[t9w::fitted]),
+                                   a.drive, job, a.instance, a.given > 0))
+    k.hand_over(*next);
+  k.close_window();
+  return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// tavrek9's model reader, refresh cycle and Setup dialog, on the kit.
+#include <string>
+
+// Reads <job>.XYZ, gives the atoms tavrek9's radii and colours, sets the view up and draws:
+// 1 read, 2 cannot open, 0 bad file (see ofile).
+int ofile9();
+// Writes the job files, reads them back and draws.
+void update9();
+// Setup: dialog 106 filled from ccpr and the qualifier, read back on OK.
+void mdefault(std::string& qualifier);

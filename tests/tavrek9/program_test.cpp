@@ -1,0 +1,199 @@
+// tavrek9 as a program under the script backend, staged in a temporary suite tree.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+
+namespace {
+
+class Tavrek9Program : public ::testing::Test {
+protected:
+  Tavrek9Program() {
+    fs::create_directories(tree.root / "vurnel/bin");
+    fs::create_symlink(TAVREK9_BIN, tree.root / "vurnel/bin/tavrek9");
+    tree.write("work/water.xyz", test_support::water_xyz);
+    test_support::write_file(tree.paldir / "dir2.def", tree.work.string() + "\n");
+  }
+  test_support::ScriptRun run(const std::vector<std::string>& args, const std::string& script) {
+    std::vector<std::string> argv = {(tree.root / "vurnel/bin/tavrek9").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run_on_script(argv, script, tree.work, tree.root);
+  }
+  // The successors: programs that write their arguments and exit.
+  void fake(const char* name) {
+    test_support::write_program(tree.root / "vurnel/bin" / name,
+                                std::string("#!/bin/sh\necho \"$@\" > ") + (tree.root / name).string() + ".args\n");
+  }
+  std::string args_of(const char* name) {
+    for (int i = 0; i < 300 && !fs::exists(tree.root / (std::string(name) + ".args")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return read_file(tree.root / (std::string(name) + ".args"));
+  }
+  test_support::SuiteTree tree;
+};
+
+TEST_F(Tavrek9Program, HandBackByCommandLineAndExit) {
+  fake("tavrek");
+  fake("vurnel");
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+    const char* successor;
+    std::string expected;
+  } cases[] = {
+      {{"water", "2", "TX"}, "menu 40020\n", "tavrek", "water 2 T9\n"},
+      {{"water", "2", "ITX"}, "close\n", "tavrek", "water 2 ITX T9\n"},
+      {{"water", "2"}, "menu 40024\n", "tavrek", "water 2 T9\n"},
+      {{"water", "2"}, "menu 40020\n", "vurnel", "water 2\n"},
+  };
+  // No movie question is asked, so the movie frames and trajectories stay.
+  tree.write("work/MV01.INS", "frame\n");
+  tree.write("work/water.001", "trajectory\n");
+  for (const Case& c : cases) {
+    fs::remove(tree.root / "tavrek.args");
+    fs::remove(tree.root / "vurnel.args");
+    const auto r = run(c.args, c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_EQ(args_of(c.successor), c.expected) << r.transcript;
+    EXPECT_TRUE(fs::exists(tree.work / "water.MAT"));
+    EXPECT_TRUE(fs::exists(tree.work / "water.AGL"));
+    EXPECT_FALSE(fs::exists(tree.work / "ERR.DAT"));
+    EXPECT_TRUE(fs::exists(tree.work / "MV01.INS"));
+    EXPECT_TRUE(fs::exists(tree.work / "water.001"));
+  }
+}
+
+TEST_F(Tavrek9Program, RefusalsAndTheFileDialog) {
+  fake("vurnel");
+  // A job with an INS file but no structure file, a missing folder file, a folder named library.
+  tree.write("work/other.INS", "TITL other\n");
+  auto r = run({"other", "2", "TX"}, "answer ok\n");
+  EXPECT_NE(r.transcript.find("Current jobname INS file exists Choose a different dir"), std::string::npos);
+  EXPECT_EQ(args_of("vurnel"), "other 2\n");
+  EXPECT_FALSE(fs::exists(tree.work / "other.KEY"));
+
+  fs::remove(tree.root / "vurnel.args");
+  r = run({"water", "5", "TX"}, "answer ok\n");
+  EXPECT_NE(r.transcript.find("dir5.def is missing"), std::string::npos) << r.transcript;
+  EXPECT_EQ(args_of("vurnel"), "water 5\n");
+  EXPECT_FALSE(fs::exists(tree.work / "water.KEY"));
+
+  fs::create_directories(tree.root / "MyLibrary");
+  test_support::write_file(tree.root / "MyLibrary/water.xyz", test_support::water_xyz);
+  test_support::write_file(tree.paldir / "dir3.def", (tree.root / "MyLibrary").string() + "\n");
+  fs::remove(tree.root / "vurnel.args");
+  r = run({"water", "3"}, "answer ok\n");
+  EXPECT_NE(r.transcript.find("Tavrek will not start \\Library is in dir path"), std::string::npos);
+  EXPECT_FALSE(fs::exists(tree.root / "MyLibrary/water.KEY"));
+
+  // Without a job: the file dialog; Cancel ends the program, nothing written, no launcher.
+  fs::remove(tree.root / "vurnel.args");
+  r = run({}, "file cancel\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.transcript.find("file dialog \"Find the XYZ Input File\" -> cancel"), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(tree.root / "vurnel.args"));
+  EXPECT_FALSE(fs::exists(tree.paldir / "dir1.def"));
+
+  // A chosen file: its folder becomes current and is written to dir1.def.
+  std::string too_long(51, 'w');
+  r = run({too_long, "2"}, "file " + (tree.work / "water.xyz").string() + "\nclose\n");
+  std::string dir1 = read_file(tree.paldir / "dir1.def");
+  dir1.erase(dir1.find_last_not_of(" \n") + 1);
+  EXPECT_EQ(dir1, tree.work.string());
+  EXPECT_TRUE(fs::exists(tree.work / "water.MAT"));
+}
+
+TEST_F(Tavrek9Program, UpdateFilesKeepsThePictureAndSwitchHandsBack) {
+  fake("tavrek");
+  const auto r = run({"water", "2", "TX"}, "key 260\nkey 264\nmenu 40040\nmenu 40016\nmenu 40005\nmenu 40024\n");
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(args_of("tavrek"), "water 2 T9\n");
+  const std::string xyz = read_file(tree.work / "water.xyz");
+  EXPECT_NE(xyz.find("     3 water chamul   0   1\n"), std::string::npos) << xyz;
+  EXPECT_NE(xyz.find("  O1  "), std::string::npos) << xyz;
+  EXPECT_NE(xyz.find("  H1  "), std::string::npos) << xyz;
+  EXPECT_NE(xyz.find("  H2  "), std::string::npos) << xyz;
+}
+
+// Keys and a drag with the left button turn the view, which Update Files then writes.
+TEST_F(Tavrek9Program, KeysAndDragTurnTheModel) {
+  fake("vurnel");
+  const std::string start = read_file(tree.work / "water.xyz");
+  struct Case {
+    std::string turn;
+    bool turned;
+  } cases[] = {{"", false}, {"key 265\nkey 265\n", true}, {"down 1 5 5\nmove 5 6\nup 1 5 6\n", true}};
+  std::vector<std::string> results;
+  for (const Case& c : cases) {
+    tree.write("work/water.xyz", start);
+    run({"water", "2"}, c.turn + "menu 40016\nmenu 40020\n");
+    results.push_back(read_file(tree.work / "water.xyz"));
+  }
+  EXPECT_NE(results[1], results[0]);
+  EXPECT_NE(results[2], results[0]);
+  EXPECT_NE(results[2], results[1]);
+}
+
+// Point Group runs our point-group program on the job and shows the group; Align then takes its
+// symmetrised coordinates.
+TEST_F(Tavrek9Program, PointGroupAndAlign) {
+  fs::create_symlink(SYMMOL_BIN, tree.root / "vurnel/bin/symmol");
+  const auto r = run({"water", "2"}, "menu 40031\nmenu 40029\nclose\n");
+  EXPECT_NE(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("status 8 \".0000\""), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(tree.work / "SYMMOL.OUT"));
+  // The symmetrised water is written back: still three atoms in their job file.
+  const auto lines = test_support::read_lines(tree.work / "water.xyz");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[2].find("H1"), std::string::npos);
+}
+
+TEST_F(Tavrek9Program, RenderWithoutRastepWritesNothing) {
+  const auto r = run({"water", "2"}, "menu 40033\nanswer ok\nmenu 40020\n");
+  EXPECT_NE(r.transcript.find("rastep was not found"), std::string::npos) << r.transcript;
+  // The .RAT of the end is written; none from Render (the run ends through the launcher).
+}
+
+TEST_F(Tavrek9Program, EmptiedModelLeavesNoJobFile) {
+  tree.write("work/none.xyz", "     0 none\n");
+  tree.write("work/none.GEO", "log\n");
+  test_support::write_file(tree.paldir / "dir2.def", tree.work.string() + "\n");
+  const auto r = run({"none", "2"}, "close\n");
+  for (const auto& e : fs::directory_iterator(tree.work))
+    EXPECT_FALSE(e.path().filename().string().starts_with("none.")) << e.path();
+}
+
+// Both modellers staged: the modeller's Switch to Tavrek-9 starts tavrek9, whose end hands the
+// job back; the job log and the charge come through.
+TEST(Tavrek9RoundTrip, ModellerToTavrek9AndBack) {
+  test_support::ModellerTree tree(TAVREK_BIN);
+  fs::create_symlink(TAVREK9_BIN, tree.root / "vurnel/bin/tavrek9");
+  tree.write("work/water.xyz", test_support::water_xyz_titled("water chamul   1   2"));
+  tree.working_folder(1, tree.work);
+  // The successors run without a script and without a display: each ends at its first event.
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+  tree.run({"water", "1"}, "menu 40040\n", tree.work);
+  EXPECT_NE(tree.log.find("hand over"), std::string::npos) << tree.log;
+  EXPECT_NE(tree.log.find("tavrek9"), std::string::npos) << tree.log;
+  // The modeller that handed over wrote no DIR.DEF; the one tavrek9 handed back to writes it at
+  // its end, after removing tavrek9's view matrices.
+  bool back = false;
+  for (int i = 0; i < 300 && !back; ++i) {
+    back = fs::exists(tree.paldir / "DIR.DEF");
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(back);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(tree.work / "water.MAT"));
+  const std::string xyz = read_file(tree.work / "water.xyz");
+  EXPECT_NE(xyz.find("chamul   1   2"), std::string::npos) << xyz;
+  EXPECT_TRUE(fs::exists(tree.work / "water.GEO"));
+}
+
+}  // namespace
