@@ -132,6 +132,9 @@ struct RunResult {
 // A child not waited for is reaped at a later call.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// A file (not a folder) that we may execute; the path is mapped and resolved.
+bool is_program(std::string_view path);
+
 // The file that run() and hand_over() start for a program name (found as run() says, with no
 // working folder given); empty when there is none.
 std::string find_program(std::string_view name);

@@ -278,6 +278,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   return r;
 }
 
+bool is_program(std::string_view path) { return runnable(resolve(path)); }
+
 std::string find_program(std::string_view name) {
   return name.empty() ? std::string() : program_path(std::string(name), {});
 }
