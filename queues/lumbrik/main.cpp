@@ -216,6 +216,10 @@ int main(int argc, char** argv) {
   size_t next = 0;
   JobEnd end = JobEnd::Next;
   for (; next < lines.size(); ++next) {
+    if (queues::interrupted()) {  // a signal between two engine runs
+      end = JobEnd::Interrupted;
+      break;
+    }
     host::change_folder(qdir);
     const std::string& line = lines[next];
     ++number;

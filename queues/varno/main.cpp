@@ -239,6 +239,10 @@ int main(int argc, char** argv) {
   size_t next = 0;
   bool stopped = false;
   for (; next < lines.size(); ++next) {
+    if (queues::interrupted()) {  // a signal between two engine runs
+      stopped = true;
+      break;
+    }
     host::change_folder(qdir);
     const std::string& line = lines[next];
     const int number = count + 1;

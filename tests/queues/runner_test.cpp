@@ -371,6 +371,7 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
   const auto chg = split_lines(read_file(good / "dvb_chg.log"));
   ASSERT_EQ(chg.size(), 21u);
   EXPECT_EQ(chg[0], "#Orca mulliken charges");
+  EXPECT_EQ(chg[1], "C      -0.004430");  // the start geometry's block gives -0.004317
   const std::string q = t.qlog();
   EXPECT_HAS(q, "FINAL SINGLE POINT ENERGY =      -382.0551452637 HARTREES");
   EXPECT_HAS(q, "TOTAL RUN TIME:");
@@ -414,7 +415,9 @@ TEST(Varno, RestartRestoresTheStructureLeftAside) {
   write_file(d / "old_dvb.xyz", dvb_xyz());
   write_file(d / "dvb.xyz", "3\nthe engine's own\n");
   t.queue({t.line("job", "dvb.ino")});
+  test_support::write_program(t.root / "vurnel/bin/vaq_back.bat", "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(t.log, "run \"" + (t.root / "vurnel/bin/vaq_back.bat").string() + "\"");  // at the end
   // Restored over the engine's coordinates, under that spelling: one job structure file.
   EXPECT_EQ(read_file(d / "dvb.xyz"), dvb_xyz());
   EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));
