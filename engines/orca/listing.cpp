@@ -191,6 +191,17 @@ std::string energy_line(float hartree) {
                                         std::string_view(" kJ/mol")});
 }
 
+size_t thermo_block(Lines lines, size_t i, std::string& text) {
+  size_t k = i;
+  for (; k <= i + 7 && k < lines.size(); ++k) text += trimmed(lines[k]) + "\n";
+  if (k <= i + 7) return 0;
+  text += "Accurate calcs are required for thermodynamics\n";
+  text += "see https://www.orcasoftware.de/tutorials_orca/prop/thermo.html\n";
+  text += " \n";
+  text += "Eh = Hartrees. Use Cv button in Tavrek to convert units.\n";
+  return k;
+}
+
 std::string summary_text(Lines lines, std::string_view job) {
   std::string text, run_time;
   float energy = 0;
@@ -205,14 +216,9 @@ std::string summary_text(Lines lines, std::string_view job) {
     }
     if (at(line, 1, time_mark)) run_time = trimmed(line);
     if (at(line, 1, thermo_mark)) {
-      size_t k = i;
-      for (; k <= i + 7 && k < lines.size(); ++k) text += trimmed(lines[k]) + "\n";
-      if (k <= i + 7) break;  // the listing ends inside the table
-      text += "Accurate calcs are required for thermodynamics\n";
-      text += "see https://www.orcasoftware.de/tutorials_orca/prop/thermo.html\n";
-      text += " \n";
-      text += "Eh = Hartrees. Use Cv button in Tavrek to convert units.\n";
-      i = k - 1;
+      const size_t end = thermo_block(lines, i, text);
+      if (end == 0) break;  // the listing ends inside the table
+      i = end - 1;
     }
   }
   std::string field(job);

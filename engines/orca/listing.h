@@ -56,6 +56,11 @@ Scan scan_listing(Lines lines, int natoms);
 // job: the job name (padded to its 50-character field in the file).
 std::string summary_text(Lines lines, std::string_view job);
 
+// The thermochemistry table whose title "Summary of contributions to the inner energy" is line
+// i: the title and the 7 lines after it, trimmed, and the note lines after them, appended to
+// `text` ('\n' after each). The index after the table; 0 when the listing ends inside it.
+size_t thermo_block(Lines lines, size_t i, std::string& text);
+
 // The summary's energy line: the final energy in kJ/mol, formed in single precision.
 std::string energy_line(float hartree);
 

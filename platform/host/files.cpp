@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -343,6 +344,22 @@ long BlockReader::read(char* buf, size_t n) {
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
+}
+
+}  // namespace host
+
+namespace host {
+
+FileLock::FileLock(std::string_view path) {
+  fd_ = ::open(target(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace host

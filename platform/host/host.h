@@ -72,6 +72,20 @@ private:
 // what lies in them are never touched. An empty folder is the current one. Returns the count.
 int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix = {});
 
+// An exclusive lock on the file at `path` (created when absent), held while the object lives;
+// the system frees it when the process dies. held() is false when another process holds it.
+class FileLock {
+public:
+  explicit FileLock(std::string_view path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+private:
+  int fd_;
+};
+
 std::string current_folder();
 bool change_folder(std::string_view path);
 bool make_folders(std::string_view path);  // with every missing parent
@@ -100,10 +114,14 @@ struct RunOptions {
   std::vector<std::string> environment;
   // Called about every 100 ms while waiting or watching, so a window can keep painting.
   std::function<void()> poll;
+  // With wait: asked about every 20 ms; when it answers true the child's process group is
+  // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`.
+  std::function<bool()> stop;
 };
 struct RunResult {
   bool started = false;
   bool timed_out = false;
+  bool stopped = false;
   int exit_code = -1;  // exit status, or 128 + signal
 };
 // Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
@@ -115,6 +133,9 @@ struct RunResult {
 // program, the folder or the input file is missing or the output file cannot be created.
 // A child not waited for is reaped at a later call.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// A file (not a folder) that we may execute; the path is mapped and resolved.
+bool is_program(std::string_view path);
 
 // The file that run() and hand_over() start for a program name (found as run() says, with no
 // working folder given); empty when there is none.

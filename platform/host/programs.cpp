@@ -270,6 +270,18 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
       r.timed_out = true;
       break;
     }
+    if (options.wait && options.stop && options.stop()) {
+      ::kill(-pid, SIGTERM);
+      const auto grace = clock::now();
+      while (waitpid(pid, &status, WNOHANG) == 0 &&
+             clock::now() - grace < std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::kill(-pid, SIGKILL);  // what is left of the group
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      r.stopped = true;
+      break;
+    }
     if (options.poll && now - last_poll >= std::chrono::milliseconds(100)) {
       options.poll();
       last_poll = clock::now();
@@ -283,6 +295,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     r.exit_code = 128 + WTERMSIG(status);
   return r;
 }
+
+bool is_program(std::string_view path) { return runnable(resolve(path)); }
 
 std::string find_program(std::string_view name) {
   return name.empty() ? std::string() : program_path(std::string(name), {});

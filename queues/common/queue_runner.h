@@ -1,0 +1,94 @@
+#pragma once
+// What the queue runners lumbrik and varno share: the split of a queue line, the queue log and
+// the per-job log, the job's atom list read from <job>.XYZ and the job files written back from
+// it, and the signals that end a queue.
+#include "platform/host/host.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace queues {
+
+// A queue line "<folder>\<JOB>.<ext>": the folder (a drive or host path), the deck's file name
+// and the job name. `problem` says why a line cannot be run (no folder, no extension, a job
+// name longer than 50 characters); the other fields are then empty.
+struct QueueLine {
+  std::string folder, deck, job, problem;
+};
+QueueLine split_line(std::string_view line);
+// The job name as the deck is spelt in the current folder; the queued name when there is none.
+std::string job_on_disk(const QueueLine& q);
+
+// The queue's lines as read (CR dropped); nothing when the file cannot be read.
+bool read_queue(const std::string& path, std::vector<std::string>& lines);
+
+// "job" + the job number "(I2)" with a leading blank as "_" + ".log": job_1.log ... job99.log.
+std::string job_log_name(int number);
+// text + " hh mm ss on  dd mm yyyy" as "(A,3I3,A4,2I3,I5)", for now.
+std::string time_line(std::string_view text);
+// A free-format text record: one blank, then the text without trailing blanks.
+std::string free_text(std::string_view text);
+
+// The queue log and the log of the current job. Every line goes to both (the job log only while
+// one is open) and is flushed as it is written, so a runner that dies leaves its logs whole.
+class Logs {
+public:
+  Logs() = default;
+  ~Logs();
+  Logs(const Logs&) = delete;
+  Logs& operator=(const Logs&) = delete;
+  bool open_queue(const std::string& path);  // replaced
+  void open_job(const std::string& path);    // replaced
+  void close_job();
+  void close();
+  void line(std::string_view text);        // both logs
+  void queue_line(std::string_view text);  // the queue log only
+  // The closing records of a job that did not finish: "Structure NOT updated", the time, the
+  // reason and a blank line; the job log is closed.
+  void not_finished(std::string_view reason);
+  // "Finished Successfully at" with the time and a blank line; the job log is closed.
+  void finished();
+
+private:
+  std::FILE* queue_ = nullptr;
+  std::FILE* job_ = nullptr;
+};
+
+// One atom of the job's atom list.
+struct JobAtom {
+  int number = 0;
+  std::string label;  // 4 characters
+  float x = 0, y = 0, z = 0;
+  int type = 0;
+  std::vector<int> neighbours;  // at most 8
+};
+struct JobAtoms {
+  std::vector<JobAtom> atoms;
+  std::string chamul;  // "chamul" with charge and multiplicity "(2I4)" ending the title, or empty
+};
+enum class XyzRead { Ok, Missing, Bad };
+// Reads <job>.XYZ of the current folder: the atom count "(I6)" and the title, then per atom
+// "(I6,2X,A4,F11.6,2F12.6)" and from column 48 the MM3 type and the neighbours free-format
+// (commas as blanks). Bad: a count beyond 2500 atoms, a short file, a field that cannot be
+// read, more than 8 neighbours or a neighbour beyond the atoms; `problem` says which line.
+XyzRead read_job_atoms(const std::string& job, JobAtoms& out, std::string& problem);
+
+// The job files the runners write after a converged run.
+std::string job_xyz_text(std::string_view job, const JobAtoms& a);
+std::string job_ins_text(std::string_view job, const JobAtoms& a);
+// <job>.KEY when absent, <job>.XYZ and <job>.INS, each replaced through a temporary file. False
+// with `problem` naming the file that could not be written (the ones before it are written).
+bool write_job_files(const std::string& job, const JobAtoms& a, std::string& problem);
+
+// SIGTERM, SIGINT and SIGHUP set the interrupted flag (the runner then ends the engine's process
+// group and stops after the job); SIGXFSZ is ignored, so a file grown beyond its limit is a
+// failed write, not a dead runner.
+void catch_signals();
+bool interrupted();
+
+// The reason line of a run that left no usable listing: its exit status or signal.
+std::string run_end(const host::RunResult& r);
+
+}  // namespace queues

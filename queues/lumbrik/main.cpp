@@ -1,0 +1,259 @@
+// lumbrik, the Firefly queue runner: runs the decks queued in tavrek/firefly/lumbrik.txt one
+// after the other, unattended, and leaves in each job's folder what the Firefly mode's Update
+// leaves (charges log, optimised job files, ELF inputs), with a queue log and one log per job.
+// "lumbrik 1": argument 1 must be given.
+#include "engines/firefly/run.h"
+#include "engines/firefly/text_lines.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "queues/common/queue_runner.h"
+#include "queues/lumbrik/scan.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int cores_dialog = 102;
+constexpr int cores_spin = 1002;
+const std::string queue_folder = "c:\\tavrek\\firefly";
+
+void resources() {
+  kit::add_dialog(cores_dialog, {"1", {
+      kit::label(1001, "Firefly Queue"),
+      kit::with_value(kit::spin(cores_spin, "Physical Cores", 1, 64), "1"),
+      kit::button(1, "OK", true),
+  }});
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+enum class JobEnd { Next, Raman, Interrupted };
+
+struct Runner {
+  kit::Kit& k;
+  queues::Logs logs;
+  host::EngineLookup firefly;
+  int cores = 1;
+
+  JobEnd job(const std::string& line, int number);
+};
+
+JobEnd Runner::job(const std::string& line, int number) {
+  const queues::QueueLine q = queues::split_line(line);
+  if (!q.problem.empty()) {
+    logs.not_finished(q.problem);
+    return JobEnd::Next;
+  }
+  k.status(2, q.job);
+  k.status(4, textio::fmt("(I4)", {number}));
+  if (!host::change_folder(q.folder)) {
+    logs.not_finished("No job folder " + q.folder);
+    return JobEnd::Next;
+  }
+  // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
+  const std::string job = queues::job_on_disk(q);
+  queues::JobAtoms atoms;
+  std::string problem;
+  switch (queues::read_job_atoms(job, atoms, problem)) {
+  case queues::XyzRead::Missing: logs.not_finished("No " + job + ".XYZ: the job is skipped"); return JobEnd::Next;
+  case queues::XyzRead::Bad: logs.not_finished(problem); return JobEnd::Next;
+  case queues::XyzRead::Ok: break;
+  }
+  if (!host::exists(q.deck)) {
+    logs.not_finished("No deck " + q.deck);
+    return JobEnd::Next;
+  }
+  const std::string deck = host::resolve(q.deck);
+  for (const char* f : {"punch", "INPUT", "OUTPUT", "fort.26", "IRCDATA"}) host::remove(f);
+  host::remove_matching("", "dictnry");
+  host::remove(job + ".LST");
+  host::remove(job + ".47");
+  host::copy(deck, "INPUT");
+  k.status(5, "Firefly_1 running");
+
+  const std::string bin = "c:\\vurnel\\bin\\";
+  host::remove(bin + "mpibind.dll");
+  host::copy(bin + (cores > 1 ? "mpibind.nt-mpich-smp.dll" : "mpibind.seq.dll"), bin + "mpibind.dll");
+  std::vector<std::string> argv = firefly::run_argv(firefly.command, job, cores);
+  for (size_t a = 0; a + 1 < argv.size(); ++a)
+    if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);
+  host::RunOptions o;
+  o.stop = queues::interrupted;
+  const host::RunResult r = k.run(argv, o);
+
+  host::remove("dictnry");
+  host::remove_matching("", "dictnry.");
+  if (host::exists("punch")) host::copy("punch", job + ".pun");
+  k.status(5, "Firefly finished");
+  host::remove_matching("", "for01");
+  host::remove("shutdown");
+  host::remove("fort.26");
+  if (r.stopped) {
+    logs.not_finished("Interrupted: the engine was ended and the queue stops");
+    return JobEnd::Interrupted;
+  }
+
+  const std::optional<std::string> text = firefly::read_text(host::resolve(job + ".LST"));
+  if (!text) {
+    logs.not_finished("No listing " + job + ".LST: " + queues::run_end(r));
+    return JobEnd::Next;
+  }
+  k.status(5, "Updating");
+  logs.line(queues::free_text(job));
+  const firefly::Lines listing = firefly::split_lines(*text);
+  lumbrik::Scan s = lumbrik::scan_listing(listing, job, atoms);
+  for (const std::string& c : s.cards) logs.line(c);
+  if (s.raman) {
+    logs.not_finished("A RAMAN job: the queue ends after it");
+    return JobEnd::Raman;
+  }
+  std::string why;
+  if (s.charges && !host::replace_file(job + "_chg.log", *s.charges, why)) {
+    logs.not_finished("Failed write: " + why);
+    return JobEnd::Next;
+  }
+  for (const std::string& l : s.located_log) logs.line(l);
+  if (s.elf && !host::replace_file(job + ".TXT", *s.elf, why)) {
+    logs.not_finished("Failed write: " + why);
+    return JobEnd::Next;
+  }
+  if (s.located && host::size(job + ".47") > 1000) {
+    for (const char* nbo : {"c:\\NBO7W\\", "c:\\NBO6W\\"})
+      if (host::size(std::string(nbo) + "GENNBO.BAT") > 100) {
+        host::copy(job + ".47", std::string(nbo) + job + ".47");
+        break;
+      }
+  }
+  if (!s.cut.empty()) {
+    std::string reason = s.cut;
+    if (r.exit_code != 0) reason += "; " + queues::run_end(r);
+    logs.not_finished(reason);
+    return JobEnd::Next;
+  }
+  const double e = *s.energy;
+  logs.line(textio::fmt("(A16,F20.10,A9)",
+                        {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
+  logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
+  k.status(5, "");
+  if (s.optimize && !s.located) {
+    logs.not_finished("The optimisation located no equilibrium geometry");
+    return JobEnd::Next;
+  }
+  if (s.located && s.optimize && !queues::write_job_files(job, atoms, why)) {
+    logs.not_finished("Failed write: " + why);
+    return JobEnd::Next;
+  }
+  if (s.aimpac) {
+    const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
+    const std::optional<std::string> wfn = punch ? firefly::wfn_from_punch(*punch) : std::nullopt;
+    if (wfn && !host::replace_file(job + ".WFN", *wfn, why)) {
+      logs.not_finished("Failed write: " + why);
+      return JobEnd::Next;
+    }
+    k.run({bin + "pranik", job}, {});
+  }
+  logs.finished();
+  return JobEnd::Next;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::set_root_from_argv0(argv[0]);
+  kit::init(argc, argv);
+  kit::Kit& k = kit::the();
+  resources();
+  queues::catch_signals();
+  k.open_window(640, 10, "Lumbrik_1 - the Firefly queue runner");
+  k.status_parts({400, 3100, 650, 700, 3200});
+  k.status(1, "Job");
+  k.status(3, "Job no.");
+  if (argc < 2 || textio::trimmed_length(argv[1]) == 0) {
+    k.close_window();
+    return 0;
+  }
+  const std::string queue_file = queue_folder + "\\lumbrik.txt";
+  std::vector<std::string> lines;
+  if (!queues::read_queue(queue_file, lines)) {
+    k.close_window();
+    return 0;
+  }
+  Runner run{k, {}, {}, 1};
+  run.firefly = host::find_engine({"c:\\vurnel\\bin\\firefly"}, "firefly", {"firefly"});
+  if (run.firefly.command.empty()) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("Firefly", run.firefly));
+    k.close_window();
+    return 1;
+  }
+  host::FileLock lock(queue_folder + "\\lumbrik.lock");
+  if (!lock.held()) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok,
+              "Another lumbrik is running this queue:\r" + host::map_path(queue_file));
+    k.close_window();
+    return 1;
+  }
+  if (auto d = k.load_dialog(cores_dialog)) {
+    d->show();
+    run.cores = std::max(1, d->get_int(cores_spin));
+  }
+  const std::string qdir = host::resolve(queue_folder);
+  host::remove_matching(qdir, "job", ".log");
+  if (!run.logs.open_queue(qdir + "/lumbrik.log")) {
+    k.message(kit::Icon::Error, kit::Buttons::Ok, "lumbrik.log cannot be written in " + qdir);
+    k.close_window();
+    return 1;
+  }
+
+  std::set<std::string> seen;
+  int number = 0;
+  bool whole = true;
+  size_t next = 0;
+  JobEnd end = JobEnd::Next;
+  for (; next < lines.size(); ++next) {
+    if (queues::interrupted()) {  // a signal between two engine runs
+      end = JobEnd::Interrupted;
+      break;
+    }
+    host::change_folder(qdir);
+    const std::string& line = lines[next];
+    ++number;
+    if (number < 100) run.logs.open_job(qdir + "/" + queues::job_log_name(number));
+    run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
+    run.logs.line(queues::time_line("Started at "));
+    const queues::QueueLine q = queues::split_line(line);
+    if (q.problem.empty() && !seen.insert(upper(host::map_path(q.folder) + "/" + q.deck)).second) {
+      run.logs.not_finished("This deck was met before in this queue: not run twice");
+      continue;
+    }
+    end = run.job(line, number);
+    if (end != JobEnd::Next) {
+      ++next;
+      break;
+    }
+  }
+  host::change_folder(qdir);
+  int count = number;
+  if (end == JobEnd::Raman) count = number - 1;
+  if (next < lines.size()) {
+    whole = false;
+    run.logs.queue_line(end == JobEnd::Raman ? " Jobs left unrun after the RAMAN job:"
+                                             : " Jobs left unrun after the interruption:");
+    for (; next < lines.size(); ++next) run.logs.queue_line(" " + lines[next]);
+  }
+  run.logs.close();
+  if (end == JobEnd::Interrupted) {
+    k.close_window();
+    return 1;
+  }
+  k.message(kit::Icon::Info, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Firefly Job(s) Run");
+  if (whole && k.message(kit::Icon::Question, kit::Buttons::YesNo, "Delete Firefly Queue", " ", 2) == 1)
+    host::remove(queue_file);
+  k.close_window();
+  return 0;
+}

@@ -1,0 +1,292 @@
+// varno, the ORCA queue runner: runs the decks queued in tavrek/orca/varno.txt one after the
+// other, unattended, and leaves in each job's folder what the ORCA mode's Update leaves (charges
+// log, rewritten deck, <job>_orca.pdb, job files, molden file), with a queue log and one log per
+// job. "varno 1": argument 1 must be given.
+#include "engines/orca/deck.h"
+#include "engines/orca/geometry.h"
+#include "engines/orca/listing.h"
+#include "engines/orca/run.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "queues/common/queue_runner.h"
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string queue_folder = "c:\\tavrek\\orca";
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool at(std::string_view line, size_t column, std::string_view text) {
+  return line.size() >= column - 1 + text.size() && line.substr(column - 1, text.size()) == text;
+}
+
+enum class JobEnd { Counted, NotCounted, Interrupted };
+
+struct Runner {
+  kit::Kit& k;
+  queues::Logs logs;
+  host::EngineLookup orca;
+  std::string mkl;  // ORCA_2MKL beside ORCA; empty when there is none
+
+  JobEnd job(const std::string& line);
+  void scan(const std::string& job, queues::JobAtoms& atoms, const host::RunResult& r);
+};
+
+JobEnd Runner::job(const std::string& line) {
+  const queues::QueueLine q = queues::split_line(line);
+  if (!q.problem.empty()) {
+    logs.not_finished(q.problem);
+    return JobEnd::NotCounted;
+  }
+  k.status(2, q.job);
+  if (!host::change_folder(q.folder)) {
+    logs.not_finished("No job folder " + q.folder);
+    return JobEnd::NotCounted;
+  }
+  // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
+  const std::string job = queues::job_on_disk(q);
+  // A job structure file left aside by an interrupted run is the only copy: it comes back first.
+  const std::string aside = "old_" + job + ".xyz";
+  if (host::exists(aside)) host::rename(aside, host::exists(job + ".XYZ") ? host::resolve(job + ".XYZ") : job + ".XYZ");
+  queues::JobAtoms atoms;
+  std::string problem;
+  if (queues::read_job_atoms(job, atoms, problem) == queues::XyzRead::Bad) {
+    logs.not_finished(problem);
+    return JobEnd::NotCounted;
+  }
+  host::remove(job + ".LST");
+  host::remove(job + ".47");
+  if (!host::exists(job + ".ino")) {
+    logs.not_finished("No deck " + job + ".ino");
+    return JobEnd::NotCounted;
+  }
+  std::string structure;
+  if (!orca::before_run(job, structure)) {
+    logs.not_finished("Failed write: " + job + ".XYZ cannot be moved aside");
+    return JobEnd::NotCounted;
+  }
+  k.status(5, "Orca running");
+  host::RunOptions o;
+  o.stdout_file = orca::listing_file(job);
+  o.stop = queues::interrupted;
+  const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
+  orca::after_run(job, structure);
+  k.status(5, "");
+  if (r.stopped) {
+    logs.not_finished("Interrupted: the engine was ended and the queue stops");
+    return JobEnd::Interrupted;
+  }
+  if (!host::exists(job + ".lst") || host::size(job + ".lst") == 0) {
+    logs.not_finished("No listing " + job + ".lst: " + queues::run_end(r));
+    return JobEnd::NotCounted;
+  }
+  scan(job, atoms, r);
+  return JobEnd::Counted;
+}
+
+void Runner::scan(const std::string& job, queues::JobAtoms& atoms, const host::RunResult& r) {
+  orca::Listing listing;
+  if (!listing.load(host::resolve(job + ".lst"))) {
+    logs.not_finished("The listing " + job + ".lst cannot be read");
+    return;
+  }
+  const orca::Lines l = listing.lines();
+  const int natoms = static_cast<int>(atoms.atoms.size());
+  const orca::Scan s = orca::scan_listing(l, natoms);
+  std::string why;
+  const std::string charges = s.charges_log.empty() ? std::string("#Orca mulliken charges\n") : s.charges_log;
+  if (!host::replace_file(job + "_chg.log", charges, why)) {
+    logs.not_finished("Failed write: " + why);
+    return;
+  }
+  float energy = 0;
+  bool converged = false, normal = false;
+  for (const std::string_view line : l) {
+    if (line.substr(0, 25) == "FINAL SINGLE POINT ENERGY") {
+      std::string rest(line);
+      rest.replace(0, 25, 25, ' ');
+      textio::list_read(rest, {&energy});
+    }
+  }
+  for (const std::string_view line : l) {
+    if (at(line, 34, "Geometry convergence")) converged = true;
+    if (at(line, 30, "****ORCA TERMINATED NORMALLY****")) {
+      normal = true;
+      break;
+    }
+  }
+  if (normal) {
+    if (mkl.empty())
+      logs.line(" ORCA_2MKL was not found beside ORCA: no molden file");
+    else
+      k.run({mkl, job, "-molden"}, {});
+  }
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (at(l[i], 1, "Summary of contributions to the inner energy")) {
+      std::string block;
+      const size_t end = orca::thermo_block(l, i, block);
+      if (end == 0) break;
+      size_t p = 0;
+      for (size_t e; (e = block.find('\n', p)) != std::string::npos; p = e + 1)
+        logs.line(std::string_view(block).substr(p, e - p));
+      i = end - 1;
+      continue;
+    }
+    if (at(l[i], 1, "TOTAL RUN TIME:")) logs.line(std::string(l[i].substr(0, textio::trimmed_length(l[i]))));
+  }
+  if (!normal) {
+    std::string reason = "ORCA did not terminate normally";
+    if (r.exit_code != 0) reason += "; " + queues::run_end(r);
+    logs.not_finished(reason);
+    return;
+  }
+  if (!converged) {
+    logs.finished();
+    return;
+  }
+  logs.line(textio::fmt("(A28,F20.10,A9)", {std::string_view("FINAL SINGLE POINT ENERGY = "),
+                                           energy, std::string_view(" HARTREES")}));
+  logs.line(textio::fmt("(11X,F20.5,A7)", {energy * 2625.4998f, std::string_view(" kJ/mol")}));
+  logs.queue_line(" ");
+  std::vector<std::string> property;
+  if (!orca::read_lines(job + "_property.txt", property)) {
+    logs.not_finished("No property file " + job + "_property.txt: no geometry taken");
+    return;
+  }
+  int blocks = 0;
+  const std::vector<orca::PropertyAtom> got = orca::property_coordinates(property, natoms, blocks);
+  if (natoms == 0 || blocks == 0 || static_cast<int>(got.size()) < natoms) {
+    logs.not_finished(natoms == 0 ? "No atoms in " + job + ".XYZ: no geometry taken"
+                                  : "The property file is short of atoms: no geometry taken");
+    return;
+  }
+  std::vector<orca::DeckAtom> deck_atoms;
+  std::vector<std::string> symbols;
+  for (int i = 0; i < natoms; ++i) {
+    queues::JobAtom& a = atoms.atoms[static_cast<size_t>(i)];
+    const orca::PropertyAtom& p = got[static_cast<size_t>(i)];
+    a.x = p.x, a.y = p.y, a.z = p.z;
+    deck_atoms.push_back({a.label, p.x, p.y, p.z});
+    symbols.push_back(p.symbol);
+  }
+  std::vector<std::string> old_deck;
+  const std::string deck = host::resolve(job + ".ino");
+  if (!orca::read_lines(deck, old_deck) ||
+      !orca::replace_deck(deck, orca::rewritten_deck(old_deck, deck_atoms))) {
+    logs.not_finished("Failed write: the deck " + job + ".ino");
+    return;
+  }
+  if (!host::replace_file(job + "_orca.pdb", orca::pdb_text(deck_atoms, symbols), why) ||
+      !queues::write_job_files(job, atoms, why)) {
+    logs.not_finished("Failed write: " + why);
+    return;
+  }
+  logs.finished();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::set_root_from_argv0(argv[0]);
+  kit::init(argc, argv);
+  kit::Kit& k = kit::the();
+  queues::catch_signals();
+  k.open_window(640, 10, "Varno - the ORCA queue runner");
+  k.status_parts({400, 3100, 650, 700, 3200});
+  k.status(1, "Job");
+  k.status(3, "Job no.");
+  if (argc < 2 || textio::trimmed_length(argv[1]) == 0) {
+    k.close_window();
+    return 0;
+  }
+  const std::string qdir = host::resolve(queue_folder);
+  std::vector<std::string> lines;
+  if (!queues::read_queue(qdir + "/varno.txt", lines)) {
+    k.close_window();
+    return 0;
+  }
+  Runner run{k, {}, orca::find_orca(), {}};
+  if (run.orca.command.empty()) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("ORCA", run.orca));
+    k.close_window();
+    return 1;
+  }
+  run.mkl = orca::helper(run.orca, "orca_2mkl");
+  host::FileLock lock(qdir + "/varno.lock");
+  if (!lock.held()) {
+    k.message(kit::Icon::Warning, kit::Buttons::Ok,
+              "Another varno is running this queue:\r" + qdir + "/varno.txt");
+    k.close_window();
+    return 1;
+  }
+  host::remove_matching(qdir, "job", ".log");
+  if (!run.logs.open_queue(qdir + "/varno.log")) {
+    k.message(kit::Icon::Error, kit::Buttons::Ok, "varno.log cannot be written in " + qdir);
+    k.close_window();
+    return 1;
+  }
+  std::set<std::string> seen;
+  int count = 0;
+  size_t next = 0;
+  bool stopped = false;
+  for (; next < lines.size(); ++next) {
+    if (queues::interrupted()) {  // a signal between two engine runs
+      stopped = true;
+      break;
+    }
+    host::change_folder(qdir);
+    const std::string& line = lines[next];
+    const int number = count + 1;
+    if (number < 99) run.logs.open_job(qdir + "/" + queues::job_log_name(number));
+    run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
+    run.logs.line(queues::time_line("Started at "));
+    k.status(4, textio::fmt("(I4)", {number}));
+    const queues::QueueLine q = queues::split_line(line);
+    if (q.problem.empty() && !seen.insert(upper(host::map_path(q.folder) + "/" + q.deck)).second) {
+      run.logs.not_finished("This deck was met before in this queue: not run twice");
+      continue;
+    }
+    const JobEnd end = run.job(line);
+    if (end == JobEnd::Counted) ++count;
+    if (end == JobEnd::Interrupted) {
+      stopped = true;
+      ++next;
+      break;
+    }
+  }
+  host::change_folder(qdir);
+  if (next < lines.size()) {
+    run.logs.queue_line(" Jobs left unrun after the interruption:");
+    for (; next < lines.size(); ++next) run.logs.queue_line(" " + lines[next]);
+  }
+  run.logs.close();
+  host::remove(qdir + "/back.log");
+  host::copy(qdir + "/varno.log", qdir + "/back.log");
+  if (stopped) {
+    k.close_window();
+    return 1;
+  }
+  k.message(kit::Icon::None, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Orca Job(s) Run");
+  if (host::exists("c:\\vurnel\\bin\\vaq_back.bat")) {
+    host::RunOptions bg;
+    bg.wait = false;
+    k.run({host::resolve("c:\\vurnel\\bin\\vaq_back.bat")}, bg);
+  }
+  const std::vector<std::string> editor = host::host_program("editor", qdir + "/varno.log");
+  if (!editor.empty()) {
+    host::RunOptions bg;
+    bg.wait = false;
+    k.run(editor, bg);
+  }
+  k.close_window();
+  return 0;
+}

@@ -1,0 +1,43 @@
+# lumbrik and varno in a real Qt window under Xvfb with the fake engines: one water job each,
+# dialog 102 and the end boxes answered through KIT_TEST_MENU; each job finishes in its log.
+#   cmake -DLUMBRIK=<program> -DVARNO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source>
+#         -DWORK=<folder> -P qt_queues.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/firefly
+     ${WORK}/root/tavrek/orca ${WORK}/root/orca ${WORK}/ff ${WORK}/or)
+file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "editor true\n")
+file(CREATE_LINK ${LUMBRIK} ${WORK}/root/vurnel/bin/lumbrik SYMBOLIC)
+file(CREATE_LINK ${VARNO} ${WORK}/root/vurnel/bin/varno SYMBOLIC)
+file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/firefly ${WORK}/root/vurnel/bin/firefly SYMBOLIC)
+foreach(p orca orca_2mkl)
+  file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/${p} ${WORK}/root/orca/${p} SYMBOLIC)
+endforeach()
+file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
+configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/ff/water.XYZ COPYONLY)
+configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/or/water.XYZ COPYONLY)
+file(WRITE ${WORK}/ff/water.INP " $CONTRL RUNTYP=OPTIMIZE $END\n")
+file(WRITE ${WORK}/or/water.INO "! B3LYP SP\n* xyz 0 1\n*\n")
+file(WRITE ${WORK}/root/tavrek/firefly/lumbrik.txt "${WORK}/FF/WATER.INP\n")
+file(WRITE ${WORK}/root/tavrek/orca/varno.txt "${WORK}/OR/WATER.INO\n")
+
+foreach(run "lumbrik;button:1@1000,box:1@1000,box:2@1000;firefly"
+            "varno;box:1@1000;orca")
+  list(GET run 0 program)
+  list(GET run 1 steps)
+  list(GET run 2 folder)
+  execute_process(
+    COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=${steps} KIT_LOG=${WORK}/${program}.txt
+            ${WORK}/root/vurnel/bin/${program} 1
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc
+    TIMEOUT 90)
+  file(READ ${WORK}/${program}.txt transcript)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${program} ended with ${rc}:\n${transcript}")
+  endif()
+  file(READ ${WORK}/root/tavrek/${folder}/job_1.log job)
+  if(NOT job MATCHES "Finished Successfully at")
+    message(FATAL_ERROR "${program}'s job did not finish:\n${job}\n${transcript}")
+  endif()
+endforeach()
+message(STATUS "lumbrik and varno ran their queues in Qt windows")

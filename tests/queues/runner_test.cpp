@@ -1,0 +1,478 @@
+// lumbrik and varno run as programs under the script backend in a temporary suite tree, with the
+// fake Firefly and ORCA of tests/fakes replaying real Firefly 8.0 and ORCA 5.0 listings of
+// divinylbenzene: each queue holds a good job, the failures a queue meets and a last good job.
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::split_lines;
+using test_support::write_file;
+
+// dvb.XYZ from the start geometry of the real Firefly optimisation: labels C1 .. H20, a charged
+// title, and atom 1 with 8 neighbours.
+std::string dvb_xyz() {
+  const auto lines = split_lines(read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out"));
+  size_t i = 0;
+  while (lines[i].rfind(" COORDINATES OF ALL ATOMS", 0) != 0) ++i;
+  std::string xyz = "    20 dvb chamul   1   2\n";
+  for (int a = 1; a <= 20; ++a) {
+    std::istringstream in(lines[i + 2 + static_cast<size_t>(a)]);
+    std::string sym;
+    double charge = 0, x = 0, y = 0, z = 0;
+    in >> sym >> charge >> x >> y >> z;
+    const std::string label = sym + std::to_string(a);
+    xyz += textio::fmt("(I6,2X,A4,F11.6,2F12.6,I6)",
+                       {a, std::string_view((label + "    ").substr(0, 4)), x, y, z,
+                        sym == "C" ? 2 : 5});
+    if (a == 1) xyz += "     2     3     4     5     6     7     8     9";
+    xyz += "\n";
+  }
+  return xyz;
+}
+
+// The runner's suite tree: the program in vurnel/bin, the queue folder, the fake engines.
+struct Tree : test_support::SuiteTree {
+  Tree(const std::string& program, const std::string& bin, const std::string& queue)
+      : program_(program), qdir(root / "tavrek" / queue) {
+    fs::create_directories(root / "vurnel/bin");
+    fs::create_directories(qdir);
+    fs::create_symlink(bin, root / "vurnel/bin" / program);
+    write_file(paldir / "hostprogs.def", "editor true\n");
+  }
+  void firefly() const {
+    fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/firefly", root / "vurnel/bin/firefly");
+  }
+  void orca() const {
+    fs::create_directories(root / "orca");
+    for (const char* p : {"orca", "orca_2mkl"})
+      fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes" / p, root / "orca" / p);
+    fs::create_directory_symlink(ORCA_SAMPLES, root / "orca/samples");
+  }
+  // A job folder work/<dir> with dvb.XYZ and the deck.
+  fs::path job(const std::string& dir, const std::string& deck_name, const std::string& deck,
+               bool xyz = true) const {
+    const fs::path d = work / dir;
+    fs::create_directories(d);
+    if (xyz) write_file(d / "dvb.XYZ", dvb_xyz());
+    if (!deck.empty()) write_file(d / deck_name, deck);
+    return d;
+  }
+  // The queue line the modes write: the folder upper-cased, "/", the deck upper-cased.
+  std::string line(const std::string& dir, const std::string& deck) const {
+    std::string s = (work / dir).string() + "/" + deck;
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  void queue(const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    write_file(qdir / (program_ == "lumbrik" ? "lumbrik.txt" : "varno.txt"), text);
+  }
+  std::vector<std::string> argv() const {
+    return {(root / "vurnel/bin" / program_).string(), "1"};
+  }
+  int run(const std::string& script) {
+    const test_support::ScriptRun r = test_support::run_on_script(argv(), script, work, path());
+    log = r.transcript;
+    return r.exit_code;
+  }
+  std::string file(const fs::path& p) const { return read_file(p); }
+  std::string qlog() const { return read_file(qdir / (program_ + ".log")); }
+
+  std::string program_;
+  fs::path qdir;
+  std::string log;
+};
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+#define EXPECT_HAS(text, part) EXPECT_TRUE(has(text, part)) << (text)
+#define EXPECT_LACKS(text, part) EXPECT_FALSE(has(text, part)) << (text)
+
+// Runs the tree's program in a thread; waits for `pid_file` (written by a sleeping fake).
+struct Background {
+  Background(Tree& t, const std::string& script) : tree(t) {
+    th = std::thread([this, script] { code = tree.run(script); });
+  }
+  int fake_pid(const fs::path& pid_file) {
+    for (int i = 0; i < 1000 && read_file(pid_file).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return std::atoi(read_file(pid_file).c_str());
+  }
+  static int parent_of(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s;
+    std::getline(in, s);
+    const size_t p = s.rfind(')');
+    std::istringstream rest(s.substr(p + 2));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    return ppid;
+  }
+  int join() {
+    th.join();
+    return code;
+  }
+  Tree& tree;
+  std::thread th;
+  int code = -1;
+};
+
+const std::string gopt_deck = " $CONTRL RUNTYP=OPTIMIZE $END\n $DATA\n";
+const std::string raman_deck = " $CONTRL RUNTYP=RAMAN $END\n $DATA\n";
+
+// A copy of the real optimisation cut before the located geometry and ended as a failed
+// optimisation ends: the failure line and a TOTAL ENERGY line of zero.
+std::string failed_optimisation() {
+  const std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  const size_t cut = text.find("      ***** EQUILIBRIUM GEOMETRY LOCATED *****");
+  return text.substr(0, cut) + " **** FAILURE TO LOCATE STATIONARY POINT, TOO MANY STEPS TAKEN ****\n" +
+         "          TOTAL ENERGY      =        0.0000000000\n";
+}
+
+TEST(Lumbrik, QueueOfGoodAndFailingJobs) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  const fs::path good = t.job("good", "dvb.INP", gopt_deck);
+  t.job("noxyz", "dvb.INP", gopt_deck, false);
+  const fs::path bad = t.job("badxyz", "dvb.INP", gopt_deck, false);
+  write_file(bad / "dvb.XYZ", "    20 dvb\n     1  C1     0.0000xx\n");
+  t.job("nodeck", "", "");
+  const fs::path silent = t.job("silent", "dvb.INP", gopt_deck);
+  write_file(silent / "firefly_writes_nothing", "");
+  const fs::path failed = t.job("failed", "dvb.INP", gopt_deck);
+  write_file(failed / "failed.out", failed_optimisation());
+  write_file(failed / "firefly_listing", (failed / "failed.out").string());
+  const fs::path killed = t.job("killed", "dvb.INP", gopt_deck);
+  write_file(killed / "firefly_cut", "3000\n");
+  write_file(killed / "firefly_signal", "KILL\n");
+  const fs::path last = t.job("last", "dvb.INP", gopt_deck);
+  const std::vector<std::string> lines = {
+      t.line("good", "dvb.INP"),  "NOFOLDER.INP",
+      t.line("noxyz", "dvb.INP"), t.line("badxyz", "dvb.INP"),
+      t.line("nodeck", "dvb.INP"), t.line("silent", "dvb.INP"),
+      t.line("failed", "dvb.INP"), t.line("killed", "dvb.INP"),
+      t.line("good", "dvb.INP"),  t.line("last", "dvb.INP"),
+  };
+  t.queue(lines);
+  const std::string queue_before = read_file(t.qdir / "lumbrik.txt");
+  ASSERT_EQ(t.run("dialog 102\nset 1002 4\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+  EXPECT_HAS(t.log, "  10 Firefly Job(s) Run");
+  EXPECT_HAS(t.log, "Delete Firefly Queue");
+  EXPECT_EQ(read_file(t.qdir / "lumbrik.txt"), queue_before);
+
+  // The good jobs: the located geometry, the charged title and all 8 neighbours kept.
+  for (const fs::path& d : {good, last}) {
+    const auto xyz = split_lines(read_file(d / "dvb.XYZ"));
+    EXPECT_EQ(xyz[0], "    20  dvb chamul   1   2");
+    EXPECT_EQ(xyz[1], "     1  C1     0.229290    1.392723    0.000000     2     2     3     4"
+                      "     5     6     7     8     9");
+    EXPECT_EQ(read_file(d / "dvb.KEY"), "parameters c:\\tovb\\mm3\n#verbose\n");
+    EXPECT_HAS(read_file(d / "dvb.INS"), "    QDXML\nFVAR\nC1    1     0.2293   1.3927   0.0000 11.0   0.000\n");
+    const auto chg = split_lines(read_file(d / "dvb_chg.log"));
+    ASSERT_EQ(chg.size(), 21u);
+    EXPECT_EQ(chg[0], "#Firefly dvb Mulliken atom charges");
+  }
+  EXPECT_EQ(read_file(t.work / "firefly_calls.log"), "");  // each job runs in its own folder
+  EXPECT_EQ(read_file(good / "firefly_calls.log"), "[-i][dvb.INP][-o][dvb.LST][-np][4]\n");  // once
+
+  const std::string q = t.qlog();
+  EXPECT_HAS(q, "EQUILIBRIUM GEOMETRY LOCATED");
+  EXPECT_HAS(q, " TOTAL ENERGY =      -379.7779552139 HARTREES\n");
+  EXPECT_HAS(q, "Bad queue line: no folder");
+  EXPECT_HAS(q, "No dvb.XYZ");
+  EXPECT_HAS(q, "Bad dvb.XYZ (line 3): fewer atoms than counted");
+  EXPECT_HAS(q, "No deck DVB.INP");
+  EXPECT_HAS(q, "No listing dvb.LST: the engine's exit status was 0");
+  EXPECT_HAS(q, "The optimisation located no equilibrium geometry");
+  EXPECT_HAS(q, "ended by signal 9");
+  EXPECT_HAS(q, "not run twice");
+  // Failed jobs keep their files.
+  for (const char* d : {"silent", "failed", "killed"})
+    EXPECT_EQ(read_file(t.work / d / "dvb.XYZ"), dvb_xyz()) << d;
+  EXPECT_EQ(read_file(bad / "dvb.XYZ"), "    20 dvb\n     1  C1     0.0000xx\n");
+
+  // One log per job, in the queue folder only; a finished and an unfinished one.
+  for (int n = 1; n <= 9; ++n)
+    EXPECT_TRUE(fs::exists(t.qdir / ("job_" + std::to_string(n) + ".log"))) << n;
+  EXPECT_TRUE(fs::exists(t.qdir / "job10.log"));
+  EXPECT_FALSE(fs::exists(good / "job_1.log"));
+  EXPECT_HAS(read_file(t.qdir / "job10.log"), "Finished Successfully at");
+  const std::string j7 = read_file(t.qdir / "job_7.log");
+  EXPECT_HAS(j7, "Structure NOT updated\nTime ");
+  EXPECT_LACKS(j7, "Finished Successfully");
+}
+
+// A RAMAN job ends the queue after it ran; the jobs left are named, and the queue file, still
+// holding them, is not offered for deletion (the script answers only the count).
+TEST(Lumbrik, RamanEndsTheQueueNamingTheJobsLeft) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  t.job("raman", "dvb.INP", raman_deck);
+  const fs::path after = t.job("after", "dvb.INP", gopt_deck);
+  t.queue({t.line("raman", "dvb.INP"), t.line("after", "dvb.INP")});
+  ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\n"), 0) << t.log;
+  EXPECT_HAS(t.log, "   0 Firefly Job(s) Run");
+  EXPECT_LACKS(t.log, "Delete Firefly Queue");
+  EXPECT_HAS(t.qlog(), "Jobs left unrun after the RAMAN job:\n " + t.line("after", "dvb.INP"));
+  EXPECT_FALSE(fs::exists(after / "firefly_calls.log"));
+  EXPECT_TRUE(fs::exists(t.qdir / "lumbrik.txt"));
+}
+
+// An AIMPAC job leaves the ELF coordinates, the wavefunction from its punch file and runs pranik.
+TEST(Lumbrik, AimpacJobLeavesElfInputs) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
+  const fs::path d = t.job("aim", "dvb.INP", gopt_deck);
+  std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  const size_t p = text.find(" INPUT CARD> $CONTRL UNITS=ANGS");
+  text.replace(p, 31, " INPUT CARD> $CONTRL AIMPAC=1 UNITS=ANGS");
+  write_file(d / "aim.out", text);
+  write_file(d / "firefly_listing", (d / "aim.out").string());
+  t.queue({t.line("aim", "dvb.INP")});
+  ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer yes\n"), 0) << t.log;
+  const auto elf = split_lines(read_file(d / "dvb.TXT"));
+  ASSERT_EQ(elf.size(), 21u);
+  EXPECT_EQ(elf[0], "  20");
+  EXPECT_HAS(read_file(d / "dvb.WFN"), "\n");
+  EXPECT_HAS(t.log, "pranik\" \"dvb\"") << t.qlog();
+  EXPECT_FALSE(fs::exists(t.qdir / "lumbrik.txt"));  // deleted on Yes
+}
+
+// A full disk (a file size limit of 1 KB on the runner, none on the engine): the job structure
+// file, replaced through a temporary file, stays whole and the runner goes on to the end.
+TEST(Lumbrik, FullDiskLeavesTheJobFileWhole) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  test_support::write_program(t.root / "vurnel/bin/firefly",
+                              "#!/bin/sh\nulimit -S -f unlimited\nexec " SOURCE_ROOT
+                              "/tests/fakes/firefly \"$@\"\n");
+  const fs::path d = t.job("full", "dvb.INP", gopt_deck);
+  t.queue({t.line("full", "dvb.INP")});
+  const test_support::ScriptRun r = test_support::run_on_script(
+      {"/bin/sh", "-c", "ulimit -S -f 2; exec \"$0\" 1", (t.root / "vurnel/bin/lumbrik").string()},
+      "dialog 102\nok\nanswer ok\nanswer no\n", t.work, t.path());
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_TRUE(fs::exists(d / "dvb.LST"));  // the engine ran
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  EXPECT_FALSE(fs::exists(d / "dvb.XYZ.tmp"));
+  EXPECT_EQ(split_lines(read_file(d / "dvb_chg.log")).size(), 21u);  // small enough to be written
+}
+
+// SIGTERM ends the engine's process group, the job is recorded as interrupted and the queue stops.
+TEST(Lumbrik, SigtermStopsTheQueue) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  const fs::path d = t.job("hang", "dvb.INP", gopt_deck);
+  write_file(d / "firefly_sleep", "");
+  t.job("next", "dvb.INP", gopt_deck);
+  t.queue({t.line("hang", "dvb.INP"), t.line("next", "dvb.INP")});
+  Background b(t, "dialog 102\nok\n");
+  const int fake = b.fake_pid(d / "firefly.pid");
+  ASSERT_GT(fake, 0);
+  ::kill(Background::parent_of(fake), SIGTERM);
+  EXPECT_EQ(b.join(), 1) << t.log;
+  EXPECT_NE(::kill(fake, 0), 0);  // the engine is gone
+  EXPECT_HAS(t.qlog(), "Interrupted");
+  EXPECT_HAS(t.qlog(), "Jobs left unrun after the interruption:\n " + t.line("next", "dvb.INP"));
+}
+
+// A hung engine killed from outside is recorded and the queue goes on.
+TEST(Varno, HungEngineKilledFromOutsideIsRecorded) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path d = t.job("hang", "dvb.ino", "! B3LYP SP\n* xyz 0 1\n*\n");
+  write_file(d / "fake_orca_sleep", "");
+  write_file(d / "fake_orca_cut", "100\n");
+  const fs::path next = t.job("next", "dvb.ino", "! B3LYP SP\n* xyz 0 1\n*\n");
+  t.queue({t.line("hang", "dvb.ino"), t.line("next", "dvb.ino")});
+  Background b(t, "answer ok\n");
+  const int fake = b.fake_pid(d / "orca.pid");
+  ASSERT_GT(fake, 0);
+  ::kill(fake, SIGKILL);
+  EXPECT_EQ(b.join(), 0) << t.log;
+  EXPECT_HAS(t.qlog(), "ORCA did not terminate normally; the engine was ended by signal 9");
+  EXPECT_HAS(t.log, "   2 Orca Job(s) Run") << t.qlog();  // the cut job counts; the next one ran
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  EXPECT_TRUE(fs::exists(next / "dvb.molden.input"));
+}
+
+const std::string orca_opt = "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n";
+const std::string orca_sp = "! B3LYP SP\n* xyz 0 1\n  C 0 0 0\n*\n";
+
+TEST(Varno, QueueOfGoodAndFailingJobs) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path good = t.job("good", "dvb.ino", orca_opt);
+  const fs::path sp = t.job("sp", "dvb.ino", orca_sp);
+  t.job("ir", "dvb.ino", "! B3LYP NumFreq\n* xyz 0 1\n*\n");
+  t.job("nodeck", "", "");
+  const fs::path silent = t.job("silent", "dvb.ino", orca_opt);
+  write_file(silent / "fake_orca_silent", "");
+  const fs::path cut = t.job("cut", "dvb.ino", orca_opt);
+  write_file(cut / "fake_orca_cut", "4000\n");
+  // A listing whose last geometry has 5 atoms: the property file is short of atoms.
+  const fs::path shortp = t.job("short", "dvb.ino", orca_opt);
+  {
+    std::string text = read_file(ORCA_SAMPLES "/dvb_gopt.out");
+    size_t p = text.rfind("CARTESIAN COORDINATES (ANGSTROEM)");
+    p = text.find('\n', text.find('\n', p) + 1) + 1;
+    for (int i = 0; i < 5; ++i) p = text.find('\n', p) + 1;
+    text.insert(p, "\n");
+    write_file(shortp / "short.out", text);
+    write_file(shortp / "fake_orca_listing", (shortp / "short.out").string());
+  }
+  const fs::path noatoms = t.job("noatoms", "dvb.ino", orca_opt, false);
+  const fs::path bad = t.job("bad", "dvb.ino", orca_opt, false);
+  write_file(bad / "dvb.XYZ", "  9999 dvb\n");
+  const fs::path last = t.job("last", "dvb.ino", orca_opt);
+  t.queue({t.line("good", "dvb.ino"), t.line("sp", "dvb.ino"), t.line("ir", "dvb.ino"), "/NOEXT/DVB",
+           t.line("nodeck", "dvb.ino"), t.line("silent", "dvb.ino"), t.line("cut", "dvb.ino"),
+           t.line("short", "dvb.ino"), t.line("noatoms", "dvb.ino"), t.line("bad", "dvb.ino"),
+           t.line("good", "dvb.ino"), t.line("last", "dvb.ino")});
+  const std::string queue_before = read_file(t.qdir / "varno.txt");
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  // Counted: good, sp, ir, cut, short, noatoms, last.
+  EXPECT_HAS(t.log, "   7 Orca Job(s) Run");
+  EXPECT_EQ(read_file(t.qdir / "varno.txt"), queue_before);
+  EXPECT_EQ(read_file(t.qdir / "back.log"), t.qlog());
+
+  for (const fs::path& d : {good, last}) {
+    const auto xyz = split_lines(read_file(d / "dvb.XYZ"));
+    EXPECT_EQ(xyz[0], "    20  dvb chamul   1   2");
+    EXPECT_EQ(xyz[1].substr(0, 47), "     1  C1    -1.417672    0.228782   -0.000000") << xyz[1];
+    EXPECT_HAS(xyz[1], "     2     3     4     5     6     7     8     9");
+    const auto deck = split_lines(read_file(d / "dvb.ino"));
+    EXPECT_EQ(deck.size(), 23u);
+    EXPECT_EQ(deck[2], "C1      -1.417672  0.228782 -0.000000");
+    EXPECT_EQ(deck.back(), " *");
+    EXPECT_HAS(read_file(d / "dvb_orca.pdb"), "HETATM    1  C   UNK     0      -1.418   0.229");
+    EXPECT_FALSE(fs::exists(d / "ino.tmp"));
+    EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
+    EXPECT_TRUE(fs::exists(d / "dvb.out"));
+    EXPECT_EQ(read_file(d / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  }
+  // The last Mulliken block, the converged one.
+  const auto chg = split_lines(read_file(good / "dvb_chg.log"));
+  ASSERT_EQ(chg.size(), 21u);
+  EXPECT_EQ(chg[0], "#Orca mulliken charges");
+  EXPECT_EQ(chg[1], "C      -0.004430");  // the start geometry's block gives -0.004317
+  const std::string q = t.qlog();
+  EXPECT_HAS(q, "FINAL SINGLE POINT ENERGY =      -382.0551452637 HARTREES");
+  EXPECT_HAS(q, "TOTAL RUN TIME:");
+  // The frequency job's thermochemistry, in its own log too.
+  const std::string ir = read_file(t.qdir / "job_3.log");
+  EXPECT_HAS(ir, "\nSummary of contributions to the inner energy");
+  EXPECT_HAS(ir, "\nAccurate calcs are required for thermodynamics\n");
+  EXPECT_HAS(ir, "\nEh = Hartrees. Use Cv button in Tavrek to convert units.\n");
+  EXPECT_HAS(ir, "Finished Successfully at");
+  // The single point: the molden file, its coordinates untouched.
+  EXPECT_EQ(read_file(sp / "dvb.XYZ"), dvb_xyz());
+  EXPECT_EQ(read_file(sp / "dvb.ino"), orca_sp);
+  EXPECT_TRUE(fs::exists(sp / "dvb.molden.input"));
+  EXPECT_HAS(q, "Bad queue line: no deck name with its extension");
+  EXPECT_HAS(q, "No deck DVB.ino");
+  EXPECT_HAS(q, "No listing dvb.lst");
+  EXPECT_HAS(q, "ORCA did not terminate normally");
+  EXPECT_HAS(q, "The property file is short of atoms: no geometry taken");
+  EXPECT_HAS(q, "No atoms in dvb.XYZ: no geometry taken");
+  EXPECT_HAS(q, "Bad dvb.XYZ (line 1)");
+  EXPECT_HAS(q, "not run twice");
+  for (const fs::path& d : {silent, cut, shortp}) {
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz()) << d;
+    EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt) << d;
+    EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb")) << d;
+  }
+  EXPECT_EQ(read_file(noatoms / "dvb.ino"), orca_opt);
+  EXPECT_FALSE(fs::exists(noatoms / "dvb.XYZ"));
+  EXPECT_EQ(read_file(bad / "dvb.XYZ"), "  9999 dvb\n");
+  // "Finished" only after the listing was read and the run ended normally.
+  const std::string j = read_file(t.qdir / "job_4.log");  // the cut job, fourth counted
+  EXPECT_HAS(j, "Structure NOT updated");
+  EXPECT_LACKS(j, "Finished Successfully");
+}
+
+// A job structure file left aside by an interrupted run is the only copy: it comes back.
+TEST(Varno, RestartRestoresTheStructureLeftAside) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path d = t.job("job", "dvb.ino", orca_sp, false);
+  write_file(d / "old_dvb.xyz", dvb_xyz());
+  write_file(d / "dvb.xyz", "3\nthe engine's own\n");
+  t.queue({t.line("job", "dvb.ino")});
+  test_support::write_program(t.root / "vurnel/bin/vaq_back.bat", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(t.log, "run \"" + (t.root / "vurnel/bin/vaq_back.bat").string() + "\"");  // at the end
+  // Restored over the engine's coordinates, under that spelling: one job structure file.
+  EXPECT_EQ(read_file(d / "dvb.xyz"), dvb_xyz());
+  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));
+  EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
+}
+
+TEST(Varno, SigtermRestoresTheStructureAndStops) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path d = t.job("hang", "dvb.ino", orca_sp);
+  write_file(d / "fake_orca_sleep", "");
+  t.job("next", "dvb.ino", orca_sp);
+  t.queue({t.line("hang", "dvb.ino"), t.line("next", "dvb.ino")});
+  Background b(t, "");
+  const int fake = b.fake_pid(d / "orca.pid");
+  ASSERT_GT(fake, 0);
+  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));  // moved aside while ORCA runs
+  ::kill(Background::parent_of(fake), SIGTERM);
+  EXPECT_EQ(b.join(), 1) << t.log;
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
+  EXPECT_HAS(t.qlog(), "Interrupted");
+  EXPECT_HAS(t.qlog(), "Jobs left unrun after the interruption:\n " + t.line("next", "dvb.ino"));
+}
+
+// Before the first job: a missing engine is named with the places looked at, a second runner on
+// the same queue is refused; neither changes a file.
+TEST(Runners, MissingEngineAndSecondRunnerChangeNothing) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    t.job("j", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_sp);
+    t.queue({t.line("j", ff ? "dvb.INP" : "dvb.ino")});
+    write_file(t.qdir / "job_1.log", "old\n");
+    const char* old_path = getenv("PATH");
+    const std::string path = old_path ? old_path : "";
+    setenv("PATH", "/nonexistent", 1);
+    const int missing = t.run("answer ok\n");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(missing, 1) << t.log;
+    EXPECT_HAS(t.log, ff ? "Firefly was not found. Looked for: " : "ORCA was not found. Looked for: ");
+    EXPECT_EQ(read_file(t.qdir / "job_1.log"), "old\n");
+    EXPECT_FALSE(fs::exists(t.qdir / (program + ".log")));
+
+    if (ff)
+      t.firefly();
+    else
+      t.orca();
+    host::FileLock lock((t.qdir / (program + ".lock")).string());
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(t.run("answer ok\n"), 1) << t.log;
+    EXPECT_HAS(t.log, "Another " + program + " is running this queue");
+    EXPECT_EQ(read_file(t.qdir / "job_1.log"), "old\n");
+    EXPECT_FALSE(fs::exists(t.work / "j/dvb.LST"));
+  }
+}
+
+}  // namespace
