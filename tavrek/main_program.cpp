@@ -1,5 +1,6 @@
 #include "tavrek/main_program.h"
 
+#include "gui/notify_kit.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
 #include "model/elements.h"
@@ -12,16 +13,16 @@
 #include "model/mru.h"
 #include "model/notify.h"
 #include "model/settings.h"
-#include "tavrek/build/build_resources.h"
-#include "tavrek/display_mode.h"
-#include "tavrek/icons.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
+#include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/icons.h"
 #include "tavrek/refresh.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
 #include "tavrek/scene.h"
 
 #include <algorithm>
@@ -53,20 +54,8 @@ size_t last_separator(std::string_view path, size_t n) {
 
 std::string digit(int n) { return std::string(1, static_cast<char>('0' + n)); }
 
-kit::Icon kit_icon(MsgIcon icon) {
-  switch (icon) {
-  case MsgIcon::Information: return kit::Icon::Info;
-  case MsgIcon::Warning: return kit::Icon::Warning;
-  case MsgIcon::Error: return kit::Icon::Error;
-  }
-  return kit::Icon::Warning;
-}
-
 void install_hooks() {
-  set_message_hook([](const std::string& text, MsgIcon icon) {
-    kit::the().message(kit_icon(icon), kit::Buttons::Ok, text, " ");
-  });
-  set_status_hook([](int part, const std::string& text) { kit::the().status(part, text); });
+  notify_through_kit();
   set_menu_text_hook([](int id, const std::string& text) { kit::the().set_item_text(id, text); });
 }
 

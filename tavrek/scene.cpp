@@ -1,6 +1,7 @@
 #include "tavrek/scene.h"
 
 #include "gui/mread.h"
+#include "gui/quadric.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
 #include "model/drawing.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr double eye_distance = 16.666666666666668;
 constexpr float degree = 57.295776f;
-
-GLUquadric* quadric() {
-  static GLUquadric* q = nullptr;
-  if (!q) {
-    q = gluNewQuadric();
-    gluQuadricDrawStyle(q, GLU_FILL);
-    gluQuadricNormals(q, GLU_SMOOTH);
-  }
-  return q;
-}
 
 bool window_framebuffer() {
   GLint fb = 0;

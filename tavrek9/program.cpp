@@ -1,6 +1,7 @@
 // tavrek9's start-up, display loop and shut-down with the hand-back.
 #include "tavrek9/program.h"
 
+#include "gui/notify_kit.h"
 #include "model/ccpr.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
@@ -32,12 +33,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-void install_hooks() {
-  set_message_hook([](const std::string& text, MsgIcon) {
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text, " ");
-  });
-  set_status_hook([](int part, const std::string& text) { kit::the().status(part, text); });
-}
 
 void about_box() {
   auto dlg = kit::the().load_dialog(about_dialog9);
@@ -84,7 +79,7 @@ int main_program9(int argc, char** argv) {
   host::set_root_from_argv0(argc > 0 ? argv[0] : "tavrek9");
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
-  install_hooks();
+  notify_through_kit();
   use_palette9();
   k.open_window(800, 600, "Tavrek-9  -  two-dimensional modeller, release 6.1.60 for Linux");
   k.install_menu(menu9);

@@ -1,5 +1,6 @@
 #include "vixo/scene.h"
 
+#include "gui/quadric.h"
 #include "platform/kit/kit.h"
 #include "vixo/cell_geometry.h"
 #include "vixo/elements.h"
@@ -24,16 +25,6 @@ namespace {
 
 double cylinder_radius = 0.0;  // both radii of draw_bond
 bool outline_slices = false;   // 4-slice cylinders for lobe outlines
-
-GLUquadric* quadric() {
-  static GLUquadric* q = nullptr;
-  if (!q) {
-    q = gluNewQuadric();
-    gluQuadricDrawStyle(q, GLU_FILL);
-    gluQuadricNormals(q, GLU_SMOOTH);
-  }
-  return q;
-}
 
 // Unit shapes per detail level, compiled once into display lists of the current context.
 struct Shapes {

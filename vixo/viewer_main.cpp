@@ -1,5 +1,6 @@
 #include "vixo/viewer_main.h"
 
+#include "gui/notify_kit.h"
 #include "model/model.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
@@ -23,22 +24,6 @@
 namespace vixo {
 
 namespace {
-
-kit::Icon kit_icon(MsgIcon icon) {
-  switch (icon) {
-  case MsgIcon::Information: return kit::Icon::Info;
-  case MsgIcon::Warning: return kit::Icon::Warning;
-  case MsgIcon::Error: return kit::Icon::Error;
-  }
-  return kit::Icon::Warning;
-}
-
-void install_hooks() {
-  set_message_hook([](const std::string& text, MsgIcon icon) {
-    kit::the().message(kit_icon(icon), kit::Buttons::Ok, text, " ");
-  });
-  set_status_hook([](int part, const std::string& text) { kit::the().status(part, text); });
-}
 
 // Denormal results and operands become zero, as the viewer's arithmetic expects.
 void flush_denormals() {
@@ -76,7 +61,7 @@ int viewer_main(int argc, char** argv) {
   host::set_root_from_argv0(argc > 0 ? argv[0] : "vixo");
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
-  install_hooks();
+  notify_through_kit();
   k.open_window(800, 600, "Vixo OpenGL Graphics  -  structure and density viewer");
   k.install_menu(viewer_menu);
   for (int id : disabled_items) k.set_item_enabled(id, false);

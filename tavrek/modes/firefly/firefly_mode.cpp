@@ -1,3 +1,4 @@
+#include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 
 #include "engines/firefly/listing.h"
@@ -27,26 +28,16 @@
 
 namespace {
 
+using firefly_mode_files::message;
+using firefly_mode_files::read_whole;
+using firefly_mode_files::replace;
+
 // Words of ccpr this mode sets.
 constexpr int build_entry = 77, orbital_asked = 81, cores_word = 85, nbo_word = 87;
 
 constexpr std::string_view convergence_fault = "Convergence Fault or NO parameters/file";
 
 kit::Kit& k() { return kit::the(); }
-
-void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
-
-// The whole file, read once; nothing when it cannot be opened.
-std::optional<std::string> read_whole(const std::string& name) {
-  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
-  return firefly::read_text(host::resolve(name));
-}
-
-void replace(const std::string& name, std::string_view text) {
-  std::string problem;
-  if (!host::replace_file(name, text, problem))
-    k().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
-}
 
 void log_records(const std::vector<std::string>& records) {
   for (const std::string& r : records) job_log().write(r);

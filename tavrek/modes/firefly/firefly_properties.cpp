@@ -5,11 +5,12 @@
 #include "model/ccpr.h"
 #include "model/jobfiles.h"
 #include "model/joblog.h"
-#include "model/units.h"
 #include "model/model.h"
+#include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/modes/firefly/firefly_resources.h"
 #include "tavrek/modes/vibration_dialog.h"
@@ -21,22 +22,13 @@
 
 namespace {
 
+using firefly_mode_files::message;
+using firefly_mode_files::read_whole;
+using firefly_mode_files::replace;
+
 constexpr int movie_files = 38, fast_drawing = 62;
 
 kit::Kit& k() { return kit::the(); }
-
-void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
-
-std::optional<std::string> read_whole(const std::string& name) {
-  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
-  return firefly::read_text(host::resolve(name));
-}
-
-void replace(const std::string& name, std::string_view text) {
-  std::string problem;
-  if (!host::replace_file(name, text, problem))
-    k().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
-}
 
 using Positions = std::vector<firefly::Xyz>;
 

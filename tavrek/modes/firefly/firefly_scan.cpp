@@ -13,6 +13,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/refresh.h"
 
@@ -20,21 +21,11 @@
 
 namespace {
 
+using firefly_mode_files::message;
+using firefly_mode_files::read_whole;
+using firefly_mode_files::replace;
+
 kit::Kit& k() { return kit::the(); }
-
-void message(std::string_view text) { k().message(kit::Icon::Info, kit::Buttons::Ok, text, " "); }
-
-std::optional<std::string> read_whole(const std::string& name) {
-  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
-  return firefly::read_text(host::resolve(name));
-}
-
-bool replace(const std::string& name, std::string_view text) {
-  std::string problem;
-  if (host::replace_file(name, text, problem)) return true;
-  k().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
-  return false;
-}
 
 std::vector<firefly::DeckAtom> model_atoms() {
   std::vector<firefly::DeckAtom> atoms;

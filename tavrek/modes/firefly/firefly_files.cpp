@@ -1,0 +1,25 @@
+#include "tavrek/modes/firefly/firefly_files.h"
+
+#include "engines/firefly/text_lines.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+
+namespace firefly_mode_files {
+
+void message(std::string_view text) {
+  kit::the().message(kit::Icon::Info, kit::Buttons::Ok, text, " ");
+}
+
+std::optional<std::string> read_whole(const std::string& name) {
+  if (!host::exists(name) || host::is_folder(name)) return std::nullopt;
+  return firefly::read_text(host::resolve(name));
+}
+
+bool replace(const std::string& name, std::string_view text) {
+  std::string problem;
+  if (host::replace_file(name, text, problem)) return true;
+  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
+  return false;
+}
+
+}  // namespace firefly_mode_files

@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers the Firefly mode's files share: a message box, a whole file read once, and a file
+// replaced whole with the reason told when it cannot be.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace firefly_mode_files {
+
+// An information box with the text.
+void message(std::string_view text);
+// The whole file, read once; nothing when it is missing or a folder.
+std::optional<std::string> read_whole(const std::string& name);
+// Replaces the file with the text; false, and the user told why, when it cannot be written.
+bool replace(const std::string& name, std::string_view text);
+
+}  // namespace firefly_mode_files
