@@ -3,6 +3,7 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
 #include "tavrek/modes/orca/orca_mode.h"
+#include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
   mode_entries.build = build_mode;
   register_orca_resources();
   mode_entries.orca = use_orca;
+  register_mopac_resources();
+  mode_entries.mopac = mopac_mode;
   return main_program(argc, argv);
 }

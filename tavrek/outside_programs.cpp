@@ -507,6 +507,8 @@ void periodic_table_command() {
   open_beside("image_viewer", picture, "image viewer", "The picture is " + picture);
 }
 
+void open_for_editing(const std::string& file) { open_in_editor(file); }
+
 void console_command() { open_beside("terminal", host::current_folder(), "terminal program", {}); }
 
 namespace {

@@ -67,5 +67,9 @@ void periodic_table_command();
 // Draws the periodic table with each element's Allen electronegativity into a PNG file.
 bool draw_periodic_table(const std::string& path);
 
+// Opens a file of the current folder in the host's text editor and waits for it; says so when
+// the host has no editor.
+void open_for_editing(const std::string& file);
+
 // Open DOS Window: a terminal in the job folder, beside the modeller.
 void console_command();

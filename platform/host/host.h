@@ -96,6 +96,8 @@ struct RunOptions {
   // nothing to show it with). When it ends in that time its exit code is reported; a child that
   // still runs goes on beside us, and exit_code stays -1.
   int watch_ms = 0;
+  // Entries "NAME=value" of the child's environment, in place of ours of the same name.
+  std::vector<std::string> environment;
   // Called about every 100 ms while waiting or watching, so a window can keep painting.
   std::function<void()> poll;
 };

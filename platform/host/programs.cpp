@@ -142,7 +142,24 @@ private:
 // file that the system cannot execute as it stands (no "#!" line) is run by /bin/sh, as execvp
 // does.
 int spawn(const std::string& path, const std::string& arg0, const std::vector<std::string>& argv,
-          const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr, pid_t* pid) {
+          const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr, pid_t* pid,
+          const std::vector<std::string>& environment = {}) {
+  // Our environment with the given entries in place of those of the same name.
+  std::vector<std::string> env_text;
+  std::vector<char*> env;
+  if (!environment.empty()) {
+    const auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      bool replaced = false;
+      for (const auto& given : environment) replaced = replaced || name_of(given) == name_of(entry);
+      if (!replaced) env_text.push_back(entry);
+    }
+    env_text.insert(env_text.end(), environment.begin(), environment.end());
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+  }
+  char** const envp = environment.empty() ? environ : env.data();
   std::vector<std::string> args;
   args.push_back(arg0);
   args.insert(args.end(), argv.begin() + 1, argv.end());
@@ -150,7 +167,7 @@ int spawn(const std::string& path, const std::string& arg0, const std::vector<st
     std::vector<char*> ptrs;
     for (auto& s : a) ptrs.push_back(s.data());
     ptrs.push_back(nullptr);
-    return posix_spawn(pid, p.c_str(), actions, attr, ptrs.data(), environ);
+    return posix_spawn(pid, p.c_str(), actions, attr, ptrs.data(), envp);
   };
   int err = start(path, args);
   if (err == ENOEXEC) {
@@ -218,7 +235,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   Attr attr(false);
 
   pid_t pid = -1;
-  int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid);
+  int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid,
+                  options.environment);
   close_fds();
   if (err != 0) return r;
   r.started = true;

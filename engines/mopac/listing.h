@@ -1,0 +1,65 @@
+#pragma once
+// Readers of a MOPAC listing (<job>.LST) and the logs made from it: the net charges, the charges
+// log <job>_chg.log, the spin log <job>_spn.log, the orbital energies with their H.O.M.O. and
+// L.U.M.O. marks, the total energy and the final coordinates.
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mopac {
+
+// Orbital energies kept from a MOPAC 6 listing; further values overwrite the last.
+constexpr int max_orbital_energies = 500;
+// Models of more atoms get an empty charges log and leave the charges record alone.
+constexpr int max_logged_atoms = 250;
+
+// The net charges block: from the current position of `in`, the line that begins with
+// "              NET ATOMIC CH", two lines skipped, then one line per atom, its columns 1-23
+// blanked and the first number of the rest taken. Ends early at the end of the listing (or a
+// line without a number): `charges` then holds what was read.
+struct NetCharges {
+  bool found = false;
+  std::vector<float> charges;
+};
+NetCharges read_net_charges(std::istream& in, int atoms);
+
+// The charges log for the model's labels: "#MOP atom charges", then one "(A4,F16.4)" record per
+// charge read; empty for models of more than 250 atoms.
+std::string charges_log(const std::vector<float>& charges, int atoms);
+// The spin log: "#MOP spin densities", then one "(A4,F19.7)" record per atom.
+std::string spin_log(const std::vector<float>& spins);
+
+// What UpDate reads from a listing, in the order it reads it. `fault` is set when the listing
+// ended while a marker or an atom line was still awaited; the parts read before stay.
+// Coordinates are given only when every atom's line was read.
+struct Update {
+  bool fault = false;
+  // MOPAC 6
+  bool energy_found = false;
+  float energy = 0.0f;      // eV
+  std::string energy_text;  // columns 37-56 of the energy line, for the status bar
+  bool orbitals_found = false;
+  int filled = 0;  // filled levels, plus one for an open shell: the H.O.M.O.
+  std::vector<float> orbitals;
+  bool charges_found = false;
+  std::vector<float> charges;
+  bool spins_found = false;
+  std::vector<float> spins;
+  // both engines
+  bool coordinates_found = false;
+  std::vector<std::array<float, 3>> coordinates;
+};
+// version: 0 MOPAC 6, above 0 MOPAC 2016 (only the final coordinates are read).
+Update read_update(std::istream& listing, int version, int atoms, int multiplicity,
+                   bool energy_run);
+
+// Job-log records of a MOPAC 6 parse: the orbital energies from the highest down with the marks
+// at the filled level and the one above, then the total energy in eV and kJ/mol.
+std::vector<std::string> orbital_log(const Update& u);
+
+// The turn by 2 degrees about the x axis that every parsed geometry takes.
+void turn_two_degrees(float& y, float& z);
+
+}  // namespace mopac

@@ -1,0 +1,43 @@
+#pragma once
+// The engines and the files of a MOPAC run in the working folder: which MOPAC runs, its argument
+// vector, the stale results removed before it, and the listing collected after it.
+#include "platform/host/host.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mopac {
+
+// MOPAC 2016: "PROGRAM FILES (x86)" (version code 2), "PROGRAM FILES" (1, where the build links
+// Debian's MOPAC), the role "mopac" in hostprogs.def (1), "mopac" on PATH (1).
+host::EngineLookup find_mopac2016();
+// MOPAC 6: the suite's bin folder, the role "mopac6", "mopac6" on PATH.
+host::EngineLookup find_mopac6();
+// The version code of a MOPAC 2016 lookup: 2 when found under "(x86)", 1 elsewhere, 0 when not
+// found.
+int mopac2016_code(const host::EngineLookup& lookup);
+// The lookup for a version code (MOPAC 6 for 0).
+host::EngineLookup find_engine_for(int version);
+// The name of the engine in messages.
+std::string engine_name(int version);
+
+// The argument vector of a run: MOPAC 2016 gets the deck <job>.MOP, MOPAC 6 no argument (it
+// reads "INPUT").
+std::vector<std::string> engine_argv(const host::EngineLookup& lookup, int version,
+                                     std::string_view job);
+
+// Before a run: deletes the results an earlier run may have left ("INPUT", "output",
+// <job>.out, <job>.mgf, "for013", "graph.dat"), copies <job>.INP to "INPUT" (and to
+// <job>.MOP for MOPAC 2016) and deletes "for01*". False when the deck is missing.
+bool stage_run(std::string_view job, int version);
+// After a run: copies the listing ("output", or <job>.out whatever its case) to <job>.LST and
+// deletes "output", "punch", "graph.dat" and <job>.mpf. False, copying nothing, when the run
+// left no listing.
+bool collect_listing(std::string_view job, int version);
+// The listing file a run of the version leaves.
+std::string listing_of(std::string_view job, int version);
+// The MOPAC 6 scratch files "for01*" and "shutdown".
+void remove_scratch();
+
+}  // namespace mopac

@@ -1,0 +1,245 @@
+// Readers of MOPAC listings and graphics files, on real files and small fixtures that show the
+// faults.
+#include "engines/mopac/graph.h"
+#include "engines/mopac/listing.h"
+#include "tests/model/element_tables.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace mopac;
+using test_support::read_file;
+using test_support::split_lines;
+
+const std::string data = DATA_DIR;
+
+TEST(MopacListing, Mopac2016CoordinatesAndChargesOfARealOptimisation) {
+  std::ifstream in(data + "/dvb_gopt.out");
+  const Update u = read_update(in, 1, 20, 1, false);
+  ASSERT_FALSE(u.fault);
+  ASSERT_EQ(u.coordinates.size(), 20u);
+  EXPECT_FLOAT_EQ(u.coordinates[0][0], 0.280372823f);
+  EXPECT_FLOAT_EQ(u.coordinates[0][1], 1.380025782f);
+  EXPECT_FLOAT_EQ(u.coordinates[1][0], -1.042138330f);
+  EXPECT_FLOAT_EQ(u.coordinates[19][2], 0.006955685f);
+  EXPECT_TRUE(u.orbitals.empty());  // nothing else of a MOPAC 2016 listing is read
+
+  std::ifstream again(data + "/dvb_gopt.out");
+  const NetCharges q = read_net_charges(again, 20);
+  ASSERT_TRUE(q.found);
+  ASSERT_EQ(q.charges.size(), 20u);
+  EXPECT_FLOAT_EQ(q.charges[0], -0.007595f);
+  EXPECT_FLOAT_EQ(q.charges[9], -0.298583f);
+  EXPECT_FLOAT_EQ(q.charges[19], 0.152542f);
+}
+
+TEST(MopacListing, ACoordinateBlockThatEndsEarlyGivesNoCoordinates) {
+  const auto lines = split_lines(read_file(data + "/dvb_gopt.out"));
+  std::string cut;
+  for (size_t k = 0; k < 220; ++k) cut += lines[k] + "\n";  // 11 of the 20 atom lines
+  std::istringstream in(cut);
+  const Update u = read_update(in, 1, 20, 1, false);
+  EXPECT_TRUE(u.fault);
+  EXPECT_FALSE(u.coordinates_found);
+  EXPECT_TRUE(u.coordinates.empty());
+  std::istringstream rejected(" MOPAC22 error: the deck was rejected\n");
+  EXPECT_TRUE(read_update(rejected, 1, 3, 1, false).fault);
+}
+
+// A MOPAC 6 listing in its columns: a doublet of 3 atoms with 5 orbitals in two blocks, the
+// second energy line ending in a short remainder.
+std::string mopac6_listing(bool with_coordinates) {
+  std::string s =
+      "     SCF FIELD WAS ACHIEVED\n"
+      "          TOTAL ENERGY            =           -104.50000 EV\n"
+      "          NO. OF FILLED LEVELS    =          2\n"
+      "                EIGENVECTORS\n"
+      "    ROOT NO.    1    2    3\n"
+      "\n"
+      "           -35.00000   -30.00000   -25.00000\n"
+      "    ROOT NO.    4    5\n"
+      "\n"
+      "           -20.00000   -15.00000  -1.0\n"
+      "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
+      "\n"
+      "  ATOM NO.   TYPE          CHARGE\n"
+      "    1          C1            -0.2000        4.2000\n"
+      "    2          H1             0.1000        0.9000\n"
+      "    3          H2             0.1000        0.9000\n"
+      "      SPIN DENSITIES FROM EACH ATOMIC ORBITAL\n"
+      "                                   TOTAL\n";
+  for (const char* spin : {"0.9000001", "0.0500000", "0.0499999"})
+    s += "  ATOM" + std::string(60, ' ') + "  " + spin + "\n";
+  if (with_coordinates)
+    s += "          CARTESIAN COORDINATES\n\n    NO.  ATOM  X  Y  Z\n\n"
+         "     1        C1                  0.1000    0.0000    0.0000\n"
+         "     2        H1                  1.1700    0.0000    0.0000\n"
+         "     3        H2                 -0.4350    0.9270    0.5000\n";
+  return s;
+}
+
+TEST(MopacListing, Mopac6EnergyRunOfADoublet) {
+  fresh_model();
+  srot.LABEL[1] = make_label("C1");
+  srot.LABEL[2] = make_label("H1");
+  srot.LABEL[3] = make_label("H2");
+  std::istringstream in(mopac6_listing(false));
+  const Update u = read_update(in, 0, 3, 2, true);
+  ASSERT_FALSE(u.fault);
+  EXPECT_FLOAT_EQ(u.energy, -104.5f);
+  EXPECT_EQ(u.energy_text, "          -104.50000");
+  EXPECT_EQ(u.filled, 3);  // the listing's 2, plus the single electron
+  EXPECT_EQ(u.orbitals, (std::vector<float>{-35, -30, -25, -20, -15}));
+  EXPECT_EQ(orbital_log(u), (std::vector<std::string>{
+                                "     M.O.    Energy(eV)", "       5   -15.00000",
+                                "       4   -20.00000 L.U.M.O", "       3   -25.00000 H.O.M.O",
+                                "       2   -30.00000", "       1   -35.00000",
+                                " Total Energy =      -104.50000 eV       -10082.62988 kJ/mol"}));
+  EXPECT_EQ(u.charges, (std::vector<float>{-0.2f, 0.1f, 0.1f}));
+  EXPECT_EQ(charges_log(u.charges, 3),
+            "#MOP atom charges\nC1           -0.2000\nH1            0.1000\nH2            0.1000\n");
+  EXPECT_EQ(charges_log(u.charges, 251), "");
+  ASSERT_EQ(u.spins.size(), 3u);
+  EXPECT_EQ(spin_log(u.spins), "#MOP spin densities\nC1            0.9000001\n"
+                               "H1            0.0500000\nH2            0.0499999\n");
+  EXPECT_FALSE(u.coordinates_found);
+}
+
+TEST(MopacListing, Mopac6OptimisationTakesTheCoordinatesAfterTheCharges) {
+  std::istringstream in(mopac6_listing(true));
+  const Update u = read_update(in, 0, 3, 1, false);
+  ASSERT_FALSE(u.fault);
+  EXPECT_EQ(u.filled, 2);
+  EXPECT_TRUE(u.spins.empty());
+  ASSERT_EQ(u.coordinates.size(), 3u);
+  EXPECT_FLOAT_EQ(u.coordinates[2][0], -0.435f);
+  EXPECT_FLOAT_EQ(u.coordinates[2][2], 0.5f);
+  float y = 1.0f, z = 0.0f;
+  turn_two_degrees(y, z);
+  EXPECT_FLOAT_EQ(y, 0.9993908f);
+  EXPECT_FLOAT_EQ(z, 0.0348995f);
+
+  std::istringstream no_coordinates(mopac6_listing(false));
+  const Update cut = read_update(no_coordinates, 0, 3, 1, false);
+  EXPECT_TRUE(cut.fault);
+  EXPECT_EQ(cut.charges.size(), 3u);  // what was read before the end stays
+}
+
+TEST(MopacGraph, TablesOfBasisFunctionsAndValenceElectrons) {
+  struct Case {
+    int z, basis, valence;
+  };
+  const Case cases[] = {{1, 1, 1}, {2, 1, 2},  {6, 4, 4},   {16, 4, 6},  {26, 9, 8},
+                        {35, 4, 7}, {47, 9, 11}, {57, 4, 3}, {79, 9, 11}, {82, 4, 4},
+                        {92, 4, 6}, {104, 4, 4}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(orbital_count(c.z), c.basis) << c.z;
+    EXPECT_EQ(valence_electrons(c.z), c.valence) << c.z;
+  }
+}
+
+TEST(MopacGraph, WaterFromMopac22) {
+  const MgfResult r = mgf_to_graph_dat(read_file(data + "/water.mgf"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.orbitals, 6);
+  EXPECT_EQ(r.homo, 4);
+  const auto g = split_lines(r.graph);
+  ASSERT_EQ(g.size(), 1 + 3 * 3 + 36 + 21u);
+  EXPECT_EQ(g[0], "           3           6           8          -6           0");
+  EXPECT_EQ(g[4], "           4           1");
+  EXPECT_EQ(g[5], "           5           5");
+  EXPECT_EQ(g[6], "           6           6");
+  EXPECT_EQ(g[7].substr(g[7].size() - 11), "          8");  // exponents, then Z
+  EXPECT_EQ(g[10], " 0.85185157");
+  EXPECT_EQ(g[11], " -7.2015573e-17");  // a negative field touching the one before
+  EXPECT_EQ(g[46], " 1.0131809 INV");
+  EXPECT_EQ(g[66], " 1.1069434");
+  EXPECT_EQ(r.log.front(), " Mopac 2016");
+  EXPECT_EQ(r.log[1], "   6 ORBITAL 0 2b2      6.3557");
+  EXPECT_EQ(r.log[3], "   4 ORBITAL 2 1b1    -12.1164 H.O.M.O.");
+}
+
+// An .mgf of one atom with `empty` of its 10 orbitals empty.
+std::string ten_orbitals(int empty) {
+  std::string s = "    1 MOPAC-Graphical data Version 22.0.6\n   26  0.0  0.0  0.0  0.0\n"
+                  "  1.0  1.0  1.0\n";
+  for (int k = 1; k <= 10; ++k) {
+    s += std::string(" ORBITAL ") + (k > 10 - empty ? "0" : "2") + " a      -" +
+         std::to_string(20 - k) + ".0\n";
+    s += std::string(5, ' ') + "0.10000000D+00" + " 0.20000000D+00 0.30000000D+00 0.40000000D+00"
+         " 0.50000000D+00\n 0.60000000D+00 0.70000000D+00 0.80000000D+00 0.90000000D+00\n"
+         " 0.10000000D+01\n";
+  }
+  s += " INVERSE_MATRIX[10x10]=\n";
+  for (int k = 1; k <= 11; ++k) s += std::string(5, ' ') + "0.10000000D+01" + std::string(60, ' ') + "\n";
+  for (int k = 1; k <= 11; ++k) {
+    for (int j = 0; j < 5; ++j) s += " 0.10000000D+01";
+    s += "\n";
+  }
+  return s + " Keywords: PM7 DOUBLET\n extra after the keywords\n";
+}
+
+TEST(MopacGraph, OrbitalListMarksTheHighestFilledOrbital) {
+  const MgfResult r = mgf_to_graph_dat(ten_orbitals(4));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.orbitals, 10);
+  EXPECT_EQ(r.homo, 6);
+  ASSERT_EQ(r.log.size(), 11u);
+  EXPECT_EQ(r.log[1].substr(0, 14), "  10 ORBITAL 0");
+  EXPECT_EQ(r.log[5], "   6 ORBITAL 2 a      -14.0 H.O.M.O.");
+  EXPECT_EQ(r.log[10].substr(0, 4), "   1");
+  int marks = 0;
+  for (const auto& l : r.log) marks += l.find("H.O.M.O.") != std::string::npos;
+  EXPECT_EQ(marks, 1);
+  // 75 characters give 5 values, 60 give 4, 15 followed by blanks give 1.
+  const auto g = split_lines(r.graph);
+  EXPECT_EQ(g.size(), 1 + 3 + 100 + 55u);
+  EXPECT_EQ(mgf_to_graph_dat(ten_orbitals(0)).homo, 10);
+}
+
+TEST(MopacGraph, ADamagedFileGivesNoGraphicsFile) {
+  const std::string whole = ten_orbitals(4);
+  const std::string headless = whole.substr(whole.find('\n') + 1);
+  const MgfResult a = mgf_to_graph_dat(headless);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.orbitals, 10);
+  const MgfResult b = mgf_to_graph_dat(whole.substr(0, whole.find(" INVERSE") + 200));
+  EXPECT_FALSE(b.ok);
+  EXPECT_FALSE(mgf_to_graph_dat("    2 MOPAC-Graphical\n    8 0 0 0 0\n").ok);
+  EXPECT_FALSE(mgf_to_graph_dat("").ok);
+}
+
+TEST(MopacGraph, OpenShellCutEndsAtTheKeywordsLine) {
+  const std::string cut = cut_at_keywords(ten_orbitals(4));
+  EXPECT_EQ(cut.substr(cut.size() - 23), " Keywords: PM7 DOUBLET\n");
+  EXPECT_TRUE(mgf_to_graph_dat(cut).ok);
+}
+
+TEST(MopacGraph, Mopac6SpinRewriteGivesEveryOrbitalTheSideVector) {
+  std::string graph = " 1 3 3 0 0\n 0 0 0   \n 3 1\n 1.2 1.2 0 1\n";
+  for (int k = 1; k <= 9; ++k) graph += " 0.5\n";
+  for (int k = 1; k <= 9; ++k) graph += " 7." + std::to_string(k) + "\n";
+  bool complete = false;
+  const auto out = split_lines(rewrite_with_vector(graph, " 0.1\n 0.2\n 0.3\n", complete));
+  EXPECT_TRUE(complete);
+  ASSERT_EQ(out.size(), 4 + 9 + 9u);
+  EXPECT_EQ(out[1], " 0 0 0");
+  for (int k = 0; k < 9; ++k) {
+    float v = 0.0f;
+    std::istringstream(out[4 + static_cast<size_t>(k)]) >> v;
+    EXPECT_FLOAT_EQ(v, 0.1f * static_cast<float>(k % 3 + 1)) << k;
+  }
+  EXPECT_EQ(out.back(), " 7.9");
+  rewrite_with_vector(graph, " 0.1\n 0.2\n", complete);
+  EXPECT_FALSE(complete);
+  const auto head = split_lines(rewrite_with_vector(" 1 3 3 0 0\n 0 0 0\n", "", complete));
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(head.size(), 2u);
+}
+
+}  // namespace
