@@ -1,0 +1,72 @@
+#include "engines/tinker/frames.h"
+
+#include "platform/host/host.h"
+#include "platform/textio/textio.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace tinker {
+
+std::string frame_name(std::string_view job, int k) {
+  std::string n = std::to_string(k);
+  return std::string(job) + "." + std::string(3 - std::min<size_t>(3, n.size()), '0') + n;
+}
+
+bool is_frame(std::string_view name, std::string_view job) {
+  if (name.size() != job.size() + 4 || name[job.size()] != '.') return false;
+  for (size_t i = 0; i < job.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(job[i])))
+      return false;
+  for (size_t i = job.size() + 1; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+std::vector<std::string> frame_files(std::string_view job) {
+  std::vector<std::string> names;
+  for (const host::Entry& e : host::list_folder(host::current_folder()))
+    if (!e.folder && is_frame(e.name, job) && names.size() < max_frames) names.push_back(e.name);
+  return names;
+}
+
+int remove_frames(std::string_view job) {
+  int n = 0;
+  for (const host::Entry& e : host::list_folder(host::current_folder()))
+    if (!e.folder && is_frame(e.name, job) && host::remove(e.name)) ++n;
+  return n;
+}
+
+long long archive_mark(std::string_view job) {
+  const long long n = host::size(std::string(job) + ".arc");
+  return n < 0 ? 0 : n;
+}
+
+int split_archive(std::string_view job, long long from, int atoms) {
+  const std::string arc = std::string(job) + ".arc";
+  if (!host::exists(arc) || atoms <= 0) return 0;
+  std::ifstream in(host::resolve(arc), std::ios::binary);
+  if (host::size(arc) >= from) in.seekg(from);
+  int written = 0;
+  std::string frame, line;
+  while (written < max_frames) {
+    frame.clear();
+    int lines = 0;
+    for (; lines <= atoms && std::getline(in, line); ++lines) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      frame.append(line, 0, static_cast<size_t>(textio::trimmed_length(line)));
+      frame += '\n';
+    }
+    if (lines <= atoms) break;  // the archive ends inside this frame
+    std::ofstream out(host::target(frame_name(job, written + 1)),
+                      std::ios::binary | std::ios::trunc);
+    out << frame;
+    if (!out.flush()) break;
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace tinker
