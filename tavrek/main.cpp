@@ -4,6 +4,7 @@
 #include "tavrek/main_program.h"
 #include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
+#include "tavrek/modes/tinker/tinker_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   mode_entries.orca = use_orca;
   register_mopac_resources();
   mode_entries.mopac = mopac_mode;
+  register_tinker_resources();
+  mode_entries.tinker = use_tinker;
   return main_program(argc, argv);
 }
