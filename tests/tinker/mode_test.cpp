@@ -38,7 +38,8 @@ struct TinkerTree : test_support::ModellerTree {
   // How far atom 1 lies from atom 2 in x in the job structure file (the modeller centres the
   // model, so only such differences show what Tinker did).
   double x() const {
-    const auto lines = read_lines(work / "WATER.xyz");
+    // Before a run the file keeps the spelling it had.
+    const auto lines = read_lines(work / (fs::exists(work / "WATER.xyz") ? "WATER.xyz" : "WATER.XYZ"));
     if (lines.size() < 3) return -99.0;
     return std::round((std::stod(lines[1].substr(11, 12)) - std::stod(lines[2].substr(11, 12))) *
                       1e5) / 1e5;
@@ -161,7 +162,7 @@ TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
        "menu 40030\ndialog 109\nset 1102 4\nset 1073 310\nset 1074 2.5\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   const auto calls = t.calls();
-  ASSERT_EQ(calls.size(), 3u) << t.log << read_file(t.work / "TAVREK.LOG");
+  ASSERT_EQ(calls.size(), 3u) << t.log;
   EXPECT_EQ(calls[2], "DYNAMIC WATER.xyz key=WATER.key answers=|3000|1|0.1|4|310|2.5");
   // Three frames per run, each run moving on from the last frame of the one before.
   EXPECT_EQ(count(t.log, "status 9 \"WATER.001\""), 3) << t.log;
