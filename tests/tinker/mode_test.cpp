@@ -104,15 +104,21 @@ TEST(TinkerMode, MinimizeWithoutAUsableResult) {
   } cases[] = {
       {"fake_tinker_undefined", "     3 stale\n", "\"Repeated use of Undefined and Optimize may work\" -> ok"},
       {"fake_tinker_no_energy", nullptr, "status 9 \" \""},
+      // A result that does not read is not taken, and says why.
+      {"fake_tinker_cut", nullptr, "WATER.xyz_2 was not taken: WATER.XYZ line 4"},
   };
   for (const auto& c : cases) {
     TinkerTree t;
     t.marker(c.marker);
     if (c.stale) write_file(t.work / "WATER.XYZ_2", c.stale);
-    t.go(std::string("menu 40013\nmenu 40008\n") + (c.stale ? "answer ok\n" : "") + "menu 40001\n");
+    const bool box = c.stale || std::string(c.marker) == "fake_tinker_cut";
+    t.go(std::string("menu 40013\nmenu 40008\n") + (box ? "answer ok\n" : "") + "menu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, c.shown);
-    EXPECT_EQ(t.job_log().find("Tinker energy"), std::string::npos) << c.marker;
+    if (std::string(c.marker) == "fake_tinker_cut")
+      EXPECT_DOUBLE_EQ(t.x(), 0.0);  // the model and its file as before the run
+    else
+      EXPECT_EQ(t.job_log().find("Tinker energy"), std::string::npos) << c.marker;
     if (c.stale) {
       EXPECT_DOUBLE_EQ(t.x(), 0.0);  // the stale result was not adopted
       EXPECT_FALSE(fs::exists(t.work / "WATER.XYZ_2"));
