@@ -47,22 +47,35 @@ long long archive_mark(std::string_view job) {
 int split_archive(std::string_view job, long long from, int atoms) {
   const std::string arc = std::string(job) + ".arc";
   if (!host::exists(arc) || atoms <= 0) return 0;
-  std::ifstream in(host::resolve(arc), std::ios::binary);
-  if (host::size(arc) >= from) in.seekg(from);
+  const long long size = host::size(arc);
+  if (size < from) from = 0;  // a new archive
+  // What the run appended, read whole.
+  std::string text(static_cast<size_t>(size - from), '\0');
+  {
+    std::ifstream in(host::resolve(arc), std::ios::binary);
+    in.seekg(from);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
   int written = 0;
-  std::string frame, line;
-  while (written < max_frames) {
+  size_t at = 0;
+  std::string frame;
+  while (written < max_frames && at < text.size()) {
     frame.clear();
     int lines = 0;
-    for (; lines <= atoms && std::getline(in, line); ++lines) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      frame.append(line, 0, static_cast<size_t>(textio::trimmed_length(line)));
+    for (; lines <= atoms && at < text.size(); ++lines) {
+      const size_t nl = text.find('\n', at);
+      const size_t end = nl == std::string::npos ? text.size() : nl;
+      size_t last = end;
+      while (last > at && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
+      frame.append(text, at, last - at);
       frame += '\n';
+      at = nl == std::string::npos ? text.size() : nl + 1;
     }
     if (lines <= atoms) break;  // the archive ends inside this frame
     std::ofstream out(host::target(frame_name(job, written + 1)),
                       std::ios::binary | std::ios::trunc);
-    out << frame;
+    out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
     if (!out.flush()) break;
     ++written;
   }
