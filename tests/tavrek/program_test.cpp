@@ -126,8 +126,11 @@ TEST(TavrekStart, ReturnStartsAppendToTheJobLogWithoutTheAboutBox) {
     write_file(t.work / "water.XYZ", water_xyz);
     write_file(t.work / "water.GEO", " Tavrek water\n an earlier result\n");
     t.working_folder(1, t.work);  // kept, standalone or not
-    t.run(c.args, "menu 40020\n", t.scratch);
+    // A MOPAC return enters the MOPAC mode at once; End Mopac leaves it.
+    const bool mopac = c.args[2].substr(0, 4) == "MOPA";
+    t.run(c.args, mopac ? "menu 40001\nmenu 40020\n" : "menu 40020\n", t.scratch);
     EXPECT_EQ(t.exit_code, 0);
+    EXPECT_EQ(t.shows("menu 30004"), mopac) << t.log;
     EXPECT_EQ(t.shows("dialog 128"), c.about) << t.log;
     EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n an earlier result\n");
     EXPECT_EQ(t.hand_over(), "");
@@ -331,11 +334,12 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "water  in  " + t.work.string());
-  for (const char* id : {"40013", "40014", "40015", "40052"})
+  for (const char* id : {"40015", "40052"})
     EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
-  for (const char* id : {"40002", "40003", "40004", "40005", "40006", "40007", "40012", "40020",
-                         "40039", "40029", "40031", "40044", "40045", "40060", "40064", "40065",
-                         "40067", "40078", "40080", "40081", "40083", "40084", "40085", "40086"})
+  for (const char* id : {"40002", "40003", "40004", "40005", "40006", "40007", "40012", "40013",
+                         "40014", "40020", "40039", "40029", "40031", "40044", "40045", "40060",
+                         "40064", "40065", "40067", "40078", "40080", "40081", "40083", "40084",
+                         "40085", "40086"})
     EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
 }
 
