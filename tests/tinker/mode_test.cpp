@@ -200,9 +200,11 @@ TEST(TinkerMode, MissingTinkerIsNamedAndChangesNothing) {
 TEST(TinkerMode, LoopKeysCloseBoxAndEditXyz) {
   {
     TinkerTree t;
-    t.go("menu 40013\nkey B\nmenu 40056\nkey r\nmenu 40013\nclose\n");
+    t.go("menu 40013\nkey B\nmenu 40056\nkey r\nmenu 40013\n"
+         "menu 40004\ndialog 122\nset 1021 \"after the build\"\nok\nclose\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
+    EXPECT_NE(t.job_log().find("\n \n after the build\n"), std::string::npos) << t.job_log();
     EXPECT_EQ(count(t.log, "menu 30006"), 3) << t.log;  // entry, after Build, second entry
   }
   {
