@@ -39,7 +39,8 @@ void write_archive(const fs::path& path, int frames, int atoms) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 99;
   const int atoms = argc > 2 ? std::atoi(argv[2]) : 2500;
-  const fs::path dir = fs::temp_directory_path() / ("tinker_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tinker_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
   fs::create_directories(dir);
   host::change_folder(dir.string());
   write_archive(dir / "bench.arc", frames, atoms);

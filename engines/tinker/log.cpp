@@ -62,9 +62,9 @@ std::string energy_status(double e) {
 }
 
 std::string energy_log_line(double e) {
-  return textio::fmt("(A17,2(F15.5,A9))", {std::string_view(" Tinker energy = "), e,
-                                           std::string_view(" kcal/mol"), e * 4.184,
-                                           std::string_view(" kJ/mol")});
+  return textio::fmt("(A17,2(F15.5,A9))",
+                     {std::string_view(" Tinker energy = "), e, std::string_view(" kcal/mol"),
+                      e * 4.184, std::string_view(" kJ/mol")});
 }
 
 }  // namespace tinker

@@ -41,9 +41,10 @@ Programs find_programs() {
   Programs p;
   const std::string role = role_folder();
   p.looked.push_back(host::resolve("c:\\tovb"));
-  p.looked.push_back("the folder of role \"tinker\" in " +
-                     host::resolve(host::root() + "/vurnel/PALDIR/hostprogs.def") +
-                     (role.empty() ? std::string(" (none named)") : " (" + host::resolve(role) + ")"));
+  p.looked.push_back(
+      "the folder of role \"tinker\" in " +
+      host::resolve(host::root() + "/vurnel/PALDIR/hostprogs.def") +
+      (role.empty() ? std::string(" (none named)") : " (" + host::resolve(role) + ")"));
   p.looked.push_back("PATH (lower-case names)");
   for (const char* name : program_names) {
     std::vector<std::string> paths = {"c:\\tovb\\" + std::string(name) + ".exe"};

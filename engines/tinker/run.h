@@ -12,7 +12,7 @@
 namespace tinker {
 
 // The programs the mode needs, by their names in the Tinker folder.
-constexpr std::array<const char*, 7> program_names = {"MINIMIZE", "OPTIMIZE", "ANNEAL", "DYNAMIC",
+constexpr std::array<const char*, 7> program_names = {"MINIMIZE", "OPTIMIZE", "ANNEAL",   "DYNAMIC",
                                                       "VIBRATE",  "ANALYZE",  "spacefill"};
 
 struct Programs {

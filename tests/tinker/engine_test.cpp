@@ -29,8 +29,7 @@ TEST(TinkerAnswers, MinimiseAnnealAndDynamics) {
   EXPECT_EQ(tinker::minimise_answers("WATER", 0.01f), "WATER.xyz\n0.01\n");
   tinker::AnnealSettings a;
   a.equil = 12.4f;
-  EXPECT_EQ(tinker::anneal_answers("w", a),
-            "w.xyz\n1000 0\n12\n4000\nL\n1.0000\n0.1000\n0.0000\n");
+  EXPECT_EQ(tinker::anneal_answers("w", a), "w.xyz\n1000 0\n12\n4000\nL\n1.0000\n0.1000\n0.0000\n");
   for (auto [protocol, letter] : {std::pair{1.0f, 'L'}, {2.0f, 'S'}, {3.0f, 'E'}})
     EXPECT_EQ(tinker::protocol_letter(protocol), letter) << protocol;
 
@@ -99,7 +98,8 @@ TEST(TinkerKey, ParametersLine) {
       {"parameters mm3\n", "parameters mm3\n"},
       {"parameters NONE\n", "parameters NONE\n"},
       // Written once, whatever it holds.
-      {"parameters c:\\tovb\\c:\\mm3\n", "parameters " + host::map_path("d:\\tovb\\c:\\mm3") + "\n"},
+      {"parameters c:\\tovb\\c:\\mm3\n",
+       "parameters " + host::map_path("d:\\tovb\\c:\\mm3") + "\n"},
       {"CHARGE    -1    0.5000\n", "CHARGE    -1    0.5000\n"},
       {"x\n#verbose   \r\n", " \n#verbose\n"},
   };
@@ -118,8 +118,8 @@ TEST(TinkerFrames, NamesAndDeletes) {
   EXPECT_EQ(tinker::frame_name("w", 1), "w.001");
   EXPECT_EQ(tinker::frame_name("w", 42), "w.042");
   EXPECT_EQ(tinker::frame_name("w", 99), "w.099");
-  for (const char* f : {"w.001", "W.002", "w.250", "w.1st", "w.2nd", "w.0", "w.0001", "wx.001",
-                        "w.dyn"})
+  for (const char* f :
+       {"w.001", "W.002", "w.250", "w.1st", "w.2nd", "w.0", "w.0001", "wx.001", "w.dyn"})
     here.write(f, "x");
   EXPECT_EQ(tinker::frame_files("w"), (std::vector<std::string>{"w.001", "W.002", "w.250"}));
   EXPECT_EQ(tinker::remove_frames("w"), 3);

@@ -39,10 +39,12 @@ struct TinkerTree : test_support::ModellerTree {
   // model, so only such differences show what Tinker did).
   double x() const {
     // Before a run the file keeps the spelling it had.
-    const auto lines = read_lines(work / (fs::exists(work / "WATER.xyz") ? "WATER.xyz" : "WATER.XYZ"));
+    const auto lines =
+        read_lines(work / (fs::exists(work / "WATER.xyz") ? "WATER.xyz" : "WATER.XYZ"));
     if (lines.size() < 3) return -99.0;
     return std::round((std::stod(lines[1].substr(11, 12)) - std::stod(lines[2].substr(11, 12))) *
-                      1e5) / 1e5;
+                      1e5) /
+           1e5;
   }
   void marker(const std::string& name, const std::string& text = "") const {
     write_file(work / name, text);
@@ -80,7 +82,8 @@ TEST(TinkerMode, MinimizeAdoptsTheStructureAndLogsTheEnergy) {
   EXPECT_SHOWN(t, "toolbar 30102");
   EXPECT_SHOWN(t, "status 10 \"Tinker\"");
   // Tinker found the structure and the key by the spellings it needs.
-  ASSERT_EQ(t.calls(), (std::vector<std::string>{"MINIMIZE WATER.xyz key=WATER.key answers=|0.01"}));
+  ASSERT_EQ(t.calls(),
+            (std::vector<std::string>{"MINIMIZE WATER.xyz key=WATER.key answers=|0.01"}));
   EXPECT_FALSE(fs::exists(t.work / "TAVREK.BAT"));
   EXPECT_DOUBLE_EQ(t.x(), 0.01);
   EXPECT_FALSE(fs::exists(t.work / "WATER.xyz_2"));
@@ -102,7 +105,8 @@ TEST(TinkerMode, MinimizeWithoutAUsableResult) {
     const char* stale;  // a WATER.XYZ_2 of an earlier run
     const char* shown;
   } cases[] = {
-      {"fake_tinker_undefined", "     3 stale\n", "\"Repeated use of Undefined and Optimize may work\" -> ok"},
+      {"fake_tinker_undefined", "     3 stale\n",
+       "\"Repeated use of Undefined and Optimize may work\" -> ok"},
       {"fake_tinker_no_energy", nullptr, "status 9 \" \""},
       // A result that does not read is not taken, and says why.
       {"fake_tinker_cut", nullptr, "WATER.xyz_2 was not taken: WATER.XYZ line 4"},
@@ -129,7 +133,8 @@ TEST(TinkerMode, MinimizeWithoutAUsableResult) {
 TEST(TinkerMode, AutomaticAnnealRunsItsCyclesAndConsumesThem) {
   TinkerTree t;
   t.marker("fake_tinker_energy", "-2000.25");
-  t.go("menu 40013\n" + setup(3) + "menu 40012\nmenu 40012\nanswer no\nmenu 40001\nclose\nanswer no\n");
+  t.go("menu 40013\n" + setup(3) +
+       "menu 40012\nmenu 40012\nanswer no\nmenu 40001\nclose\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   const auto calls = t.calls();
   ASSERT_EQ(calls.size(), 7u) << t.log;
@@ -137,7 +142,8 @@ TEST(TinkerMode, AutomaticAnnealRunsItsCyclesAndConsumesThem) {
     EXPECT_EQ(calls[2 * c].substr(0, 6), "ANNEAL");
     EXPECT_EQ(calls[2 * c + 1].substr(0, 8), "MINIMIZE");
   }
-  EXPECT_EQ(calls[0], "ANNEAL WATER.xyz key=WATER.key answers=|1000 0|0|4000|L|1.0000|0.1000|0.0000");
+  EXPECT_EQ(calls[0],
+            "ANNEAL WATER.xyz key=WATER.key answers=|1000 0|0|4000|L|1.0000|0.1000|0.0000");
   // The cycles were consumed: the next Anneal is a single one, which asks "Replay".
   EXPECT_EQ(calls[6].substr(0, 6), "ANNEAL");
   EXPECT_SHOWN(t, "\"Replay\" -> no");
@@ -165,7 +171,8 @@ TEST(TinkerMode, CutFrameEndsTheModeAtTheLastGoodFrame) {
 TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
   TinkerTree t;
   t.go("menu 40013\n" + setup(0) + "menu 40012\nanswer no\n" + "menu 40012\nanswer no\n" +
-       "menu 40030\ndialog 109\nset 1102 4\nset 1073 310\nset 1074 2.5\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
+       "menu 40030\ndialog 109\nset 1102 4\nset 1073 310\nset 1074 2.5\nok\nanswer no\nmenu "
+       "40001\nclose\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   const auto calls = t.calls();
   ASSERT_EQ(calls.size(), 3u) << t.log;
@@ -187,7 +194,8 @@ TEST(TinkerMode, MissingTinkerIsNamedAndChangesNothing) {
   t.go("menu 40013\nanswer ok\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "Tinker's programs MINIMIZE, OPTIMIZE, ANNEAL, DYNAMIC, VIBRATE, ANALYZE, "
-                  "spacefill were not found. Looked in: " + (t.root / "tovb").string());
+                  "spacefill were not found. Looked in: " +
+                      (t.root / "tovb").string());
   EXPECT_NOT_SHOWN(t, "menu 30006");
   auto after = t.files();
   // The job log takes a line at every start.

@@ -94,14 +94,15 @@ bool run_program(const char* name, const std::string& answers) {
   tinker::prepare_run(job);
   std::string problem;
   if (!host::replace_file(tinker::answers_file, answers, problem)) {
-    message(kit::Icon::Error, std::string(tinker::answers_file) + " could not be written: " + problem);
+    message(kit::Icon::Error,
+            std::string(tinker::answers_file) + " could not be written: " + problem);
     return false;
   }
   K().status(9, "Calculating");
   K().run({program}, tinker::run_options());
   if (!host::exists(tinker::log_file)) {
     message(kit::Icon::Error, std::string(name) + " left no " + tinker::log_file +
-                                 ": Tinker did not run on " + job + ".xyz.");
+                                  ": Tinker did not run on " + job + ".xyz.");
     return false;
   }
   return true;
@@ -117,8 +118,8 @@ void adopt_result() {
     host::remove(result);
     update();
   } else {
-    message(kit::Icon::Warning, result + " was not taken: " + problem +
-                                        ". The model and " + job_file(".XYZ") + " are kept.");
+    message(kit::Icon::Warning, result + " was not taken: " + problem + ". The model and " +
+                                    job_file(".XYZ") + " are kept.");
   }
 }
 
@@ -135,10 +136,9 @@ void report_energy(double e) {
 void date_line() {
   const std::time_t now = std::time(nullptr);
   const std::tm t = *std::localtime(&now);
-  job_log_line(textio::list_write({t.tm_mday, std::string_view("-"), t.tm_mon + 1,
-                                   std::string_view("-"), t.tm_year + 1900, t.tm_hour,
-                                   std::string_view(":"), t.tm_min, std::string_view(":"),
-                                   t.tm_sec}));
+  job_log_line(textio::list_write(
+      {t.tm_mday, std::string_view("-"), t.tm_mon + 1, std::string_view("-"), t.tm_year + 1900,
+       t.tm_hour, std::string_view(":"), t.tm_min, std::string_view(":"), t.tm_sec}));
 }
 
 void clear_trajectory() {
@@ -208,7 +208,8 @@ void minimise_command() {
   save_drawn_model();
   ccpr[ccpr_word::not_c1] = 0.0f;
   wpgsb();
-  if (!run_program(minimiser(), tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
+  if (!run_program(minimiser(),
+                   tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
     return;
   adopt_result();
   K().status(9, " ");
@@ -223,25 +224,29 @@ void minimise_command() {
   if (e.found) report_energy(e.value);
 }
 
-// One anneal run, its new frames split and replayed. False when the replay failed.
-bool anneal_run(bool ask_again) {
+enum class Outcome { done, not_run, replay_failed };
+
+// One anneal run, its new frames split and replayed.
+Outcome anneal_run(bool ask_again) {
   const std::string job = job_name();
   const long long mark = tinker::archive_mark(job);
-  if (!run_program("ANNEAL", tinker::anneal_answers(job, anneal_settings()))) return true;
+  if (!run_program("ANNEAL", tinker::anneal_answers(job, anneal_settings())))
+    return Outcome::not_run;
   tinker::split_archive(job, mark, srot.NATOMS);
-  if (!replay(true, ask_again)) return false;
+  if (!replay(true, ask_again)) return Outcome::replay_failed;
   ccpr[ccpr_word::model_changed] = 0.0f;
   K().status(9, " ");
   ccpr[ccpr_word::movie_files] = 1.0f;
-  return true;
+  return Outcome::done;
 }
 
+// False when the replay failed and the mode ends.
 bool single_anneal() {
   if (srot.NATOMS <= 0) return true;
   save_drawn_model();
   clear_trajectory();
   wpgsb();
-  return anneal_run(true);
+  return anneal_run(true) != Outcome::replay_failed;
 }
 
 bool automatic_anneal() {
@@ -250,19 +255,23 @@ bool automatic_anneal() {
   job_log_line(textio::list_write({std::string_view("Auto Anneal")}));
   for (;;) {
     date_line();
-    const std::string cycle = textio::fmt("(I3)", {total - nearest(ccpr[ccpr_word::anneal_cycles])});
+    const std::string cycle =
+        textio::fmt("(I3)", {total - nearest(ccpr[ccpr_word::anneal_cycles])});
     K().status(8, cycle);
-    job_log_line(textio::list_write({std::string_view("Cycle"),
-                                     total - nearest(ccpr[ccpr_word::anneal_cycles])}));
+    job_log_line(textio::list_write(
+        {std::string_view("Cycle"), total - nearest(ccpr[ccpr_word::anneal_cycles])}));
     save_drawn_model();
     clear_trajectory();
     host::remove(job_name() + ".arc");
-    if (!anneal_run(false)) return false;
+    const Outcome anneal = anneal_run(false);
+    if (anneal == Outcome::replay_failed) return false;
+    if (anneal == Outcome::not_run) return true;  // already told
     save_drawn_model();
     ccpr[ccpr_word::not_c1] = 0.0f;
     wpgsb();
     K().status(8, cycle);
-    if (!run_program(minimiser(), tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
+    if (!run_program(minimiser(),
+                     tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
       return true;
     adopt_result();
     K().status(9, " ");
@@ -339,7 +348,7 @@ void edit_command(int command) {
   ofile();
   update();
   message(kit::Icon::Warning, xyz + " no longer reads (" + problem + "). The model is kept; " +
-                                      "the edited text is in " + job + "_edit.xyz.");
+                                  "the edited text is in " + job + "_edit.xyz.");
 }
 
 void setup_command_here(char drive) {

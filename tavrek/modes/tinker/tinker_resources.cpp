@@ -46,6 +46,7 @@ void register_tinker_resources() {
   }
   kit::add_toolbar(tinker_toolbar, std::move(tools));
 
+  // clang-format off
   kit::add_dialog(dynamics_dialog, {"DYNAMICS Options", {
       kit::spin(1101, "Steps", 100, 50000),
       kit::real_field(1071, "Step Length Fs", "(F4.1)"),
@@ -55,4 +56,5 @@ void register_tinker_resources() {
       kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
       kit::button(1, "OK", true),
   }});
+  // clang-format on
 }
