@@ -69,7 +69,9 @@ TEST(TinkerLog, EnergyAfterTheKeyText) {
   for (const auto& c : cases) {
     const tinker::Energy e = energy_of(c.text);
     EXPECT_EQ(e.found, c.found) << c.text;
-    if (c.found) EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
+    }
   }
   std::istringstream profile(banner + " Total Potential Energy :         -3.2500 Kcal/mole\n");
   EXPECT_DOUBLE_EQ(tinker::read_energy(profile, tinker::total_potential).value, -3.25);
