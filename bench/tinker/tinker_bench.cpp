@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
   host::change_folder(dir.string());
   write_archive(dir / "bench.arc", frames, atoms);
 
+  // The plain copy reads the archive and writes it again, as a program does.
   auto start = Clock::now();
-  fs::copy_file(dir / "bench.arc", dir / "copy.arc");
+  {
+    std::ifstream in(dir / "bench.arc", std::ios::binary);
+    std::ofstream out(dir / "copy.arc", std::ios::binary);
+    out << in.rdbuf();
+  }
   const double copy = seconds_since(start);
 
   start = Clock::now();

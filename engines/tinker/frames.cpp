@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 
 namespace tinker {
 
@@ -49,30 +50,43 @@ int split_archive(std::string_view job, long long from, int atoms) {
   if (!host::exists(arc) || atoms <= 0) return 0;
   const long long size = host::size(arc);
   if (size < from) from = 0;  // a new archive
-  // What the run appended, read whole.
-  std::string text(static_cast<size_t>(size - from), '\0');
-  {
-    std::ifstream in(host::resolve(arc), std::ios::binary);
-    in.seekg(from);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-  }
+  // What the run appended, read whole (into a buffer left unfilled until the read).
+  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size - from)]);
+  std::ifstream in(host::resolve(arc), std::ios::binary);
+  in.seekg(from);
+  in.read(buffer.get(), size - from);
+  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
   int written = 0;
   size_t at = 0;
-  std::string frame;
+  std::string trimmed;
   while (written < max_frames && at < text.size()) {
-    frame.clear();
+    // The frame's end, and whether a line of it ends in blanks or a CR.
+    size_t end = at;
     int lines = 0;
-    for (; lines <= atoms && at < text.size(); ++lines) {
-      const size_t nl = text.find('\n', at);
-      const size_t end = nl == std::string::npos ? text.size() : nl;
-      size_t last = end;
-      while (last > at && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
-      frame.append(text, at, last - at);
-      frame += '\n';
-      at = nl == std::string::npos ? text.size() : nl + 1;
+    bool clean = true;
+    for (; lines <= atoms && end < text.size(); ++lines) {
+      const size_t nl = text.find('\n', end);
+      const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+      if (stop > end && (text[stop - 1] == ' ' || text[stop - 1] == '\r')) clean = false;
+      if (nl == std::string_view::npos) clean = false;  // the last line gets its newline
+      end = nl == std::string_view::npos ? text.size() : nl + 1;
     }
     if (lines <= atoms) break;  // the archive ends inside this frame
+    std::string_view frame = text.substr(at, end - at);
+    if (!clean) {
+      trimmed.clear();
+      for (size_t p = at; p < end;) {
+        const size_t nl = text.find('\n', p);
+        const size_t stop = nl == std::string_view::npos || nl > end ? end : nl;
+        size_t last = stop;
+        while (last > p && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
+        trimmed.append(text.substr(p, last - p));
+        trimmed += '\n';
+        p = stop + 1;
+      }
+      frame = trimmed;
+    }
+    at = end;
     std::ofstream out(host::target(frame_name(job, written + 1)),
                       std::ios::binary | std::ios::trunc);
     out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
