@@ -223,11 +223,18 @@ TEST(TinkerMode, LoopKeysCloseBoxAndEditXyz) {
         editor, "#!/bin/sh\nif [ -f broken ]; then echo garbage >\"$1\"; exit; fi\n"
                 "sed -i '2s/    0.000000    0.000000/    1.500000    0.000000/' \"$1\"\n"
                 "touch broken\n");
-    write_file(t.paldir / "hostprogs.def", "editor " + editor.string() + " %f\n");
-    t.go("menu 40013\nmenu 40015\nmenu 40015\nanswer ok\nmenu 40001\n");
+    // The console notes the PATH it was given; the rotation handler that follows it takes the
+    // next menu choice.
+    const fs::path terminal = t.root / "terminal.sh";
+    test_support::write_program(terminal, "#!/bin/sh\necho \"$PATH\" >\"$1/path.txt\"\n");
+    write_file(t.paldir / "hostprogs.def",
+               "editor " + editor.string() + " %f\nterminal " + terminal.string() + " %f\n");
+    t.go("menu 40013\nmenu 40062\nmenu 40015\nmenu 40015\nmenu 40015\nanswer ok\nmenu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, "no longer reads");
     EXPECT_DOUBLE_EQ(t.x(), 1.5);
     EXPECT_EQ(read_file(t.work / "WATER_edit.xyz"), "garbage\n");
+    const std::string path = read_file(t.work / "path.txt");
+    EXPECT_NE(path.find(":" + (t.root / "tovb").string() + "\n"), std::string::npos) << path;
   }
 }
