@@ -460,10 +460,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
     default: break;
     }
     if (command == 13 && command_available(13)) {
-      // Display-only bonds never reach Tinker.
-      drop_marked_bonds();
-      copy_back_and_update();
-      wfile();
+      // The entry drops the display-only bonds and saves the model once Tinker is found.
       mode_entries.tinker();
       disable_unavailable();
       if (is_on(ccpr[ccpr_word::leave_after_mode])) {

@@ -5,6 +5,7 @@
 #include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/modes/orca/orca_mode.h"
+#include "tavrek/modes/tinker/tinker_mode.h"
 #include "tavrek/resources.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
   mode_entries.firefly = firefly_mode;
   register_mopac_resources();
   mode_entries.mopac = mopac_mode;
+  register_tinker_resources();
+  mode_entries.tinker = use_tinker;
   return main_program(argc, argv);
 }

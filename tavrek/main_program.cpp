@@ -1,5 +1,6 @@
 #include "tavrek/main_program.h"
 
+#include "engines/tinker/key.h"
 #include "gui/notify_kit.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
@@ -454,7 +455,12 @@ int main_program(int argc, char** argv) {
   if (a.fit) ccpr[ccpr_word::colour_by_molecule] = 1.0f;
   open_job_log(a.mopac_return || a.t9_return);
   if (host::exists(settings_file("iconc.def"))) ccpr[ccpr_word::iconc_installed] = 1.0f;
-  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
+  if (!host::exists(job_file(".KEY"))) {
+    write_default_key(job_file(".KEY"));
+  } else {
+    std::string problem;
+    tinker::key_fix_drive(job_name(), rot.drive, problem);
+  }
 
   const std::string job = job_name();
   k.status(2, digit(a.instance) + " " + job);

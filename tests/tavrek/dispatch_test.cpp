@@ -88,12 +88,14 @@ TEST_F(Dispatch, IconcPlotRequestEntersTheMopacModeOnce) {
 }
 
 // The H-H pair is connected only for display (a marked bond of the build mode): the job file
-// does not hold it, and the read of the job puts it on the model.
-TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramAndMarkedBondsNeverReachTinker) {
+// does not hold it, and the read of the job puts it on the model. The Tinker entry drops it
+// itself once Tinker is found, so a missing Tinker changes nothing; the close box drops it
+// before the bond list file is written.
+TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramWithoutMarkedBonds) {
   mode_entries.tinker = [this] {
     entered.push_back("tinker");
-    EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
-    EXPECT_EQ(sdevic.CONN(3, conn_col::count), 1);
+    EXPECT_EQ(sdevic.CONN(2, conn_col::count), 2);
+    EXPECT_EQ(sdevic.CONN(3, conn_col::count), 2);
     ccpr[ccpr_word::leave_after_mode] = 1.0f;  // the mode was closed with the close box
   };
   workspace.marked_bond_count = 1;

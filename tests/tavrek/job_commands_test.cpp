@@ -125,7 +125,8 @@ TEST(TavrekSaveAs, NewFolderGetsTheCompanionsAndTheJob) {
         "\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_EQ(t.current_job(), "mol1  in  " + target.string());
-  EXPECT_EQ(read_file(target / "mol1.KEY"), "parameters c:\\tovb\\mm3\n");
+  // The key's parameter line was put on the suite tree at start-up.
+  EXPECT_EQ(read_file(target / "mol1.KEY"), "parameters " + (t.root / "tovb/mm3").string() + "\n");
   EXPECT_EQ(read_file(target / "mol1.lst"), "listing\n");
   EXPECT_EQ(read_file(target / "mol1.ino"), "! orca deck\n");
   EXPECT_EQ(read_file(target / "mol1.XYZ").substr(0, 6), "     3");
@@ -145,7 +146,8 @@ TEST(TavrekSaveAs, OntoItselfLosesNothing) {
     t.run("menu 40007\nfile " + (t.work / name).string() + "\nmenu 40020\n");
     EXPECT_EQ(t.exit_code, 0);
     EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
-    EXPECT_EQ(read_file(t.work / "water.KEY"), "parameters c:\\tovb\\mm3\n");
+    EXPECT_EQ(read_file(t.work / "water.KEY"),
+              "parameters " + (t.root / "tovb/mm3").string() + "\n");
     EXPECT_EQ(read_file(t.work / "water.lst"), "listing\n");
     EXPECT_EQ(read_file(t.work / "water.pun"), "punch\n");
     EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n Job Saved as water\n");

@@ -1,0 +1,503 @@
+#include "tavrek/modes/tinker/tinker_mode.h"
+
+#include "engines/tinker/frames.h"
+#include "engines/tinker/key.h"
+#include "engines/tinker/log.h"
+#include "engines/tinker/run.h"
+#include "gui/mread.h"
+#include "model/ccpr.h"
+#include "model/colours.h"
+#include "model/connect.h"
+#include "model/jobfile.h"
+#include "model/jobfiles.h"
+#include "model/joblog.h"
+#include "model/linep.h"
+#include "model/model.h"
+#include "model/mru.h"
+#include "platform/host/host.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek/build/build_mode.h"
+#include "tavrek/build/build_resources.h"
+#include "tavrek/display_mode.h"
+#include "tavrek/modes/mopac/mopac_mode.h"
+#include "tavrek/outside_programs.h"
+#include "tavrek/refresh.h"
+#include "tavrek/scene.h"
+#include "tavrek/setup_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+float dynamics_pressure = 1.0f;
+
+namespace {
+
+kit::Kit& K() { return kit::the(); }
+
+int nearest(float v) { return static_cast<int>(std::lround(v)); }
+
+void message(kit::Icon icon, const std::string& text) {
+  K().message(icon, kit::Buttons::Ok, text, " ");
+}
+
+std::string bytes_of(const std::string& file) {
+  std::ifstream in(host::resolve(file), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void remember_job() {
+  linep.set_line(host::current_folder());
+  update_mru_list(job_name(), rot.job_length);
+}
+
+void save_drawn_model() {
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+  wfile();
+}
+
+// Reads `file` as the job structure file. When it does not read, the job structure file and the
+// model are put back as they were and `problem` says why.
+bool take_structure(const std::string& file, std::string& problem) {
+  const std::string xyz = job_file(".XYZ");
+  const std::string old = bytes_of(xyz);
+  if (!host::copy(file, xyz)) {
+    problem = file + " could not be copied to " + xyz;
+    return false;
+  }
+  if (ofile() == 1) return true;
+  problem = ofile_problem();
+  std::string ignored;
+  host::replace_file(xyz, old, ignored);
+  ofile();
+  return false;
+}
+
+// One run of a Tinker program on the answers. False, with a message, when the program is
+// missing or the run left no listing.
+bool run_program(const char* name, const std::string& answers) {
+  const tinker::Programs programs = tinker::find_programs();
+  const std::string program = programs.of(name);
+  if (program.empty()) {
+    message(kit::Icon::Error, tinker::missing_message(programs));
+    return false;
+  }
+  const std::string job = job_name();
+  tinker::prepare_run(job);
+  std::string problem;
+  if (!host::replace_file(tinker::answers_file, answers, problem)) {
+    message(kit::Icon::Error,
+            std::string(tinker::answers_file) + " could not be written: " + problem);
+    return false;
+  }
+  K().status(9, "Calculating");
+  K().run({program}, tinker::run_options());
+  if (!host::exists(tinker::log_file)) {
+    message(kit::Icon::Error, std::string(name) + " left no " + tinker::log_file +
+                                  ": Tinker did not run on " + job + ".xyz.");
+    return false;
+  }
+  return true;
+}
+
+// Takes <job>.xyz_2 when it reads; otherwise the model and the job file stay and a message says
+// why.
+void adopt_result() {
+  const std::string result = tinker::result_file(job_name());
+  if (result.empty()) return;
+  std::string problem;
+  if (take_structure(result, problem)) {
+    host::remove(result);
+    update();
+  } else {
+    message(kit::Icon::Warning, result + " was not taken: " + problem + ". The model and " +
+                                    job_file(".XYZ") + " are kept.");
+  }
+}
+
+tinker::Energy log_energy() {
+  std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
+  return tinker::read_energy(log);
+}
+
+void report_energy(double e) {
+  K().status(9, tinker::energy_status(e));
+  job_log_line(tinker::energy_log_line(e));
+}
+
+void date_line() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm t = *std::localtime(&now);
+  job_log_line(textio::list_write(
+      {t.tm_mday, std::string_view("-"), t.tm_mon + 1, std::string_view("-"), t.tm_year + 1900,
+       t.tm_hour, std::string_view(":"), t.tm_min, std::string_view(":"), t.tm_sec}));
+}
+
+void clear_trajectory() {
+  const std::string job = job_name();
+  tinker::remove_frames(job);
+  if (is_on(ccpr[ccpr_word::model_changed])) host::remove(job + ".dyn");
+}
+
+// The movie of the frame files. False when a frame did not read: the model and the job file are
+// then at the last good frame and the mode ends.
+bool replay(bool anneal, bool ask_again) {
+  const std::vector<std::string> files = tinker::frame_files(job_name());
+  if (files.empty()) return true;
+  host::remove_matching("", "MV", ".INS");
+  const int delay = nearest(ccpr[ccpr_word::movie_delay]);
+  for (;;) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::string problem;
+      if (!take_structure(files[i], problem)) {
+        if (!anneal) K().status(9, " ");
+        message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
+        rot.slices = rot.stacks = 32;
+        update();
+        return false;
+      }
+      K().status(9, files[i]);
+      if (anneal) {
+        K().wait(delay);
+        rot.slices = rot.stacks = 8;
+      } else {
+        K().wait(25);
+      }
+      update();
+      const int n = static_cast<int>(i) + 1;
+      winsf((n < 10 ? "MV0" : "MV") + std::to_string(n));
+    }
+    if (anneal) {
+      rot.slices = rot.stacks = 32;
+      gl_draw_scene();
+    }
+    if (!ask_again || K().message(kit::Icon::Question, kit::Buttons::YesNo, "Replay", " ",
+                                  kit::answer_yes) != kit::answer_yes)
+      return true;
+  }
+}
+
+tinker::AnnealSettings anneal_settings() {
+  namespace w = ccpr_word;
+  tinker::AnnealSettings s;
+  s.t_start = ccpr[w::anneal_t_start];
+  s.t_end = ccpr[w::anneal_t_end];
+  s.equil = ccpr[w::anneal_equil];
+  s.cool = ccpr[w::anneal_cool];
+  s.protocol = ccpr[w::cooling];
+  s.step = ccpr[w::anneal_step];
+  s.dump = ccpr[w::anneal_dump];
+  s.weight = ccpr[w::anneal_weight];
+  return s;
+}
+
+const char* minimiser() { return is_on(ccpr[ccpr_word::use_optimize]) ? "OPTIMIZE" : "MINIMIZE"; }
+
+// --- Commands -------------------------------------------------------------------------------
+
+void minimise_command() {
+  if (srot.NATOMS <= 0) return;
+  save_drawn_model();
+  ccpr[ccpr_word::not_c1] = 0.0f;
+  wpgsb();
+  if (!run_program(minimiser(),
+                   tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
+    return;
+  adopt_result();
+  K().status(9, " ");
+  {
+    std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
+    if (tinker::lists_undefined(log)) {
+      message(kit::Icon::Warning, "Repeated use of Undefined and Optimize may work");
+      return;
+    }
+  }
+  const tinker::Energy e = log_energy();
+  if (e.found) report_energy(e.value);
+}
+
+enum class Outcome { done, not_run, replay_failed };
+
+// One anneal run, its new frames split and replayed.
+Outcome anneal_run(bool ask_again) {
+  const std::string job = job_name();
+  const long long mark = tinker::archive_mark(job);
+  if (!run_program("ANNEAL", tinker::anneal_answers(job, anneal_settings())))
+    return Outcome::not_run;
+  tinker::split_archive(job, mark, srot.NATOMS);
+  if (!replay(true, ask_again)) return Outcome::replay_failed;
+  ccpr[ccpr_word::model_changed] = 0.0f;
+  K().status(9, " ");
+  ccpr[ccpr_word::movie_files] = 1.0f;
+  return Outcome::done;
+}
+
+// False when the replay failed and the mode ends.
+bool single_anneal() {
+  if (srot.NATOMS <= 0) return true;
+  save_drawn_model();
+  clear_trajectory();
+  wpgsb();
+  return anneal_run(true) != Outcome::replay_failed;
+}
+
+bool automatic_anneal() {
+  if (srot.NATOMS <= 0) return true;
+  const int total = nearest(ccpr[ccpr_word::anneal_cycles]) + 1;
+  job_log_line(textio::list_write({std::string_view("Auto Anneal")}));
+  for (;;) {
+    date_line();
+    const std::string cycle =
+        textio::fmt("(I3)", {total - nearest(ccpr[ccpr_word::anneal_cycles])});
+    K().status(8, cycle);
+    job_log_line(textio::list_write(
+        {std::string_view("Cycle"), total - nearest(ccpr[ccpr_word::anneal_cycles])}));
+    save_drawn_model();
+    clear_trajectory();
+    host::remove(job_name() + ".arc");
+    const Outcome anneal = anneal_run(false);
+    if (anneal == Outcome::replay_failed) return false;
+    if (anneal == Outcome::not_run) return true;  // already told
+    save_drawn_model();
+    ccpr[ccpr_word::not_c1] = 0.0f;
+    wpgsb();
+    K().status(8, cycle);
+    if (!run_program(minimiser(),
+                     tinker::minimise_answers(job_name(), ccpr[ccpr_word::rms_gradient])))
+      return true;
+    adopt_result();
+    K().status(9, " ");
+    const tinker::Energy e = log_energy();
+    if (!e.found) return true;
+    report_energy(e.value);
+    ccpr[ccpr_word::anneal_cycles] -= 1.0f;
+    if (!is_on(ccpr[ccpr_word::anneal_cycles])) {
+      date_line();
+      wpgsb();
+      return true;
+    }
+  }
+}
+
+bool dynamics_command() {
+  if (srot.NATOMS <= 0) return true;
+  namespace w = ccpr_word;
+  save_drawn_model();
+  clear_trajectory();
+  tinker::DynamicsSettings s;
+  if (auto d = K().load_dialog(dynamics_dialog)) {
+    d->put_int(1101, nearest(ccpr[w::dyn_steps]));
+    d->put_real(1071, ccpr[w::dyn_time_step]);
+    d->put_real(1008, ccpr[w::dyn_dump]);
+    d->put_int(1102, nearest(ccpr[w::dyn_type]));
+    d->put_real(1073, ccpr[w::dyn_temp]);
+    d->put_real(1074, dynamics_pressure);
+    d->show();
+    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
+    ccpr[w::dyn_time_step] = static_cast<float>(d->get_real(1071));
+    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
+    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
+    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
+    dynamics_pressure = static_cast<float>(d->get_real(1074));
+  }
+  s.steps = nearest(ccpr[w::dyn_steps]);
+  s.time_step = ccpr[w::dyn_time_step];
+  s.dump = ccpr[w::dyn_dump];
+  s.type = std::clamp(nearest(ccpr[w::dyn_type]), 1, 4);
+  s.temperature = ccpr[w::dyn_temp];
+  s.pressure = dynamics_pressure;
+  const std::string job = job_name();
+  const long long mark = tinker::archive_mark(job);
+  ccpr[w::not_c1] = 0.0f;
+  wpgsb();
+  if (!run_program("DYNAMIC", tinker::dynamics_answers(job, s))) return true;
+  // Today's DYNAMIC appends to the archive in place of numbered frames.
+  if (tinker::frame_files(job).empty()) tinker::split_archive(job, mark, srot.NATOMS);
+  if (!replay(false, true)) return false;
+  ccpr[w::model_changed] = 0.0f;
+  K().status(9, " ");
+  ccpr[w::movie_files] = 1.0f;
+  return true;
+}
+
+void edit_command(int command) {
+  const std::string job = job_name();
+  if (command == 13) return open_in_editor(tinker::log_file);
+  if (command == 14) return open_in_editor(job + ".KEY");
+  const std::string xyz = job_file(".XYZ");
+  const std::string before = bytes_of(xyz);
+  open_in_editor(xyz);
+  if (ofile() == 1) {
+    update();
+    return;
+  }
+  // An edit that no longer reads keeps the model; the edited text is kept aside.
+  const std::string problem = ofile_problem();
+  const std::string edited = bytes_of(xyz);
+  std::string ignored;
+  host::replace_file(job + "_edit.xyz", edited, ignored);
+  host::replace_file(xyz, before, ignored);
+  ofile();
+  update();
+  message(kit::Icon::Warning, xyz + " no longer reads (" + problem + "). The model is kept; " +
+                                  "the edited text is in " + job + "_edit.xyz.");
+}
+
+void setup_command_here(char drive) {
+  setup_dialog(drive);
+  namespace w = ccpr_word;
+  if (std::fabs(ccpr[w::colour_map] - ccpr[w::colour_map_setup]) > 0.5f) {
+    ccpr[w::colour_map] = ccpr[w::colour_map_setup];
+    load_colour_map();
+    update();
+  }
+  gl_draw_scene();
+}
+
+void comment_command() {
+  auto d = K().load_dialog(comment_dialog);
+  if (!d) return;
+  d->show();
+  const std::string text = d->get_text(comment_field);
+  linep.set_line(text);
+  d.reset();
+  job_log_line("");
+  job_log_line(text);
+}
+
+// A console in the job folder with Tinker's folder on its PATH.
+void dos_window_command() {
+  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
+  if (argv.empty()) {
+    message(kit::Icon::Warning,
+            "No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = false;
+  const std::string folder = tinker::find_programs().folder();
+  if (!folder.empty()) {
+    const char* path = std::getenv("PATH");
+    o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
+  }
+  K().run(argv, o);
+}
+
+void build_command() {
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+  ccpr[ccpr_word::bgl_written] = 0.0f;
+  K().install_menu(build_menu);
+  K().install_toolbar(build_toolbar);
+  K().status(10, "Build Idle");
+  for (int id : {40017, 40043, 40063}) K().set_item_enabled(id, false);
+  ccpr[ccpr_word::not_c1] = 0.0f;
+  project_atoms();
+  wpgsb();
+  build_mode();
+  remember_job();
+  if (is_on(ccpr[ccpr_word::built])) {
+    host::remove(job_file("_spn.log"));
+    ccpr[ccpr_word::built] = 0.0f;
+  }
+  ccpr[ccpr_word::model_changed] = 1.0f;
+}
+
+void end_mode() {
+  K().install_menu(display_menu);
+  K().install_toolbar(display_toolbar);
+  remember_job();
+}
+
+}  // namespace
+
+void use_tinker() {
+  const tinker::Programs programs = tinker::find_programs();
+  if (!programs.all()) {
+    message(kit::Icon::Warning, tinker::missing_message(programs));
+    return;
+  }
+  // Display-only bonds never reach Tinker.
+  drop_marked_bonds();
+  save_drawn_model();
+  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
+  std::string problem;
+  if (!tinker::key_fix_drive(job_name(), rot.drive, problem))
+    message(kit::Icon::Warning, "The key file was not changed: " + problem + ".");
+  tinker_mode(rot.drive);
+}
+
+void tinker_mode(char drive) {
+  int key = 0, redraw = 0, command = 0;
+  for (;;) {
+    // Entry, again after every Build.
+    gvari.degree = 57.29578f;
+    gvari.list_unit = 56;
+    if (!tinker::find_programs().all()) {
+      end_mode();
+      return;
+    }
+    K().install_menu(tinker_menu);
+    K().install_toolbar(tinker_toolbar);
+    // The analysis commands (charges, parameter repair, energy, surface, vibrations, profile)
+    // are not built yet.
+    for (int c : {2, 3, 16, 21, 27, 28}) K().set_item_enabled(40000 + c, false);
+    update();
+    for (;;) {
+      K().status(10, "Tinker");
+      mread(key, redraw, screen.cursor_x, screen.cursor_y, command);
+      const bool pressed = command == 311;
+      if (pressed && (key == 'B' || key == 'b')) command = 18;
+      ccpr[ccpr_word::leave_after_mode] = command == 500 ? 1.0f : 0.0f;
+      if (redraw == 1 || redraw == 2) {
+        if (redraw == 1) set_viewport();
+        gl_draw_scene();
+        continue;
+      }
+      if ((pressed && (key == 3 || key == 'R' || key == 'r')) || command == 1 || command == 500) {
+        end_mode();
+        return;
+      }
+      bool going_on = true;
+      switch (command) {
+      case 18:
+        build_command();
+        if (is_on(ccpr[ccpr_word::leave_after_mode])) {  // the window was closed in the build mode
+          end_mode();
+          ccpr[ccpr_word::leave_after_mode] = 1.0f;
+          return;
+        }
+        break;
+      case 13:
+      case 14:
+      case 15: edit_command(command); break;
+      case 17: setup_command_here(drive); break;
+      case 4: comment_command(); break;
+      case 8: minimise_command(); break;
+      case 12:
+        going_on = ccpr[ccpr_word::anneal_cycles] > 1.5f ? automatic_anneal() : single_anneal();
+        break;
+      case 30: going_on = dynamics_command(); break;
+      case 62:
+        dos_window_command();
+        rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command);
+        break;
+      default: rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command); break;
+      }
+      if (!going_on) {
+        end_mode();
+        return;
+      }
+      if (command == 18) break;  // back to Entry
+    }
+  }
+}

@@ -1,0 +1,240 @@
+// The Tinker mode of the modeller, run as a program under the script backend with the fake
+// Tinker of tests/fakes under the seven program names in the suite tree's tovb folder, on the
+// water job spelled WATER.XYZ and WATER.KEY.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::read_lines;
+using test_support::write_file;
+
+const fs::path fakes = fs::path(SOURCE_ROOT) / "tests/fakes";
+const char* const programs[] = {"MINIMIZE", "OPTIMIZE", "ANNEAL",   "DYNAMIC",
+                                "VIBRATE",  "ANALYZE",  "spacefill"};
+
+struct TinkerTree : test_support::ModellerTree {
+  explicit TinkerTree(bool with_tinker = true) : ModellerTree(TAVREK_BIN) {
+    add_fake_successors();
+    working_folder(1, work);
+    write_file(work / "WATER.XYZ", test_support::water_xyz);
+    write_file(work / "WATER.KEY", "parameters c:\\tovb\\mm3\nCHARGE    -1    0.5000\n");
+    if (!with_tinker) return;
+    fs::create_directories(root / "tovb");
+    for (const char* p : programs) fs::create_symlink(fakes / "tinker", root / "tovb" / p);
+  }
+  void go(const std::string& script) { run({"WATER", "1"}, script, scratch); }
+  std::vector<std::string> calls() const { return read_lines(work / "tinker_calls.log"); }
+  std::string job_log() const { return read_file(work / "WATER.GEO"); }
+  // How far atom 1 lies from atom 2 in x in the job structure file (the modeller centres the
+  // model, so only such differences show what Tinker did).
+  double x() const {
+    // Before a run the file keeps the spelling it had.
+    const auto lines =
+        read_lines(work / (fs::exists(work / "WATER.xyz") ? "WATER.xyz" : "WATER.XYZ"));
+    if (lines.size() < 3) return -99.0;
+    return std::round((std::stod(lines[1].substr(11, 12)) - std::stod(lines[2].substr(11, 12))) *
+                      1e5) /
+           1e5;
+  }
+  void marker(const std::string& name, const std::string& text = "") const {
+    write_file(work / name, text);
+  }
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(work)) m[e.path().filename()] = read_file(e.path());
+    return m;
+  }
+};
+
+#define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
+#define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Setup's Tinker tab: no movie delay, and `cycles` automatic anneal cycles.
+std::string setup(int cycles) {
+  return "menu 40017\ndialog 106\nset 1102 0\nset 1101 " + std::to_string(cycles) + "\nok\n";
+}
+
+}  // namespace
+
+TEST(TinkerMode, MinimizeAdoptsTheStructureAndLogsTheEnergy) {
+  TinkerTree t;
+  t.marker("fake_tinker_energy", "-1500.5");
+  write_file(t.work / "TAVREK.LOG", "an old listing\n");
+  t.go("menu 40013\nmenu 40008\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "menu 30006");
+  EXPECT_SHOWN(t, "toolbar 30102");
+  EXPECT_SHOWN(t, "status 10 \"Tinker\"");
+  // Tinker found the structure and the key by the spellings it needs.
+  ASSERT_EQ(t.calls(),
+            (std::vector<std::string>{"MINIMIZE WATER.xyz key=WATER.key answers=|0.01"}));
+  EXPECT_FALSE(fs::exists(t.work / "TAVREK.BAT"));
+  EXPECT_DOUBLE_EQ(t.x(), 0.01);
+  EXPECT_FALSE(fs::exists(t.work / "WATER.xyz_2"));
+  // An energy below -999 kcal/mol is real.
+  EXPECT_SHOWN(t, "status 9 \"       -1500.50 kcal/mol\"");
+  EXPECT_NE(t.job_log().find(" Tinker energy =     -1500.50000 kcal/mol    -6278.09200   kJ/mol"),
+            std::string::npos)
+      << t.job_log();
+  // The key's drive path is mapped under the root; its other lines keep their case.
+  const auto key = read_lines(t.work / "WATER.key");
+  ASSERT_EQ(key.size(), 2u);
+  EXPECT_EQ(key[0], "parameters " + (t.root / "tovb/mm3").string());
+  EXPECT_EQ(key[1], "CHARGE    -1    0.5000");
+}
+
+TEST(TinkerMode, MinimizeWithoutAUsableResult) {
+  const struct {
+    const char* marker;
+    const char* stale;  // a WATER.XYZ_2 of an earlier run
+    const char* shown;
+  } cases[] = {
+      {"fake_tinker_undefined", "     3 stale\n",
+       "\"Repeated use of Undefined and Optimize may work\" -> ok"},
+      {"fake_tinker_no_energy", nullptr, "status 9 \" \""},
+      // A result that does not read is not taken, and says why.
+      {"fake_tinker_cut", nullptr, "WATER.xyz_2 was not taken: WATER.XYZ line 4"},
+  };
+  for (const auto& c : cases) {
+    TinkerTree t;
+    t.marker(c.marker);
+    if (c.stale) write_file(t.work / "WATER.XYZ_2", c.stale);
+    const bool box = c.stale || std::string(c.marker) == "fake_tinker_cut";
+    t.go(std::string("menu 40013\nmenu 40008\n") + (box ? "answer ok\n" : "") + "menu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, c.shown);
+    if (std::string(c.marker) == "fake_tinker_cut")
+      EXPECT_DOUBLE_EQ(t.x(), 0.0);  // the model and its file as before the run
+    else
+      EXPECT_EQ(t.job_log().find("Tinker energy"), std::string::npos) << c.marker;
+    if (c.stale) {
+      EXPECT_DOUBLE_EQ(t.x(), 0.0);  // the stale result was not adopted
+      EXPECT_FALSE(fs::exists(t.work / "WATER.XYZ_2"));
+    }
+  }
+}
+
+TEST(TinkerMode, AutomaticAnnealRunsItsCyclesAndConsumesThem) {
+  TinkerTree t;
+  t.marker("fake_tinker_energy", "-2000.25");
+  t.go("menu 40013\n" + setup(3) +
+       "menu 40012\nmenu 40012\nanswer no\nmenu 40001\nclose\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  const auto calls = t.calls();
+  ASSERT_EQ(calls.size(), 7u) << t.log;
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(calls[2 * c].substr(0, 6), "ANNEAL");
+    EXPECT_EQ(calls[2 * c + 1].substr(0, 8), "MINIMIZE");
+  }
+  EXPECT_EQ(calls[0],
+            "ANNEAL WATER.xyz key=WATER.key answers=|1000 0|0|4000|L|1.0000|0.1000|0.0000");
+  // The cycles were consumed: the next Anneal is a single one, which asks "Replay".
+  EXPECT_EQ(calls[6].substr(0, 6), "ANNEAL");
+  EXPECT_SHOWN(t, "\"Replay\" -> no");
+  const std::string log = t.job_log();
+  EXPECT_EQ(count(log, "Auto Anneal"), 1) << log;
+  for (const char* cycle : {" Cycle           1", " Cycle           2", " Cycle           3"})
+    EXPECT_NE(log.find(cycle), std::string::npos) << log;
+  EXPECT_EQ(count(log, " Tinker energy =     -2000.25000"), 3) << log;
+  EXPECT_SHOWN(t, "status 8 \"  3\"");
+}
+
+TEST(TinkerMode, CutFrameEndsTheModeAtTheLastGoodFrame) {
+  TinkerTree t;
+  t.marker("fake_tinker_cut");
+  t.go("menu 40013\n" + setup(0) + "menu 40012\nanswer ok\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"Anneal Failure\" -> ok");
+  EXPECT_SHOWN(t, "status 9 \"WATER.002\"");
+  // The mode ended: the display mode's menu is back, and the job kept frame 2 through the end.
+  EXPECT_GT(t.log.rfind("menu 30001"), t.log.rfind("menu 30006"));
+  EXPECT_DOUBLE_EQ(t.x(), 2.0);
+  EXPECT_EQ(read_lines(t.work / "WATER.xyz").size(), 4u);
+}
+
+TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
+  TinkerTree t;
+  t.go("menu 40013\n" + setup(0) + "menu 40012\nanswer no\n" + "menu 40012\nanswer no\n" +
+       "menu 40030\ndialog 109\nset 1102 4\nset 1073 310\nset 1074 2.5\nok\nanswer no\nmenu "
+       "40001\nclose\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  const auto calls = t.calls();
+  ASSERT_EQ(calls.size(), 3u) << t.log;
+  EXPECT_EQ(calls[2], "DYNAMIC WATER.xyz key=WATER.key answers=|3000|1|0.1|4|310|2.5");
+  // Three frames per run, each run moving on from the last frame of the one before.
+  EXPECT_EQ(count(t.log, "status 9 \"WATER.001\""), 3) << t.log;
+  EXPECT_EQ(count(t.log, "status 9 \"WATER.003\""), 3) << t.log;
+  EXPECT_EQ(count(t.log, "status 9 \"WATER.004\""), 0) << t.log;
+  EXPECT_DOUBLE_EQ(t.x(), 9.0);
+  EXPECT_EQ(read_lines(t.work / "WATER.arc").size(), 9u * 4u);
+  EXPECT_TRUE(fs::exists(t.work / "MV003.INS"));
+  EXPECT_FALSE(fs::exists(t.work / "MV004.INS"));
+}
+
+TEST(TinkerMode, MissingTinkerIsNamedAndChangesNothing) {
+  TinkerTree t(false);
+  t.go("");
+  const auto before = t.files();
+  t.go("menu 40013\nanswer ok\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Tinker's programs MINIMIZE, OPTIMIZE, ANNEAL, DYNAMIC, VIBRATE, ANALYZE, "
+                  "spacefill were not found. Looked in: " +
+                      (t.root / "tovb").string());
+  EXPECT_NOT_SHOWN(t, "menu 30006");
+  auto after = t.files();
+  // The job log takes a line at every start.
+  after.erase("WATER.GEO");
+  auto was = before;
+  was.erase("WATER.GEO");
+  EXPECT_EQ(after, was);
+}
+
+TEST(TinkerMode, LoopKeysCloseBoxAndEditXyz) {
+  {
+    TinkerTree t;
+    t.go("menu 40013\nkey B\nmenu 40056\nkey r\nmenu 40013\n"
+         "menu 40004\ndialog 122\nset 1021 \"after the build\"\nok\nclose\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "status 10 \"Build Idle\"");
+    EXPECT_NE(t.job_log().find("\n \n after the build\n"), std::string::npos) << t.job_log();
+    EXPECT_EQ(count(t.log, "menu 30006"), 3) << t.log;  // entry, after Build, second entry
+  }
+  {
+    // The editor moves atom 1, then breaks the file.
+    TinkerTree t;
+    const fs::path editor = t.root / "editor.sh";
+    test_support::write_program(
+        editor, "#!/bin/sh\nif [ -f broken ]; then echo garbage >\"$1\"; exit; fi\n"
+                "sed -i '2s/    0.000000    0.000000/    1.500000    0.000000/' \"$1\"\n"
+                "touch broken\n");
+    // The console notes the PATH it was given; the rotation handler that follows it takes the
+    // next menu choice.
+    const fs::path terminal = t.root / "terminal.sh";
+    test_support::write_program(terminal, "#!/bin/sh\necho \"$PATH\" >\"$1/path.txt\"\n");
+    write_file(t.paldir / "hostprogs.def",
+               "editor " + editor.string() + " %f\nterminal " + terminal.string() + " %f\n");
+    t.go("menu 40013\nmenu 40062\nmenu 40015\nmenu 40015\nmenu 40015\nanswer ok\nmenu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "no longer reads");
+    EXPECT_DOUBLE_EQ(t.x(), 1.5);
+    EXPECT_EQ(read_file(t.work / "WATER_edit.xyz"), "garbage\n");
+    const std::string path = read_file(t.work / "path.txt");
+    EXPECT_NE(path.find(":" + (t.root / "tovb").string() + "\n"), std::string::npos) << path;
+  }
+}
