@@ -12,7 +12,7 @@ file(WRITE ${WORK}/job/water.XYZ
      "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
      "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
      "     3  H2     0.000000   -0.763239   -0.477047    21     1\n")
-set(steps 40015@1500 40023@1500 button:3@1500 40023@3000 click:1048@1000 button:3@500
+set(steps 40015@1500 menu:30002@100 40023@1500 button:3@1500 40023@3000 click:1048@1000 button:3@500
           button:2@3000 40002@1500 button:1@1000 box:1@1500 40010@1000 box:1@1000 40001@1500
           40020@1500)
 qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 150)

@@ -11,7 +11,7 @@ file(WRITE ${WORK}/job/WATER.XYZ
      "     2  H1     0.000000    0.763239   -0.477047    21     1\n"
      "     3  H2     0.000000   -0.763239   -0.477047    21     1\n")
 file(WRITE ${WORK}/job/MOP2016.TXT "")
-qt_run_tavrek(40014@1500,40023@1500,button:3@1500,40001@3000,40020@1500 ${WORK}/job/WATER.XYZ
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,40001@3000,40020@1500 ${WORK}/job/WATER.XYZ
               ${WORK}/transcript.txt 150)
 foreach(want "menu 30004" "dialog 107 exit 3" "status 9 \"Mopac finished structure updated\""
              "menu 30001")
@@ -27,7 +27,7 @@ endif()
 
 # MOPAC 6 is not there: Run says so and runs nothing.
 file(REMOVE ${WORK}/job/MOP2016.TXT)
-qt_run_tavrek(40014@1500,40023@1500,button:3@1500,box:1@1000,40001@1500,40020@1500
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,box:1@1000,40001@1500,40020@1500
               ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 100 " without MOPAC 6")
 if(NOT transcript MATCHES "MOPAC 6 was not found. Looked for: " OR transcript MATCHES "run wait")
   message(FATAL_ERROR "Run without MOPAC 6:\n${transcript}")

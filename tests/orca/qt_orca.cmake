@@ -12,7 +12,7 @@ foreach(p orca orca_pltvib orca_2mkl)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/${p} ${WORK}/root/orca/${p} SYMBOLIC)
 endforeach()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
-qt_run_tavrek("tool:40085@1500,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
+qt_run_tavrek("tool:40085@1500,menu:30008@100,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
               ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
 file(READ ${WORK}/job/orca_calls.log calls)
 if(NOT calls STREQUAL "orca water.INO\norca_2mkl water -molden\n")
@@ -39,7 +39,7 @@ foreach(f RANGE 1 20)
 endforeach()
 file(WRITE ${WORK}/job/water.hess.v006.xyz "${frames}")
 file(READ ${WORK}/job/water.XYZ before)
-qt_run_tavrek("tool:40085@1500,40013@1000,40018@1000,40014@1000,button:1@1000,button:2@4000,40001@1000,40020@1000"
+qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,40018@1000,40014@1000,button:1@1000,button:2@4000,40001@1000,40020@1000"
               ${WORK}/job/water.XYZ ${WORK}/transcript2.txt 120)
 foreach(f water_IR.png water_irspec.lst water_UVvis.png water_UVvis.LST)
   if(NOT EXISTS ${WORK}/job/${f})

@@ -293,6 +293,7 @@ public:
   }
   void install_menu(int res) override {
     if (!main_) return;
+    menu_res_ = res;
     menu_actions_.clear();
     checked_.clear();
     QMenuBar* bar = new QMenuBar;
@@ -765,7 +766,8 @@ public:
   // shown last by its close box once the program waits for input. "click:1072" ticks check box
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, and "size" the
-  // size of the dialog shown last. "quit" uses the main window's close box.
+  // size of the dialog shown last. "quit" uses the main window's close box; "menu:30008"
+  // waits until menu 30008 is installed and the program waits for input.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -809,6 +811,15 @@ public:
       if (a == 0) b = box->button(QMessageBox::Cancel);
       next_hook_step();
       if (b) b->click();
+      return;
+    }
+    if (what.startsWith("menu:")) {
+      // Waits until menu N is installed and the program waits for input: a mode has started.
+      if (menu_res_ != what.mid(5).toInt() || !waiting_) {
+        QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+        return;
+      }
+      next_hook_step();
       return;
     }
     if (what == "quit") {
@@ -931,6 +942,7 @@ private:
   float cx_ = 0, cy_ = 0;
   bool tracking_ = false, field_events_ = false, discarding_ = false;
   bool shown_once_ = false, hook_started_ = false, waiting_ = false;
+  int menu_res_ = 0;  // the menu installed last
   QString test_menu_;
   std::deque<std::pair<QString, int>> hook_steps_;
 };
