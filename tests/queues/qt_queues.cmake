@@ -1,7 +1,8 @@
 # lumbrik and varno in a real Qt window under Xvfb with the fake engines: one water job each,
-# dialog 102 and the end boxes answered through KIT_TEST_MENU; each job finishes in its log.
-#   cmake -DLUMBRIK=<program> -DVARNO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source>
-#         -DWORK=<folder> -P qt_queues.cmake
+# dialog 102 and the end boxes answered through KIT_TEST_MENU; each job finishes in its log. Then
+# Tavrek Setup in its window.
+#   cmake -DLUMBRIK=<program> -DVARNO=<program> -DSETUP=<program> -DXVFB_RUN=<xvfb-run>
+#         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_queues.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/firefly
      ${WORK}/root/tavrek/orca ${WORK}/root/orca ${WORK}/ff ${WORK}/or)
@@ -41,3 +42,25 @@ foreach(run "lumbrik;button:1@1000,box:1@1000,box:2@1000;firefly"
   endif()
 endforeach()
 message(STATUS "lumbrik and varno ran their queues in Qt windows")
+
+# Tavrek Setup in a Qt window: with 11 Tinker programs in tovb/ it says it uses them (answered
+# through KIT_TEST_MENU) and writes the setup files.
+file(MAKE_DIRECTORY ${WORK}/root/tovb)
+foreach(n RANGE 1 11)
+  file(WRITE ${WORK}/root/tovb/prog${n}.exe "")
+endforeach()
+file(CREATE_LINK ${SETUP} ${WORK}/root/vurnel/bin/tavrek_setup SYMBOLIC)
+execute_process(
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=box:1@1000 KIT_LOG=${WORK}/setup.txt
+          ${WORK}/root/vurnel/bin/tavrek_setup
+  WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE rc
+  TIMEOUT 90)
+file(READ ${WORK}/setup.txt transcript)
+if(NOT rc EQUAL 0 OR NOT transcript MATCHES "Using installed TINKER files")
+  message(FATAL_ERROR "Tavrek Setup ended with ${rc}:\n${transcript}")
+endif()
+if(NOT EXISTS ${WORK}/root/exe/PALDIR/TAVREK.DEF OR NOT EXISTS ${WORK}/root/exe/PALDIR/jname.def)
+  message(FATAL_ERROR "Tavrek Setup wrote no setup files:\n${transcript}")
+endif()
+message(STATUS "Tavrek Setup ran in a Qt window")
