@@ -13,13 +13,14 @@ TEST(QueueLine, SplitsAtTheLastSeparator) {
     const char* job;
     bool good;
   };
+  const std::string too_long = "C:\\W\\" + std::string(51, 'A') + ".INP";
   const Case cases[] = {
       {"C:\\WORK\\H2O.INP", "C:\\WORK\\", "H2O", true},
       {"/HOME/A\\B/DVB.INO  ", "/HOME/A\\B/", "DVB", true},
-      {"H2O.INP", "", "", false},                   // no folder
-      {"C:\\WORK\\H2O", "", "", false},             // no extension
-      {"C:\\WORK\\", "", "", false},                // no deck name
-      {("C:\\W\\" + std::string(51, 'A') + ".INP").c_str(), "", "", false},  // 51 characters
+      {"H2O.INP", "", "", false},         // no folder
+      {"C:\\WORK\\H2O", "", "", false},   // no extension
+      {"C:\\WORK\\", "", "", false},      // no deck name
+      {too_long.c_str(), "", "", false},  // 51 characters
   };
   for (const Case& c : cases) {
     const queues::QueueLine q = queues::split_line(c.line);
@@ -27,7 +28,8 @@ TEST(QueueLine, SplitsAtTheLastSeparator) {
     EXPECT_EQ(q.folder, c.folder) << c.line;
     EXPECT_EQ(q.job, c.job) << c.line;
   }
-  EXPECT_EQ(queues::split_line("C:\\W\\" + std::string(50, 'A') + ".INP").job, std::string(50, 'A'));
+  EXPECT_EQ(queues::split_line("C:\\W\\" + std::string(50, 'A') + ".INP").job,
+            std::string(50, 'A'));
 }
 
 TEST(QueueLine, JobLogNames) {
@@ -40,9 +42,9 @@ TEST(QueueLine, JobLogNames) {
 // The title's chamul, every one of 8 neighbours and the label cases come back.
 TEST(JobFiles, XyzRoundTripKeepsChamulAndEightNeighbours) {
   test_support::CurrentFolder f;
-  const std::string xyz =
-      "     9 ion chamul   1   2\n"
-      "     1  c1     0.000000    0.000000    0.000000     1     2     3     4     5     6     7     8     9\n";
+  const std::string xyz = "     9 ion chamul   1   2\n"
+                          "     1  c1     0.000000    0.000000    0.000000     1     2     3     4 "
+                          "    5     6     7     8     9\n";
   std::string rest;
   for (int i = 2; i <= 9; ++i)
     rest += "     " + std::to_string(i) + "  H" + std::to_string(i) +
@@ -58,8 +60,9 @@ TEST(JobFiles, XyzRoundTripKeepsChamulAndEightNeighbours) {
   const std::string out = queues::job_xyz_text("ion", a);
   const auto lines = test_support::split_lines(out);
   EXPECT_EQ(lines[0], "     9  ion chamul   1   2");
-  EXPECT_EQ(lines[1], "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5"
-                      "     6     7     8     9");
+  EXPECT_EQ(lines[1],
+            "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5"
+            "     6     7     8     9");
   EXPECT_EQ(lines[2], "     2  H2     1.000000    0.000000    0.000000     5     1");
   EXPECT_TRUE(queues::write_job_files("ion", a, problem)) << problem;
   EXPECT_EQ(f.read("ion.KEY"), "parameters c:\\tovb\\mm3\n#verbose\n");
@@ -76,7 +79,7 @@ TEST(JobFiles, XyzRoundTripKeepsChamulAndEightNeighbours) {
 TEST(JobFiles, BadFilesAreRefused) {
   test_support::CurrentFolder f;
   const char* bad[] = {
-      "  2501 big\n",                                                          // capacity
+      "  2501 big\n",                                                           // capacity
       "     2 short\n     1  C1     0.000000    0.000000    0.000000     1\n",  // short
       "     1 x\n     1  C1     0.0000xx    0.000000    0.000000     1\n",      // a number
       "     1 x\n     1  C1     0.000000    0.000000    0.000000     1 2 3 4 5 6 7 8 9 10\n",
