@@ -13,7 +13,10 @@
 #include <cmath>
 #include <vector>
 
+Arr1<float, 20> defau;
+
 NumberedColour colour9(int n) {
+  if (defau[defau_word::monochrome] > 0.0f) return numbered_colour(n == lincol_number(0) ? 0 : 1);
   if (n == 208) return {220, 220, 220};
   if (n >= 240 && n <= 255) {
     const int g = 131 + 5 * (n - 240);

@@ -1,11 +1,20 @@
 #pragma once
 // The flat drawing of tavrek9 on the kit: tavrek9's palette, redraw (bonds, shaded discs from the
 // back to the front, the bond list file once, the axes) and the labels.
+#include "model/arr1.h"
 #include "model/colours.h"
 
 #include <string>
 
+// tavrek9's drawing switches, words from 1: 1 messages in the window, 14 monochrome drawing
+// (above 0). Both start at 0.
+extern Arr1<float, 20> defau;
+namespace defau_word {
+constexpr int messages = 1, monochrome = 14;
+}
+
 // The numbered colours with tavrek9's entries: 240..255 greys 131 to 206, 208 a light grey.
+// In monochrome drawing line colour 0 (number 8) is colour 0 and every other one colour 1.
 NumberedColour colour9(int n);
 // Points lincol at colour9.
 void use_palette9();

@@ -1,6 +1,7 @@
 #include "tavrek9/extras.h"
 
 #include "gui/lincol.h"
+#include "gui/mread.h"
 #include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/linep.h"
@@ -8,6 +9,8 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek9/draw.h"
+#include "tavrek9/lines9.h"
 #include "tavrek9/session.h"
 #include "tavrek9/view.h"
 
@@ -28,10 +31,10 @@ void sout(int restart) {
   text_height -= 0.32f;
 }
 
-void erpnt(float value, int second, bool messages_on) {
+void erpnt(float value, int second) {
   const int fault = view.fault;
   view.fault = 0;
-  if (fault == 0 || (!messages_on && fault == 14)) return;
+  if (fault == 0 || (defau[defau_word::messages] == 0.0f && fault == 14)) return;
   if (fault == 50)
     linep.set_line(textio::fmt("(10X,'FAULT ',I3)", {fault}));
   else
@@ -105,4 +108,11 @@ void coldef(std::span<const Label> symbols, std::span<int> colours, int& bond, i
   }
   for (int& c : colours)
     if (c == 0) c = 1;
+}
+
+void unique(std::span<const Label> labels) {
+  unique_types(labels, static_cast<int>(labels.size()));
+  int key = 0, redraw = 0, command = 0;
+  float x = 0.0f, y = 0.0f;
+  mread(key, redraw, x, y, command);
 }

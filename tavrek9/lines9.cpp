@@ -142,7 +142,7 @@ void rspace(std::string& text, int length) {
       }
 }
 
-std::vector<Label> unique(std::span<const Label> labels) {
+std::vector<Label> unique_symbols(std::span<const Label> labels) {
   std::vector<Label> list;
   for (const Label& l : labels) {
     if (l[0] == 'B' && l[1] == 'X') continue;
@@ -150,4 +150,19 @@ std::vector<Label> unique(std::span<const Label> labels) {
     if (std::find(list.begin(), list.end(), sym) == list.end() && list.size() < 20) list.push_back(sym);
   }
   return list;
+}
+
+Uniq uniq;
+
+void unique_types(std::span<const Label> labels, int atoms) {
+  uniq = Uniq();
+  uniq.symbols = unique_symbols(labels);
+  uniq.count = static_cast<int>(uniq.symbols.size());
+  uniq.line = textio::fmt("(1X,'There are ',I5,' unique atom types',I4)", {uniq.count, atoms});
+  for (int i = 1; i <= uniq.count; ++i) {
+    const Label& s = uniq.symbols[static_cast<size_t>(i - 1)];
+    const int slot = std::min(i, 10);
+    const bool hydrogen = s[0] == 'H' && s[1] == ' ';
+    uniq.slots.push_back(slot == 10 || hydrogen ? 0 : slot);
+  }
 }

@@ -26,4 +26,16 @@ void fsatm(std::span<const Label> list, Label& label, int& index);
 // The blanks of the first `length` characters removed (ten passes).
 void rspace(std::string& text, int length);
 // The distinct element symbols of the labels, box points "BX" left out, at most 20.
-std::vector<Label> unique(std::span<const Label> labels);
+std::vector<Label> unique_symbols(std::span<const Label> labels);
+
+// The element types of a model: the symbols in order of first appearance, each with its colour
+// slot (its position, 10 and above and "H" giving 0), and the count line.
+struct Uniq {
+  std::vector<Label> symbols;
+  std::vector<int> slots;
+  int count = 0;
+  std::string line;  // "(1X,'There are ',I5,' unique atom types',I4)" with the atom count
+};
+extern Uniq uniq;
+// Fills uniq from the labels of a model of `atoms` atoms.
+void unique_types(std::span<const Label> labels, int atoms);

@@ -5,6 +5,7 @@
 #include "platform/kit/kit.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/extras.h"
+#include "tavrek9/lines9.h"
 #include "model/linep.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
@@ -69,6 +70,7 @@ protected:
     kit::the().open_window(800, 600, "Tavrek-9");
     kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
     ccpr9_defaults();
+    defau = {};
     view = View();
     srelim();
   }
@@ -108,6 +110,28 @@ TEST_F(Tavrek9Gui, WaterIsDrawnAsDiscsInTheirColours) {
   EXPECT_LT(screen.at[2][1], screen.at[1][1]);
   EXPECT_LT(screen.at[3][1], screen.at[2][1]);
   EXPECT_NEAR(screen.at[2][0], screen.at[1][0], 1e-3f);
+}
+
+// With defau word 14 set the same picture has no colour: every pixel is a grey, the discs dark.
+TEST_F(Tavrek9Gui, MonochromeDrawingHasNoColour) {
+  start("");
+  defau[defau_word::monochrome] = 1.0f;
+  tree.write("work/water.xyz", test_support::water_xyz);
+  set_job_name("water");
+  ASSERT_EQ(ofile9(), 1);
+  kit::the().select(kit::main_window);
+  ASSERT_TRUE(kit::the().save_image(tree.at("mono.bmp")));
+  const Picture pic = read_bmp(tree.at("mono.bmp"));
+  ASSERT_EQ(pic.w, 800);
+  int coloured = 0, dark = 0;
+  for (size_t p = 0; p + 2 < pic.bgr.size(); p += 3) {
+    if (pic.bgr[p] != pic.bgr[p + 1] || pic.bgr[p] != pic.bgr[p + 2]) ++coloured;
+    if (pic.bgr[p] < 64) ++dark;
+  }
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(dark, 100);  // the discs are drawn
+  const NumberedColour oxygen = pic.at(screen.at[1][0], screen.at[1][1]);
+  EXPECT_LT(oxygen.r, 64);
 }
 
 // Update Files: a quarter turn about x, the job files written in the view frame and read back:
@@ -168,6 +192,17 @@ TEST_F(Tavrek9Gui, SetupFillsEveryControlAndReadsThemBack) {
   EXPECT_FLOAT_EQ(ccpr[t9w::cooling], 2.0f);
 }
 
+// unique fills the element types and waits for one event.
+TEST_F(Tavrek9Gui, UniqueTypesWaitForOneEvent) {
+  start("key 65 1 2\nkey 66 1 2\n");
+  const std::vector<Label> labels = {make_label("O1"), make_label("H1"), make_label("H2")};
+  unique(labels);
+  EXPECT_EQ(uniq.count, 2);
+  EXPECT_EQ(uniq.slots, (std::vector<int>{1, 0}));
+  EXPECT_EQ(uniq.line, " There are     2 unique atom types   3");
+  EXPECT_EQ(kit::the().peek_event().id, 66);
+}
+
 TEST_F(Tavrek9Gui, SmallRoutinesWithoutACaller) {
   start("key 65 1 2\nexpose\nclick 1 3 4\n");
   int key = 0, flag = 0, command = 0;
@@ -183,13 +218,17 @@ TEST_F(Tavrek9Gui, SmallRoutinesWithoutACaller) {
   EXPECT_EQ(flag, 1);
 
   view.fault = 52;
-  erpnt(3.0f, 7, true);
+  erpnt(3.0f, 7);
   EXPECT_EQ(view.fault, 0);
   EXPECT_EQ(std::string(linep.line_text()), "          FAULT  52        3.          7");
   view.fault = 14;
   linep.set_line("kept");
-  erpnt(0, 0, false);
+  erpnt(0, 0);  // messages off
   EXPECT_EQ(std::string(linep.line_text()), "kept");
+  view.fault = 14;
+  defau[defau_word::messages] = 1.0f;
+  erpnt(2.0f, 1);
+  EXPECT_EQ(std::string(linep.line_text()), "          FAULT  14        2.          1");
 
   test_support::write_file(tree.paldir / "PALWCOL.DEF", "REM colours\n\nBOND 5\nBACK 16\nCl   7\nO    2\n");
   std::vector<Label> symbols = {make_label("C"), make_label("Cl"), make_label("O")};

@@ -34,9 +34,25 @@ TEST(Tavrek9Lines, ElementListsAndLabels) {
 
   const std::vector<Label> labels = {make_label("C1"), make_label("C2"), make_label("H1"),
                                      make_label("BX1"), make_label("O1")};
-  const auto u = unique(labels);
+  const auto u = unique_symbols(labels);
   ASSERT_EQ(u.size(), 3u);
   EXPECT_EQ(std::string(label_text(u[2])), "O   ");
+
+  // The element types with their colour slots: "H" and the tenth position and beyond take 0.
+  unique_types(labels, 5);
+  EXPECT_EQ(uniq.count, 3);
+  EXPECT_EQ(uniq.slots, (std::vector<int>{1, 0, 3}));
+  EXPECT_EQ(uniq.line, " There are     3 unique atom types   5");
+  std::vector<Label> many;
+  for (const char* s : {"C1", "N1", "O1", "F1", "P1", "S1", "CL1", "BR1", "I1", "SI1", "B1", "NA1", "H1"})
+    many.push_back(make_label(s));
+  unique_types(many, 13);
+  EXPECT_EQ(uniq.slots, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0}));
+  for (const char* s : {"FE1", "CO1", "NI1", "CU1", "ZN1", "GA1", "GE1", "AS1", "SE1", "KR1"})
+    many.push_back(make_label(s));  // 23 symbols: the first 20 are kept
+  unique_types(many, 23);
+  EXPECT_EQ(uniq.count, 20);
+  EXPECT_EQ(uniq.slots.size(), 20u);
 
   Label probe = make_label("CL2");
   int index = 0;
