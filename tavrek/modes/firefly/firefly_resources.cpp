@@ -67,7 +67,7 @@ void register_firefly_resources() {
       radio(1054, "Ener", 3, box_run),
       with_value(radio(1055, "Opt", 3, box_run), "1"),
       radio(1048, "Hessian", 3, box_run),
-      kit::label(box_ir, "IR Spec.", box_run),
+      kit::label(box_ir, "IR bands", box_run),
       radio(ff_ctl::raman, "Raman", 3, box_run),
       in_column(check_box(ff_ctl::plot, "Plot"), 2),
       in_column(radio(1075, "Density", 4), 2),

@@ -1,6 +1,6 @@
 #include "platform/kit/kit.h"
 #include "tavrek/modes/orca/orca_mode.h"
-#include "tavrek/modes/orca/orca_spectra.h"
+#include "tavrek/modes/orca/orca_plots.h"
 #include "tavrek/modes/vibration_dialog.h"
 
 namespace {

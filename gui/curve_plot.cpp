@@ -1,4 +1,4 @@
-#include "gui/spectrum_plot.h"
+#include "gui/curve_plot.h"
 
 #include "gui/lincol.h"
 #include "model/colours.h"

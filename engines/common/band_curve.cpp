@@ -1,4 +1,4 @@
-#include "engines/common/spectrum.h"
+#include "engines/common/band_curve.h"
 
 #include "platform/textio/textio.h"
 

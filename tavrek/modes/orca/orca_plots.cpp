@@ -1,9 +1,9 @@
-#include "tavrek/modes/orca/orca_spectra.h"
+#include "tavrek/modes/orca/orca_plots.h"
 
-#include "engines/common/spectrum.h"
+#include "engines/common/band_curve.h"
 #include "engines/orca/listing.h"
-#include "engines/orca/spectra.h"
-#include "gui/spectrum_plot.h"
+#include "engines/orca/curves.h"
+#include "gui/curve_plot.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"

@@ -1,9 +1,9 @@
 // The spectra of the ORCA mode without a window: the UV-visible curve and its file, the IR and
 // Raman curve and its file, the vibration choice and the frame files, on tables of small lists
 // and on the real ORCA 5 listings.
-#include "engines/common/spectrum.h"
+#include "engines/common/band_curve.h"
 #include "engines/orca/listing.h"
-#include "engines/orca/spectra.h"
+#include "engines/orca/curves.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

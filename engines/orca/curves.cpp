@@ -1,4 +1,4 @@
-#include "engines/orca/spectra.h"
+#include "engines/orca/curves.h"
 
 #include "platform/textio/textio.h"
 
