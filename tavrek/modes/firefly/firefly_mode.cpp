@@ -1,3 +1,4 @@
+#include "tavrek/modes/engine_build.h"
 #include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 
@@ -33,7 +34,7 @@ using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
 
 // Words of ccpr this mode sets.
-constexpr int build_entry = 77, orbital_asked = 81, cores_word = 85, nbo_word = 87;
+constexpr int orbital_asked = 81, cores_word = 85, nbo_word = 87;
 
 constexpr std::string_view convergence_fault = "Convergence Fault or NO parameters/file";
 
@@ -454,25 +455,7 @@ void edit_and_update(const char* suffix) {
 // Build: the build mode with its menu and toolbar; the Firefly mode then starts afresh. True
 // when the build mode was left through the close box: the Firefly mode ends too.
 bool build() {
-  rot.axis = copy_back;
-  prepare_drawing();
-  update();
-  ccpr[ccpr_word::bgl_written] = 0.0f;
-  k().install_menu(30003);
-  k().install_toolbar(30103);
-  k().status(10, "Build Idle");
-  for (int id : {40017, 40043, 40063}) k().set_item_enabled(id, false);
-  ccpr[ccpr_word::not_c1] = 0.0f;
-  project_atoms();
-  wpgsb();
-  ccpr[build_entry] = 1.0f;
-  build_mode();
-  update_mru_list(job_name(), rot.job_length);
-  if (is_on(ccpr[ccpr_word::built])) {
-    host::remove(job_file("_spn.log"));
-    ccpr[ccpr_word::built] = 0.0f;
-  }
-  ccpr[ccpr_word::model_changed] = 1.0f;
+  build_from_engine_mode();
   return is_on(ccpr[ccpr_word::leave_after_mode]);
 }
 

@@ -18,6 +18,7 @@
 #include "tavrek/build/build_mode.h"
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
+#include "tavrek/modes/engine_build.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
@@ -78,24 +79,7 @@ void end_mode() {
 }
 
 void build_command() {
-  prepare_drawing();
-  update();
-  ccpr[ccpr_word::bgl_written] = 0.0f;
-  K().install_menu(build_menu);
-  K().install_toolbar(build_toolbar);
-  K().status(10, "Build Idle");
-  for (int id : {40017, 40043, 40063}) K().set_item_enabled(id, false);
-  ccpr[ccpr_word::not_c1] = 0.0f;
-  project_atoms();
-  wpgsb();
-  ccpr[77] = 1.0f;  // as before every entry of the build mode from an engine mode
-  build_mode();
-  remember_job();
-  if (is_on(ccpr[ccpr_word::built])) {
-    host::remove(job_file("_spn.log"));
-    ccpr[ccpr_word::built] = 0.0f;
-  }
-  ccpr[ccpr_word::model_changed] = 1.0f;
+  build_from_engine_mode({.copy_back = false});
   values_after_build();
 }
 
