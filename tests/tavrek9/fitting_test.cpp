@@ -317,7 +317,10 @@ TEST_F(Fitting, PicksAndRefusals) {
 // MultiFit: after the first fit the pair is molecule 1, and a third copy added afterwards is
 // fitted onto it; without MultiFit the second Fitting is refused.
 TEST_F(Fitting, MultiFitStacksMolecules) {
-  ccpr[t9w::multifit] = 1.0f;
+  std::string qualifier;
+  start_kit("dialog 106\nset 1027 1\nok\n");  // Setup's Multi.Fit
+  mdefault(qualifier);
+  ASSERT_TRUE(is_on(ccpr[t9w::multifit]));
   load(with_copy(molecule, away, 2), 5);
   run({"C1", "C2", "O1", "O2", "N1", "N2", "right"});
   ASSERT_TRUE(tree.has("work/fit_01.XYZ"));
@@ -346,7 +349,8 @@ TEST_F(Fitting, MultiFitStacksMolecules) {
   EXPECT_EQ(fit[1].substr(0, 12), "     1  Q1  ");
 
   // MultiFit off: refused while a fit was made.
-  ccpr[t9w::multifit] = 0.0f;
+  start_kit("dialog 106\nset 1027 0\nok\n");
+  mdefault(qualifier);
   run({"answer ok"});
   EXPECT_NE(transcript.find("MultiFit is not selected"), std::string::npos);
   EXPECT_EQ(ccpr[79], 2.0f);
