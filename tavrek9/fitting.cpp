@@ -191,7 +191,7 @@ void fitting() {
 
   ccpr[fit_count] += 1.0f;
   wfile9();
-  wfilef();
+  if (!wfilef()) say(fit_file_name(ccpr_int(ccpr[fit_count])) + " could not be written");
 
   job_log_line("");
   log_items({"Fitting of _m2 to _m1"});

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,6 +313,15 @@ TEST_F(Fitting, PicksAndRefusals) {
     EXPECT_EQ(std::count_if(start, log.end(), [](const std::string& l) { return l.starts_with(" Atom Pair"); }), c.pairs);
     for (int i = 1; i <= 3; ++i) EXPECT_LT(distance(i, i + 5), 1e-4f);
   }
+}
+
+// A fit file that cannot be written is reported; the fit itself stands.
+TEST_F(Fitting, AnUnwritableFitFileIsReported) {
+  std::filesystem::create_directories(tree.work / "fit_01.XYZ");
+  load(with_copy(molecule, away, 2), 5);
+  run({"C1", "C2", "O1", "O2", "N1", "N2", "right", "answer ok"});
+  EXPECT_NE(transcript.find("fit_01.XYZ could not be written"), std::string::npos) << transcript;
+  EXPECT_LT(distance(1, 6), 1e-4f);
 }
 
 // MultiFit: after the first fit the pair is molecule 1, and a third copy added afterwards is
