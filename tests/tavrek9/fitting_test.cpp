@@ -1,0 +1,369 @@
+// Fitting under the script backend with scripted picks: two copies of one small molecule, the
+// second turned and moved away; pairs picked on the drawing, the fit logged and written.
+#include "model/ccpr.h"
+#include "model/jobfile.h"
+#include "model/joblog.h"
+#include "model/model.h"
+#include "platform/kit/kit.h"
+#include "platform/textio/textio.h"
+#include "tavrek9/draw.h"
+#include "tavrek9/fitting.h"
+#include "tavrek9/resources.h"
+#include "tavrek9/rules.h"
+#include "tavrek9/session.h"
+#include "tavrek9/tables.h"
+#include "tavrek9/view.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Atom {
+  std::string label;
+  Vec3 p;
+  int type;
+  std::vector<int> neighbours;
+};
+
+// Molecule 1: a carbon with O, N and two H; atoms 1-5.
+const std::vector<Atom> molecule = {
+    {"C1", {0.0f, 0.0f, 0.0f}, 1, {2, 3, 4, 5}}, {"O1", {1.2f, 0.1f, 0.0f}, 7, {1}},
+    {"N1", {-0.7f, 1.1f, 0.2f}, 8, {1}},         {"H1", {-0.5f, -0.6f, 0.8f}, 5, {1}},
+    {"H2", {-0.4f, -0.5f, -0.9f}, 5, {1}}};
+const char* const copy_labels[] = {"C2", "O2", "N2", "H3", "H4"};
+
+// Turns p about the axis (1, 2, 3) by 40 degrees and moves it by t.
+Vec3 turned(const Vec3& p, const Vec3& t) {
+  const double a = 40.0 * M_PI / 180.0, n = std::sqrt(14.0);
+  const double k[3] = {1 / n, 2 / n, 3 / n};
+  const double v[3] = {p[0], p[1], p[2]};
+  const double kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+  const double c[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
+  Vec3 r;
+  for (size_t i = 0; i < 3; ++i)
+    r[i] = static_cast<float>(v[i] * std::cos(a) + c[i] * std::sin(a) + k[i] * kv * (1 - std::cos(a))) + t[i];
+  return r;
+}
+
+std::string xyz_text(const std::vector<Atom>& atoms) {
+  std::string out = textio::fmt("(I6)", {static_cast<int>(atoms.size())}) + "  pair\n";
+  int i = 0;
+  for (const Atom& a : atoms) {
+    const Label l = make_label(a.label);
+    std::vector<textio::Value> v = {++i, label_text(l), a.p[0], a.p[1], a.p[2], a.type};
+    for (int n : a.neighbours) v.push_back(n);
+    out += textio::Format("(I6,2X,A4,F11.6,2F12.6," + std::to_string(1 + a.neighbours.size()) + "I6)").write(v) + "\n";
+  }
+  return out;
+}
+
+// The atoms of `base` followed by a turned copy moved by t, numbered on.
+std::vector<Atom> with_copy(std::vector<Atom> base, const Vec3& t, int copy) {
+  const int offset = static_cast<int>(base.size());
+  for (size_t i = 0; i < molecule.size(); ++i) {
+    Atom a = molecule[i];
+    a.label = copy == 2 ? copy_labels[i] : "Q" + std::to_string(i + 1);
+    a.p = turned(a.p, t);
+    for (int& n : a.neighbours) n += offset;
+    base.push_back(a);
+  }
+  return base;
+}
+
+class Fitting : public ::testing::Test {
+protected:
+  void SetUp() override {
+    start_kit("");
+    ccpr9_defaults();
+    defau = {};
+    view = View();
+    srelim();
+    set_job_name("pair");
+    ASSERT_TRUE(open_job_log(false));
+  }
+  void TearDown() override { close_job_log(); }
+
+  void start_kit(const std::string& script) {
+    tree.write("script.txt", script);
+    static char name[] = "tavrek9";
+    char* argv[] = {name};
+    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
+    register_resources9();
+    use_palette9();
+    kit::the().open_window(800, 600, "Tavrek-9");
+    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
+    kit::the().status_parts(std::vector<int>(10, 1000));
+  }
+
+  // Loads the model as the program holds it at start: molecule 1 is the first m1 atoms.
+  void load(const std::vector<Atom>& atoms, int m1) {
+    tree.write("work/pair.xyz", xyz_text(atoms));
+    ASSERT_EQ(ofile9(), 1);
+    ccpr[t9w::molecule_atoms] = static_cast<float>(m1);
+    ccpr[t9w::molecule_bonds] = static_cast<float>(srot.NBONDS);
+  }
+
+  int atom(const std::string& label) const {
+    for (int i = 1; i <= srot.NATOMS; ++i)
+      if (label_text(srot.LABEL[i]).substr(0, label.size()) == label && (label.size() == 4 || srot.LABEL[i][label.size()] == ' '))
+        return i;
+    ADD_FAILURE() << "no atom " << label;
+    return 1;
+  }
+
+  // Runs Fitting on a script: a label clicks that atom where it is drawn, "right" is a right
+  // click, any other line goes into the script as it stands.
+  void run(const std::vector<std::string>& steps) {
+    std::string script;
+    for (const std::string& s : steps) {
+      if (s == "right") {
+        script += "down 3 13.5 0.5\n";
+      } else if (s.size() <= 4 && s.find(' ') == std::string::npos) {
+        const int a = atom(s);
+        const auto& w = screen.at[static_cast<size_t>(a)];
+        // sscreen takes the first atom within 0.1 of the cursor: the fixture keeps them apart.
+        for (int j = 1; j < a; ++j) {
+          const auto& o = screen.at[static_cast<size_t>(j)];
+          ASSERT_FALSE(std::fabs(o[0] - w[0]) < 0.1f && std::fabs(o[1] - w[1]) < 0.1f) << s << " hides behind " << j;
+        }
+        script += "down 1 " + std::to_string(w[0]) + " " + std::to_string(w[1]) + "\n";
+      } else {
+        script += s + "\n";
+      }
+    }
+    start_kit(script);
+    fitting();
+    transcript = test_support::read_file(tree.at("log.txt"));
+  }
+
+  std::vector<std::string> log_lines() {
+    close_job_log();
+    auto lines = test_support::read_lines(tree.at("work/pair.GEO"));
+    open_job_log(true);
+    return lines;
+  }
+  int count_lines(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : log_lines()) n += l.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+  std::vector<Vec3> coordinates() const {
+    std::vector<Vec3> p;
+    for (int i = 1; i <= srot.NATOMS; ++i) p.push_back({srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)});
+    return p;
+  }
+  float distance(int i, int j) const {
+    float s = 0;
+    for (int c = 1; c <= 3; ++c) s += (srot.REC(i, c) - srot.REC(j, c)) * (srot.REC(i, c) - srot.REC(j, c));
+    return std::sqrt(s);
+  }
+
+  test_support::SuiteTree tree;
+  std::string transcript;
+};
+
+const Vec3 away = {6.0f, 1.0f, 2.0f};
+
+TEST_F(Fitting, FitsMoleculeTwoOntoOneAndWritesTheFit) {
+  load(with_copy(molecule, away, 2), 5);
+  run({"C1", "C2", "O1", "O2", "N1", "N2", "H1", "H3", "right"});
+
+  // Every atom of the copy lies on its original, the unpicked H4 too; molecule 1's picked atoms
+  // are centred on the origin.
+  for (int i = 1; i <= 5; ++i) EXPECT_LT(distance(i, i + 5), 1e-4f) << i;
+  for (int c = 1; c <= 3; ++c) {
+    float mean = 0;
+    for (int i = 1; i <= 4; ++i) mean += srot.REC(i, c) / 4.0f;
+    EXPECT_NEAR(mean, 0.0f, 1e-5f);
+  }
+
+  const auto log = log_lines();
+  auto at = std::find(log.begin(), log.end(), " Fitting");
+  ASSERT_NE(at, log.end());
+  const std::vector<std::string> pairs = {" Atom Pair C1  C2  ", " Atom Pair O1  O2  ", " Atom Pair N1  N2  ",
+                                          " Atom Pair H1  H3  "};
+  for (const std::string& p : pairs) EXPECT_EQ(*++at, p);
+  EXPECT_EQ(*++at, " Quaterfit");
+  for (const char* l : {"C2   > C1  ", "O2   > O1  ", "N2   > N1  ", "H3   > H1  "}) {
+    const std::string line = *++at;
+    EXPECT_TRUE(line.starts_with(std::string(" Fitting Error ,SQRT((X1-X2)^2), ") + l)) << line;
+    EXPECT_LT(std::stof(line.substr(line.find(" = ") + 3)), 1e-4f) << line;
+  }
+  EXPECT_EQ(*++at, " Fitting Error on            4  pairs");
+  EXPECT_TRUE((++at)->starts_with(" SQRT(SUM((X1-X2)^2)/n) = ")) << *at;
+  EXPECT_EQ(*++at, " ");
+  EXPECT_EQ(*++at, " Fitting of _m2 to _m1");
+  EXPECT_EQ(*++at, " LATM I5,I4           10           5           5");
+  for (const char* l : {"C2   > C1  ", "O2   > O1  ", "N2   > N1  ", "H3   > H1  ", "H4   > H2  "})
+    EXPECT_TRUE((++at)->starts_with(std::string(" Fitting Error ,SQRT((X1-X2)^2), ") + l)) << *at;
+  EXPECT_EQ(*++at, " ");
+  const std::string last = *++at;
+  ASSERT_TRUE(last.starts_with(" Fitting Error SQRT(SUM((X1-X2)^2)/n) = ")) << last;
+  EXPECT_LT(std::stof(last.substr(last.find(" = ") + 3)), 1e-4f);
+
+  // The fit file holds molecule 2 as fitted, renumbered from 1; the job file the fitted model.
+  const auto fit = test_support::read_lines(tree.at("work/fit_01.XYZ"));
+  ASSERT_EQ(fit.size(), 6u);
+  EXPECT_EQ(fit[0], "     5  fit_01");
+  EXPECT_EQ(fit[1].substr(0, 12), "     1  C2  ");
+  EXPECT_EQ(fit[1].substr(47), "     1     2     3     4     5");
+  EXPECT_EQ(fit[2].substr(47), "     7     1");
+  for (int i = 1; i <= 5; ++i) {
+    Vec3 p{};
+    ASSERT_EQ(textio::list_read(fit[static_cast<size_t>(i)].substr(12, 35), {&p[0], &p[1], &p[2]}), textio::Rd::Ok);
+    for (int c = 1; c <= 3; ++c) EXPECT_NEAR(p[static_cast<size_t>(c - 1)], srot.REC(i + 5, c), 1e-5f);
+  }
+  const std::vector<Vec3> fitted = coordinates();
+  ASSERT_EQ(ofile(), 1);
+  for (int i = 1; i <= 10; ++i)
+    for (int c = 1; c <= 3; ++c) EXPECT_NEAR(srot.REC(i, c), fitted[static_cast<size_t>(i - 1)][static_cast<size_t>(c - 1)], 1e-5f);
+
+  // Counts of the fit, and the hand-back that ends with FIT.
+  EXPECT_EQ(ccpr[79], 1.0f);
+  EXPECT_EQ(ccpr[46], 1.0f);
+  EXPECT_EQ(ccpr[47], 3.0f);
+  EXPECT_EQ(ccpr[48], 3.0f);
+  EXPECT_EQ(ccpr[49], 2.0f);
+  EXPECT_EQ(ccpr[50], 2.0f);
+  EXPECT_EQ(ccpr[t9w::molecule_atoms], 5.0f);  // no MultiFit: molecule 1 stays
+  const auto back = successor9(1, false, is_on(ccpr[t9w::fitted]), 'c', "pair", '1', true);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)[3], "T9");
+  ASSERT_EQ(back->size(), 5u);
+  EXPECT_EQ((*back)[4], "FIT");
+
+  EXPECT_NE(transcript.find("status 9 \"Pick Atom Pairs, start with Mol.1\""), std::string::npos);
+  EXPECT_NE(transcript.find("status 9 \"H3   o.k.\""), std::string::npos);
+  EXPECT_NE(transcript.find("status 8 \"Pair OK\""), std::string::npos);
+  EXPECT_EQ(transcript.find("message"), std::string::npos);
+}
+
+// Picks that are refused, and commands that end without a fit. Every fit of three pairs starts
+// with the pair C1, C2.
+TEST_F(Fitting, PicksAndRefusals) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    const char* message;  // shown once, or none
+    int pairs;            // 0: no fit, the model unchanged
+    std::function<void()> before = [] {};
+    bool bridged = false;
+  } cases[] = {
+      {"molecule 2 first", {"C2", "answer ok", "C1", "C2", "O1", "O2", "N1", "N2", "right"}, "Start pair with Molecule 1", 3},
+      {"molecule 1 where 2 is due", {"C1", "O1", "C2", "O1", "O2", "N1", "N2", "right"}, nullptr, 3},
+      {"seventh pick dropped", {"C1", "C2", "O1", "O2", "N1", "N2", "H1", "right"}, nullptr, 3},
+      {"stale marks on molecule 2", {"C1", "C2", "O1", "O2", "N1", "N2", "right"}, nullptr, 3,
+       [] { for (int i = 6; i <= 10; ++i) sdevic.CONN(i, conn_col::mark) = 1; }},
+      {"two pairs", {"C1", "C2", "O1", "O2", "right"}, nullptr, 0},
+      {"key S", {"C1", "C2", "O1", "O2", "N1", "N2", "key S"}, nullptr, 0},
+      {"cursor key", {"C1", "C2", "O1", "O2", "N1", "N2", "key 258"}, nullptr, 0},
+      {"expose", {"C1", "C2", "O1", "O2", "N1", "N2", "expose"}, nullptr, 0},
+      {"fitted before, no MultiFit", {"answer ok"}, "MultiFit is not selected\rUse Clear to Mol 1 then choose MultiFit on Setup", 0,
+       [] { ccpr[t9w::fitted] = 1.0f; }},
+      {"no molecule 2", {"answer ok"}, "I4=0", 0, [] { ccpr[t9w::molecule_atoms] = 10.0f; }},
+      {"molecules bonded", {"C1", "C2", "O1", "O2", "N1", "N2", "right", "answer ok"}, "Molecules are mixed in list", 0,
+       [] {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ccpr9_defaults();
+    host::remove("fit_01.XYZ");
+    std::vector<Atom> atoms = with_copy(molecule, away, 2);
+    if (c.bridged) {
+      atoms[4].neighbours.push_back(10);  // H2 - H4
+      atoms[9].neighbours.push_back(5);
+    }
+    load(atoms, 5);
+    c.before();
+    const std::vector<Vec3> before = coordinates();
+    const int logged = count_lines(" Fitting");
+    run(c.steps);
+    const auto shown = test_support::split_lines(transcript);
+    const auto messages =
+        std::count_if(shown.begin(), shown.end(), [](const std::string& l) { return l.starts_with("message"); });
+    if (c.message) {
+      EXPECT_EQ(messages, 1);
+      std::string text = c.message;  // the transcript joins a message's lines with " | "
+      if (const size_t cr = text.find('\r'); cr != std::string::npos) text.replace(cr, 1, " | ");
+      EXPECT_NE(transcript.find(text), std::string::npos) << transcript;
+    } else {
+      EXPECT_EQ(messages, 0) << transcript;
+    }
+    if (c.pairs == 0) {
+      EXPECT_EQ(count_lines(" Fitting"), logged);
+      EXPECT_FALSE(tree.has("work/fit_01.XYZ"));
+      const std::vector<Vec3> after = coordinates();
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_TRUE(tree.has("work/fit_01.XYZ"));
+    const auto log = log_lines();
+    const auto first = std::find(log.rbegin(), log.rend(), " Fitting");
+    ASSERT_NE(first, log.rend());
+    const auto start = first.base();  // just after " Fitting"
+    EXPECT_EQ(*start, " Atom Pair C1  C2  ");
+    EXPECT_EQ(std::count_if(start, log.end(), [](const std::string& l) { return l.starts_with(" Atom Pair"); }), c.pairs);
+    for (int i = 1; i <= 3; ++i) EXPECT_LT(distance(i, i + 5), 1e-4f);
+  }
+}
+
+// A fit file that cannot be written is reported; the fit itself stands.
+TEST_F(Fitting, AnUnwritableFitFileIsReported) {
+  std::filesystem::create_directories(tree.work / "fit_01.XYZ");
+  load(with_copy(molecule, away, 2), 5);
+  run({"C1", "C2", "O1", "O2", "N1", "N2", "right", "answer ok"});
+  EXPECT_NE(transcript.find("fit_01.XYZ could not be written"), std::string::npos) << transcript;
+  EXPECT_LT(distance(1, 6), 1e-4f);
+}
+
+// MultiFit: after the first fit the pair is molecule 1, and a third copy added afterwards is
+// fitted onto it; without MultiFit the second Fitting is refused.
+TEST_F(Fitting, MultiFitStacksMolecules) {
+  std::string qualifier;
+  start_kit("dialog 106\nset 1027 1\nok\n");  // Setup's Multi.Fit
+  mdefault(qualifier);
+  ASSERT_TRUE(is_on(ccpr[t9w::multifit]));
+  load(with_copy(molecule, away, 2), 5);
+  run({"C1", "C2", "O1", "O2", "N1", "N2", "right"});
+  ASSERT_TRUE(tree.has("work/fit_01.XYZ"));
+  EXPECT_EQ(ccpr[t9w::molecule_atoms], 10.0f);
+  EXPECT_EQ(ccpr[t9w::molecule_bonds], static_cast<float>(srot.NBONDS));
+
+  // Add a third copy, as Add.Mol would, and pick it against molecule 1 (the pair lies as one).
+  std::vector<Atom> three;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    Atom a = molecule[static_cast<size_t>((i - 1) % 5)];
+    a.label = std::string(label_text(srot.LABEL[i]));
+    while (a.label.back() == ' ') a.label.pop_back();
+    a.p = {srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)};
+    for (int& n : a.neighbours) n += i > 5 ? 5 : 0;
+    three.push_back(a);
+  }
+  three = with_copy(three, {-5.0f, 4.0f, -3.0f}, 3);
+  load(three, 10);
+  run({"C1", "Q1", "O1", "Q2", "N1", "Q3", "H1", "Q4", "right"});
+  EXPECT_EQ(ccpr[79], 2.0f);
+  EXPECT_EQ(ccpr[t9w::molecule_atoms], 15.0f);
+  for (int i = 1; i <= 5; ++i) EXPECT_LT(distance(i, i + 10), 1e-4f) << i;
+  const auto fit = test_support::read_lines(tree.at("work/fit_02.XYZ"));
+  ASSERT_EQ(fit.size(), 6u);
+  EXPECT_EQ(fit[0], "     5  fit_02");
+  EXPECT_EQ(fit[1].substr(0, 12), "     1  Q1  ");
+
+  // MultiFit off: refused while a fit was made.
+  start_kit("dialog 106\nset 1027 0\nok\n");
+  mdefault(qualifier);
+  run({"answer ok"});
+  EXPECT_NE(transcript.find("MultiFit is not selected"), std::string::npos);
+  EXPECT_EQ(ccpr[79], 2.0f);
+}
+
+}  // namespace
