@@ -11,6 +11,7 @@
 #include "model/notify.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/iconc/iconc_mode.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -75,6 +77,7 @@ protected:
   void SetUp() override {
     register_iconc_resources();
     register_mopac_resources();
+    register_build_resources();
     kit::add_menu(display_menu, {kit::item(40052, "Use Iconc"), kit::item(40017, "Stop Geom.")});
     kit::add_toolbar(display_toolbar, {kit::tool(40052, "Iconc")});
     ccpr_start_values();
@@ -276,6 +279,44 @@ TEST_F(IconcMode, OptionsDialogFirstAndItsLimits) {
     EXPECT_SHOWN(c.shown);
     EXPECT_FALSE(fs::exists(work / "iconc_calls.log"));
   }
+}
+
+// "B" opens the build mode (left there by "R"), after which the mode's menu is back; "r" ends
+// the mode, which is then not left through the close box.
+TEST_F(IconcMode, KeysBuildAndEnd) {
+  install();
+  NEED_GL(run("key B\nkey R\nkey r\n"));
+  const size_t build = log.find("menu 30003");
+  ASSERT_NE(build, std::string::npos) << log;
+  EXPECT_NE(log.find("menu 30005", build), std::string::npos) << log;
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::leave_after_mode], 0.0f);
+  EXPECT_NOT_SHOWN("event close");
+  EXPECT_SHOWN("menu 30001");
+}
+
+// Edit.KAR waits for a run; the editor gets iconcinp.kar, then <job>.LST. MS-DOS gives the
+// console the folder of the program that iconc.def names on PATH. Comment adds to the job log.
+// Edit.KAR before a run and MS-DOS hand the next event to the rotation handler.
+TEST_F(IconcMode, EditorsConsoleAndComment) {
+  install();
+  const fs::path editor = root / "editor.sh", terminal = root / "terminal.sh";
+  test_support::write_program(editor, "#!/bin/sh\necho \"$1\" >>edited.txt\n");
+  test_support::write_program(terminal, "#!/bin/sh\necho \"$PATH\" >\"$1/path.txt\"\n");
+  write_file(tree.paldir / "hostprogs.def",
+             "editor " + editor.string() + " %f\nterminal " + terminal.string() + " %f\n");
+  write_file(tree.paldir / "iconc.def", "c:\\vurnel\\bin\\iconc.exe\n");
+  NEED_GL(run("menu 40005\nmenu 40060\n" + energy_run +
+              "menu 40005\nmenu 40008\nmenu 40009\nmenu 40060\nmenu 40002\ndialog 122\n"
+              "set 1021 \"a note\"\nok\nmenu 40001\n"));
+  const auto edited = read_lines(work / "edited.txt");
+  ASSERT_EQ(edited.size(), 2u) << log;
+  EXPECT_EQ(fs::path(edited[0]).filename(), "iconcinp.kar");
+  EXPECT_EQ(fs::path(edited[1]).filename(), "WATER.LST");
+  for (int i = 0; i < 100 && !fs::exists(work / "path.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string path = file("path.txt");
+  EXPECT_NE(path.find(":" + (root / "vurnel/bin").string()), std::string::npos) << path;
+  EXPECT_NE(geo().find("\n \n a note\n"), std::string::npos) << geo();
 }
 
 namespace {
