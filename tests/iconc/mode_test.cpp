@@ -312,7 +312,8 @@ TEST_F(IconcMode, EditorsConsoleAndComment) {
   ASSERT_EQ(edited.size(), 2u) << log;
   EXPECT_EQ(fs::path(edited[0]).filename(), "iconcinp.kar");
   EXPECT_EQ(fs::path(edited[1]).filename(), "WATER.LST");
-  for (int i = 0; i < 100 && !fs::exists(work / "path.txt"); ++i)
+  // The console runs beside the modeller: its note may come a little later.
+  for (int i = 0; i < 250 && file("path.txt").find('\n') == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string path = file("path.txt");
   EXPECT_NE(path.find(":" + (root / "vurnel/bin").string()), std::string::npos) << path;

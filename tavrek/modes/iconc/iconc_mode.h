@@ -35,10 +35,9 @@ struct IconcSettings {
   int steps = 60;
   float ediff = 0.004f;  // eV
   bool apply_scan = false, update = false;
-  bool input = false;     // the options dialog was left in this visit
-  bool run_made = false;  // ICONC ran in this visit
-  bool scanned = false;   // a bond was scanned in this visit; min_length holds its minimum
-  float min_length = 0.0f;
+  bool input = false;       // the options dialog was left in this visit
+  bool run_made = false;    // ICONC ran in this visit
+  float min_length = 0.0f;  // the bond length at the minimum of the last scanned bond
 };
 extern IconcSettings iconc_settings;
 

@@ -240,7 +240,6 @@ bool scan_bond(Run& r, int a, int b) {
     e.push_back(*energy);
   }
   const iconc::ScanExtremes x = iconc::scan_extremes(e);
-  S().scanned = true;
   S().min_length = d[x.min_step];
   job_log().write(
       textio::list_write({"  Min at step", static_cast<int>(x.min_step) + 1, d[x.min_step]}));
