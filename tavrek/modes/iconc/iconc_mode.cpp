@@ -85,9 +85,10 @@ void build_command() { build_from_engine_mode({.copy_back = false}); }
 
 // MS-DOS: a console beside the modeller with the folder of the ICONC program that iconc.def
 // names (its first line less the nine characters of "iconc.exe") added to its PATH.
-void msdos_command() {
+// False, doing nothing, without iconc.def.
+bool msdos_command() {
   std::ifstream def(host::resolve(std::string(1, rot.drive) + ":\\vurnel\\PALDIR\\iconc.def"));
-  if (!def) return;
+  if (!def) return false;
   std::string line;
   std::getline(def, line);
   textio::chop_cr(line);
@@ -96,7 +97,7 @@ void msdos_command() {
   const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
   if (argv.empty()) {
     message("No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return;
+    return true;
   }
   host::RunOptions o;
   o.wait = false;
@@ -105,6 +106,7 @@ void msdos_command() {
     o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
   }
   K().run(argv, o);
+  return true;
 }
 
 void comment_command() {
@@ -198,8 +200,7 @@ void iconc_mode() {
       break;
     case 7: edit_job_log(); break;
     case 9:
-      msdos_command();
-      rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command);
+      if (msdos_command()) rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command);
       break;
     case 2: comment_command(); break;
     default: rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command); break;
