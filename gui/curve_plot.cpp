@@ -2,6 +2,7 @@
 
 #include "gui/lincol.h"
 #include "model/colours.h"
+#include "platform/host/host.h"
 
 #include <utility>
 
@@ -38,4 +39,30 @@ bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture) {
   k.update_target();
   k.set_units(0.0f, 0.0f, 1.0f, 1.0f);
   return saved;
+}
+
+void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene, int preselected) {
+  kit::Kit& k = kit::the();
+  for (;;) {
+    k.select(kit::main_window);
+    k.clear();
+    k.plot(plot);
+    k.update_target();
+    const int answer =
+        k.message(kit::Icon::Question, kit::Buttons::YesNo,
+                  "Note the Min. and Max.\rPlot on System Printer", " ", preselected);
+    scene();
+    if (answer != kit::answer_yes) return;
+    const kit::Target page = k.create_bitmap(1600, 1100);
+    if (page == 0) return;
+    k.select(page);
+    k.clear();
+    k.plot(plot);
+    const std::string file = "plot.png";
+    const bool printed = k.save_image(file) && k.print_file(file);
+    k.destroy(page);
+    k.select(kit::main_window);
+    host::remove(file);
+    if (!printed) k.message(kit::Icon::Info, kit::Buttons::Ok, "No printer took the plot.", " ");
+  }
 }

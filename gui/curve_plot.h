@@ -3,6 +3,7 @@
 // 0 to 14 across and 0 to 10.5 up, with line colour 13.
 #include "platform/kit/kit.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,9 @@ kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_ti
 // stays on the screen. The cursor's units are window fractions again afterwards. False when the
 // picture could not be written.
 bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture);
+
+// The graph loop of the energy profiles: the plot on the main window, then the question "Note
+// the Min. and Max." / "Plot on System Printer" with `preselected` (kit::answer_yes or
+// kit::answer_no) as its default; `scene` draws the model again. Yes prints the plot on the
+// system printer and asks again; No ends the loop.
+void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene, int preselected);

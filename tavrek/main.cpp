@@ -3,6 +3,7 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/main_program.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/modes/iconc/iconc_mode.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/modes/orca/orca_mode.h"
 #include "tavrek/modes/tinker/tinker_mode.h"
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
   mode_entries.mopac = mopac_mode;
   register_tinker_resources();
   mode_entries.tinker = use_tinker;
+  register_iconc_resources();
+  mode_entries.iconc = iconc_mode;
   return main_program(argc, argv);
 }

@@ -334,12 +334,10 @@ TEST(TavrekCommands, CurrentJobAndDisabledCommands) {
   t.run({"water", "1"}, "menu 40026\nanswer ok\nmenu 40020\n", t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_SHOWN(t, "water  in  " + t.work.string());
-  for (const char* id : {"40052"})
-    EXPECT_SHOWN(t, std::string("item ") + id + " disabled");
   for (const char* id : {"40002", "40003", "40004", "40005", "40006", "40007", "40012", "40013",
                          "40014", "40015", "40020", "40039", "40029", "40031", "40044", "40045",
                          "40060", "40064", "40065", "40067", "40078", "40080", "40081", "40083",
-                         "40084", "40085", "40086"})
+                         "40084", "40085", "40086", "40052"})
     EXPECT_NOT_SHOWN(t, std::string("item ") + id + " disabled");
 }
 

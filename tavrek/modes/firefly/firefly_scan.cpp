@@ -4,6 +4,7 @@
 #include "engines/firefly/run.h"
 #include "engines/firefly/scan.h"
 #include "engines/firefly/zmatrix.h"
+#include "gui/curve_plot.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/geometry.h"
@@ -88,29 +89,7 @@ kit::Plot profile_plot(const std::vector<firefly::ScanRow>& rows) {
 // The plot in the main window, and on the system printer as often as asked.
 void show_profile(const std::vector<firefly::ScanRow>& rows) {
   if (rows.empty()) return;
-  const kit::Plot p = profile_plot(rows);
-  for (;;) {
-    k().select(kit::main_window);
-    k().clear();
-    k().plot(p);
-    k().update_target();
-    const int answer = k().message(kit::Icon::Question, kit::Buttons::YesNo,
-                                   "Note the Min. and Max.\rPlot on System Printer", " ",
-                                   kit::answer_yes);
-    update();
-    if (answer != kit::answer_yes) return;
-    const kit::Target page = k().create_bitmap(1600, 1100);
-    if (page == 0) return;
-    k().select(page);
-    k().clear();
-    k().plot(p);
-    const std::string file = "plot.png";
-    const bool printed = k().save_image(file) && k().print_file(file);
-    k().destroy(page);
-    k().select(kit::main_window);
-    host::remove(file);
-    if (!printed) message("No printer took the plot.");
-  }
+  profile_plot_loop(profile_plot(rows), update, kit::answer_yes);
 }
 
 }  // namespace
