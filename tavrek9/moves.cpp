@@ -5,6 +5,7 @@
 #include "model/connect.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
+#include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
@@ -237,19 +238,19 @@ void slide_into_contact(const Moving& moving) {
   for (;;) {
     const SlideStep s = slide_step(moving, r, true);
     for (const Touch& t : s.touch) {
-      job_log_line(textio::list_write({std::string_view("Mols Touch")}));
-      job_log_line(textio::list_write({label_text(srot.LABEL[t.i]), label_text(srot.LABEL[t.j]), t.d, t.rsum}));
+      job_log_line("Mols Touch");
+      job_log().write(textio::list_write({label_text(srot.LABEL[t.i]), label_text(srot.LABEL[t.j]), t.d, t.rsum}));
     }
     show_move();
     if (!s.touch.empty()) break;
     if (s.passed) {
-      job_log_line(textio::list_write({std::string_view("No contact: the moving atoms passed every fixed atom")}));
+      job_log_line("No contact: the moving atoms passed every fixed atom");
       break;
     }
   }
   const int half = srot.NATOMS / 2;
   const float share = half > 0 ? 100.0f * static_cast<float>(near_contacts(moving, r).pairs) / static_cast<float>(half) : 0.0f;
-  job_log_line(textio::fmt("(A17,F4.1,A1)", {std::string_view("Atoms in contact "), share, std::string_view("%")}));
+  job_log().write(textio::fmt("(A17,F4.1,A1)", {std::string_view("Atoms in contact "), share, std::string_view("%")}));
 }
 
 // Picks molecules until a right click; false when the mode is to end (every atom picked, or
@@ -429,7 +430,7 @@ FitMolResult zmmove(bool pauses) {
   for (const Phase& ph : {Phase{3, 1.0f}, Phase{3, -1.0f}, Phase{2, 1.0f}, Phase{2, -1.0f}}) {
     for (int s = 1; s <= 22; ++s) {
       const int signed_step = ph.direction > 0 ? s : -s;
-      job_log_line(textio::fmt("(A5,I2,A5,I3,A4)",
+      job_log().write(textio::fmt("(A5,I2,A5,I3,A4)",
                                {std::string_view(" axis"), ph.axis, std::string_view(" step"),
                                 signed_step, std::string_view(ph.direction > 0 ? " +ve" : " -ve")}));
       if (s == 1)
@@ -459,20 +460,20 @@ FitMolResult zmmove(bool pauses) {
         if (!st.touch.empty()) {
           redraw();
           for (const Touch& t : st.touch) {
-            job_log_line(textio::list_write({std::string_view("Mols Touch")}));
-            job_log_line(textio::fmt("(A4,A1,A4,2F7.3)", {label_text(srot.LABEL[t.i]), std::string_view(" "),
+            job_log_line("Mols Touch");
+            job_log().write(textio::fmt("(A4,A1,A4,2F7.3)", {label_text(srot.LABEL[t.i]), std::string_view(" "),
                                                           label_text(srot.LABEL[t.j]), t.d, t.rsum}));
           }
           break;
         }
         if (st.passed) {
-          job_log_line(textio::list_write({std::string_view("No contact: the copy passed every atom")}));
+          job_log_line("No contact: the copy passed every atom");
           break;
         }
       }
       const Near near = near_contacts(moving, r);
       const float share = static_cast<float>(near.fixed_atoms) / static_cast<float>(n) * 100.0f;
-      job_log_line(textio::fmt("(A17,F5.1,A1,3I5)", {std::string_view("Atoms in contact "), share,
+      job_log().write(textio::fmt("(A17,F5.1,A1,3I5)", {std::string_view("Atoms in contact "), share,
                                                      std::string_view("%"), near.fixed_atoms, n}));
       result.best = std::max(result.best, share);
       pause();
@@ -493,7 +494,7 @@ FitMolResult zmmove(bool pauses) {
   }
   const std::string best = textio::fmt("(A21,F4.1,A1)", {std::string_view("Max Atoms in contact "), result.best,
                                                          std::string_view("%")});
-  job_log_line(best);
+  job_log().write(best);
   k.message(kit::Icon::Info, kit::Buttons::Ok, best, " ");
   k.status(7, " ");
   k.status(8, " ");

@@ -9,6 +9,7 @@
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
 #include "model/joblog.h"
+#include "model/units.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -208,7 +209,7 @@ After9 anneal() {
 void date_line() {
   const std::time_t now = std::time(nullptr);
   const std::tm t = *std::localtime(&now);
-  job_log_line(textio::list_write(
+  job_log().write(textio::list_write(
       {t.tm_mday, std::string_view("-"), t.tm_mon + 1, std::string_view("-"), t.tm_year + 1900,
        t.tm_hour, std::string_view(":"), t.tm_min, std::string_view(":"), t.tm_sec}));
 }
@@ -329,10 +330,10 @@ After9 auto_anneal9(char drive) {
   if (annealer.empty()) return After9::no_redraw;
   const std::string minimising = program_of(minimiser());
   if (minimising.empty()) return After9::no_redraw;
-  job_log_line(textio::list_write({std::string_view("Auto Anneal")}));
+  job_log_line("Auto Anneal");
   for (int cycle = 1; ccpr[t9w::anneal_auto] > 0.5f; ++cycle) {
     date_line();
-    job_log_line(textio::list_write({std::string_view("Cycle"), cycle}));
+    job_log().write(textio::list_write({std::string_view("Cycle"), cycle}));
     K().status(8, textio::fmt("(I3)", {cycle}));
     if (!anneal_run(annealer, false)) return After9::leave_loop;
     ccpr[t9w::keep_orientation] = 0.0f;
@@ -347,7 +348,7 @@ After9 auto_anneal9(char drive) {
     const tinker::Energy e = tinker::read_energy(log);
     if (!e.found) break;
     K().status(9, tinker::energy_status(e.value));
-    job_log_line(tinker::energy_status(e.value));
+    job_log().write(tinker::energy_status(e.value));
     ccpr[t9w::anneal_auto] -= 1.0f;
     K().wait(200);
   }

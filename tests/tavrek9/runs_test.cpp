@@ -231,7 +231,7 @@ TEST_F(Tavrek9Runs, AutoAnneal) {
   EXPECT_EQ(c[6].substr(0, 6), "ANNEAL");
   const std::string log = job_log();
   EXPECT_EQ(count(log, " Auto Anneal"), 1) << log;
-  EXPECT_NE(log.find(" Cycle           3"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Cycle           3\n"), std::string::npos) << log;
   EXPECT_EQ(count(log, "       -1500.00 kcal/mol"), 3) << log;
   EXPECT_TRUE(shows("status 8 \"  3\""));
   // The chain asks no Replay; the single anneal after it does, once.
@@ -241,4 +241,53 @@ TEST_F(Tavrek9Runs, AutoAnneal) {
   marker("fake_tinker_no_energy");
   go(setup("set 1102 0\nset 1101 3\n") + "menu 40012\nmenu 40020\nanswer no\n");
   EXPECT_EQ(calls().size(), 2u) << last.transcript;
+}
+
+namespace {
+
+const char* const four_xyz = "     4 four\n"
+                             "     1  C1     0.000000    0.000000    0.000000     1\n"
+                             "     2  C2     0.000000    6.000000    0.000000     1\n"
+                             "     3  C3     0.000000    7.500000    0.000000     1\n"
+                             "     4  C4     8.000000    0.000000    0.000000     1\n";
+
+// x of atom i in the job file.
+double x_in(const fs::path& xyz, int i) {
+  return std::stod(read_lines(xyz).at(static_cast<size_t>(i)).substr(13, 11));
+}
+
+}  // namespace
+
+// Move Molecule Relative from the display loop with "Only Move Active": the INACTIVE range of
+// the key file moves; Step-10 then Tx+ shifts it 0.2 A along x; a positive first number ends the
+// mode and clears the option, so the next time the user picks.
+TEST_F(Tavrek9Runs, MoveMoleculeRelativeByTheKeyFile) {
+  write_file(tree.work / "four.xyz", four_xyz);
+  write_file(tree.work / "four.KEY", "parameters c:\\tovb\\mm3\nINACTIVE -4 4\n");
+  go(setup("set 1023 1\n") + "menu 40032\nmenu 40035\nmenu 40020\n", "four");
+  const double still = x_in(tree.work / "four.xyz", 4) - x_in(tree.work / "four.xyz", 1);
+  write_file(tree.work / "four.xyz", four_xyz);
+  go(setup("set 1023 1\n") + "menu 40032\nmenu 40010\nmenu 40023\nmenu 40035\nmenu 40020\n", "four");
+  EXPECT_EQ(last.exit_code, 0) << last.transcript;
+  EXPECT_TRUE(shows("status 6 \"Moving\"")) << last.transcript;
+  const double moved = x_in(tree.work / "four.xyz", 4) - x_in(tree.work / "four.xyz", 1);
+  EXPECT_NEAR(moved - still, 0.2, 1e-4);
+
+  write_file(tree.work / "four.KEY", "INACTIVE 4 4\n");
+  go(setup("set 1023 1\n") + "menu 40032\nmenu 40032\nclick 3 1 1\nmenu 40035\nmenu 40020\n", "four");
+  EXPECT_EQ(last.exit_code, 0) << last.transcript;
+  EXPECT_EQ(count(last.transcript, "Pick Moving Mol.(s) right click to end OK"), 1) << last.transcript;
+}
+
+// FitMol from the display loop: 88 steps logged, the best share in a box, the model and its file
+// back at three atoms.
+TEST_F(Tavrek9Runs, FitMolFromTheDisplayLoop) {
+  go("menu 40057\nanswer ok\nmenu 40020\n");
+  EXPECT_EQ(last.exit_code, 0) << last.transcript;
+  const std::string log = job_log();
+  EXPECT_EQ(count(log, "Atoms in contact "), 88 + 1) << log.substr(0, 600);
+  EXPECT_NE(log.find(" axis 2 step-22 -ve\n"), std::string::npos);
+  EXPECT_TRUE(shows("Max Atoms in contact ")) << last.transcript;
+  EXPECT_EQ(read_lines(tree.work / "water.xyz").size(), 4u);
+  EXPECT_TRUE(shows("status 7 \"2-22\"")) << last.transcript;
 }
