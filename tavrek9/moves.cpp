@@ -253,8 +253,8 @@ void slide_into_contact(const Moving& moving) {
   job_log().write(textio::fmt("(A17,F4.1,A1)", {std::string_view("Atoms in contact "), share, std::string_view("%")}));
 }
 
-// Picks molecules until a right click; false when the mode is to end (every atom picked, or
-// the window closed).
+// Picks molecules until a right click; false when the mode is to end (every atom picked,
+// Return or the window closed).
 bool pick_molecules(Moving& moving) {
   kit::Kit& k = K();
   const int n = srot.NATOMS;
@@ -266,7 +266,7 @@ bool pick_molecules(Moving& moving) {
     mread(key, code, x, y, command);
     screen.cx = x;
     screen.cy = y;
-    if (command == 500) return false;
+    if (command == 500 || command == 35) return false;
     if (command == 311 && key == kit::button_right) return true;
     if (command != 311) continue;
     int a = n, found = 0;
