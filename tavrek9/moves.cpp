@@ -377,10 +377,7 @@ void mmove() {
   }
 }
 
-namespace {
-
-// The doubled model: atom n + i is atom i moved 18 Angstrom along x, its neighbours raised by n.
-void add_copy(int n) {
+void fitmol_copy(int n) {
   for (int i = 1; i <= n; ++i) {
     const int j = n + i;
     for (int c = 1; c <= 6; ++c) srot.REC(j, c) = srot.REC(i, c);
@@ -394,6 +391,8 @@ void add_copy(int n) {
   }
   srot.NATOMS = 2 * n;
 }
+
+namespace {
 
 // The refresh cycle with the view written into the model.
 void bake() {
@@ -445,7 +444,7 @@ FitMolResult zmmove(bool pauses) {
       view_turn(1, 90.0f);
       bake();
       pause();
-      add_copy(n);
+      fitmol_copy(n);
       host::remove(job_file(".MAT"));
       reset_keeping_orientation(ccpr[t9w::view_distance]);
       bake();

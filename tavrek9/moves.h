@@ -50,6 +50,10 @@ bool inactive_range(std::string_view key_file, int atoms, int& first, int& last)
 // The mode; returns with menu 30001 and toolbar 30101 installed again.
 void mmove();
 
+// The doubled model of a FitMol step: atom n + i is atom i moved 18 Angstrom along x, its
+// neighbours (only the filled slots) raised by n. The caller checks that 2n atoms fit.
+void fitmol_copy(int n);
+
 struct FitMolResult {
   float best = 0.0f;      // the largest contact share, per cent
   long slide_steps = 0;   // slide steps made, each testing every pair

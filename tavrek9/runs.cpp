@@ -268,14 +268,13 @@ After9 dynamics() {
     d->put_int(1102, nearest(ccpr[w::dyn_type]));
     d->put_real(1073, ccpr[w::dyn_temp]);
     d->put_real(1074, dynamics_pressure9);
-    if (d->show() == 1) {
-      ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-      ccpr[w::dyn_step] = static_cast<float>(d->get_real(1071));
-      ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
-      ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-      ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-      dynamics_pressure9 = static_cast<float>(d->get_real(1074));
-    }
+    d->show();
+    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
+    ccpr[w::dyn_step] = static_cast<float>(d->get_real(1071));
+    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
+    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
+    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
+    dynamics_pressure9 = static_cast<float>(d->get_real(1074));
   }
   tinker::DynamicsSettings s;
   s.steps = nearest(ccpr[w::dyn_steps]);
@@ -317,7 +316,6 @@ void register_runs_resources9() {
       kit::real_field(1073, "Temp. K", "(F7.2)"),
       kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
       kit::button(1, "OK", true),
-      kit::button(2, "Cancel"),
   }});
   // clang-format on
 }

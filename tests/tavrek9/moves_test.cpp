@@ -219,6 +219,24 @@ TEST_F(Tavrek9Moves, FitMolOfOneAtom) {
   EXPECT_EQ(srot.NATOMS, 1);
 }
 
+// The copy of a FitMol step: 18 A along x, its filled neighbour slots raised by the atom count,
+// the empty ones left empty.
+TEST_F(Tavrek9Moves, FitMolCopy) {
+  start("");
+  load("water", test_support::water_xyz);
+  fitmol_copy(3);
+  ASSERT_EQ(srot.NATOMS, 6);
+  EXPECT_FLOAT_EQ(x(4), x(1) + 18.0f);
+  EXPECT_EQ(label_text(srot.LABEL[5]), label_text(srot.LABEL[2]));
+  EXPECT_EQ(sdevic.CONN(4, conn_col::count), 2);
+  EXPECT_EQ(neighbour(4, 1), 5);
+  EXPECT_EQ(neighbour(4, 2), 6);
+  EXPECT_EQ(neighbour(5, 1), 4);
+  for (int s = 3; s <= max_neighbours; ++s) EXPECT_EQ(neighbour(4, s), 0) << s;
+  for (int s = 2; s <= max_neighbours; ++s) EXPECT_EQ(neighbour(6, s), 0) << s;
+  EXPECT_EQ(sdevic.CONN(4, conn_col::type), sdevic.CONN(1, conn_col::type));
+}
+
 // A molecule of more than 1250 atoms cannot be doubled: FitMol refuses and changes nothing.
 TEST_F(Tavrek9Moves, FitMolRefusesWhatCannotBeDoubled) {
   start("answer ok\n");
