@@ -85,12 +85,16 @@ bool run(const std::string& program, const std::string& answers) {
 }
 
 // Reads `file` as the job structure file; when it does not read, the job file and the model are
-// put back as they were.
-bool take_structure(const std::string& file) {
+// put back as they were and `problem` says why.
+bool take_structure(const std::string& file, std::string& problem) {
   const std::string xyz = job_file(".XYZ");
   const std::string old = bytes_of(xyz);
-  if (!host::copy(file, xyz)) return false;
+  if (!host::copy(file, xyz)) {
+    problem = file + " could not be copied to " + xyz;
+    return false;
+  }
   if (ofile9() == 1) return true;
+  problem = ofile_problem();
   std::string ignored;
   host::replace_file(xyz, old, ignored);
   ofile9();
@@ -102,12 +106,13 @@ void take_result() {
   const std::string result = tinker::result_file(job_name());
   if (result.empty()) return;
   ccpr[t9w::keep_orientation] = 1.0f;
-  const bool taken = take_structure(result);
+  std::string problem;
+  const bool taken = take_structure(result, problem);
   ccpr[t9w::keep_orientation] = 0.0f;
   if (taken)
     host::remove(result);
   else
-    message(kit::Icon::Warning, result + " was not taken: " + ofile_problem() + ". The model and " +
+    message(kit::Icon::Warning, result + " was not taken: " + problem + ". The model and " +
                                     job_file(".XYZ") + " are kept.");
 }
 
@@ -135,7 +140,8 @@ bool movie(bool anneal, bool ask_replay) {
   for (;;) {
     for (size_t i = 0; i < files.size(); ++i) {
       K().status(9, files[i]);
-      if (!take_structure(files[i])) {
+      std::string problem;
+      if (!take_structure(files[i], problem)) {
         message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
         return false;
       }

@@ -95,6 +95,14 @@ TEST_F(Tavrek9Runs, MinimizeAndOptimize) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_NEAR(std::stod(lines[1].substr(13, 11)) - std::stod(lines[2].substr(13, 11)), 0.02, 2e-5);
 
+  // A result that does not read is named and left; the model and its file stay.
+  const std::string before = read_file(tree.work / "water.xyz");
+  marker("fake_tinker_cut");
+  go("menu 40008\nanswer ok\nmenu 40020\n");
+  EXPECT_TRUE(shows("water.xyz_2 was not taken: ")) << last.transcript;
+  EXPECT_EQ(read_file(tree.work / "water.xyz"), before);
+  fs::remove(tree.work / "fake_tinker_cut");
+
   fs::remove(tree.work / "tinker_calls.log");
   marker("fake_tinker_undefined");
   go("menu 40008\nanswer ok\nmenu 40020\n");
