@@ -12,8 +12,10 @@
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/draw.h"
+#include "tavrek9/moves.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
+#include "tavrek9/runs.h"
 #include "tavrek9/session.h"
 #include "tavrek9/view.h"
 
@@ -182,6 +184,14 @@ void leave() {
   wipef(job_name(), ccpr_int(ccpr[t9w::keep_dyn]), answer);
 }
 
+// Update Files, Move Molecule Relative and Build first turn the view into the model.
+void turn_and_refresh() {
+  view_turn(1, 90.0f);
+  ccpr[t9w::view_coordinates] = 1.0f;
+  update9();
+  ccpr[t9w::view_coordinates] = 0.0f;
+}
+
 // The rotation of a cursor key: axis and sign; false for any other key.
 bool rotation_key(int key, int& axis, float& sign) {
   switch (key) {
@@ -259,6 +269,15 @@ void sspare() {
     if (unbuilt(command)) command = 0;
     stage = 3;  // the common end: ccpr word 18 and a redraw
     float sign = 0;
+    if (command == 12 && auto_anneal_due9()) {
+      if (auto_anneal9(session9.drive) == After9::leave_loop) return;
+      stage = 4;
+      continue;
+    }
+    if (command == 32) {
+      turn_and_refresh();
+      mmove();
+    }
     if (command == 33) {
       render();
       stage = 4;
@@ -300,6 +319,10 @@ void sspare() {
     } else if (command == 45) {
       atom_search(name);
       search = true;
+    } else if (command == 57) {
+      ccpr[t9w::first_turn_zero] = 1.0f;
+      zmmove();
+      ccpr[t9w::first_turn_zero] = 0.0f;
     } else if (command == 6) {
       help();
     }
@@ -312,6 +335,14 @@ void sspare() {
       k.clear({255, 255, 255});
       stage = 1;
       continue;
+    }
+    if (command == 8 || command == 12 || command == 21 || command == 27 || command == 28 || command == 30) {
+      const After9 after = tinker_command9(command, session9.drive, session9.qualifier);
+      if (after == After9::leave_loop) return;
+      if (after == After9::no_redraw) {
+        stage = 4;
+        continue;
+      }
     }
     if (command == 13) edit("tavrek.LOG");
     if (command == 14) edit(job_name() + ".KEY");
@@ -335,12 +366,7 @@ void sspare() {
         continue;
       }
     }
-    if (command == 16) {
-      view_turn(1, 90.0f);
-      ccpr[t9w::view_coordinates] = 1.0f;
-      update9();
-      ccpr[t9w::view_coordinates] = 0.0f;
-    }
+    if (command == 16) turn_and_refresh();
     if (command == 31) point_group();
     if (command == 62) console();
     ccpr[t9w::dyn_delete] = 1.0f;

@@ -1,6 +1,8 @@
 #include "tavrek9/resources.h"
 
 #include "platform/kit/kit.h"
+#include "tavrek9/moves.h"
+#include "tavrek9/runs.h"
 
 namespace {
 
@@ -97,4 +99,6 @@ void register_resources9() {
   }});
   // clang-format on
   kit::add_string(xyz_filter9, "Tavrek file .XYZ|*.XYZ|");
+  register_runs_resources9();
+  register_moves_resources9();
 }
