@@ -3,6 +3,9 @@
 #include "gui/lincol.h"
 #include "model/colours.h"
 
+#include "platform/host/host.h"
+
+#include <algorithm>
 #include <utility>
 
 kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_title,
@@ -38,4 +41,55 @@ bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture) {
   k.update_target();
   k.set_units(0.0f, 0.0f, 1.0f, 1.0f);
   return saved;
+}
+
+kit::Plot dihedral_plot(const std::string& labels, std::vector<double> dihedral,
+                        std::vector<double> relative) {
+  kit::Plot p;
+  p.title = labels + " Dihedral";
+  p.x_title = "Dihedral";
+  p.y_title = "Energy kJ/mol";
+  if (dihedral.empty()) return p;
+  p.x0 = dihedral.front();
+  p.x1 = dihedral.back();
+  p.y0 = relative.front();
+  p.y1 = relative.front();
+  for (double y : relative) {
+    p.y0 = std::min(p.y0, y);
+    p.y1 = std::max(p.y1, y);
+  }
+  if (p.x1 <= p.x0) p.x1 = p.x0 + 1;
+  if (p.y1 <= p.y0) p.y1 = p.y0 + 1;
+  kit::Series line;
+  line.x = std::move(dihedral);
+  line.y = std::move(relative);
+  p.series.push_back(std::move(line));
+  return p;
+}
+
+void show_dihedral_plot(const kit::Plot& p, const std::function<void()>& redraw) {
+  kit::Kit& k = kit::the();
+  for (;;) {
+    k.select(kit::main_window);
+    k.clear();
+    k.plot(p);
+    k.update_target();
+    const int answer =
+        k.message(kit::Icon::Question, kit::Buttons::YesNo,
+                  "Note the Min. and Max.\rPlot on System Printer", " ", kit::answer_yes);
+    redraw();
+    if (answer != kit::answer_yes) return;
+    const kit::Target page = k.create_bitmap(1600, 1100);
+    if (page == 0) return;
+    k.select(page);
+    k.clear();
+    k.plot(p);
+    const std::string file = "plot.png";
+    const bool printed = k.save_image(file) && k.print_file(file);
+    k.destroy(page);
+    k.select(kit::main_window);
+    host::remove(file);
+    if (!printed)
+      k.message(kit::Icon::Info, kit::Buttons::Ok, "No printer took the plot.", " ");
+  }
 }

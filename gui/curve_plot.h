@@ -3,6 +3,7 @@
 // 0 to 14 across and 0 to 10.5 up, with line colour 13.
 #include "platform/kit/kit.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,12 @@ kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_ti
 // stays on the screen. The cursor's units are window fractions again afterwards. False when the
 // picture could not be written.
 bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture);
+
+// The energy profile of a dihedral drive: relative energy (kJ/mol) against the dihedral, the
+// points in increasing dihedral; x runs from the first to the last dihedral and y over the
+// energies. The title is the four atom labels and " Dihedral".
+kit::Plot dihedral_plot(const std::string& labels, std::vector<double> dihedral,
+                        std::vector<double> relative);
+// The profile on the main window until the user declines "Plot on System Printer"; every Yes
+// prints it. `redraw` puts the scene back after each question.
+void show_dihedral_plot(const kit::Plot& plot, const std::function<void()>& redraw);
