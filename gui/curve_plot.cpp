@@ -4,6 +4,7 @@
 #include "model/colours.h"
 #include "platform/host/host.h"
 
+#include <algorithm>
 #include <utility>
 
 kit::Plot spectrum_plot(std::string title, std::string x_title, std::string y_title,
@@ -39,6 +40,30 @@ bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture) {
   k.update_target();
   k.set_units(0.0f, 0.0f, 1.0f, 1.0f);
   return saved;
+}
+
+kit::Plot dihedral_plot(const std::string& labels, std::vector<double> dihedral,
+                        std::vector<double> relative) {
+  kit::Plot p;
+  p.title = labels + " Dihedral";
+  p.x_title = "Dihedral";
+  p.y_title = "Energy kJ/mol";
+  if (dihedral.empty()) return p;
+  p.x0 = dihedral.front();
+  p.x1 = dihedral.back();
+  p.y0 = relative.front();
+  p.y1 = relative.front();
+  for (double y : relative) {
+    p.y0 = std::min(p.y0, y);
+    p.y1 = std::max(p.y1, y);
+  }
+  if (p.x1 <= p.x0) p.x1 = p.x0 + 1;
+  if (p.y1 <= p.y0) p.y1 = p.y0 + 1;
+  kit::Series line;
+  line.x = std::move(dihedral);
+  line.y = std::move(relative);
+  p.series.push_back(std::move(line));
+  return p;
 }
 
 void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene, int preselected) {

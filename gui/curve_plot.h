@@ -23,3 +23,9 @@ bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture);
 // kit::answer_no) as its default; `scene` draws the model again. Yes prints the plot on the
 // system printer and asks again; No ends the loop.
 void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene, int preselected);
+
+// The energy profile of a dihedral drive: relative energy (kJ/mol) against the dihedral, the
+// points in increasing dihedral; x runs from the first to the last dihedral and y over the
+// energies. The title is the four atom labels and " Dihedral".
+kit::Plot dihedral_plot(const std::string& labels, std::vector<double> dihedral,
+                        std::vector<double> relative);

@@ -1,5 +1,7 @@
 #include "tavrek9/resources.h"
 
+#include "engine_gui/tinker_animate.h"
+
 #include "platform/kit/kit.h"
 #include "tavrek9/moves.h"
 #include "tavrek9/runs.h"
@@ -101,4 +103,5 @@ void register_resources9() {
   kit::add_string(xyz_filter9, "Tavrek file .XYZ|*.XYZ|");
   register_runs_resources9();
   register_moves_resources9();
+  tinker::register_animate_dialog();
 }

@@ -1,5 +1,7 @@
 #include "tavrek9/runs.h"
 
+#include "engine_gui/tinker_animate.h"
+
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
@@ -26,7 +28,6 @@
 #include <sstream>
 
 float dynamics_pressure9 = 1.0f;
-std::function<void(char)> vibration_animation9;
 
 namespace {
 
@@ -240,7 +241,10 @@ After9 vibrate(char drive) {
   std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
   const bool vibrations = lists_vibrations9(log);
   K().status(9, "Display Idle");
-  if (vibrations && vibration_animation9) vibration_animation9(drive);
+  if (vibrations) {
+    tinker::animate(drive, redraw);
+    K().status(9, "Display Idle");
+  }
   return After9::common_end;
 }
 

@@ -25,6 +25,3 @@ After9 tinker_command9(int command, char drive, const std::string& qualifier);
 
 // The pressure of dialog 109, kept apart from the anneal's cooling curve (ccpr word 26).
 extern float dynamics_pressure9;
-// The vibration animation, given the drive letter; Vibrate calls it when the listing shows
-// vibrations and it is set.
-extern std::function<void(char)> vibration_animation9;

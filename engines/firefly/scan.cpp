@@ -8,11 +8,7 @@
 
 namespace firefly {
 
-int scan_points(float step) {
-  const long s = std::lround(step);
-  if (s < 1) return 0;
-  return static_cast<int>(360 / s + 1);
-}
+int scan_points(float step) { return engines_common::profile_points(step); }
 
 std::optional<double> step_energy(const Lines& listing, bool optimise) {
   double e = 0;
@@ -55,13 +51,7 @@ std::vector<ScanRow> ScanTable::relative() const {
 
 std::vector<ScanRow> ScanTable::sorted() const {
   std::vector<ScanRow> r = relative();
-  const int m = static_cast<int>(r.size());
-  for (int gap = m / 2; gap > 0; gap /= 2)
-    for (int i = gap; i < m; ++i)
-      for (int j = i - gap; j >= 0 && r[static_cast<size_t>(j)].dihedral >
-                                           r[static_cast<size_t>(j + gap)].dihedral;
-           j -= gap)
-        std::swap(r[static_cast<size_t>(j)], r[static_cast<size_t>(j + gap)]);
+  engines_common::sort_by_dihedral(r);
   return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dihedral scan: its number of engine runs, the energy of one step's listing, and the
 // table of tabulated steps with its job-log records and the sorted rows of the plot.
+#include "engines/common/dihedral_profile.h"
 #include "engines/firefly/text_lines.h"
 
 #include <optional>
@@ -21,9 +22,7 @@ std::optional<double> step_energy(const Lines& listing, bool optimise);
 // "Firefly " + method word + " calculation for " + job (ab-initio methods log their basis).
 std::string scan_title(int method, std::string_view job);
 
-struct ScanRow {
-  float dihedral = 0, relative = 0, energy = 0;  // degrees, kJ/mol, hartree
-};
+using ScanRow = engines_common::ProfileRow;  // energy in hartree
 class ScanTable {
  public:
   // One tabulated step: energies above 99999.0 are kept as 99999.0.

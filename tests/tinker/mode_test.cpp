@@ -238,3 +238,19 @@ TEST(TinkerMode, LoopKeysCloseBoxAndEditXyz) {
     EXPECT_NE(path.find(":" + (t.root / "tovb").string() + "\n"), std::string::npos) << path;
   }
 }
+
+// The analysis commands are enabled and reach their routines from the menu and the toolbar.
+TEST(TinkerMode, AnalysisCommandsAreWired) {
+  TinkerTree t;
+  write_file(t.work / "WATER_chg.log", "#MOP atom charges\nO1   -0.6000\nH1    0.3000\nH2    0.3000\n");
+  write_file(t.work / "WATER.KEY", "parameters c:\\tovb\\mm3\n");
+  t.go("menu 40013\nmenu 40002\nanswer ok\nmenu 40016\nmenu 40003\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  for (const char* item : {"40002", "40003", "40016", "40021", "40027", "40028"})
+    EXPECT_NOT_SHOWN(t, std::string("item ") + item + " disabled");
+  EXPECT_SHOWN(t, "\"No Dihedral Stored\" -> ok");
+  const auto key = read_lines(t.work / "WATER.KEY");
+  ASSERT_EQ(key.size(), 4u) << t.log;
+  EXPECT_EQ(key[1], "CHARGE    -1   -0.6000");
+  EXPECT_EQ(key[3], "CHARGE    -3    0.3000");
+}

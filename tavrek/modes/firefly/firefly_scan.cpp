@@ -19,6 +19,7 @@
 #include "tavrek/refresh.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -62,34 +63,15 @@ std::string labels4() {
   return l;
 }
 
-kit::Plot profile_plot(const std::vector<firefly::ScanRow>& rows) {
-  kit::Plot p;
-  p.title = labels4() + " Dihedral";
-  p.x_title = "Dihedral";
-  p.y_title = "Energy kJ/mol";
-  kit::Series line;
-  for (const firefly::ScanRow& r : rows) {
-    line.x.push_back(r.dihedral);
-    line.y.push_back(r.relative);
-  }
-  p.x0 = line.x.front();
-  p.x1 = line.x.back();
-  p.y0 = line.y.front();
-  p.y1 = line.y.front();
-  for (double y : line.y) {
-    p.y0 = std::min(p.y0, y);
-    p.y1 = std::max(p.y1, y);
-  }
-  if (p.x1 <= p.x0) p.x1 = p.x0 + 1;
-  if (p.y1 <= p.y0) p.y1 = p.y0 + 1;
-  p.series.push_back(line);
-  return p;
-}
-
 // The plot in the main window, and on the system printer as often as asked.
 void show_profile(const std::vector<firefly::ScanRow>& rows) {
   if (rows.empty()) return;
-  profile_plot_loop(profile_plot(rows), update, kit::answer_yes);
+  std::vector<double> x, y;
+  for (const firefly::ScanRow& r : rows) {
+    x.push_back(r.dihedral);
+    y.push_back(r.relative);
+  }
+  profile_plot_loop(dihedral_plot(labels4(), std::move(x), std::move(y)), update, kit::answer_yes);
 }
 
 }  // namespace

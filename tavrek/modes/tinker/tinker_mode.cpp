@@ -1,5 +1,7 @@
 #include "tavrek/modes/tinker/tinker_mode.h"
 
+#include "tavrek/modes/tinker/tinker_analysis.h"
+
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
@@ -58,13 +60,6 @@ void remember_job() {
   update_mru_list(job_name(), rot.job_length);
 }
 
-void save_drawn_model() {
-  rot.axis = copy_back;
-  prepare_drawing();
-  update();
-  wfile();
-}
-
 // Reads `file` as the job structure file. When it does not read, the job structure file and the
 // model are put back as they were and `problem` says why.
 bool take_structure(const std::string& file, std::string& problem) {
@@ -82,9 +77,9 @@ bool take_structure(const std::string& file, std::string& problem) {
   return false;
 }
 
-// One run of a Tinker program on the answers. False, with a message, when the program is
-// missing or the run left no listing.
-bool run_program(const char* name, const std::string& answers) {
+}  // namespace
+
+bool tinker_run(const char* name, const std::string& answers, const char* answers_file) {
   const tinker::Programs programs = tinker::find_programs();
   const std::string program = programs.of(name);
   if (program.empty()) {
@@ -94,19 +89,31 @@ bool run_program(const char* name, const std::string& answers) {
   const std::string job = job_name();
   tinker::prepare_run(job);
   std::string problem;
-  if (!host::replace_file(tinker::answers_file, answers, problem)) {
-    message(kit::Icon::Error,
-            std::string(tinker::answers_file) + " could not be written: " + problem);
+  if (!host::replace_file(answers_file, answers, problem)) {
+    message(kit::Icon::Error, std::string(answers_file) + " could not be written: " + problem);
     return false;
   }
   K().status(9, "Calculating");
-  K().run({program}, tinker::run_options());
+  K().run({program}, tinker::run_options(answers_file));
   if (!host::exists(tinker::log_file)) {
     message(kit::Icon::Error, std::string(name) + " left no " + tinker::log_file +
                                   ": Tinker did not run on " + job + ".xyz.");
     return false;
   }
   return true;
+}
+
+void save_drawn_model() {
+  rot.axis = copy_back;
+  prepare_drawing();
+  update();
+  wfile();
+}
+
+namespace {
+
+bool run_program(const char* name, const std::string& answers) {
+  return tinker_run(name, answers, tinker::answers_file);
 }
 
 // Takes <job>.xyz_2 when it reads; otherwise the model and the job file stay and a message says
@@ -430,9 +437,6 @@ void tinker_mode(char drive) {
     }
     K().install_menu(tinker_menu);
     K().install_toolbar(tinker_toolbar);
-    // The analysis commands (charges, parameter repair, energy, surface, vibrations, profile)
-    // are not built yet.
-    for (int c : {2, 3, 16, 21, 27, 28}) K().set_item_enabled(40000 + c, false);
     update();
     for (;;) {
       K().status(10, "Tinker");
@@ -469,6 +473,12 @@ void tinker_mode(char drive) {
         going_on = ccpr[ccpr_word::anneal_cycles] > 1.5f ? automatic_anneal() : single_anneal();
         break;
       case 30: going_on = dynamics_command(); break;
+      case 27: vibrate_command(); break;
+      case 16: undefined_command(); break;
+      case 2: profile_command(); break;
+      case 28: spacefill_command(); break;
+      case 21: analyze_command(); break;
+      case 3: add_charges_command(); break;
       case 62:
         dos_window_command();
         rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command);

@@ -1,14 +1,10 @@
 #include "platform/kit/kit.h"
+#include "tavrek/modes/tinker/tinker_analysis.h"
 #include "tavrek/modes/tinker/tinker_mode.h"
 
 namespace {
 
 constexpr int item(int command) { return 40000 + command; }
-
-kit::MenuItem disabled(kit::MenuItem m) {
-  m.enabled = false;
-  return m;
-}
 
 }  // namespace
 
@@ -21,9 +17,8 @@ void register_tinker_resources() {
                            kit::item(item(14), "Edit.&KEY"),
                            kit::item(item(15), "Edit.&XYZ")}),
       kit::item(item(17), "&Setup"),
-      // Charges and the parameter repair come with the Tinker analysis commands.
-      disabled(kit::item(item(3), "&Add Atom Charges")),
-      disabled(kit::item(item(16), "&UNdefined")),
+      kit::item(item(3), "&Add Atom Charges"),
+      kit::item(item(16), "&UNdefined"),
       kit::item(item(4), "&Comment"),
   });
   struct Button { int command; const char* label; const char* tip; };
@@ -57,4 +52,5 @@ void register_tinker_resources() {
       kit::button(1, "OK", true),
   }});
   // clang-format on
+  register_tinker_analysis_resources();
 }
