@@ -200,6 +200,23 @@ TEST_F(Tavrek9Runs, AnnealMovie) {
   EXPECT_TRUE(shows("Delete movie files")) << last.transcript;
 }
 
+// Vibrate hands a listing with vibrations to the shared animation: the chosen mode is computed
+// and shown from its frame file, and the structure afterwards is the structure before.
+TEST_F(Tavrek9Runs, VibrateAnimatesAMode) {
+  with_tinker();
+  const std::string before = read_file(tree.work / "water.xyz");
+  go("menu 40027\ndialog 105\nset 1101 2\nok\ndialog 105\nset 1101 0\nok\nmenu 40020\nanswer no\n");
+  EXPECT_EQ(last.exit_code, 0) << last.transcript;
+  const auto c = calls();
+  ASSERT_EQ(c.size(), 2u) << last.transcript;
+  EXPECT_EQ(c[0], "VIBRATE water.xyz key=water.key answers=|0|0");
+  EXPECT_TRUE(c[1].starts_with("VIBRATE water.xyz key=water.key answers=|2|")) << c[1];
+  EXPECT_TRUE(fs::exists(tree.work / "water.002"));
+  EXPECT_TRUE(fs::exists(tree.work / "MV001.INS"));
+  EXPECT_EQ(read_lines(tree.work / "water.xyz").size(), read_lines(tree.work / "water.bak").size());
+  EXPECT_EQ(read_file(tree.work / "water.bak"), before);
+}
+
 // Dynamics frames that Tinker numbers itself are shown as they are; a frame that does not read
 // stops the movie with the failure box and keeps the last good frame.
 TEST_F(Tavrek9Runs, DynamicsFramesAndAFailedFrame) {

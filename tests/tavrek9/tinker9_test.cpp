@@ -25,7 +25,9 @@ TEST(Tinker9, MinimiseListing) {
     const Minimised m = read_minimise_log9(in);
     EXPECT_EQ(m.found, c.found) << c.listing;
     EXPECT_EQ(m.undefined, c.undefined) << c.listing;
-    if (c.found) EXPECT_DOUBLE_EQ(m.energy, c.energy) << c.listing;
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(m.energy, c.energy) << c.listing;
+    }
   }
   EXPECT_EQ(energy_status9(-15.25), " -15.2kcal.");
 }
