@@ -32,6 +32,7 @@ V cross(V a, V b) {
 float len(V a) { return std::sqrt(dot(a, a)); }
 constexpr float tiny = 1.0e-4f;
 constexpr float deg = 57.29578f;
+constexpr int last_length = 52, last_angle = 53;  // ccpr words
 
 V pos(int i) { return {srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)}; }
 void put(int i, V p) {
@@ -116,7 +117,7 @@ std::optional<float> dihedral(V a, V b, V c, V d) {
   const float l2 = len(b2);
   if (len(n1) < 1.0e-6f || len(n2) < 1.0e-6f || l2 < 1.0e-6f) return std::nullopt;
   const V m = cross(n1, b2 * (1.0f / l2));
-  return std::atan2(dot(m, n2), dot(n1, n2)) * deg;
+  return -std::atan2(dot(m, n2), dot(n1, n2)) * deg;
 }
 
 // The turn about the axis m -> a that puts h nearest to the dihedral `target` of n1-m-a-h, in
@@ -127,7 +128,8 @@ V place_by_dihedral(V h0, V a, V m, V n1, V axis, float step, float target) {
   for (int k = 0; k < 72; ++k) {
     const V h = a + turn(h0 - a, axis, step * static_cast<float>(k));
     const std::optional<float> phi = dihedral(n1, m, a, h);
-    if (!phi) return k == 0 && step < 0 ? a + turn(h0 - a, axis, 180.0f) : h0;
+    // n1, m and a on a line: no dihedral to aim at; the two hydrogens lie opposite.
+    if (!phi) return step < 0 ? a + turn(h0 - a, axis, 180.0f) : h0;
     float off = std::fabs(*phi - target);
     if (off > 180.0f) off = 360.0f - off;
     if (off <= 10.0f) return h;
@@ -269,6 +271,7 @@ bool add_h9(int a, int n) {
     const V e = A - q;
     if (len(e) < tiny || !room_for(1) || !slots_for(a, 1)) return false;
     append_hydrogen(a, A + e * (1.08f / len(e)));
+    lbond();
     return true;
   }
   if (n == 2) {
@@ -283,6 +286,7 @@ bool add_h9(int a, int n) {
     const V h2 = place_by_dihedral(h0, A, m, n1, d, -5.0f, -90.0f);
     append_hydrogen(a, h1);
     append_hydrogen(a, h2);
+    lbond();
     return true;
   }
   if (n == 3) {
@@ -294,6 +298,7 @@ bool add_h9(int a, int n) {
     append_hydrogen(a, A + t);
     append_hydrogen(a, A + turn(t, d, 120.0f));
     append_hydrogen(a, A + turn(t, d, -120.0f));
+    lbond();
     return true;
   }
   return false;
@@ -464,7 +469,7 @@ Edit9 set_distance9(int a, int b, float value) {
   distd(current);
   const float d = std::fabs(value) - current;
   if (std::fabs(d) <= 0.001f) return Edit9::Unchanged;
-  ccpr[52] = std::fabs(value);
+  ccpr[last_length] = std::fabs(value);
   // bextn's shift points from atom 2 towards atom 1: atom 2's side moves by minus it.
   bextn(d);
   const V shift{gvari.XYZP(3, 1), gvari.XYZP(3, 2), gvari.XYZP(3, 3)};
@@ -484,7 +489,7 @@ Edit9 set_angle9(int a, int b, int c, float value) {
   if (std::fabs(d) <= 0.001f) return Edit9::Unchanged;
   Arr2<float, 3, 3> m;
   if (!aextn(d, m)) return Edit9::Unchanged;
-  ccpr[53] = std::fabs(value);
+  ccpr[last_angle] = std::fabs(value);
   const V centre = pos(b);
   for (int i = 1; i <= srot.NATOMS; ++i) {
     if (sdevic.CONN(i, conn_col::mark) != 1) continue;

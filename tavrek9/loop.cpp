@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek9/build_mode9.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
@@ -50,16 +51,6 @@ void edit(const std::string& file) {
   }
   kit::the().run(argv, {});
   restore_status_bar();
-}
-
-void help() {
-  const std::string page = host::map_path("c:\\vurnel\\help\\tavrek.html");
-  const std::vector<std::string> argv = host::host_program("html_viewer", page);
-  host::RunOptions o;
-  o.wait = false;
-  if (argv.empty() || !kit::the().run(argv, o).started)
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No HTML viewer was found.\rName one in vurnel/PALDIR/hostprogs.def.\r" + page);
 }
 
 // A terminal in the job folder with the Tinker programs on its PATH.
@@ -280,6 +271,8 @@ void sspare() {
       wfile9();
       srot.cont = 0;
       ccpr[t9w::switch_to] = 1.0f;
+    } else if (command == 3) {
+      mbuild();
     } else if (command == 20) {
       srot.cont = 0;
     } else if (command == 2) {
@@ -301,7 +294,7 @@ void sspare() {
       atom_search(name);
       search = true;
     } else if (command == 6) {
-      help();
+      help9();
     }
     if (srot.cont == 0) {
       leave();

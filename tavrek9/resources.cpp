@@ -1,6 +1,7 @@
 #include "tavrek9/resources.h"
 
 #include "platform/kit/kit.h"
+#include "tavrek9/build_mode9.h"
 
 namespace {
 
@@ -97,4 +98,5 @@ void register_resources9() {
   }});
   // clang-format on
   kit::add_string(xyz_filter9, "Tavrek file .XYZ|*.XYZ|");
+  register_build_resources9();
 }

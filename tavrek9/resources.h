@@ -3,7 +3,7 @@
 // the about box 128 and the XYZ filter string 20001.
 constexpr int menu9 = 30001, toolbar9 = 30101, setup_dialog9 = 106, controls_dialog9 = 104,
               about_dialog9 = 128, xyz_filter9 = 20001;
-// Commands that wait for the Tinker runs, the build mode, the moves and FitMol.
-constexpr int unbuilt_commands9[] = {3, 8, 12, 21, 27, 28, 30, 32, 57};
+// Commands that wait for the Tinker runs, the moves and FitMol.
+constexpr int unbuilt_commands9[] = {8, 12, 21, 27, 28, 30, 32, 57};
 
 void register_resources9();
