@@ -650,6 +650,13 @@ void atom_click(int a) {
   build9.dialog_pending = 1;
 }
 
+void offer_first_atom() {
+  build9.dialog_pending = 1;
+  build9.work = Placement{};
+  build9.work.flag = place_empty;
+  build9.first_atom = 1;
+}
+
 void leave_build() {
   K().install_menu(menu9);
   K().install_toolbar(toolbar9);
@@ -669,12 +676,17 @@ void mbuild() {
   screen.cx = screen.cy = 0.0f;
   if (srot.NATOMS > 0) refresh();
   ccpr[t9w::view_coordinates] = 0.0f;
-  if (srot.NATOMS == 0) {
-    build9.dialog_pending = 1;
-    build9.work.flag = place_empty;
-  }
+  bool offered = false;
   for (;;) {
     if (closing) break;
+    // An empty model (at entry, after Purge or the last deletion) opens Build Options at once;
+    // after a Cancel the next event opens it again.
+    if (srot.NATOMS > 0) {
+      offered = false;
+    } else if (!offered) {
+      offer_first_atom();
+      offered = true;
+    }
     if (build9.dialog_pending == 1) {
       if (build_options() == Options::Leave) break;
       continue;
@@ -691,10 +703,7 @@ void mbuild() {
     if (c == 311 && (e.key == 'S' || e.key == 's' || (e.key >= 258 && e.key <= 265))) c = 56;
     if (c == 56) break;
     if (srot.NATOMS == 0) {
-      build9.dialog_pending = 1;
-      build9.work = Placement{};
-      build9.work.flag = place_empty;
-      build9.first_atom = 1;
+      offer_first_atom();
       continue;
     }
     switch (c) {
