@@ -120,4 +120,3 @@ void make_build_icons() {
                    [choice](kit::Kit& k) { draw_geometry(k, choice); }))
       return;
 }
-

@@ -281,4 +281,3 @@ int add_capping_hydrogen(int parent, float x, float y, float z, float radius) {
   sdevic.CONN(i, conn_col::status) = 2;
   return i;
 }
-

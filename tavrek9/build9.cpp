@@ -279,7 +279,8 @@ bool add_h9(int a, int n) {
     const V n1 = nb(a, 1), n2 = nb(a, 2), m = (n1 + n2) * 0.5f;
     V e = A - m;
     // A linear atom lies on the midpoint of its neighbours: any direction across the bonds.
-    if (len(e) < tiny) e = len(n2 - n1) < tiny ? V{1, 0, 0} : perpendicular((n2 - n1) * (1.0f / len(n2 - n1)));
+    if (len(e) < tiny)
+      e = len(n2 - n1) < tiny ? V{1, 0, 0} : perpendicular((n2 - n1) * (1.0f / len(n2 - n1)));
     const V d = e * (1.0f / len(e));
     const V h0 = A + turn(d * 1.08f, perpendicular(d), 50.0f);
     const V h1 = place_by_dihedral(h0, A, m, n1, d, 5.0f, 90.0f);

@@ -13,8 +13,8 @@
 // State of the build mode, reset at every entry.
 struct Build9 {
   int dialog_pending = 0;
-  int first_atom = 0;          // the next fragment becomes atom 1
-  Placement work;              // the build work list
+  int first_atom = 0;               // the next fragment becomes atom 1
+  Placement work;                   // the build work list
   std::array<float, 3> lo{}, hi{};  // running extents of the model
   char drive = 'c';
   float prev_x = 0, prev_y = 0;

@@ -2,8 +2,8 @@
 
 #include "gui/icons.h"
 #include "gui/lincol.h"
-#include "gui/ofile2.h"
 #include "gui/mread.h"
+#include "gui/ofile2.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -36,6 +36,9 @@ constexpr int origin_word = 45;
 // Radio buttons of choices 1..13 of dialog 102.
 constexpr int radios[13] = {1051, 1052, 1053, 1054, 1055, 1048, 1049,
                             1050, 1056, 1057, 1058, 1059, 1077};
+
+// The element typed last in Build Options.
+std::string last_symbol = "C";
 
 // Set when the close box came during a command: the idle loop then leaves.
 bool closing = false;
@@ -141,8 +144,10 @@ Options build_options() {
     int last = ccpr_int(ccpr[ccpr_word::build_choice]);
     if (last < 1 || last > 13) last = 6;
     d->put_radio(radios[0], last);
+    d->put_text(1021, last_symbol);
     const int button = d->show();
     const std::string symbol = d->get_text(1021);
+    if (!symbol.empty()) last_symbol = symbol;
     const int choice = d->get_radio(radios[0]);
     const bool library = d->get_check(1031), leave = d->get_check(1016);
     d.reset();
@@ -283,8 +288,8 @@ void invert_command() {
 }
 
 // Dialog 107: false when it was closed other than with OK; `value` the New field.
-bool value_dialog(const std::string& what, float current, const std::string& format,
-                  float proposed, float& value, bool any_button) {
+bool value_dialog(const std::string& what, float current, const std::string& format, float proposed,
+                  float& value, bool any_button) {
   auto d = K().load_dialog(value_dialog9);
   if (!d) return false;
   d->put_text(1004, what);
@@ -342,9 +347,8 @@ void set_value_command(int needed) {
       angle(current, 1);
     const float word = ccpr[needed == 2 ? 52 : 53];
     const float proposed = word < 0.001f ? current : word;
-    const std::string what =
-        needed == 2 ? lab(p1) + "--" + lab(p2) + " Dist."
-                    : lab(p1) + "--" + lab(p2) + "--" + lab(p3) + " Angle";
+    const std::string what = needed == 2 ? lab(p1) + "--" + lab(p2) + " Dist."
+                                         : lab(p1) + "--" + lab(p2) + "--" + lab(p3) + " Angle";
     float value = 0.0f;
     if (!value_dialog(what, current, "(F7.3)", proposed, value, false)) {
       draw();
@@ -758,7 +762,8 @@ void help9() {
   o.wait = false;
   if (argv.empty() || !kit::the().run(argv, o).started)
     kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No HTML viewer was found.\rName one in vurnel/PALDIR/hostprogs.def.\r" + page);
+                       "No HTML viewer was found.\rName one in vurnel/PALDIR/hostprogs.def.\r" +
+                           page);
 }
 
 void register_build_resources9() {
@@ -808,12 +813,18 @@ void register_build_resources9() {
   kit::add_toolbar(build_toolbar9, std::move(tools));
 
   static const char* const geometry[13] = {
-      "terminal atom",          "linear",
-      "bent",                   "trigonal planar",
-      "pyramidal",              "tetrahedral",
-      "square planar",          "trigonal bipyramid, equatorial",
-      "trigonal bipyramid, axial", "square pyramid, apical",
-      "square pyramid, basal",  "octahedral",
+      "terminal atom",
+      "linear",
+      "bent",
+      "trigonal planar",
+      "pyramidal",
+      "tetrahedral",
+      "square planar",
+      "trigonal bipyramid, equatorial",
+      "trigonal bipyramid, axial",
+      "square pyramid, apical",
+      "square pyramid, basal",
+      "octahedral",
       "eta-5-Cp ring",
   };
   std::vector<kit::Control> c;
@@ -832,19 +843,21 @@ void register_build_resources9() {
   c.push_back(kit::button(2, "Cancel"));
   kit::add_dialog(build_options_dialog9, {"Build Options", std::move(c)});
 
-  kit::add_dialog(add_h_dialog9, {"Add H", {
-      kit::label(1001, "Select the Number of H to Add"),
-      kit::with_value(kit::radio(1051, "Add 1 H", 1), "1"),
-      kit::radio(1052, "Add 2 H", 1),
-      kit::radio(1053, "Add 3 H", 1),
-      kit::button(1, "OK", true),
-      kit::button(2, "Exit"),
-  }});
-  kit::add_dialog(value_dialog9, {"Set Value", {
-      kit::label(1004, " "),
-      kit::real_field(1071, "Current", "(F8.3)"),
-      kit::real_field(1008, "New", "(F8.3)"),
-      kit::button(1, "OK", true),
-      kit::button(2, "Exit"),
-  }});
+  kit::add_dialog(add_h_dialog9, {"Add H",
+                                  {
+                                      kit::label(1001, "Select the Number of H to Add"),
+                                      kit::with_value(kit::radio(1051, "Add 1 H", 1), "1"),
+                                      kit::radio(1052, "Add 2 H", 1),
+                                      kit::radio(1053, "Add 3 H", 1),
+                                      kit::button(1, "OK", true),
+                                      kit::button(2, "Exit"),
+                                  }});
+  kit::add_dialog(value_dialog9, {"Set Value",
+                                  {
+                                      kit::label(1004, " "),
+                                      kit::real_field(1071, "Current", "(F8.3)"),
+                                      kit::real_field(1008, "New", "(F8.3)"),
+                                      kit::button(1, "OK", true),
+                                      kit::button(2, "Exit"),
+                                  }});
 }

@@ -248,10 +248,8 @@ TEST_F(Build9Test, GeometryIsReMeasured) {
     int kind;  // 2 distance, 3 angle, 4 dihedral
     float start, value, want;
   } cases[] = {
-      {"C-C to 2.0", 2, 0, 2.0f, 2.0f},
-      {"negative length", 2, 0, -1.6f, 1.6f},
-      {"angle", 3, 0, 120.0f, 120.0f},
-      {"dihedral 60 from 90", 4, 90.0f, 60.0f, 60.0f},
+      {"C-C to 2.0", 2, 0, 2.0f, 2.0f},          {"negative length", 2, 0, -1.6f, 1.6f},
+      {"angle", 3, 0, 120.0f, 120.0f},           {"dihedral 60 from 90", 4, 90.0f, 60.0f, 60.0f},
       {"dihedral -150", 4, 0, -150.0f, -150.0f},
   };
   for (const Case& c : cases) {

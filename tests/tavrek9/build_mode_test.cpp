@@ -69,10 +69,9 @@ protected:
 TEST_F(BuildMode9, EmptyModelOpensBuildOptionsAndBuildsMethane) {
   srot.NATOMS = 0;
   // A terminal atom cannot start a model: the dialog opens again.
-  start(
-      "dialog 102\nset 1021 C\nset 1051 1\nok\n"
-      "dialog 102\nset 1021 C\nset 1048 1\nok\n"
-      "menu 40056\n");
+  start("dialog 102\nset 1021 C\nset 1051 1\nok\n"
+        "dialog 102\nset 1021 C\nset 1048 1\nok\n"
+        "menu 40056\n");
   mbuild();
   ASSERT_EQ(srot.NATOMS, 5);
   EXPECT_EQ(label_text(srot.LABEL[1]), "C   ");
