@@ -116,6 +116,33 @@ TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
   EXPECT_NE(transcript().find("dialog 107"), std::string::npos);
 }
 
+// Mk.Conn then Del.Conn from the menu, Rm.H, the Add.H dialog left by Exit, and Purge, which
+// empties the model and offers Build Options at once.
+TEST_F(BuildMode9, MenuCommandsReachTheModel) {
+  srot.NATOMS = 0;
+  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  update9();
+  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 8);
+  update9();
+  const int bonds_before = srot.NBONDS;
+  start("menu 40002\ndown 1 " + at(3) + "\ndown 1 " + at(6) + "\nmenu 40056\n");
+  mbuild();
+  EXPECT_EQ(srot.NBONDS, bonds_before + 1);
+  EXPECT_EQ(connections9.size(), 1u);
+  update9();
+  start("menu 40063\nmenu 40003\ndown 1 " + at(7) +
+        "\nmenu 40045\ndialog 112\nexit 2\nmenu 40005\ndialog 102\ncancel\nmenu 40056\n");
+  mbuild();
+  EXPECT_TRUE(connections9.empty());
+  EXPECT_EQ(srot.NATOMS, 0);
+  const std::string log = transcript();
+  EXPECT_NE(log.find("dialog 112"), std::string::npos);
+  EXPECT_EQ(test_support::read_lines(tree.work / "t.KEY").size(), 2u);
+}
+
 TEST_F(BuildMode9, DeletingTheLastAtomAsksBeforeTheKeyIsReset) {
   struct Case {
     const char* answer;
