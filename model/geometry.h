@@ -28,3 +28,13 @@ float bextn(float d);
 // Turns every atom whose mark is 1 about the axis from atom a to atom b, through b, by minus
 // the step of ccpr word 55.
 void rotate_about_bond(int a, int b);
+
+// Distance of picks 1 and 2, nothing logged.
+void distd(float& d);
+// Right-handed rotation by `degrees` about the unit normal (p1 - p2) x (p3 - p2) of picks 1-3.
+// False, m the identity, when the three picks lie on a line and there is no normal.
+bool aextn(float degrees, Arr2<float, 3, 3>& m);
+// out := m in.
+void cartp(const Arr2<float, 3, 3>& m, const float in[3], float out[3]);
+// Moves p2 by `length` along p1 -> p2; returns the former distance. Coincident points stay.
+float bextend(const float p1[3], float p2[3], float length);

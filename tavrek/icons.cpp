@@ -9,8 +9,6 @@
 
 namespace {
 
-std::string icon_folder() { return host::root() + "/vurnel/PALDIR/icons"; }
-
 // Drawing on the 16 x 16 picture of a toolbar button, in pixels from the lower left corner.
 // A one-pixel line is sharp on a pixel's middle (x.5).
 struct Pen {
@@ -143,24 +141,6 @@ void draw_tool(kit::Kit& k, int command) {
 constexpr int toolbar_commands[] = {3, 13, 14, 15, 85, 52, 31, 29, 60, 40, 65, 78, 64, 81, 83, 84, 86};
 
 }  // namespace
-
-bool make_icon(const std::string& name, int size, const std::function<void(kit::Kit&)>& draw) {
-  const std::string path = icon_folder() + "/" + name;
-  if (host::exists(path)) return true;
-  if (!host::make_folders(icon_folder())) return false;
-  kit::Kit& k = kit::the();
-  const kit::Target t = k.create_bitmap(size, size);
-  if (t == 0) return false;
-  k.select(t);
-  k.clear({255, 255, 255});
-  k.colour({0, 0, 0});
-  k.line_width(1);
-  draw(k);
-  const bool saved = k.save_image(path);
-  k.select(kit::main_window);
-  k.destroy(t);
-  return saved;
-}
 
 std::string toolbar_icon_name(int command) {
   char name[16];

@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek9/build_mode9.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/moves.h"
 #include "tavrek9/resources.h"
@@ -30,11 +31,6 @@ namespace {
 
 const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
 
-bool unbuilt(int command) {
-  return std::find(std::begin(unbuilt_commands9), std::end(unbuilt_commands9), command) !=
-         std::end(unbuilt_commands9);
-}
-
 void restore_status_bar() {
   kit::Kit& k = kit::the();
   k.status_parts(status_widths);
@@ -52,16 +48,6 @@ void edit(const std::string& file) {
   }
   kit::the().run(argv, {});
   restore_status_bar();
-}
-
-void help() {
-  const std::string page = host::map_path("c:\\vurnel\\help\\tavrek.html");
-  const std::vector<std::string> argv = host::host_program("html_viewer", page);
-  host::RunOptions o;
-  o.wait = false;
-  if (argv.empty() || !kit::the().run(argv, o).started)
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No HTML viewer was found.\rName one in vurnel/PALDIR/hostprogs.def.\r" + page);
 }
 
 // A terminal in the job folder with the Tinker programs on its PATH.
@@ -241,6 +227,7 @@ void sspare() {
     // Items 40001 to 40063 are tavrek9's commands.
     if (command > 63 && command < 200) command = 0;
     if (command == 500) command = 20;
+    if (command == 311 && (key == 'e' || key == 'E')) command = 3;
     if (code == 1 || code == 2) {
       k.clear({255, 255, 255});
       stage = 3;
@@ -266,7 +253,6 @@ void sspare() {
       stage = 4;
       continue;
     }
-    if (unbuilt(command)) command = 0;
     stage = 3;  // the common end: ccpr word 18 and a redraw
     float sign = 0;
     if (command == 12 && auto_anneal_due9()) {
@@ -299,6 +285,8 @@ void sspare() {
       wfile9();
       srot.cont = 0;
       ccpr[t9w::switch_to] = 1.0f;
+    } else if (command == 3) {
+      mbuild();
     } else if (command == 20) {
       srot.cont = 0;
     } else if (command == 2) {
@@ -324,7 +312,7 @@ void sspare() {
       zmmove();
       ccpr[t9w::first_turn_zero] = 0.0f;
     } else if (command == 6) {
-      help();
+      help9();
     }
     if (srot.cont == 0) {
       leave();

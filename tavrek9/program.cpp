@@ -89,7 +89,6 @@ int main_program9(int argc, char** argv) {
   k.status(3, "Atoms");
   k.status(5, "Bonds");
   k.install_toolbar(toolbar9);
-  for (int c : unbuilt_commands9) k.set_item_enabled(40000 + c, false);
   k.clear({255, 255, 255});
   view.Wf = 17.0f;
   view.Hf = 11.0f;

@@ -3,6 +3,7 @@
 #include "engine_gui/tinker_animate.h"
 
 #include "platform/kit/kit.h"
+#include "tavrek9/build_mode9.h"
 #include "tavrek9/moves.h"
 #include "tavrek9/runs.h"
 
@@ -104,4 +105,5 @@ void register_resources9() {
   register_runs_resources9();
   register_moves_resources9();
   tinker::register_animate_dialog();
+  register_build_resources9();
 }

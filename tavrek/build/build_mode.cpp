@@ -24,7 +24,7 @@
 #include "tavrek/build/build_resources.h"
 #include "tavrek/build/fragments.h"
 #include "tavrek/build/geom_edit.h"
-#include "tavrek/build/ofile2.h"
+#include "gui/ofile2.h"
 #include "tavrek/build/removal.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/refresh.h"

@@ -1,4 +1,6 @@
 #pragma once
+#include "gui/icons.h"
+
 #include <string>
 
 // Resources of the build mode: menu 30003, toolbar 30103, the Build Options dialog 102, the
@@ -19,11 +21,6 @@ constexpr int to_display = 1016;  // "Return to Display Mode"
 // Radio button of build choice 1..23 (0 outside).
 int build_radio(int choice);
 
-// Picture of geometry choice 1..12 ("build_06.png"), under the suite's vurnel/PALDIR/icons.
-std::string build_icon_name(int choice);
-// Draws the pictures of the twelve geometry choices that are missing from that folder, through
-// the running kit; a picture that cannot be written leaves its radio button with its text.
-void make_build_icons();
 
 // Registers the menu, toolbar, dialogs and tooltip strings of the build mode.
 void register_build_resources();

@@ -87,48 +87,7 @@ void set_highlight(int n, int a, int b) {
 
 }  // namespace
 
-void distd(float& d) { dist(d, 0); }
-
 bool angle_silent(float& a) { return pick_angle(a); }
-
-bool aextn(float degrees, Arr2<float, 3, 3>& m) {
-  float u[3], w[3];
-  for (int c = 0; c < 3; ++c) {
-    u[c] = px(1, c + 1) - px(2, c + 1);
-    w[c] = px(3, c + 1) - px(2, c + 1);
-  }
-  float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-  const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) m(r, c) = r == c ? 1.0f : 0.0f;
-  // Three points on a line span no plane: there is no axis to turn about.
-  if (!(l > 1.0e-12f)) return false;
-  for (float& c : n) c /= l;
-  const float t = degrees / gvari.degree;
-  const float c = std::cos(t), s = std::sin(t), k = 1.0f - c;
-  m(1, 1) = c + k * n[0] * n[0];
-  m(1, 2) = k * n[0] * n[1] - s * n[2];
-  m(1, 3) = k * n[0] * n[2] + s * n[1];
-  m(2, 1) = k * n[1] * n[0] + s * n[2];
-  m(2, 2) = c + k * n[1] * n[1];
-  m(2, 3) = k * n[1] * n[2] - s * n[0];
-  m(3, 1) = k * n[2] * n[0] - s * n[1];
-  m(3, 2) = k * n[2] * n[1] + s * n[0];
-  m(3, 3) = c + k * n[2] * n[2];
-  return true;
-}
-
-void cartp(const Arr2<float, 3, 3>& m, const float in[3], float out[3]) {
-  for (int r = 1; r <= 3; ++r) out[r - 1] = m(r, 1) * in[0] + m(r, 2) * in[1] + m(r, 3) * in[2];
-}
-
-float bextend(const float p1[3], float p2[3], float length) {
-  const float v[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-  const float d = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (d > 0.0f)
-    for (int c = 0; c < 3; ++c) p2[c] += v[c] * length / d;
-  return d;
-}
 
 void geom_start(GeomSeries& series) {
   matl(workspace.cell, gvari.cell);

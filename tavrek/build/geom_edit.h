@@ -7,18 +7,8 @@
 #include <string>
 
 // --- Picked points (gvari.XYZP) -------------------------------------------------------------
-// Distance of picks 1 and 2.
-void distd(float& d);
 // Angle at pick 2 between picks 1 and 3, degrees; false, a unchanged, when two picks coincide.
 bool angle_silent(float& a);
-// Right-handed rotation by `degrees` about the unit normal (p1 - p2) x (p3 - p2) of picks 1-3.
-// False, m the identity, when the three picks lie on a line and there is no normal.
-bool aextn(float degrees, Arr2<float, 3, 3>& m);
-// out := m in.
-void cartp(const Arr2<float, 3, 3>& m, const float in[3], float out[3]);
-// Moves p2 by `length` along p1 -> p2; returns the former distance. Coincident points stay.
-float bextend(const float p1[3], float p2[3], float length);
-
 // --- Geom -----------------------------------------------------------------------------------
 struct GeomSeries {
   int picks = 0;  // picks of the current series, 0..4

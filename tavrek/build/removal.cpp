@@ -1,5 +1,6 @@
 #include "tavrek/build/removal.h"
 
+#include "model/building.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -85,50 +86,8 @@ void changed() {
 
 }  // namespace
 
-void delete_atom(int j) {
-  if (!valid(j)) return;
-  const int n = srot.NATOMS;
-  for (int i = 1; i <= n; ++i)
-    if (i != j) remove_neighbour(i, j);
-  for (int i = j; i < n; ++i) {
-    srot.LABEL[i] = srot.LABEL[i + 1];
-    for (int c = 1; c <= 6; ++c) srot.REC(i, c) = srot.REC(i + 1, c);
-    for (int c = 1; c <= 12; ++c) sdevic.CONN(i, c) = sdevic.CONN(i + 1, c);
-  }
-  // Row 2500 keeps the molecule count in its status cell; the other vacated rows are cleared.
-  for (int c = 1; c <= 12; ++c)
-    if (n != max_atoms || c != conn_col::status) sdevic.CONN(n, c) = 0;
-  srot.NATOMS = n - 1;
-  for (int i = 1; i <= srot.NATOMS; ++i)
-    for (int s = 1; s <= max_neighbours; ++s)
-      if (neighbour(i, s) > j) --neighbour(i, s);
-
-  // The display-only connections follow their atoms; a pair with the deleted atom goes.
-  int kept = 0;
-  for (int p = 1; p <= workspace.marked_bond_count && p <= max_marked_bonds; ++p) {
-    int a = marked_bonds.pair(p, 1), b = marked_bonds.pair(p, 2);
-    if (a == j || b == j) continue;
-    if (a > j) --a;
-    if (b > j) --b;
-    ++kept;
-    marked_bonds.pair(kept, 1) = a;
-    marked_bonds.pair(kept, 2) = b;
-  }
-  workspace.marked_bond_count = kept;
-}
-
 int add_capping_hydrogen(int parent, float x, float y, float z) {
-  if (srot.NATOMS >= max_atoms || !valid(parent)) return 0;
-  const int i = ++srot.NATOMS;
-  const Label h = make_label("H");
-  store_new_atom(i, h, x, y, z, radius_of(h));
-  int type = 5;
-  hachk(type, sdevic.CONN(parent, conn_col::type));
-  sdevic.CONN(i, conn_col::type) = type;
-  neighbour(i, 1) = parent;
-  sdevic.CONN(i, conn_col::count) = 1;
-  sdevic.CONN(i, conn_col::status) = 2;
-  return i;
+  return add_capping_hydrogen(parent, x, y, z, radius_of(make_label("H")));
 }
 
 bool mk_bond(int h1, int h2) {

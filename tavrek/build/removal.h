@@ -3,16 +3,12 @@
 // Del.Mol, Rm.H, Rm.CENT, D2H, the non-hydrogen delete, Purge and the total charge. Each changes
 // the model records, sets ccpr word 58 when the model changed, and leaves the refresh cycle to
 // the caller. Every removal keeps the neighbour lists symmetric and without holes.
+#include "model/building.h"
 #include "model/model.h"
 
 #include <string>
 
-// Deletes atom j: later atoms move down one place, references to j leave every neighbour list
-// and later references drop by one; the Mk.Conn pairs follow the renumbering.
-void delete_atom(int j);
-
-// Appends a hydrogen capping `parent` at (x, y, z) with the type hachk gives; the caller puts it
-// into the parent's slots. Returns its number (0 when the model is full).
+// add_capping_hydrogen with the covalent radius of H from arad.
 int add_capping_hydrogen(int parent, float x, float y, float z);
 
 // Mk.Bond: joins the molecules of the hydrogens h1 and h2 through their atoms. False, with a

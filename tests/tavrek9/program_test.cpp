@@ -140,6 +140,16 @@ TEST_F(Tavrek9Program, KeysAndDragTurnTheModel) {
   EXPECT_NE(results[2], results[1]);
 }
 
+// The keys "e" and "E" enter the build mode as "Start Build Mode" does.
+TEST_F(Tavrek9Program, KeyEEntersTheBuildMode) {
+  fake("vurnel");
+  for (const char* key : {"key 101\n", "key 69\n"}) {
+    const auto r = run({"water", "2"}, std::string(key) + "menu 40056\nmenu 40020\n");
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("menu 30003"), std::string::npos) << key << r.transcript;
+  }
+}
+
 // Point Group runs our point-group program on the job and shows the group; Align then takes its
 // symmetrised coordinates.
 TEST_F(Tavrek9Program, PointGroupAndAlign) {

@@ -1,4 +1,5 @@
 #include "build_fixture.h"
+#include "model/geometry.h"
 #include "platform/textio/textio.h"
 #include "tavrek/build/fragments.h"
 #include "tavrek/build/geom_edit.h"

@@ -8,7 +8,7 @@
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
-#include "tavrek/build/ofile2.h"
+#include "gui/ofile2.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 

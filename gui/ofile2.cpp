@@ -1,12 +1,12 @@
-// The merge command of the build mode: the file dialog around merge_job.
+#include "gui/ofile2.h"
+
 #include "model/ccpr.h"
 #include "model/linep.h"
 #include "model/merge.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
-#include "tavrek/build/ofile2.h"
 
-void ofile2() {
+bool ofile2() {
   const std::string remembered = host::current_folder();
   std::string start = host::map_path(linep.library_text());
   if (is_on(ccpr[ccpr_word::merge_flag])) {
@@ -17,5 +17,5 @@ void ofile2() {
       kit::the().open_file("Tavrek file .XYZ|*.XYZ|", "Select File ", start, true);
   if (chosen) filename = host::current_folder();
   host::change_folder(remembered);
-  if (chosen) merge_job(*chosen);
+  return chosen && merge_job(*chosen);
 }

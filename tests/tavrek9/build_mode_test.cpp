@@ -1,0 +1,190 @@
+// tavrek9's build mode under the script backend: the first atom from an empty model, a click on a
+// hydrogen, a distance set through dialog 107, the question before the key file of an emptied
+// model is reset, and the ways out.
+#include "model/ccpr.h"
+#include "model/jobfile.h"
+#include "model/model.h"
+#include "platform/kit/kit.h"
+#include "tavrek9/build9.h"
+#include "tavrek9/build_mode9.h"
+#include "tavrek9/draw.h"
+#include "tavrek9/resources.h"
+#include "tavrek9/rules.h"
+#include "tavrek9/session.h"
+#include "tavrek9/tables.h"
+#include "tavrek9/view.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+float distance(int a, int b) {
+  float s = 0;
+  for (int c = 1; c <= 3; ++c) s += std::pow(srot.REC(a, c) - srot.REC(b, c), 2.0f);
+  return std::sqrt(s);
+}
+
+class BuildMode9 : public ::testing::Test {
+protected:
+  // The kit on a script; the model and the job name stay as they are.
+  void start(const std::string& script) {
+    tree.write("script.txt", script);
+    static char name[] = "tavrek9";
+    char* argv[] = {name};
+    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
+    register_resources9();
+    use_palette9();
+    kit::the().open_window(800, 600, "Tavrek-9");
+    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
+    ccpr9_defaults();
+    ccpr[t9w::drive_code] = 'c';
+    defau = {};
+    view = View();
+    srelim();
+    mdata();
+    rot.drive = 'c';
+    set_job_name("t");
+  }
+  // A job read and drawn as the build mode draws it at its entry: the window position of atom a.
+  std::string at(int a) {
+    const auto& w = screen.at[static_cast<size_t>(a)];
+    return std::to_string(w[0]) + " " + std::to_string(w[1]);
+  }
+  void load(const std::string& xyz) {
+    start("");
+    tree.write("work/t.xyz", xyz);
+    set_job_name("t");
+    ASSERT_EQ(ofile9(), 1);
+    update9();
+  }
+  std::string transcript() { return test_support::read_file(tree.at("log.txt")); }
+
+  test_support::SuiteTree tree;
+};
+
+TEST_F(BuildMode9, EmptyModelOpensBuildOptionsAndBuildsMethane) {
+  srot.NATOMS = 0;
+  // A terminal atom cannot start a model: the dialog opens again.
+  start("dialog 102\nset 1021 C\nset 1051 1\nok\n"
+        "dialog 102\nset 1021 C\nset 1048 1\nok\n"
+        "menu 40056\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 5);
+  EXPECT_EQ(label_text(srot.LABEL[1]), "C   ");
+  const auto lines = test_support::read_lines(tree.work / "t.XYZ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(0, 6), "     5");
+  const std::string log = transcript();
+  EXPECT_NE(log.find("menu 30003"), std::string::npos);
+  EXPECT_LT(log.find("menu 30003"), log.rfind("menu 30001"));
+  EXPECT_NE(log.find("toolbar 30103"), std::string::npos);
+}
+
+TEST_F(BuildMode9, ClickedHydrogenBecomesTheNewAtom) {
+  srot.NATOMS = 0;
+  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 5);
+  update9();
+  // A right click on empty space leaves the build mode.
+  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\ndown 3 0.2 0.2\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 8);
+  EXPECT_EQ(label_text(srot.LABEL[2]), "C   ");
+  EXPECT_NEAR(distance(1, 2), 1.54f, 0.015f);
+  EXPECT_NE(transcript().rfind("menu 30001"), std::string::npos);
+}
+
+TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
+  srot.NATOMS = 0;
+  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  update9();
+  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 8);
+  update9();
+  const std::string c1 = at(1), c2 = at(2);
+  start("menu 40039\ndown 1 " + c1 + "\ndown 1 " + c2 +
+        "\ndialog 107\nset 1008 2.0\nok\nkey 27\nmenu 40056\n");
+  mbuild();
+  EXPECT_NEAR(distance(1, 2), 2.0f, 1e-3f);
+  EXPECT_NE(transcript().find("dialog 107"), std::string::npos);
+}
+
+// Mk.Conn then Del.Conn from the menu, Rm.H, the Add.H dialog left by Exit, and Purge, which
+// empties the model and offers Build Options at once.
+TEST_F(BuildMode9, MenuCommandsReachTheModel) {
+  srot.NATOMS = 0;
+  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  update9();
+  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  ASSERT_EQ(srot.NATOMS, 8);
+  update9();
+  const int bonds_before = srot.NBONDS;
+  start("menu 40002\ndown 1 " + at(3) + "\ndown 1 " + at(6) + "\nmenu 40056\n");
+  mbuild();
+  EXPECT_EQ(srot.NBONDS, bonds_before + 1);
+  EXPECT_EQ(connections9.size(), 1u);
+  update9();
+  start("menu 40063\nmenu 40003\ndown 1 " + at(7) +
+        "\nmenu 40045\ndialog 112\nexit 2\nmenu 40005\ndialog 102\ncancel\nmenu 40056\n");
+  mbuild();
+  EXPECT_TRUE(connections9.empty());
+  EXPECT_EQ(srot.NATOMS, 0);
+  const std::string log = transcript();
+  EXPECT_NE(log.find("dialog 112"), std::string::npos);
+  EXPECT_EQ(test_support::read_lines(tree.work / "t.KEY").size(), 2u);
+}
+
+TEST_F(BuildMode9, DeletingTheLastAtomAsksBeforeTheKeyIsReset) {
+  struct Case {
+    const char* answer;
+    bool reset;
+  } cases[] = {{"no", false}, {"yes", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    load("     1  one\n     1  C     0.000000    0.000000    0.000000     1\n");
+    ASSERT_EQ(srot.NATOMS, 1);
+    tree.write("work/t.KEY", "parameters mine\nCHARGE -1 0.5\n");
+    const std::string a = at(1);
+    start("menu 40007\ndown 1 " + a + "\nanswer " + c.answer +
+          "\ndialog 102\ncancel\nmenu 40056\n");
+    mbuild();
+    EXPECT_EQ(srot.NATOMS, 0);
+    const std::string key = tree.read("work/t.KEY");
+    EXPECT_EQ(key.find("CHARGE") == std::string::npos, c.reset) << key;
+  }
+}
+
+TEST_F(BuildMode9, KeysAndCloseBoxLeave) {
+  for (const char* way : {"key S", "key 258", "close"}) {
+    SCOPED_TRACE(way);
+    load(test_support::water_xyz);
+    start(std::string(way) + "\n");
+    mbuild();
+    EXPECT_EQ(srot.NATOMS, 3);
+    EXPECT_NE(transcript().rfind("menu 30001"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+// Fitting is the build mode's command 38: with molecule 1 the whole model it has no second
+// molecule to fit and says so.
+TEST_F(BuildMode9, FittingIsReachedFromTheMenu) {
+  srot.NATOMS = 0;
+  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+  mbuild();
+  update9();
+  start("menu 40038\nanswer ok\nmenu 40056\n");
+  ccpr[t9w::molecule_atoms] = static_cast<float>(srot.NATOMS);
+  mbuild();
+  EXPECT_NE(transcript().find("I4=0"), std::string::npos) << transcript();
+}
