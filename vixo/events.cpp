@@ -139,6 +139,8 @@ void peek_viewer_event(int& key, int& redraw) {
 void viewer_loop() {
   kit::Kit& k = kit::the();
   for (;;) {
+    // A pick mode met the close box.
+    if (pending_close == 1) return;
     const float transparency = vview.polyhedra_transparency;
     k.status(2, std::string(1, vstart.digit));
     int key = 0, kind = 0, command = 0;

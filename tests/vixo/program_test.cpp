@@ -108,11 +108,10 @@ TEST(VixoProgram, MopacMapHandsBackTheOrbital) {
 
 TEST(VixoProgram, CreateEditListIsReadBackAndOverwritten) {
   Tree t;
-  write_file(t.work / "water.AGL",
-             "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
-             "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-             "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-             "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n");
+  write_file(t.work / "water.AGL", "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+                                   "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
+                                   "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
+                                   "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n");
   write_file(t.paldir / "hostprogs.def",
              "editor " + (fs::path(SOURCE_ROOT) / "tests/fakes/editor").string() + " %f\n");
   // What the user types: atom 2 is read, a single character and a blank-first record are not.

@@ -174,6 +174,18 @@ TEST_F(ViewerTools, PickedAtomsAreEmphasisedUntilTheRightButton) {
   EXPECT_EQ(shown("status 1 \"C4  \""), 1) << transcript();
 }
 
+TEST_F(ViewerTools, CloseBoxInAPickModeEndsTheViewer) {
+  files.agl(line_of_atoms(2));
+  // Emphasise Molecules waits for picks when the script ends with the close box: Setup does
+  // not open again and the loop ends without waiting for more.
+  BEGIN("menu 40001\ndialog 101\nset 1018 1\nset 1037 1\nok\n");
+  viewer_loop();
+  finish();
+  EXPECT_EQ(pending_close, 1);
+  EXPECT_EQ(shown("dialog 101 \"Setup\" shown modal"), 1) << transcript();
+  EXPECT_EQ(shown("FAIL"), 0) << transcript();
+}
+
 TEST_F(ViewerTools, RotationModeEndsOnlyAtAReleaseOrTheCloseBox) {
   files.agl(line_of_atoms(2));
   BEGIN("key 27\ndown 1 0.5 0.5\nmove 0.6 0.5\nup 1 0.6 0.5\nkey 259\n");
@@ -217,9 +229,8 @@ TEST_F(ViewerTools, PositionedLabelFollowsTheCursorAndAtomsAbove200GetNone) {
 
 TEST_F(ViewerTools, ExtraLabelsArePlacedRowByRow) {
   files.agl(line_of_atoms(3));
-  BEGIN(
-      "menu 40017\ndialog 107\nok\ndialog 108\nset 1044 1 1 first\nset 1044 12 1 twelfth\nok\n"
-      "click 1 0.3 0.7\nclick 3 0.3 0.7\nclick 1 0.8 0.2\nkey 27\n");
+  BEGIN("menu 40017\ndialog 107\nok\ndialog 108\nset 1044 1 1 first\nset 1044 12 1 twelfth\nok\n"
+        "click 1 0.3 0.7\nclick 3 0.3 0.7\nclick 1 0.8 0.2\nkey 27\n");
   viewer_loop();
   finish();
   EXPECT_EQ(vlabels.text[1], "first");
