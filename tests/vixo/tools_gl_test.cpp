@@ -9,6 +9,7 @@
 #include "vixo/setup_dialog.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -172,6 +173,36 @@ TEST_F(ViewerTools, PickedAtomsAreEmphasisedUntilTheRightButton) {
   EXPECT_EQ(vmodel.emphasis[1] + vmodel.emphasis[3], 0.0f);  // after the right button: the loop
   EXPECT_EQ(vview.emphasis_in_use, 1);
   EXPECT_EQ(shown("status 1 \"C4  \""), 1) << transcript();
+}
+
+TEST_F(ViewerTools, InvisibleMoleculeThenClearAllEmphasis) {
+  files.agl(line_of_atoms(4));
+  files.bgl(" 1 2\n 3 4\n");
+  write_file(files.tree.work / "job.FSA", "EMPHASISE THE FIRST 1\n");
+  const std::vector<Spot> at = spots();
+  if (at.empty()) GTEST_SKIP() << "no EGL on this machine";
+  // "Molecule invisible": a pick in the second molecule hides it, and Setup opens again.
+  BEGIN("dialog 101\nset 1018 1\nset 1057 1\nok\n" + click(at[4]) +
+        "down 3 0.5 0.5\ndialog 101\nok\n");
+  setup_command();
+  EXPECT_EQ(shown("status 3 \"Molecule Selected\""), 1) << transcript();
+  EXPECT_EQ(shown("dialog 101 \"Setup\" shown modal"), 2) << transcript();
+  finish();
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(vmodel.emphasis[i], i >= 3 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(vmodel.hidden[i], i >= 3 ? 1.0f : 0.0f) << i;
+  }
+  EXPECT_EQ(vview.invisible, 0);  // cleared by the Setup that opened again
+
+  // "Clear All Emphasis" undoes everything and deletes the list.
+  ASSERT_TRUE(start("dialog 101\nset 1018 1\nset 1060 1\nok\n"));
+  vview.atom_size = 0.5f;
+  setup_command();
+  finish();
+  EXPECT_FALSE(std::filesystem::exists(files.tree.work / "job.FSA"));
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(vmodel.emphasis[i] + vmodel.hidden[i], 0.0f) << i;
+  EXPECT_EQ(vview.emphasis_in_use, 0);
+  EXPECT_FLOAT_EQ(vview.atom_size, 0.2f);
 }
 
 TEST_F(ViewerTools, CloseBoxInAPickModeEndsTheViewer) {
