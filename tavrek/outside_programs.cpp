@@ -46,21 +46,6 @@ void remove_all(const std::string& name) {
 
 }  // namespace
 
-// Opens a file in the host's text editor and waits for it.
-void open_in_editor(const std::string& file) {
-  std::string path = host::resolve(file);
-  if (!path.empty() && path[0] != '/') path = host::current_folder() + "/" + path;
-  std::vector<std::string> argv = host::host_program("editor", path);
-  if (argv.empty()) {
-    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return;
-  }
-  host::RunOptions o;
-  o.wait = true;
-  kit::the().run(argv, o);
-}
-
 namespace {
 
 // Starts a program that talks on its console in a terminal window of its own.

@@ -3,14 +3,14 @@
 // wavefunction-analysis program Multiwfn driven by answer scripts (84), the Z-matrix export
 // through the converter DULKE (80), the units page (78), the periodic table with Allen
 // electronegativities (83) and a terminal in the job folder (86).
+#include "gui/editor.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr int multiwfn_dialog = 127;
 
-// Opens a file in the host's text editor and waits for it; says so when the host has none.
-void open_in_editor(const std::string& file);
 // Starts a viewer of a role ("html_viewer", "image_viewer", "terminal") on a file beside the
 // modeller. When the host has none, or the one it has cannot be started or gives up at once
 // (sensible-browser on a machine without a browser), the user is told: what is the kind of

@@ -5,6 +5,7 @@
 #include "model/connect.h"
 #include "model/drawing.h"
 #include "model/elements.h"
+#include "model/emphasis_list.h"
 #include "model/jobfile.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -28,28 +29,16 @@ namespace {
 // Set while a repaint refreshes: the preparation keeps the colours of the same atoms.
 bool keep_colours = false;
 
-std::string upper159(std::string line) {
-  if (line.size() > 159) line.resize(159);
-  for (char& c : line)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return line;
-}
-
 }  // namespace
 
 bool read_emphasis_list() {
-  std::ifstream in(host::resolve(job_file(".FSA")), std::ios::binary);
-  if (!in) return false;
+  const auto records = emphasis_records(job_file(".FSA"), 159);
+  if (!records) return false;
   bool any = false;
-  std::string raw;
-  while (std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string line = upper159(raw);
-    if (line.empty() || line[0] == ' ' || line.starts_with("REM")) continue;
-    if (line.starts_with("EMPHASISE THE FIRST")) {
-      std::istringstream rest(line.substr(19));
-      long n = 0;
-      if (!(rest >> n)) n = 0;
+  for (const std::string& line : *records) {
+    if (emphasis_comment(line)) continue;
+    int n = 0;
+    if (emphasis_first_n(line, n)) {
       if (n >= 1 && n < srot.NATOMS) {
         for (int i = 1; i <= n; ++i) drawing.emphasis[i] = 1.0f;
         any = true;

@@ -2,9 +2,13 @@
 
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "vixo/emphasis_actions.h"
+#include "vixo/labels.h"
+#include "vixo/picking.h"
 #include "vixo/reader.h"
 #include "vixo/records.h"
 #include "vixo/scene.h"
+#include "vixo/setup_dialog.h"
 
 #include <GL/gl.h>
 
@@ -135,6 +139,8 @@ void peek_viewer_event(int& key, int& redraw) {
 void viewer_loop() {
   kit::Kit& k = kit::the();
   for (;;) {
+    // A pick mode met the close box.
+    if (pending_close == 1) return;
     const float transparency = vview.polyhedra_transparency;
     k.status(2, std::string(1, vstart.digit));
     int key = 0, kind = 0, command = 0;
@@ -164,11 +170,12 @@ void viewer_loop() {
     if (vview.polyhedra_transparency != transparency) rebind();
     if (kind == 1 || kind == 2) show_atom_size();
     if (command == 20) rebind();
+    if (command == 23) emphasise_picked_atoms();
     if (command == 22) {
       vview.atom_labels = vview.atom_labels == 1 ? 0 : 1;
       draw_scene();
     }
-    if (kind == 3) return;
+    if (kind == 3 || pending_close == 1) return;
 
     if (key == ctrl_right || key == ctrl_left || key == ctrl_up || key == ctrl_down) {
       const float d = 0.01f * vview.step;
@@ -185,6 +192,9 @@ void viewer_loop() {
     vview.detail = map_mode() ? 12 : 32;
 
     switch (command) {
+    case 1: setup_command(); break;
+    case 15: positioned_labels(); break;
+    case 17: extra_labels(); break;
     case 6: vview.zoom = std::min(3.8f, vview.zoom + 0.05f), redraw_still(); break;
     case 7: vview.zoom = std::max(0.2f, vview.zoom - 0.05f), redraw_still(); break;
     case 8: vview.zoom = 1.0f, redraw_still(); break;

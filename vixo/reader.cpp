@@ -71,7 +71,7 @@ struct Problems {
 
 void reset_cell() {
   copy_axis_vectors(vcell.p);
-  for (int k = 9; k <= 12; ++k) vcell.p[k] = {0, 0, 0};
+  for (int k = 9; k <= 12; ++k) vcell.p[k] = vcell.plane[k - 8];
 }
 
 void read_bonds(const std::string& path, Problems& problems) {

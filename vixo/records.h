@@ -70,6 +70,7 @@ struct Vview {
   float reader_scale = 5.0f;
   int positioned_on = 0, extra_on = 0, emphasis_in_use = 0, list_emphasis = 0;
   int drag = 0, crystal_bonds_on = 0;
+  int invisible = 0;  // "Molecule invisible": picked molecules are hidden as well
   int picked_atom = 0;
   float last_x = 0.0f, last_y = 0.0f;  // cursor at the last rotation event
   int pause = 0;                       // of the continuous rotation
@@ -100,6 +101,9 @@ extern Vmodel vmodel;
 
 struct Vcell {
   Arr1<Point, 12> p;  // 1..8 the corners, 9..12 follow the shifts and scalings
+  // The crystal plane's corners in fractional coordinates, as Setup sets them; every read
+  // starts points 9..12 from them.
+  Arr1<Point, 4> plane;
   Arr1<float, 9> e;   // cell matrix
   int fractional = 0;
   std::array<float, 7> cell{};  // wavelength, a, b, c, alpha, beta, gamma

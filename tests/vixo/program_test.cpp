@@ -106,6 +106,29 @@ TEST(VixoProgram, MopacMapHandsBackTheOrbital) {
   EXPECT_EQ(t.received("tavrek"), "water 2 MOPAS 7 ITX\n");
 }
 
+TEST(VixoProgram, CreateEditListIsReadBackAndOverwritten) {
+  Tree t;
+  write_file(t.work / "water.AGL", "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n"
+                                   "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
+                                   "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
+                                   "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n");
+  write_file(t.paldir / "hostprogs.def",
+             "editor " + (fs::path(SOURCE_ROOT) / "tests/fakes/editor").string() + " %f\n");
+  // What the user types: atom 2 is read, a single character and a blank-first record are not.
+  write_file(t.work / "editor_input.txt", "02\n3\n 1\n");
+  t.recording("vurnel");
+  const auto run = t.viewer({"water", "1"}, "menu 40001\ndialog 101\nset 1018 1\nset 1054 1\nok\n"
+                                            "menu 40001\ndialog 101\nset 1018 1\nset 1011 1\nok\n"
+                                            "close\n");
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_EQ(read_file(t.work / "editor_calls.log"),
+            "editor " + (t.work / "water.FSA").string() + "\n");
+  EXPECT_NE(run.transcript.find("run wait"), std::string::npos) << run.transcript;
+  // The template, then the edit; the second Setup overwrote the list with what was read.
+  EXPECT_EQ(read_file(t.work / "water.FSA"), "02\n");
+  EXPECT_EQ(t.received("vurnel"), "water 1\n");
+}
+
 TEST(VixoProgram, NoSuitableInputThenTheLauncher) {
   Tree t;
   t.recording("vurnel");

@@ -1,11 +1,13 @@
 # The viewer in a real Qt window under Xvfb, in a suite tree of its own: it shows the water job
-# that the modeller left, zooms and switches labels from its menu, and at the close box hands
-# the job back to the modeller (a fake that records its arguments).
+# that the modeller left, zooms and switches labels from its menu, chooses colour map 2 in
+# Setup (which shows the dialog again), overwrites the emphasis list from Setup, and at the close
+# box hands the job back to the modeller (a fake that records its arguments).
 #   cmake -DVIXO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_smoke.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/job)
 file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF
           ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
+          ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP2.DEF
      DESTINATION ${WORK}/root/vurnel/PALDIR)
 file(CREATE_LINK ${VIXO} ${WORK}/root/vurnel/bin/vixo SYMBOLIC)
 file(WRITE ${WORK}/root/vurnel/bin/tavrek "#!/bin/sh\necho \"$@\" > '${WORK}/job/tavrek.args'\n")
@@ -18,7 +20,7 @@ file(WRITE ${WORK}/job/water.AGL
 file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
 
 execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40006@1500,40022@500,40008@500,quit@1000
+  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40006@1500,40022@500,40008@500,40001@500,click:1002@500,button:1@300,button:1@500,40001@500,click:1018@500,button:1@300,quit@1000
           KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/vixo water 1 ITVX
   WORKING_DIRECTORY ${WORK}/job
   RESULT_VARIABLE rc
@@ -29,6 +31,14 @@ if(NOT rc EQUAL 0)
 endif()
 if(NOT transcript MATCHES "status 1 \"water\"" OR transcript MATCHES "message ")
   message(FATAL_ERROR "the job was not shown:\n${transcript}")
+endif()
+string(REGEX MATCHALL "dialog 101 exit 1" setups "${transcript}")
+list(LENGTH setups shows)
+if(NOT shows EQUAL 3)
+  message(FATAL_ERROR "Setup with map 2 was not shown twice, then once more:\n${transcript}")
+endif()
+if(NOT EXISTS ${WORK}/job/water.FSA)
+  message(FATAL_ERROR "\"Overwrite emphasis file\" wrote no water.FSA:\n${transcript}")
 endif()
 if(NOT transcript MATCHES "hand over \"c:\\\\vurnel\\\\bin\\\\tavrek.exe\" \"water\" \"1:\" \"ITVX\"")
   message(FATAL_ERROR "no hand-back at the close box:\n${transcript}")
