@@ -13,8 +13,8 @@ void peek_viewer_event(int& key, int& redraw);
 // The loop; returns when the close box was used.
 void viewer_loop();
 
-// Menu items that stay disabled until the viewer's tools are built: Setup, HardCopy,
-// Pos.Labels, Xtra Labels, Movie and +E.
-constexpr int disabled_items[] = {40001, 40009, 40015, 40017, 40021, 40023};
+// Menu items that stay disabled until the viewer's tools are built: Setup, Pos.Labels,
+// Xtra Labels and +E.
+constexpr int disabled_items[] = {40001, 40015, 40017, 40023};
 
 }  // namespace vixo

@@ -1,6 +1,7 @@
 #include "vixo/resources.h"
 
 #include "platform/kit/kit.h"
+#include "vixo/hardcopy.h"
 #include "vixo/viewer_main.h"
 
 namespace vixo {
@@ -28,6 +29,7 @@ void register_resources() {
       item(40023, "+E"),
   });
   // clang-format on
+  register_media_dialogs();
 }
 
 }  // namespace vixo

@@ -7,6 +7,7 @@
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "vixo/command_line.h"
+#include "vixo/crystal.h"
 #include "vixo/elements.h"
 #include "vixo/emphasis.h"
 #include "vixo/events.h"
@@ -69,6 +70,7 @@ int viewer_main(int argc, char** argv) {
   k.gl_bind(kit::main_window);
 
   vview_start_values();
+  install_crystal_files();
   if (const auto refused = read_command_line(k.args())) {
     k.message(kit::Icon::Error, kit::Buttons::Ok, *refused, " ");
     k.gl_release();
