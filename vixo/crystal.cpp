@@ -56,7 +56,8 @@ bool choose_name() {
   }
   const std::string folder = host::current_folder();
   vcrystal.name.clear();
-  const auto chosen = kit::the().open_file("TGL file|*.tgl|", "Find the crystal TGL file or Cancel.");
+  const auto chosen =
+      kit::the().open_file("TGL file|*.tgl|", "Find the crystal TGL file or Cancel.");
   host::change_folder(folder);
   if (!chosen || chosen->size() < 3) return false;
   vcrystal.name = *chosen;
@@ -90,7 +91,8 @@ void read_crystal_bonds(int first) {
   if (extra > 0)
     note(file("BGL") + ": " + std::to_string(max_crystal_bonds + extra) +
          " crystal bonds, at most " + std::to_string(max_crystal_bonds) + " are used.");
-  if (bad > 0) note(file("BGL") + ": " + std::to_string(bad) + " records that cannot be read were skipped.");
+  if (bad > 0)
+    note(file("BGL") + ": " + std::to_string(bad) + " records that cannot be read were skipped.");
 }
 
 // The plane of a face through three model atoms; false (no plane) for corners that are not
@@ -203,10 +205,11 @@ bool add_crystal(float scale, const Point& centre) {
       vmodel.z[i] = z * scale - centre[2];
     }
     if (extra > 0)
-      note(vcrystal.name + ": " + std::to_string(N + added + extra) + " atoms with the crystal, at most " +
-           std::to_string(max_records) + " are read.");
+      note(vcrystal.name + ": " + std::to_string(N + added + extra) +
+           " atoms with the crystal, at most " + std::to_string(max_records) + " are read.");
     if (bad > 0)
-      note(vcrystal.name + ": " + std::to_string(bad) + " records that cannot be read were skipped.");
+      note(vcrystal.name + ": " + std::to_string(bad) +
+           " records that cannot be read were skipped.");
     if (ended) {
       show_pending();
       return false;
@@ -261,14 +264,16 @@ void read_faces() {
         vfaces.corner[++vfaces.n] = c;
       }
       if (extra > 0)
-        note(file("TGL") + ": " + std::to_string(max_crystal_faces + extra) +
-             " faces, at most " + std::to_string(max_crystal_faces) + " are used.");
+        note(file("TGL") + ": " + std::to_string(max_crystal_faces + extra) + " faces, at most " +
+             std::to_string(max_crystal_faces) + " are used.");
       if (bad > 0)
-        note(file("TGL") + ": " + std::to_string(bad) + " records that cannot be read were skipped.");
+        note(file("TGL") + ": " + std::to_string(bad) +
+             " records that cannot be read were skipped.");
     }
   }
   vcrystal.faces = static_cast<float>(vfaces.n);
-  for (int f = 1; f <= vfaces.n; ++f) face_plane(vfaces.corner[f], vcrystal.normal[f], vcrystal.d[f]);
+  for (int f = 1; f <= vfaces.n; ++f)
+    face_plane(vfaces.corner[f], vcrystal.normal[f], vcrystal.d[f]);
   if (named) read_labels();
   if (vcrystal.inside_test == 1) inside_test();
   show_pending();

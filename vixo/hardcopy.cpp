@@ -124,8 +124,8 @@ void hard_copy() {
   ++hardcopy_counter;
   std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
   if (!options) return;
-  options->put_text(1009, hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1,
-                                        vstart.orbital));
+  options->put_text(1009,
+                    hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1, vstart.orbital));
   options->show(kit::Dialog::Show::Modal);
   const std::string name = trimmed(options->get_text(1009));
   const int type = options->get_radio(1001);

@@ -16,7 +16,9 @@ namespace vixo {
 
 namespace {
 
-std::string frame(int n, std::string_view ext) { return "MV" + two_digits(n) + "." + std::string(ext); }
+std::string frame(int n, std::string_view ext) {
+  return "MV" + two_digits(n) + "." + std::string(ext);
+}
 
 // The frames MV01..MV72 of every kind; nothing else of the folder is touched.
 void delete_frames() {
@@ -68,7 +70,8 @@ std::string gif_list() {
 std::string movie_html(bool mp4, int w, int h) {
   std::string line;
   if (mp4) {
-    line = R"(<p><video width="    " height="    " controls><source src="movie.mp4" type="video/mp4" ></video>)";
+    line =
+        R"(<p><video width="    " height="    " controls><source src="movie.mp4" type="video/mp4" ></video>)";
     line.replace(17, 4, i4(w));
     line.replace(31, 4, i4(h));
     line.resize(static_cast<size_t>(textio::trimmed_length(line)));
@@ -99,7 +102,8 @@ void movie() {
     vview.step = 5.0f;
     const kit::Target bitmap = draw_into_bitmap(size);
     drawn = bitmap != 0 && k.save_image(frame(n, "png")) && k.save_image(frame(n, "jpg"), 75);
-    if (bitmap != 0 && !drawn) show_message("The frame " + frame(n, "png") + " could not be written.");
+    if (bitmap != 0 && !drawn)
+      show_message("The frame " + frame(n, "png") + " could not be written.");
     vview.axis = 0;
     back_to_window(bitmap);
   }

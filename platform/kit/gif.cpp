@@ -4,9 +4,8 @@
 
 #include <QImage>
 
-#include <gif_lib.h>
-
 #include <cstdio>
+#include <gif_lib.h>
 
 namespace kit {
 

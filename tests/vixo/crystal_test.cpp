@@ -151,7 +151,7 @@ TEST_F(Crystal, CrystalEndingBeforeHklfEndsTheRead) {
   vcrystal.name = "cryst.TGL";
   plus_xtl();
   read_structure(vview.reader_scale);
-  EXPECT_EQ(vmodel.N, 20);         // the crystal atom is not counted
+  EXPECT_EQ(vmodel.N, 20);              // the crystal atom is not counted
   EXPECT_FLOAT_EQ(vmodel.x[20], 9.5f);  // centred, not scaled
 }
 

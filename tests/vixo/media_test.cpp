@@ -31,8 +31,8 @@ TEST(HardCopyNames, ResolutionsAndMovieSizes) {
     EXPECT_EQ(resolution(c.choice).w, c.w) << c.choice;
     EXPECT_EQ(resolution(c.choice).h, c.h) << c.choice;
   }
-  for (const Case& c : {Case{1, 192, 144}, Case{2, 384, 288}, Case{3, 640, 480},
-                        Case{4, 1280, 960}, Case{0, 384, 288}}) {
+  for (const Case& c : {Case{1, 192, 144}, Case{2, 384, 288}, Case{3, 640, 480}, Case{4, 1280, 960},
+                        Case{0, 384, 288}}) {
     EXPECT_EQ(movie_size(c.choice).w, c.w) << c.choice;
     EXPECT_EQ(movie_size(c.choice).h, c.h) << c.choice;
   }
