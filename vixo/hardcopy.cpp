@@ -6,6 +6,7 @@
 #include "vixo/scene.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace vixo {
@@ -60,7 +61,11 @@ void register_media_dialogs() {
   // clang-format on
 }
 
-std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two_digits(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 std::string hardcopy_name(std::string_view job, int counter, bool mopac, int orbital) {
   const int nn = std::clamp(mopac && orbital > 0 ? orbital : counter, 0, 99);
