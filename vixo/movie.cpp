@@ -107,7 +107,7 @@ void movie() {
     vview.axis = 0;
     back_to_window(bitmap);
   }
-  k.status(1, vstart.title);
+  k.status(1, vstart.job);
   k.status(2, std::string(1, vstart.digit));
   if (!drawn) return;
   host::replace_file("GIF.LST", gif_list());
