@@ -3,7 +3,9 @@
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "vixo/emphasis_actions.h"
+#include "vixo/hardcopy.h"
 #include "vixo/labels.h"
+#include "vixo/movie.h"
 #include "vixo/picking.h"
 #include "vixo/reader.h"
 #include "vixo/records.h"
@@ -211,6 +213,8 @@ void viewer_loop() {
     case 10:
     case 11:
     case 12: continuous_rotation(command - 9); break;
+    case 9: hard_copy(); break;
+    case 21: movie(); break;
     default: break;
     }
 

@@ -13,7 +13,4 @@ void peek_viewer_event(int& key, int& redraw);
 // The loop; returns when the close box was used.
 void viewer_loop();
 
-// Menu items that stay disabled until the viewer's tools are built: HardCopy and Movie.
-constexpr int disabled_items[] = {40009, 40021};
-
 }  // namespace vixo

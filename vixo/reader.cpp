@@ -153,7 +153,6 @@ bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1
 }  // namespace
 
 void read_structure(float& scale) {
-  (void)scale;  // used by the crystal files
   const std::string job = vstart.job;
   Problems problems;
 
@@ -401,7 +400,14 @@ void read_structure(float& scale) {
     vmodel.colour[i] = c == 0 ? 1 : c;
   }
 
-  if (vview.xtl == 1 && crystal_hooks.add_crystal) crystal_hooks.add_crystal(scale);
+  if (vview.xtl == 1 && crystal_hooks.add_crystal) {
+    const Point at = {static_cast<float>(centre[0]), static_cast<float>(centre[1]),
+                      static_cast<float>(centre[2])};
+    if (!crystal_hooks.add_crystal(scale, at)) {
+      problems.show();
+      return;
+    }
+  }
 
   // Scale into -1..1; a model that is one point keeps the scale 1.
   float t = 0.0f;

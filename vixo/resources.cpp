@@ -1,6 +1,7 @@
 #include "vixo/resources.h"
 
 #include "platform/kit/kit.h"
+#include "vixo/hardcopy.h"
 #include "vixo/setup_dialog.h"
 #include "vixo/viewer_main.h"
 
@@ -30,6 +31,7 @@ void register_resources() {
   });
   // clang-format on
   register_tool_dialogs();
+  register_media_dialogs();
 }
 
 }  // namespace vixo

@@ -7,6 +7,7 @@
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "vixo/command_line.h"
+#include "vixo/crystal.h"
 #include "vixo/elements.h"
 #include "vixo/emphasis.h"
 #include "vixo/events.h"
@@ -64,11 +65,11 @@ int viewer_main(int argc, char** argv) {
   notify_through_kit();
   k.open_window(800, 600, "Vixo OpenGL Graphics  -  structure and density viewer");
   k.install_menu(viewer_menu);
-  for (int id : disabled_items) k.set_item_enabled(id, false);
   k.status_parts({std::begin(status_part_widths), std::end(status_part_widths)});
   k.gl_bind(kit::main_window);
 
   vview_start_values();
+  install_crystal_files();
   if (const auto refused = read_command_line(k.args())) {
     k.message(kit::Icon::Error, kit::Buttons::Ok, *refused, " ");
     k.gl_release();

@@ -347,6 +347,15 @@ protected:
   friend void init_script(int, char**, const std::string&, const std::string&);
 };
 
+// An animated GIF from picture files (any format the kit reads) in the order given: each frame
+// reduced to a 256-colour palette with diffusion dithering and shown `delay` hundredths of a
+// second, the whole looping for ever (NETSCAPE2.0, loop 0); frames of another size are scaled
+// to the first one's. The file is written beside `out` and renamed over it, so a failure leaves
+// no partial movie. False, with the reason in `problem`, when a frame cannot be read or the file
+// cannot be written. Needs no started kit.
+bool write_animated_gif(const std::vector<std::string>& frames, std::string_view out,
+                        int delay = 10, std::string* problem = nullptr);
+
 // Starts the kit: the script backend when KIT_SCRIPT names a script (its transcript goes to
 // KIT_LOG), else Qt; with no display at all, the script backend on an empty script. A second
 // start replaces the first kit. the() starts the kit this way when nobody did.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,53 @@ TEST(Plot, HpglCarriesTheDrawing) {
   EXPECT_EQ(t.rfind("IN;", 0), 0u);
   EXPECT_NE(t.find("PU1000,1125;PD8600,1125;"), std::string::npos) << t;
   EXPECT_NE(t.find("LBcm\x03;"), std::string::npos) << t;
+}
+
+// Three frames, the last of another size, join into a looping GIF of 256 colours whose frames
+// ImageMagick reads back with their delays and colours; a frame that cannot be read leaves
+// neither the movie nor its temporary file.
+TEST(Picture, AnimatedGifLoopsOverItsFramesAndFailsWhole) {
+  start("kit_gif");
+  kit::Kit& k = kit::the();
+  fs::path dir = temp_file("kit_gif");
+  fs::create_directories(dir);
+  std::vector<std::string> frames;
+  const kit::Rgb colours[] = {{200, 0, 0}, {0, 0, 255}, {0, 160, 0}};
+  for (int f = 0; f < 3; ++f) {
+    kit::Target b = f < 2 ? k.create_bitmap(160, 120) : k.create_bitmap(320, 240);
+    ASSERT_NE(b, 0);
+    k.select(b);
+    k.clear(colours[f]);
+    frames.push_back((dir / ("f" + std::to_string(f) + ".png")).string());
+    ASSERT_TRUE(k.save_image(frames.back()));
+    k.destroy(b);
+  }
+  const std::string gif = (dir / "movie.gif").string();
+  std::string problem;
+  ASSERT_TRUE(kit::write_animated_gif(frames, gif, 10, &problem)) << problem;
+
+  auto out = temp_file("kit_gif.txt");
+  host::RunOptions o;
+  o.stdout_file = out.string();
+  ASSERT_TRUE(host::run({"identify", "-format", "%m %wx%h %T\n", gif}, o).started);
+  EXPECT_EQ(read_file(out), "GIF 160x120 10\nGIF 160x120 10\nGIF 160x120 10\n");
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const Probe p = probe(gif + "[" + std::to_string(f) + "]", 80, 60);
+    ASSERT_TRUE(p.ok);
+    EXPECT_NEAR(p.r, colours[f].r, 24);
+    EXPECT_NEAR(p.g, colours[f].g, 24);
+    EXPECT_NEAR(p.b, colours[f].b, 24);
+  }
+  const std::string bytes = read_file(gif);
+  EXPECT_NE(bytes.find(std::string("NETSCAPE2.0\x03\x01\x00\x00", 16)), std::string::npos);
+
+  fs::remove(gif);
+  frames.insert(frames.begin() + 1, (dir / "missing.png").string());
+  EXPECT_FALSE(kit::write_animated_gif(frames, gif, 10, &problem));
+  EXPECT_NE(problem.find("missing.png"), std::string::npos) << problem;
+  EXPECT_FALSE(fs::exists(gif));
+  EXPECT_FALSE(fs::exists(gif + ".tmp"));
 }
 
 }  // namespace

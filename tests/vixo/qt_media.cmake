@@ -1,0 +1,52 @@
+# The viewer's HardCopy and Movie in a real Qt window under Xvfb: a PNG of 640 x 480 through
+# dialogs 102 and 103, then an MP4 movie of 384 x 288 by ffmpeg through dialog 112, with its
+# page shown by the host's HTML viewer (a fake that records its file).
+#   cmake -DVIXO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_media.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/job)
+file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF
+          ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
+     DESTINATION ${WORK}/root/vurnel/PALDIR)
+file(CREATE_LINK ${VIXO} ${WORK}/root/vurnel/bin/vixo SYMBOLIC)
+file(WRITE ${WORK}/root/viewer "#!/bin/sh\necho \"$@\" >> '${WORK}/job/viewer.args'\n")
+file(CHMOD ${WORK}/root/viewer PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE ${WORK}/root/vurnel/bin/tavrek "#!/bin/sh\nexit 0\n")
+file(CHMOD ${WORK}/root/vurnel/bin/tavrek PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "html_viewer ${WORK}/root/viewer\n")
+file(WRITE ${WORK}/job/water.AGL
+     "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nFVAR\n"
+     "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
+     "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
+     "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n")
+file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
+
+execute_process(
+  COMMAND ${XVFB_RUN} -a env
+          KIT_TEST_MENU=40009@1500,button:1@500,button:1@500,40021@3000,button:1@500,quit@15000
+          KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/vixo water 1 ITVX
+  WORKING_DIRECTORY ${WORK}/job
+  RESULT_VARIABLE rc
+  TIMEOUT 100)
+file(READ ${WORK}/transcript.txt transcript)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vixo ended with ${rc}:\n${transcript}")
+endif()
+if(transcript MATCHES "message ")
+  message(FATAL_ERROR "a message was shown:\n${transcript}")
+endif()
+execute_process(COMMAND identify -format "%m %wx%h" ${WORK}/job/water_01.png
+                OUTPUT_VARIABLE picture)
+if(NOT picture STREQUAL "PNG 640x480")
+  message(FATAL_ERROR "no hard copy water_01.png of 640 x 480: '${picture}'\n${transcript}")
+endif()
+execute_process(COMMAND ffprobe -v error -count_frames -select_streams v:0 -show_entries
+                        stream=nb_read_frames,width,height -of csv=p=0 ${WORK}/job/movie.mp4
+                OUTPUT_VARIABLE movie)
+if(NOT movie STREQUAL "384,288,72\n")
+  message(FATAL_ERROR "no movie.mp4 of 72 frames of 384 x 288: '${movie}'\n${transcript}")
+endif()
+file(READ ${WORK}/job/viewer.args shown)
+if(NOT shown MATCHES "movie.mp4" OR NOT shown MATCHES "movie.html")
+  message(FATAL_ERROR "the movie and its page were not shown: '${shown}'\n${transcript}")
+endif()
+message(STATUS "vixo saved a hard copy and an MP4 movie from a Qt window")
