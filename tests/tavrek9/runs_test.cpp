@@ -146,7 +146,7 @@ TEST_F(Tavrek9Runs, AnswerFiles) {
       {"menu 40028\ndialog 108\nset 1051 1\nok\n", "spacefill water.xyz key=water.key answers=|1|Y|N"},
       {"menu 40028\ndialog 108\nset 1053 1\nset 1071 1.6\nok\n",
        "spacefill water.xyz key=water.key answers=|3|1.6|Y|N"},
-      {"menu 40027\n", "VIBRATE water.xyz key=water.key answers=|0|0"},
+      {"menu 40027\ndialog 105\nset 1101 0\nok\n", "VIBRATE water.xyz key=water.key answers=|0|0"},
   };
   for (const Case& c : cases) {
     fs::remove(tree.work / "tinker_calls.log");
