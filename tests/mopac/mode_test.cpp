@@ -342,3 +342,59 @@ TEST(MopacMode, ConsoleGetsTheFolderOfTheProgramThatMopacDefNames) {
 }
 
 }  // namespace
+
+// --- Plots, vibrations, IR window and the dihedral scan -----------------------------------------
+
+// A suite tree that also holds korvu and korvup.
+struct PlotTree : Tree {
+  PlotTree() {
+    fs::create_symlink(KORVU_BIN, root / "vurnel/bin/korvu");
+    fs::create_symlink(KORVUP_BIN, root / "vurnel/bin/korvup");
+  }
+};
+
+std::string hand_over(const std::string& log) {
+  const size_t p = log.find("hand over ");
+  return p == std::string::npos ? std::string() : log.substr(p, log.find('\n', p) - p);
+}
+
+TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
+  PlotTree t;
+  // The job's own files begin with "mv": only the movie frames MV*.INS are deleted.
+  t.job("MVBOND", test_support::water_xyz);
+  write_file(t.work / "mv_note.txt", "kept\n");
+  write_file(t.work / "MV07.INS", "old frame\n");
+  const fs::path movies = t.work / "movies";
+  fs::create_directories(movies);
+  write_file(movies / "MV33.INS", "old frame\n");
+  write_file(movies / "mvkeep.txt", "kept\n");
+  // An unoptimised Hessian run first: MOPAC refuses, and Animate Vib. says what to do.
+  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") + "menu 40011\nanswer ok\n" +
+       "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 3\n"
+       "menu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1072 1\nexit 3\n"
+       "menu 40011\ndialog 117\nset 1085 3\nset 1031 1\nok\nanswer yes\nfolder " +
+       movies.string() + "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
+       "menu 40012\ndialog 119\nset 1071 0.95\nok\nanswer ok\nmenu 40001\nmenu 40020\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Optimise the Structure/add LET see LST file");
+  // The band list: three modes, the bending mode first, intensities from " TRANSITION DIPOLE".
+  const auto list = read_lines(t.work / "MVBOND_IR.LST");
+  ASSERT_EQ(list.size(), 7u) << read_file(t.work / "MVBOND_IR.LST");
+  EXPECT_EQ(list[2], "  freq.cm**-1  Int.  No.");
+  EXPECT_EQ(list[6], "  END");
+  EXPECT_EQ(list[3].substr(19), "    1");
+  EXPECT_NEAR(std::stod(list[3].substr(0, 9)), 1550, 250);
+  EXPECT_GT(std::stod(list[3].substr(9, 10)), 0.0);
+  // The first animation wrote 40 frames, which went to the chosen folder; the second 20.
+  EXPECT_TRUE(fs::exists(movies / "MV040.INS") || fs::exists(movies / "MV40.INS")) << t.log;
+  EXPECT_FALSE(fs::exists(movies / "MV33.INS") && read_file(movies / "MV33.INS") == "old frame\n");
+  EXPECT_TRUE(fs::exists(movies / "mvkeep.txt"));
+  EXPECT_TRUE(fs::exists(t.work / "mv_note.txt"));
+  EXPECT_TRUE(fs::exists(t.work / "MVBOND.XYZ"));
+  EXPECT_FALSE(fs::exists(t.work / "MV07.INS"));
+  // The IR window's files, and the scaled bands in the job log.
+  EXPECT_GT(fs::file_size(t.work / "MVBOND_ir.png"), 1000u);
+  EXPECT_NE(read_file(t.work / "MVBOND_ir.hgl").find("PD"), std::string::npos);
+  EXPECT_SHOWN(t, "job_ir.png");
+  EXPECT_NE(read_file(t.work / "MVBOND.GEO").find(" IR Spectrum"), std::string::npos);
+}

@@ -15,6 +15,7 @@
 #include "platform/textio/textio.h"
 #include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/modes/scan_plot.h"
 #include "tavrek/refresh.h"
 
 #include <optional>
@@ -59,58 +60,6 @@ std::string labels4() {
   std::string l;
   for (int p = 1; p <= 4; ++p) l += std::string(label_text(gvari.label[p]));
   return l;
-}
-
-kit::Plot profile_plot(const std::vector<firefly::ScanRow>& rows) {
-  kit::Plot p;
-  p.title = labels4() + " Dihedral";
-  p.x_title = "Dihedral";
-  p.y_title = "Energy kJ/mol";
-  kit::Series line;
-  for (const firefly::ScanRow& r : rows) {
-    line.x.push_back(r.dihedral);
-    line.y.push_back(r.relative);
-  }
-  p.x0 = line.x.front();
-  p.x1 = line.x.back();
-  p.y0 = line.y.front();
-  p.y1 = line.y.front();
-  for (double y : line.y) {
-    p.y0 = std::min(p.y0, y);
-    p.y1 = std::max(p.y1, y);
-  }
-  if (p.x1 <= p.x0) p.x1 = p.x0 + 1;
-  if (p.y1 <= p.y0) p.y1 = p.y0 + 1;
-  p.series.push_back(line);
-  return p;
-}
-
-// The plot in the main window, and on the system printer as often as asked.
-void show_profile(const std::vector<firefly::ScanRow>& rows) {
-  if (rows.empty()) return;
-  const kit::Plot p = profile_plot(rows);
-  for (;;) {
-    k().select(kit::main_window);
-    k().clear();
-    k().plot(p);
-    k().update_target();
-    const int answer = k().message(kit::Icon::Question, kit::Buttons::YesNo,
-                                   "Note the Min. and Max.\rPlot on System Printer", " ",
-                                   kit::answer_yes);
-    update();
-    if (answer != kit::answer_yes) return;
-    const kit::Target page = k().create_bitmap(1600, 1100);
-    if (page == 0) return;
-    k().select(page);
-    k().clear();
-    k().plot(p);
-    const std::string file = "plot.png";
-    const bool printed = k().save_image(file) && k().print_file(file);
-    k().destroy(page);
-    k().select(kit::main_window);
-    host::remove(file);
-    if (!printed) message("No printer took the plot.");
-  }
 }
 
 }  // namespace
@@ -271,6 +220,6 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
   }
   for (const std::string& r : table.report()) job_log().write(r);
   k().status(9, "Firefly finished results in.GEO");
-  show_profile(table.sorted());
+  show_scan_profile(labels4(), table.sorted());
   return true;
 }

@@ -5,11 +5,6 @@ namespace {
 
 constexpr int item(int command) { return 40000 + command; }
 
-kit::MenuItem disabled(kit::MenuItem m) {
-  m.enabled = false;
-  return m;
-}
-
 // Group boxes of dialog 107 (ids of our own).
 constexpr int box_scf = 1201, box_run = 1202, box_method = 1203, box_plot = 1204,
               box_options = 1205;
@@ -29,10 +24,9 @@ void register_mopac_resources() {
                       kit::item(item(14), "Edit.GEO"),
                       kit::item(item(5), "Edit.INP")}),
       kit::item(item(6), "Run&Mopac"),
-      // Plots, vibrations and spectra come with the MOPAC plots.
-      popup("&Properties", {disabled(kit::item(item(10), "Plot MO / Spin Density")),
-                            disabled(kit::item(item(11), "Animate Vib.")),
-                            disabled(kit::item(item(12), "IR Spectrum"))}),
+      popup("&Properties", {kit::item(item(10), "Plot MO / Spin Density"),
+                            kit::item(item(11), "Animate Vib."),
+                            kit::item(item(12), "IR Spectrum")}),
       kit::item(item(7), "&UpDate"),
       kit::item(item(9), "&MS-DOS"),
       kit::item(item(2), "&Comment"),
