@@ -398,3 +398,118 @@ TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
   EXPECT_SHOWN(t, "job_ir.png");
   EXPECT_NE(read_file(t.work / "MVBOND.GEO").find(" IR Spectrum"), std::string::npos);
 }
+
+TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
+  PlotTree t;
+  t.job("WATER", test_support::water_xyz);
+  write_file(t.work / "pppdens.AGL", "stale map\n");
+  write_file(t.work / "mo_004.cub", "stale cube\n");
+  t.go(new_input_run("set 1060 1\nset 1072 1\n") + "menu 40010\ndialog 110\nok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"WATER\" \"1\" \"MOPAC\" \"04\"");
+  std::istringstream kew(read_file(t.work / "pppdens.KEW"));
+  std::vector<int> request(7);
+  for (int& v : request) kew >> v;
+  EXPECT_EQ(request, (std::vector<int>{10004, 750, 1, 64, -6, 0, 3}));
+  const std::string map = read_file(t.work / "pppdens.AGL");
+  EXPECT_EQ(map.rfind("TITL Orbital/Density MAP Korvu\n", 0), 0u) << map.substr(0, 200);
+  const size_t nelecs = map.find("REM  NELECS IPSI");
+  ASSERT_NE(nelecs, std::string::npos);
+  EXPECT_LT(nelecs, map.find("\nFVAR\n"));
+  EXPECT_GT(fs::file_size(t.work / "mo_004.cub"), 1000u);
+  EXPECT_TRUE(fs::exists(t.work / "pppdens.bgl"));
+  const auto pdb = read_lines(t.work / "WATER_mo.pdb");
+  ASSERT_EQ(pdb.size(), 10u);
+  EXPECT_EQ(pdb[4].substr(0, 14), "HETATM    1 O1");
+  EXPECT_EQ(pdb[7], "CONECT    1    2    3");
+
+  // The viewer shows the map, writes pppele.dat and hands back.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
+  fs::remove(t.root / "vurnel/bin/tavrek");
+  test_support::write_program(t.root / "vurnel/bin/tavrek",
+                              "#!/bin/sh\necho \"$@\" > '" + (t.work / "tavrek.args").string() +
+                                  "'\n");
+  const auto view = test_support::run_on_script(
+      {(t.root / "vurnel/bin/vixo").string(), "WATER", "1", "MOPAC", "04"}, "", t.work, t.root);
+  EXPECT_EQ(read_file(t.work / "pppele.dat").find('8') != std::string::npos, true)
+      << view.transcript;
+  for (int i = 0; i < 100 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
+  std::istringstream back(read_file(t.work / "tavrek.args"));
+  std::string job, digit, word;
+  int orbital = 0;
+  back >> job >> digit >> word >> orbital;
+  EXPECT_TRUE(job == "WATER" || job == "water") << job;
+  EXPECT_EQ(digit + " " + word + " " + std::to_string(orbital), "1 MOPAC 4");
+
+  // The modeller's MOPAC return enters the mode at once; the LUMO is orbital 5.
+  fs::remove(t.root / "vurnel/bin/tavrek");
+  fs::create_symlink(TAVREK_BIN, t.root / "vurnel/bin/tavrek");
+  fs::remove(t.root / "vurnel/bin/vixo");
+  test_support::write_program(t.root / "vurnel/bin/vixo", "#!/bin/sh\nexit 0\n");
+  t.run({"WATER", "1", "MOPAC", "04"}, "menu 40010\ndialog 110\nset 1052 1\nok\n", t.work);
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"WATER\" \"1\" \"MOPAC\" \"05\"");
+  EXPECT_TRUE(fs::exists(t.work / "mo_005.cub"));
+}
+
+// Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).
+const char* const ethane_xyz =
+    "     8 ethane\n"
+    "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
+    "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
+    "     3  H1     1.018000    0.000000    1.164000     5     1\n"
+    "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
+    "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
+    "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
+    "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
+    "     8  H6     0.509000    0.881600   -1.164000     5     2\n";
+
+// The rows of the scan table in the job log: dihedral, kJ/mol, energy.
+std::vector<std::array<double, 3>> scan_rows(const std::string& geo) {
+  std::vector<std::array<double, 3>> rows;
+  const size_t head = geo.rfind("  Dihedral     Rel.kJ/mol");
+  if (head == std::string::npos) return rows;
+  std::istringstream in(geo.substr(geo.find('\n', head) + 1));
+  std::array<double, 3> r{};
+  while (in >> r[0] >> r[1] >> r[2]) rows.push_back(r);
+  return rows;
+}
+
+TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
+  PlotTree t;
+  t.job("ETHANE", ethane_xyz);
+  write_file(t.work / "idhed.dat", "3 1 2 6\n");
+  t.go("menu 40004\ndialog 106\nset 1023 30\nok\n" +
+       new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") +
+       "answer no\nmenu 40010\nmenu 40001\nmenu 40020\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  size_t runs = 0;
+  for (size_t p = t.log.find("run wait "); p != std::string::npos; p = t.log.find("run wait ", p + 1))
+    ++runs;
+  EXPECT_EQ(runs, 13u);
+  const std::string geo = read_file(t.work / "ETHANE.GEO");
+  EXPECT_NE(geo.find("Heat of Form. EV"), std::string::npos) << geo;
+  const auto rows = scan_rows(geo);
+  ASSERT_EQ(rows.size(), 12u) << geo;
+  // Sorted by dihedral; staggered (60, 180, -60) lowest, eclipsed (0, 120, -120) highest.
+  for (size_t k = 1; k < rows.size(); ++k) EXPECT_LT(rows[k - 1][0], rows[k][0]);
+  for (const auto& r : rows) {
+    const double from_staggered = std::fmod(std::fabs(r[0]) + 60.0, 120.0);
+    if (std::fabs(from_staggered) < 1 || std::fabs(from_staggered - 120) < 1) {
+      EXPECT_LT(r[1], 0.5) << r[0];
+    }
+    if (std::fabs(from_staggered - 60) < 1) {
+      EXPECT_GT(r[1], 4.0) << r[0];
+    }
+  }
+  // Plot answers "Run an Energy Calculation" after a scan.
+  EXPECT_SHOWN(t, "status 9 \"Run an Energy Calculation\"");
+  // The methyl group of C1 never moved; the model is back where it started.
+  const auto a = t.atoms();
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_NEAR(a[2].x, 1.018, 0.002);
+  EXPECT_NEAR(a[7].y, 0.8816, 0.01);
+}
