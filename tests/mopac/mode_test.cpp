@@ -513,3 +513,32 @@ TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
   EXPECT_NEAR(a[2].x, 1.018, 0.002);
   EXPECT_NEAR(a[7].y, 0.8816, 0.01);
 }
+
+TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
+  struct Case {
+    int step;
+    size_t runs, rows;
+  };
+  for (const Case c : {Case{20, 19, 18}, Case{7, 52, 51}}) {
+    SCOPED_TRACE(c.step);
+    PlotTree t;
+    t.fake_mopac6();
+    t.job("ETHANE", ethane_xyz);
+    write_file(t.work / "idhed.dat", "3 1 2 6\n");
+    t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
+         new_input_run("set 1039 1\n") + "answer no\nmenu 40001\nmenu 40020\n");
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(read_lines(t.work / "mopac6_calls.log").size(), c.runs);
+    const std::string geo = read_file(t.work / "ETHANE.GEO");
+    EXPECT_NE(geo.find("Total Energy EV"), std::string::npos) << geo;
+    EXPECT_EQ(scan_rows(geo).size(), c.rows);
+  }
+  // Without a stored dihedral NewInput refuses the profile and nothing runs.
+  PlotTree t;
+  t.fake_mopac6();
+  t.job("ETHANE", ethane_xyz);
+  t.go("key M\nmenu 40023\ndialog 107\nset 1039 1\nexit 3\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"No Dihedral Stored\"");
+  EXPECT_FALSE(fs::exists(t.work / "mopac6_calls.log"));
+}

@@ -239,7 +239,7 @@ void mopac_animate() {
   ccpr[ccpr_word::fast_drawing] = 0.0f;
 }
 
-// --- IR Spectrum --------------------------------------------------------------------------------
+// --- IR window ------------------------------------------------------------------------------------
 
 void mopac_ir_window() {
   if (auto d = K().load_dialog(scale_dialog)) {
