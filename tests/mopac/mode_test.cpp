@@ -542,3 +542,40 @@ TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
   EXPECT_SHOWN(t, "\"No Dihedral Stored\"");
   EXPECT_FALSE(fs::exists(t.work / "mopac6_calls.log"));
 }
+
+TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* graph;   // nullptr: no graph.dat
+    const char* mop2016;  // nullptr: no MOP2016.TXT
+    std::string script;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no graphics file", {"WATER", "1"}, nullptr, nullptr, "key M\nmenu 40010\nanswer ok\n",
+       "No graph.dat"},
+      {"MOPAC 2016 never run", {"WATER", "1"}, "1\n", "", "key M\nmenu 40010\nanswer ok\n",
+       "MOP2016.TXT holds no orbital count"},
+      {"return without pppele.dat", {"WATER", "1", "MOPAC", "04"}, "1\n", nullptr,
+       "menu 40010\nanswer ok\n", "pppele.dat"},
+      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone.
+      {"no map", {"WATER", "1"}, "garbage\n", nullptr,
+       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n", "Korvu made no map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotTree t;
+    t.job("WATER", test_support::water_xyz);
+    if (c.graph) write_file(t.work / "graph.dat", c.graph);
+    if (c.mop2016) write_file(t.work / "MOP2016.TXT", c.mop2016);
+    t.run(c.args, c.script + "menu 40001\nmenu 40020\n", t.work);
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, c.said);
+    EXPECT_EQ(hand_over(t.log).find("vixo"), std::string::npos) << hand_over(t.log);
+    if (std::string(c.what) != "no map") {
+      EXPECT_NOT_SHOWN(t, "Calculating Map");
+      EXPECT_NOT_SHOWN(t, "dialog 110");
+    }
+  }
+}
