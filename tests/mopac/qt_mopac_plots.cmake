@@ -1,6 +1,7 @@
 # The MOPAC mode's Properties in a real Qt window under Xvfb: Animate Vib. on a MOPAC 2016 FORCE
 # listing (frames written, the folder question answered No), the IR window with its PNG and
-# HP-GL files, then Plot MO after a run of Debian's MOPAC, which hands over to the viewer.
+# HP-GL files, Plot MO after a run of Debian's MOPAC, which hands over to the viewer, and the
+# dihedral scan of ethane.
 #   cmake -DTAVREK=<program> -DKORVU=<program> -DKORVUP=<program> -DXVFB_RUN=<xvfb-run>
 #         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_mopac_plots.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
@@ -48,4 +49,24 @@ file(READ ${WORK}/job/vixo.args args)
 if(NOT args MATCHES "^WATER 1 MOPAC 04")
   message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
 endif()
-message(STATUS "Animate Vib., the IR window and Plot MO ran in a Qt window")
+# The dihedral scan of ethane at the start step of 20 degrees: 19 runs, 18 rows, and the plot's
+# question answered No.
+file(WRITE ${WORK}/job/ETHANE.XYZ
+     "     8 ethane\n"
+     "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
+     "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
+     "     3  H1     1.018000    0.000000    1.164000     5     1\n"
+     "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
+     "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
+     "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
+     "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
+     "     8  H6     0.509000    0.881600   -1.164000     5     2\n")
+file(WRITE ${WORK}/job/idhed.dat "3 1 2 6\n")
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1039@1500,button:3@500,box:2@20000,40001@1500,40020@1500
+              ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 150 " scanning")
+file(STRINGS ${WORK}/job/ETHANE.GEO rows REGEX "^ +-?[0-9]+\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +-?[0-9]+\\.[0-9]+$")
+list(LENGTH rows count)
+if(NOT count EQUAL 18 OR NOT transcript MATCHES "Note the Min. and Max.")
+  message(FATAL_ERROR "${count} scan rows:\n${transcript}")
+endif()
+message(STATUS "Animate Vib., the IR window, Plot MO and the dihedral scan ran in a Qt window")
