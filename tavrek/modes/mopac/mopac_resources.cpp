@@ -1,5 +1,7 @@
 #include "platform/kit/kit.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
+#include "tavrek/modes/plot_dialogs.h"
+#include "tavrek/modes/vibration_dialog.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ constexpr int scf_group = 1, run_group = 2, method_group = 3, plot_group = 4;
 }  // namespace
 
 void register_mopac_resources() {
+  register_vibration_dialog();
+  register_plot_dialogs();
   using kit::popup;
   // clang-format off
   kit::add_menu(mopac_menu, {
