@@ -2,8 +2,8 @@
 // lists and animation, the spectrum plot, Plot.MO, and the job queue.
 #include "engines/common/queue_file.h"
 #include "engines/firefly/vibrations.h"
+#include "gui/curve_plot.h"
 #include "model/ccpr.h"
-#include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/model.h"
 #include "model/units.h"
@@ -13,7 +13,6 @@
 #include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/modes/firefly/firefly_resources.h"
-#include "gui/curve_plot.h"
 #include "tavrek/modes/vibration_dialog.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
@@ -27,7 +26,7 @@ using firefly_mode_files::message;
 using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
 
-constexpr int movie_files = 38, fast_drawing = 62;
+constexpr int fast_drawing = 62;
 
 kit::Kit& k() { return kit::the(); }
 
