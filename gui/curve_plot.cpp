@@ -3,6 +3,7 @@
 #include "gui/lincol.h"
 #include "model/colours.h"
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 
 #include <algorithm>
 #include <utility>
@@ -90,4 +91,55 @@ void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene
     host::remove(file);
     if (!printed) k.message(kit::Icon::Info, kit::Buttons::Ok, "No printer took the plot.", " ");
   }
+}
+
+namespace {
+
+void draw_bands(const std::vector<float>& x, const std::vector<float>& y, const std::string& name,
+                float scale) {
+  kit::Kit& k = kit::the();
+  k.set_units(0, 0, 1, 1);
+  k.clear();
+  k.colour({0, 0, 0});
+  k.move_to(0.1f, 0.15f);
+  k.line_to(0.86f, 0.15f);
+  k.move_to(0.1f, 0.94f);
+  k.line_to(0.86f, 0.94f);
+  for (int i = 1; i <= 20; ++i) {
+    const float at = 0.06f + 0.04f * static_cast<float>(i);
+    k.move_to(at, 0.15f);
+    k.line_to(at, 0.94f);
+  }
+  k.text(0.1f, 0.1f, "4000");
+  k.text(0.3f, 0.1f, "3000");
+  k.text(0.5f, 0.1f, "2000");
+  k.text(0.7f, 0.1f, "1000");
+  k.text(0.855f, 0.1f, "200");
+  k.text(0.9f, 0.1f, "cm");
+  k.text(0.92f, 0.12f, "-1");
+  k.text(0.13f, 0.03f, name);
+  k.text(0.45f, 0.03f, textio::fmt("(A13,F4.2)", {"Scale factor ", scale}));
+  k.move_to(0.86f, 0.9f);
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i) k.line_to(x[i], y[i]);
+}
+
+}  // namespace
+
+void show_band_window(const std::string& caption, const std::vector<float>& x,
+                      const std::vector<float>& y, const std::string& name, float scale,
+                      const std::string& hgl, const std::string& png, const std::string& note) {
+  kit::Kit& k = kit::the();
+  const kit::Target child = k.open_child(900, 600, caption);
+  k.select(child);
+  draw_bands(x, y, name, scale);
+  k.save_image(hgl);
+  draw_bands(x, y, name, scale);
+  k.save_image(png);
+  draw_bands(x, y, name, scale);
+  k.copy_to_clipboard();
+  draw_bands(x, y, name, scale);
+  k.update_target();
+  k.message(kit::Icon::Info, kit::Buttons::Ok, note, " ");
+  k.destroy(child);
+  k.select(kit::main_window);
 }

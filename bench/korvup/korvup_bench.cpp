@@ -1,7 +1,9 @@
 // Times the evaluators of korvup on a generated molecule of 60 atoms and 200 basis functions at
 // 128 points a side: the reference (on a reduced grid, scaled by the point count), the fast
 // evaluator for one orbital and for the density, its basis values alone, and the bare matrix
-// product of the density's size as a floor. Prints the figures and their ratios.
+// product of the density's size as a floor; and korvu on the same request beside korvup's whole
+// program. Prints the figures and their ratios.
+#include "standins/korvu/korvu.h"
 #include "tools/korvup/basis.h"
 #include "tools/korvup/fast_grid.h"
 #include "tools/korvup/graph.h"
@@ -146,6 +148,8 @@ int main() {
   std::ostringstream err;
   int status = 0;
   const Time program = seconds([&] { status = korvup_main(folder.string(), err); }, 1);
+  // korvu on the same request: the same grid, written as the viewer's density map.
+  const Time map = seconds([&] { status = std::max(status, korvu::run(folder.string(), err)); }, 1);
   std::filesystem::remove_all(folder);
   if (status != 0) {
     std::fprintf(stderr, "%s", err.str().c_str());
@@ -174,11 +178,13 @@ int main() {
   row("bare product floor", floor, floor_note.c_str());
   row("cube text", write, "(formatting the values)");
   row("whole program", program, "(density cube, read to written)");
+  row("korvu", map, "(the same request as a density map)");
   std::printf("  density: %.1f x faster than the reference (goal >= 20; %.1f x less cpu), "
               "%.2f x the floor (goal <= 2)\n",
               ref_den.wall / fast_den.wall, ref_den.cpu / fast_den.cpu, fast_den.wall / floor.wall);
   std::printf("  orbital: %.1f x faster than the reference, %.2f x the basis values alone "
               "(goal <= 2)\n",
               ref_orb.wall / fast_orb.wall, fast_orb.wall / basis.wall);
+  std::printf("  korvu: %.2f x korvup's whole program (goal <= 1.5)\n", map.wall / program.wall);
   return 0;
 }

@@ -2,6 +2,7 @@
 // The normal modes of a Firefly frequency listing: frequencies, IR intensities, Raman
 // activities and displacement vectors, read by the labels of each block; the spectrum lists
 // <job>_IR.LST and <job>_RA.LST; the curve of the spectrum plot; the frames of the animation.
+#include "engines/common/band_curve.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/text_lines.h"
 
@@ -46,27 +47,17 @@ std::string spectrum_list(const Vibrations& v, bool raman);
 // The mode-choice entries "(F9.2,F10.5,I5)" of the first 100 vibrations.
 std::vector<std::string> mode_choices(const Vibrations& v);
 
-// The peaks of a spectrum list: frequency and intensity of each row up to "  END".
-struct Peak {
-  float frequency = 0, intensity = 0;
-};
-std::vector<Peak> read_spectrum_list(const Lines& list);
-
-// The spectrum curve: 1900 points, point k for 2(k + 99) cm-1, heights in plot fractions, IR
-// bands pointing down from 0.9, Raman bands up from 0.2.
-constexpr int curve_points = 1900;
-struct Curve {
-  std::vector<float> x, y;          // index 0 is point 1
-  std::vector<std::string> log;     // the scaled peaks "(F9.2,F10.5,I5)"
-};
-Curve spectrum_curve(const std::vector<Peak>& peaks, float scale, bool raman);
-
-// The animation: the divisor 155 - 8A of amplitude A, the frame written after step `step`
-// (1..10) of quarter `quarter` (1..4) of the first cycle (0 for none), and the frame names.
-float step_divisor(int amplitude);
-int frame_after(int quarter, int step);
-std::string frame_name(int frame);  // "MV01".."MV20"
-constexpr int animation_atom_limit = 35;
+// The band list reader, its curve and the animation's frame helpers are shared with the MOPAC
+// mode (engines/common/band_curve.h).
+using spectrum::Curve;
+using spectrum::curve_points;
+using spectrum::Peak;
+using spectrum::read_spectrum_list;
+using spectrum::spectrum_curve;
+using spectrum::step_divisor;
+using spectrum::frame_after;
+using spectrum::frame_name;
+using spectrum::animation_atom_limit;
 constexpr int choice_entries = 100;
 
 }  // namespace firefly

@@ -342,3 +342,240 @@ TEST(MopacMode, ConsoleGetsTheFolderOfTheProgramThatMopacDefNames) {
 }
 
 }  // namespace
+
+// --- Plots, vibrations, IR window and the dihedral scan -----------------------------------------
+
+// A suite tree that also holds korvu and korvup.
+struct PlotTree : Tree {
+  PlotTree() {
+    fs::create_symlink(KORVU_BIN, root / "vurnel/bin/korvu");
+    fs::create_symlink(KORVUP_BIN, root / "vurnel/bin/korvup");
+  }
+};
+
+std::string hand_over(const std::string& log) {
+  const size_t p = log.find("hand over ");
+  return p == std::string::npos ? std::string() : log.substr(p, log.find('\n', p) - p);
+}
+
+TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
+  PlotTree t;
+  // The job's own files begin with "mv": only the movie frames MV*.INS are deleted.
+  t.job("MVBOND", test_support::water_xyz);
+  write_file(t.work / "mv_note.txt", "kept\n");
+  write_file(t.work / "MV07.INS", "old frame\n");
+  const fs::path movies = t.work / "movies";
+  fs::create_directories(movies);
+  write_file(movies / "MV33.INS", "old frame\n");
+  write_file(movies / "mvkeep.txt", "kept\n");
+  // An unoptimised Hessian run first: MOPAC refuses, and Animate Vib. says what to do.
+  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") + "menu 40011\nanswer ok\n" +
+       "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 3\n"
+       "menu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1072 1\nexit 3\n"
+       "menu 40011\ndialog 117\nset 1085 3\nset 1031 1\nok\nanswer yes\nfolder " +
+       movies.string() + "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
+       "menu 40012\ndialog 119\nset 1071 0.95\nok\nanswer ok\nmenu 40001\nmenu 40020\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Optimise the Structure/add LET see LST file");
+  // The band list: three modes, the bending mode first, intensities from " TRANSITION DIPOLE".
+  const auto list = read_lines(t.work / "MVBOND_IR.LST");
+  ASSERT_EQ(list.size(), 7u) << read_file(t.work / "MVBOND_IR.LST");
+  EXPECT_EQ(list[2], "  freq.cm**-1  Int.  No.");
+  EXPECT_EQ(list[6], "  END");
+  EXPECT_EQ(list[3].substr(19), "    1");
+  EXPECT_NEAR(std::stod(list[3].substr(0, 9)), 1550, 250);
+  EXPECT_GT(std::stod(list[3].substr(9, 10)), 0.0);
+  // The first animation wrote 40 frames, which went to the chosen folder; the second 20.
+  EXPECT_TRUE(fs::exists(movies / "MV040.INS") || fs::exists(movies / "MV40.INS")) << t.log;
+  EXPECT_FALSE(fs::exists(movies / "MV33.INS") && read_file(movies / "MV33.INS") == "old frame\n");
+  EXPECT_TRUE(fs::exists(movies / "mvkeep.txt"));
+  EXPECT_TRUE(fs::exists(t.work / "mv_note.txt"));
+  EXPECT_TRUE(fs::exists(t.work / "MVBOND.XYZ"));
+  EXPECT_FALSE(fs::exists(t.work / "MV07.INS"));
+  // The IR window's files, and the scaled bands in the job log.
+  EXPECT_GT(fs::file_size(t.work / "MVBOND_ir.png"), 1000u);
+  EXPECT_NE(read_file(t.work / "MVBOND_ir.hgl").find("PD"), std::string::npos);
+  EXPECT_SHOWN(t, "job_ir.png");
+  EXPECT_NE(read_file(t.work / "MVBOND.GEO").find(" IR Spectrum"), std::string::npos);
+}
+
+TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
+  PlotTree t;
+  t.job("WATER", test_support::water_xyz);
+  write_file(t.work / "pppdens.AGL", "stale map\n");
+  write_file(t.work / "mo_004.cub", "stale cube\n");
+  t.go(new_input_run("set 1060 1\nset 1072 1\n") + "menu 40010\ndialog 110\nok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"WATER\" \"1\" \"MOPAC\" \"04\"");
+  std::istringstream kew(read_file(t.work / "pppdens.KEW"));
+  std::vector<int> request(7);
+  for (int& v : request) kew >> v;
+  EXPECT_EQ(request, (std::vector<int>{10004, 750, 1, 64, -6, 0, 3}));
+  const std::string map = read_file(t.work / "pppdens.AGL");
+  EXPECT_EQ(map.rfind("TITL Orbital/Density MAP Korvu\n", 0), 0u) << map.substr(0, 200);
+  const size_t nelecs = map.find("REM  NELECS IPSI");
+  ASSERT_NE(nelecs, std::string::npos);
+  EXPECT_LT(nelecs, map.find("\nFVAR\n"));
+  EXPECT_GT(fs::file_size(t.work / "mo_004.cub"), 1000u);
+  EXPECT_TRUE(fs::exists(t.work / "pppdens.bgl"));
+  const auto pdb = read_lines(t.work / "WATER_mo.pdb");
+  ASSERT_EQ(pdb.size(), 10u);
+  EXPECT_EQ(pdb[4].substr(0, 14), "HETATM    1 O1");
+  EXPECT_EQ(pdb[7], "CONECT    1    2    3");
+
+  // The viewer shows the map, writes pppele.dat and hands back.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
+  fs::remove(t.root / "vurnel/bin/tavrek");
+  test_support::write_program(t.root / "vurnel/bin/tavrek",
+                              "#!/bin/sh\necho \"$@\" > '" + (t.work / "tavrek.args").string() +
+                                  "'\n");
+  const auto view = test_support::run_on_script(
+      {(t.root / "vurnel/bin/vixo").string(), "WATER", "1", "MOPAC", "04"}, "", t.work, t.root);
+  EXPECT_EQ(read_file(t.work / "pppele.dat").find('8') != std::string::npos, true)
+      << view.transcript;
+  for (int i = 0; i < 100 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
+  std::istringstream back(read_file(t.work / "tavrek.args"));
+  std::string job, digit, word;
+  int orbital = 0;
+  back >> job >> digit >> word >> orbital;
+  EXPECT_TRUE(job == "WATER" || job == "water") << job;
+  EXPECT_EQ(digit + " " + word + " " + std::to_string(orbital), "1 MOPAC 4");
+
+  // The modeller's MOPAC return enters the mode at once; the LUMO is orbital 5.
+  fs::remove(t.root / "vurnel/bin/tavrek");
+  fs::create_symlink(TAVREK_BIN, t.root / "vurnel/bin/tavrek");
+  fs::remove(t.root / "vurnel/bin/vixo");
+  test_support::write_program(t.root / "vurnel/bin/vixo", "#!/bin/sh\nexit 0\n");
+  t.run({"WATER", "1", "MOPAC", "04"}, "menu 40010\ndialog 110\nset 1052 1\nok\n", t.work);
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"WATER\" \"1\" \"MOPAC\" \"05\"");
+  EXPECT_TRUE(fs::exists(t.work / "mo_005.cub"));
+}
+
+// Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).
+const char* const ethane_xyz =
+    "     8 ethane\n"
+    "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
+    "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
+    "     3  H1     1.018000    0.000000    1.164000     5     1\n"
+    "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
+    "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
+    "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
+    "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
+    "     8  H6     0.509000    0.881600   -1.164000     5     2\n";
+
+// The rows of the scan table in the job log: dihedral, kJ/mol, energy.
+std::vector<std::array<double, 3>> scan_rows(const std::string& geo) {
+  std::vector<std::array<double, 3>> rows;
+  const size_t head = geo.rfind("  Dihedral     Rel.kJ/mol");
+  if (head == std::string::npos) return rows;
+  std::istringstream in(geo.substr(geo.find('\n', head) + 1));
+  std::array<double, 3> r{};
+  while (in >> r[0] >> r[1] >> r[2]) rows.push_back(r);
+  return rows;
+}
+
+TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
+  PlotTree t;
+  t.job("ETHANE", ethane_xyz);
+  write_file(t.work / "idhed.dat", "3 1 2 6\n");
+  t.go("menu 40004\ndialog 106\nset 1023 30\nok\n" +
+       new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") +
+       "answer no\nmenu 40010\nmenu 40001\nmenu 40020\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  size_t runs = 0;
+  for (size_t p = t.log.find("run wait "); p != std::string::npos; p = t.log.find("run wait ", p + 1))
+    ++runs;
+  EXPECT_EQ(runs, 13u);
+  const std::string geo = read_file(t.work / "ETHANE.GEO");
+  EXPECT_NE(geo.find("Heat of Form. EV"), std::string::npos) << geo;
+  const auto rows = scan_rows(geo);
+  ASSERT_EQ(rows.size(), 12u) << geo;
+  // Sorted by dihedral; staggered (60, 180, -60) lowest, eclipsed (0, 120, -120) highest.
+  for (size_t k = 1; k < rows.size(); ++k) EXPECT_LT(rows[k - 1][0], rows[k][0]);
+  for (const auto& r : rows) {
+    const double from_staggered = std::fmod(std::fabs(r[0]) + 60.0, 120.0);
+    if (std::fabs(from_staggered) < 1 || std::fabs(from_staggered - 120) < 1) {
+      EXPECT_LT(r[1], 0.5) << r[0];
+    }
+    if (std::fabs(from_staggered - 60) < 1) {
+      EXPECT_GT(r[1], 4.0) << r[0];
+    }
+  }
+  // Plot answers "Run an Energy Calculation" after a scan.
+  EXPECT_SHOWN(t, "status 9 \"Run an Energy Calculation\"");
+  // The methyl group of C1 never moved; the model is back where it started.
+  const auto a = t.atoms();
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_NEAR(a[2].x, 1.018, 0.002);
+  EXPECT_NEAR(a[7].y, 0.8816, 0.01);
+}
+
+TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
+  struct Case {
+    int step;
+    size_t runs, rows;
+  };
+  for (const Case c : {Case{20, 19, 18}, Case{7, 52, 51}}) {
+    SCOPED_TRACE(c.step);
+    PlotTree t;
+    t.fake_mopac6();
+    t.job("ETHANE", ethane_xyz);
+    write_file(t.work / "idhed.dat", "3 1 2 6\n");
+    t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
+         new_input_run("set 1039 1\n") + "answer no\nmenu 40001\nmenu 40020\n");
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(read_lines(t.work / "mopac6_calls.log").size(), c.runs);
+    const std::string geo = read_file(t.work / "ETHANE.GEO");
+    EXPECT_NE(geo.find("Total Energy EV"), std::string::npos) << geo;
+    EXPECT_EQ(scan_rows(geo).size(), c.rows);
+  }
+  // Without a stored dihedral NewInput refuses the profile and nothing runs.
+  PlotTree t;
+  t.fake_mopac6();
+  t.job("ETHANE", ethane_xyz);
+  t.go("key M\nmenu 40023\ndialog 107\nset 1039 1\nexit 3\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"No Dihedral Stored\"");
+  EXPECT_FALSE(fs::exists(t.work / "mopac6_calls.log"));
+}
+
+TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* graph;   // nullptr: no graph.dat
+    const char* mop2016;  // nullptr: no MOP2016.TXT
+    std::string script;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no graphics file", {"WATER", "1"}, nullptr, nullptr, "key M\nmenu 40010\nanswer ok\n",
+       "No graph.dat"},
+      {"MOPAC 2016 never run", {"WATER", "1"}, "1\n", "", "key M\nmenu 40010\nanswer ok\n",
+       "MOP2016.TXT holds no orbital count"},
+      {"return without pppele.dat", {"WATER", "1", "MOPAC", "04"}, "1\n", nullptr,
+       "menu 40010\nanswer ok\n", "pppele.dat"},
+      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone.
+      {"no map", {"WATER", "1"}, "garbage\n", nullptr,
+       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n", "Korvu made no map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotTree t;
+    t.job("WATER", test_support::water_xyz);
+    if (c.graph) write_file(t.work / "graph.dat", c.graph);
+    if (c.mop2016) write_file(t.work / "MOP2016.TXT", c.mop2016);
+    t.run(c.args, c.script + "menu 40001\nmenu 40020\n", t.work);
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, c.said);
+    EXPECT_EQ(hand_over(t.log).find("vixo"), std::string::npos) << hand_over(t.log);
+    if (std::string(c.what) != "no map") {
+      EXPECT_NOT_SHOWN(t, "Calculating Map");
+      EXPECT_NOT_SHOWN(t, "dialog 110");
+    }
+  }
+}

@@ -243,16 +243,23 @@ bool choose_points(const Cube& cube, const Request& request, std::vector<long lo
   }
 }
 
-std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points) {
-  std::string out = textio::fmt("('TITL Orbital/Density MAP Firefly'/'    QDXMP'/"
-                                "'CELL   0.71069  1. 1. 1. 90. 90. 90.'/'REM  NSTEP ',3F10.5,I5)",
-                                {cube.dx, cube.dy, cube.dz, request.s});
+std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points,
+                     std::string_view title, std::string_view record) {
+  std::string out(title);
+  out += '\n';
+  out += textio::fmt("('    QDXMP'/'CELL   0.71069  1. 1. 1. 90. 90. 90.'/'REM  NSTEP ',3F10.5,I5)",
+                     {cube.dx, cube.dy, cube.dz, request.s});
   out += '\n';
   const float xmax = cube.ox + static_cast<float>(cube.nx - 1) * cube.dx;
   const float ymax = cube.oy + static_cast<float>(cube.ny - 1) * cube.dy;
   const float zmax = cube.oz + static_cast<float>(cube.nz - 1) * cube.dz;
-  out += textio::fmt("('REM MIN',6F12.8/'FVAR')", {cube.ox, xmax, cube.oy, ymax, cube.oz, zmax});
+  out += textio::fmt("('REM MIN',6F12.8)", {cube.ox, xmax, cube.oy, ymax, cube.oz, zmax});
   out += '\n';
+  if (!record.empty()) {
+    out += record;
+    out += '\n';
+  }
+  out += "FVAR\n";
   const textio::Format atom("(A2,'   2   ',3F10.5,'  .05')");
   for (const Atom& a : cube.atoms) {
     out += atom.write({symbol(a.Z), a.x, a.y, a.z});

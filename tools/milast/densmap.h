@@ -77,9 +77,12 @@ std::vector<long long> lobe_outline(const Cube& cube, float t);
 bool choose_points(const Cube& cube, const Request& request, std::vector<long long>& points,
                    std::string& error);
 
-// The text of pppdens.AGL for the chosen points; the text of pppdens.BGL (false with a message
+// The text of pppdens.AGL for the chosen points, with its title line and, when given, one more
+// record before "FVAR" (korvu's electron count); the text of pppdens.BGL (false with a message
 // when the pairs exceed max_bonds).
-std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points);
+std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points,
+                     std::string_view title = "TITL Orbital/Density MAP Firefly",
+                     std::string_view record = {});
 bool bond_text(const Cube& cube, std::string& text, std::string& error);
 
 // The program in `folder` (empty: the current folder). Old pppdens.AGL and pppdens.BGL are

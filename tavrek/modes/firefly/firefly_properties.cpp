@@ -2,8 +2,8 @@
 // lists and animation, the spectrum plot, Plot.MO, and the job queue.
 #include "engines/common/queue_file.h"
 #include "engines/firefly/vibrations.h"
+#include "gui/curve_plot.h"
 #include "model/ccpr.h"
-#include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/model.h"
 #include "model/units.h"
@@ -26,72 +26,14 @@ using firefly_mode_files::message;
 using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
 
-constexpr int movie_files = 38, fast_drawing = 62;
+constexpr int fast_drawing = 62;
 
 kit::Kit& k() { return kit::the(); }
 
-using Positions = std::vector<firefly::Xyz>;
+using Positions = AtomPositions;
 
-Positions positions() {
-  Positions p;
-  for (int i = 1; i <= srot.NATOMS; ++i)
-    p.push_back({srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
-  return p;
-}
-
-void set_positions(const Positions& p) {
-  for (int i = 1; i <= srot.NATOMS && static_cast<size_t>(i) <= p.size(); ++i) {
-    srot.REC(i, rec_col::x) = p[static_cast<size_t>(i - 1)][0];
-    srot.REC(i, rec_col::y) = p[static_cast<size_t>(i - 1)][1];
-    srot.REC(i, rec_col::z) = p[static_cast<size_t>(i - 1)][2];
-  }
-}
-
-// One mode shown moving: four cycles of four quarters of ten steps, the first cycle writing the
-// frames MV01..MV20; the model ends at `start`.
-void animate(const Positions& start, const Positions& d, int amplitude) {
-  k().status(9, "Animating Vibrations");
-  host::remove_matching("", "MV", ".INS");
-  ccpr[movie_files] = 1.0f;
-  ccpr[fast_drawing] = 1.0f;
-  const float divisor = firefly::step_divisor(amplitude);
-  Positions at = start;
-  for (int cycle = 1; cycle <= 4; ++cycle)
-    for (int quarter = 1; quarter <= 4; ++quarter)
-      for (int step = 1; step <= 10; ++step) {
-        const float sign = quarter == 1 || quarter == 4 ? 1.0f : -1.0f;
-        for (size_t i = 0; i < at.size() && i < d.size(); ++i)
-          for (int c = 0; c < 3; ++c)
-            at[i][static_cast<size_t>(c)] +=
-                sign * static_cast<float>(step) * d[i][static_cast<size_t>(c)] / divisor;
-        set_positions(at);
-        update();
-        if (cycle == 1) {
-          if (const int f = firefly::frame_after(quarter, step)) winsf(firefly::frame_name(f));
-        } else if (quarter == 1) {
-          k().wait(5);
-        }
-      }
-  set_positions(start);
-  update();
-}
-
-// The frames MV*.INS copied into a folder the user picks (its old frames deleted first).
-void save_frames() {
-  if (k().message(kit::Icon::Question, kit::Buttons::YesNo, "Save movie files to another folder?",
-                  " ", kit::answer_no) != kit::answer_yes)
-    return;
-  const std::optional<std::string> folder = k().choose_folder(" Select a DIR for movie files");
-  if (!folder || folder->empty()) return;
-  host::remove_matching(*folder, "MV", ".INS");
-  for (const host::Entry& e : host::list_folder(".")) {
-    std::string upper = e.name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!e.folder && upper.size() > 6 && upper.rfind("MV", 0) == 0 &&
-        upper.substr(upper.size() - 4) == ".INS")
-      host::copy(e.name, *folder + "/" + e.name);
-  }
-}
+Positions positions() { return model_positions(); }
+void set_positions(const Positions& p) { set_model_positions(p); }
 
 // Dialog 117 until it is left without OK.
 void choose_and_animate(const firefly::Lines& listing, const firefly::Vibrations& v,
@@ -116,8 +58,8 @@ void choose_and_animate(const firefly::Lines& listing, const firefly::Vibrations
     const std::optional<Positions> disp = firefly::displacements(listing, v, v.m0 + choice);
     if (!disp) return;
     set_positions(start);
-    animate(start, *disp, amplitude);
-    save_frames();
+    animate_vibration(start, *disp, amplitude, false);
+    save_movie_frames();
   }
 }
 
@@ -153,37 +95,6 @@ void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
   k().status(9, "IR Spectrum file written");
 }
 
-namespace {
-
-// The picture of the spectrum plot on the selected target, in window fractions.
-void draw_spectrum(const firefly::Curve& c, bool raman, float scale) {
-  k().set_units(0, 0, 1, 1);
-  k().clear();
-  k().colour({0, 0, 0});
-  k().move_to(0.1f, 0.15f);
-  k().line_to(0.86f, 0.15f);
-  k().move_to(0.1f, 0.94f);
-  k().line_to(0.86f, 0.94f);
-  for (int i = 1; i <= 20; ++i) {
-    const float x = 0.06f + 0.04f * static_cast<float>(i);
-    k().move_to(x, 0.15f);
-    k().line_to(x, 0.94f);
-  }
-  k().text(0.1f, 0.1f, "4000");
-  k().text(0.3f, 0.1f, "3000");
-  k().text(0.5f, 0.1f, "2000");
-  k().text(0.7f, 0.1f, "1000");
-  k().text(0.855f, 0.1f, "200");
-  k().text(0.9f, 0.1f, "cm");
-  k().text(0.92f, 0.12f, "-1");
-  k().text(0.13f, 0.03f, job_name() + (raman ? " Raman" : " IR"));
-  k().text(0.45f, 0.03f, textio::fmt("(A13,F4.2)", {"Scale factor ", scale}));
-  k().move_to(0.86f, 0.9f);
-  for (size_t i = 0; i < c.x.size(); ++i) k().line_to(c.x[i], c.y[i]);
-}
-
-}  // namespace
-
 void firefly_spectrum_plot(FireflyState& s, bool raman) {
   if (std::unique_ptr<kit::Dialog> d = k().load_dialog(scale_dialog)) {
     d->put_real(scale_ctl::scale, s.scale);
@@ -208,23 +119,13 @@ void firefly_spectrum_plot(FireflyState& s, bool raman) {
   for (const std::string& line : c.log) job_log().write(line);
   job_log_line("");
 
-  const kit::Target child = k().open_child(900, 600, raman ? "Raman Spectrum" : "IR Spectrum");
-  k().select(child);
   const std::string hgl = job_name() + lower + ".hgl", png = job_name() + lower + ".png";
-  draw_spectrum(c, raman, s.scale);
-  k().save_image(hgl);
-  draw_spectrum(c, raman, s.scale);
-  k().save_image(png);
-  draw_spectrum(c, raman, s.scale);
-  k().copy_to_clipboard();
-  draw_spectrum(c, raman, s.scale);
-  k().update_target();
   const std::string j = job_name();
-  message("The spectrum has been copied to the clipboard\rand written to " + hgl + " and " + png +
-          (raman ? "" : ",") + "\r" + j + (raman ? "_RA.LST" : "_IR.LST") + " and " + j +
-          ".GEO contain original and corr. peaks.");
-  k().destroy(child);
-  k().select(kit::main_window);
+  show_band_window(raman ? "Raman Spectrum" : "IR Spectrum", c.x, c.y,
+                   job_name() + (raman ? " Raman" : " IR"), s.scale, hgl, png,
+                   "The spectrum has been copied to the clipboard\rand written to " + hgl + " and " +
+                       png + (raman ? "" : ",") + "\r" + j + (raman ? "_RA.LST" : "_IR.LST") +
+                       " and " + j + ".GEO contain original and corr. peaks.");
   rot.axis = copy_back;
   prepare_drawing();
   update();

@@ -17,6 +17,7 @@ constexpr int box_scf = 1201, box_general = 1202, box_semi = 1203, box_run = 120
 
 void register_firefly_resources() {
   register_vibration_dialog();
+  register_plot_dialogs();
   using kit::popup;
   // clang-format off
   kit::add_menu(firefly_menu, {
@@ -80,20 +81,6 @@ void register_firefly_resources() {
       in_column(check_box(ff_ctl::wfn, "WFN"), 2),
       in_column(kit::button(ff_ctl::save, "Save", true), 2),
       in_column(kit::button(ff_ctl::run, "Run Firefly"), 2),
-  }});
-  kit::add_dialog(orbital_dialog, {"Electron Density / Orbital Plot / Spin Plot", {
-      with_value(radio(mo_ctl::homo, "HOMO", 1), "1"),
-      radio(1052, "LUMO", 1),
-      kit::label(1004, "HOMO is no."),
-      kit::label(mo_ctl::homo_text, ""),
-      with_value(spin(mo_ctl::orbital, "M.O. #", 0, 1000), "0"),
-      with_value(spin(mo_ctl::grid, "Grid Steps (32-128)", 27, 128), "64"),
-      kit::button(1, "OK", true),
-  }});
-  kit::add_dialog(scale_dialog, {"4", {
-      kit::label(1001, "Frequency Scale Factor"),
-      with_value(kit::real_field(scale_ctl::scale, "", "(f4.2)"), "1.00"),
-      kit::button(1, "OK", true),
   }});
   // clang-format on
 }

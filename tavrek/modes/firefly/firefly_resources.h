@@ -1,8 +1,9 @@
 #pragma once
-// Resources of the Firefly mode: menu 30002, the set-up dialog 116 and the orbital dialog 110.
+// Resources of the Firefly mode: menu 30002, the set-up dialog 116, and the shared dialogs 110
+// (orbital), 117 (vibration) and 119 (scale factor).
+#include "tavrek/modes/plot_dialogs.h"
 
-constexpr int firefly_menu = 30002, firefly_dialog = 116, orbital_dialog = 110;
-constexpr int scale_dialog = 119;
+constexpr int firefly_menu = 30002, firefly_dialog = 116;
 
 // Controls of dialog 116.
 namespace ff_ctl {
@@ -22,16 +23,5 @@ constexpr int save = 1;
 // The kit reports the close box and Esc as button 2, so "Run Firefly" has a number of its own.
 constexpr int run = 3;
 }  // namespace ff_ctl
-
-// Controls of dialog 110.
-namespace mo_ctl {
-constexpr int homo = 1051;  // radio group HOMO, LUMO
-constexpr int orbital = 1101, grid = 1102, homo_text = 1005;
-}  // namespace mo_ctl
-
-// Controls of dialog 119 (the frequency scale factor); dialog 117 is the shared vibration dialog.
-namespace scale_ctl {
-constexpr int scale = 1071;
-}
 
 void register_firefly_resources();

@@ -16,6 +16,7 @@
 #include "platform/textio/textio.h"
 #include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
+#include "tavrek/modes/scan_plot.h"
 #include "tavrek/refresh.h"
 
 #include <optional>
@@ -61,17 +62,6 @@ std::string labels4() {
   std::string l;
   for (int p = 1; p <= 4; ++p) l += std::string(label_text(gvari.label[p]));
   return l;
-}
-
-// The plot in the main window, and on the system printer as often as asked.
-void show_profile(const std::vector<firefly::ScanRow>& rows) {
-  if (rows.empty()) return;
-  std::vector<double> x, y;
-  for (const firefly::ScanRow& r : rows) {
-    x.push_back(r.dihedral);
-    y.push_back(r.relative);
-  }
-  profile_plot_loop(dihedral_plot(labels4(), std::move(x), std::move(y)), update, kit::answer_yes);
 }
 
 }  // namespace
@@ -232,6 +222,6 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
   }
   for (const std::string& r : table.report()) job_log().write(r);
   k().status(9, "Firefly finished results in.GEO");
-  show_profile(table.sorted());
+  show_scan_profile(labels4(), table.sorted());
   return true;
 }

@@ -152,7 +152,6 @@ DialogAnswer ask_method() {
   d->put_check(mopac2016, V().version != 0);
   d->enable(max_iter, false);
   d->enable(density, false);
-  d->enable(bond_rot, false);  // the dihedral scan comes with the MOPAC plots
   a.button = d->show();
   V().charge = d->get_int(charge);
   V().multiplicity = d->get_int(multiplicity);
@@ -184,7 +183,8 @@ void mopac_new_input(int command) {
       message(problem);
       continue;
     }
-    if (a.bond_rot && display.marked_count < 2) {
+    // Storing a dihedral clears the marked atoms: the stored state (2) or its file counts.
+    if (a.bond_rot && display.highlight != 2 && !host::exists("idhed.dat")) {
       K().message(kit::Icon::Warning, kit::Buttons::Ok, "No Dihedral Stored", " ");
       return;
     }
@@ -329,23 +329,21 @@ void mopac_update() {
   V().auto_update = false;
 }
 
-void mopac_run() {
-  if (V().run_type > 1) ccpr[ccpr_word::mopac_return] = 0.0f;
-  if (!V().deck) return mopac_new_input(6);
+bool mopac_engine_pass(bool quiet) {
   const host::EngineLookup engine = mopac::find_engine_for(V().version);
   if (engine.command.empty()) {
     message(host::engine_missing(mopac::engine_name(V().version), engine));
-    return;
+    return false;
   }
   const std::string job = job_name();
   host::remove(job_file("_chg.log"));
   ++V().runs;
-  K().status(9, "Mopac running");
+  if (!quiet) K().status(9, "Mopac running");
 
   mopac::write_lines("pppbot.INP", mopac::geometry_lines(V().version, V().run_type));
   if (!mopac::join_deck(job) || !mopac::stage_run(job, V().version)) {
     message("The deck " + job + ".INP could not be written.");
-    return;
+    return false;
   }
   host::RunOptions o;
   o.wait = true;
@@ -356,12 +354,21 @@ void mopac_run() {
     message(mopac::engine_name(V().version) + " left no listing (" +
             mopac::listing_of(job, V().version) + "): the run failed.");
     K().status(9, " ");
-    return;
+    return false;
   }
   const mopac::Conversion conv =
       mopac::convert_graphics(job, V().version, V().plot_kind, V().multiplicity, srot.NATOMS);
   if (conv.variant >= 0) ccpr[ccpr_word::plot_variant] = static_cast<float>(conv.variant);
+  V().damaged = conv.damaged;
+  return true;
+}
 
+void mopac_run() {
+  if (V().run_type > 1) ccpr[ccpr_word::mopac_return] = 0.0f;
+  if (!V().deck) return mopac_new_input(6);
+  if (V().scan) return mopac_scan();
+  if (!mopac_engine_pass(false)) return;
+  const std::string job = job_name();
   {
     std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
     const mopac::NetCharges q = mopac::read_net_charges(listing, srot.NATOMS);
@@ -372,7 +379,7 @@ void mopac_run() {
   K().status(10, "Mopac");
   V().auto_update = true;
   mopac_update();
-  if (conv.damaged) K().status(9, job + ".mgf is incomplete: no graph.dat for plots");
+  if (V().damaged) K().status(9, job + ".mgf is incomplete: no graph.dat for plots");
 }
 
 void mopac_mode() {
@@ -422,6 +429,9 @@ void mopac_mode() {
       case 7: mopac_update(); break;
       case 9: msdos_command(); break;
       case 2: comment_command(); break;
+      case 10: mopac_plot(); break;
+      case 11: mopac_animate(); break;
+      case 12: mopac_ir_window(); break;
       default: rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command); break;
       }
       if (V().leave) return;

@@ -2,7 +2,8 @@
 // The MOPAC mode: the modal command loop with menu 30004 (no toolbar) in which the user writes a
 // MOPAC deck (NewInput, dialog 107), runs MOPAC 6 or MOPAC 2016 on the model and reads the
 // listing back (Run, UpDate), edits the listing, job log and keyword part, opens a console with
-// MOPAC on its path and adds comments to the job log.
+// MOPAC on its path and adds comments to the job log; plots an orbital or the spin density in
+// the viewer, animates a vibration, draws the IR window and scans a stored dihedral.
 //
 // mopac_mode returns at once when the model has no atoms. Otherwise it returns with menu 30001
 // and toolbar 30101 installed again, ccpr word 80 = 1 when the mode was left through the close
@@ -38,6 +39,8 @@ struct MopacValues {
   int plot_kind = 0;  // 0 M.O., 1 spin density, 2 density
   int runs = 0;
   bool leave = false;  // return from the mode without the End steps
+  bool damaged = false;  // the last run's graphics file was incomplete
+  float scale = 1.0f;    // frequency scale factor of the IR window
 };
 extern MopacValues mopac_values;
 
@@ -51,3 +54,12 @@ void mopac_mode();
 void mopac_new_input(int command);
 void mopac_run();
 void mopac_update();
+// The engine part of Run: deck, MOPAC, listing and graphics conversion; false (said) on failure.
+bool mopac_engine_pass(bool quiet);
+
+// Properties: Plot MO / Spin Density (10), Animate Vib. (11), IR Spectrum (12); the dihedral
+// scan that Run makes of an energy deck written with "Bond Rot.Profile".
+void mopac_plot();
+void mopac_animate();
+void mopac_ir_window();
+void mopac_scan();

@@ -1,14 +1,11 @@
 #include "platform/kit/kit.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
+#include "tavrek/modes/plot_dialogs.h"
+#include "tavrek/modes/vibration_dialog.h"
 
 namespace {
 
 constexpr int item(int command) { return 40000 + command; }
-
-kit::MenuItem disabled(kit::MenuItem m) {
-  m.enabled = false;
-  return m;
-}
 
 // Group boxes of dialog 107 (ids of our own).
 constexpr int box_scf = 1201, box_run = 1202, box_method = 1203, box_plot = 1204,
@@ -19,6 +16,8 @@ constexpr int scf_group = 1, run_group = 2, method_group = 3, plot_group = 4;
 }  // namespace
 
 void register_mopac_resources() {
+  register_vibration_dialog();
+  register_plot_dialogs();
   using kit::popup;
   // clang-format off
   kit::add_menu(mopac_menu, {
@@ -29,10 +28,9 @@ void register_mopac_resources() {
                       kit::item(item(14), "Edit.GEO"),
                       kit::item(item(5), "Edit.INP")}),
       kit::item(item(6), "Run&Mopac"),
-      // Plots, vibrations and spectra come with the MOPAC plots.
-      popup("&Properties", {disabled(kit::item(item(10), "Plot MO / Spin Density")),
-                            disabled(kit::item(item(11), "Animate Vib.")),
-                            disabled(kit::item(item(12), "IR Spectrum"))}),
+      popup("&Properties", {kit::item(item(10), "Plot MO / Spin Density"),
+                            kit::item(item(11), "Animate Vib."),
+                            kit::item(item(12), "IR Spectrum")}),
       kit::item(item(7), "&UpDate"),
       kit::item(item(9), "&MS-DOS"),
       kit::item(item(2), "&Comment"),

@@ -1,0 +1,72 @@
+# The MOPAC mode's Properties in a real Qt window under Xvfb: Animate Vib. on a MOPAC 2016 FORCE
+# listing (frames written, the folder question answered No), the IR window with its PNG and
+# HP-GL files, Plot MO after a run of Debian's MOPAC, which hands over to the viewer, and the
+# dihedral scan of ethane.
+#   cmake -DTAVREK=<program> -DKORVU=<program> -DKORVUP=<program> -DXVFB_RUN=<xvfb-run>
+#         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_mopac_plots.cmake
+include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
+qt_suite_tree()
+file(CREATE_LINK ${KORVU} ${WORK}/root/vurnel/bin/korvu SYMBOLIC)
+file(CREATE_LINK ${KORVUP} ${WORK}/root/vurnel/bin/korvup SYMBOLIC)
+file(WRITE ${WORK}/root/vurnel/bin/vixo "#!/bin/sh\necho \"$@\" > '${WORK}/job/vixo.args'\n")
+file(CHMOD ${WORK}/root/vurnel/bin/vixo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE ${WORK}/job/WATER.XYZ
+     "     3 water\n"
+     "     1  O1    -0.039500   -0.051600    0.000000     6     2     3\n"
+     "     2  H1     0.917100   -0.051600    0.000000    21     1\n"
+     "     3  H2    -0.290300    0.870000    0.000000    21     1\n")
+configure_file(${SOURCE_ROOT}/tests/mopac/data/h2o-force.out ${WORK}/job/WATER.LST COPYONLY)
+
+qt_run_tavrek(40014@1500,menu:30004@100,40011@1500,button:1@1500,box:2@6000,button:2@1500,40012@1500,button:1@1500,box:1@2000,40001@1500,40020@1500,box:2@1000
+              ${WORK}/job/WATER.XYZ ${WORK}/transcript.txt 150)
+foreach(want "dialog 117 exit 1" "Save movie files to another folder?" "dialog 119 exit 1"
+             "and written to job_ir.hgl and job_ir.png")
+  string(FIND "${transcript}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")
+  endif()
+endforeach()
+foreach(f WATER_IR.LST WATER_ir.png WATER_ir.hgl)
+  if(NOT EXISTS ${WORK}/job/${f})
+    message(FATAL_ERROR "no ${f}:\n${transcript}")
+  endif()
+endforeach()
+file(GLOB frames ${WORK}/job/MV*.INS)
+list(LENGTH frames count)
+if(NOT count EQUAL 20)
+  message(FATAL_ERROR "${count} movie frames, not 20:\n${transcript}")
+endif()
+
+# Plot MO after an energy run of Debian's MOPAC (MOPAC 2016 ticked by its marker file).
+file(WRITE ${WORK}/job/MOP2016.TXT "")
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,40010@6000,button:1@1500
+              ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 150 " plotting")
+if(NOT EXISTS ${WORK}/job/pppdens.AGL OR NOT EXISTS ${WORK}/job/mo_004.cub)
+  message(FATAL_ERROR "no map or cube:\n${transcript}")
+endif()
+execute_process(COMMAND sleep 1)
+file(READ ${WORK}/job/vixo.args args)
+if(NOT args MATCHES "^WATER 1 MOPAC 04")
+  message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
+endif()
+# The dihedral scan of ethane at the start step of 20 degrees: 19 runs, 18 rows, and the plot's
+# question answered No.
+file(WRITE ${WORK}/job/ETHANE.XYZ
+     "     8 ethane\n"
+     "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
+     "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
+     "     3  H1     1.018000    0.000000    1.164000     5     1\n"
+     "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
+     "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
+     "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
+     "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
+     "     8  H6     0.509000    0.881600   -1.164000     5     2\n")
+file(WRITE ${WORK}/job/idhed.dat "3 1 2 6\n")
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1039@1500,button:3@500,box:2@20000,40001@1500,40020@1500
+              ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 150 " scanning")
+file(STRINGS ${WORK}/job/ETHANE.GEO rows REGEX "^ +-?[0-9]+\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +-?[0-9]+\\.[0-9]+$")
+list(LENGTH rows count)
+if(NOT count EQUAL 18 OR NOT transcript MATCHES "Note the Min. and Max.")
+  message(FATAL_ERROR "${count} scan rows:\n${transcript}")
+endif()
+message(STATUS "Animate Vib., the IR window, Plot MO and the dihedral scan ran in a Qt window")
