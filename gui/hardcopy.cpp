@@ -2,11 +2,37 @@
 
 #include "model/notify.h"
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 
+#include <memory>
+
+namespace {
+
+// Type 1..4 is BMP, PNG, PCX, JPG. A name typed with an extension keeps it and gets the type's
+// extension as well.
 HardcopyFiles hardcopy_files(const std::string& name, int type) {
-  // A name typed with an extension keeps it and gets the type's extension as well.
   const char* ext = type == 1 ? ".bmp" : type == 3 ? ".pcx" : ".png";
   return {name + ext, type == 4 ? name + ".jpg" : std::string()};
+}
+
+}  // namespace
+
+std::optional<HardcopyChoice> ask_hardcopy(const HardcopyDialog& d,
+                                           const std::function<std::string()>& propose) {
+  std::unique_ptr<kit::Dialog> options = kit::the().load_dialog(d.dialog);
+  if (!options) return std::nullopt;
+  options->put_text(d.name_field, propose());
+  options->show(kit::Dialog::Show::Modal);
+  std::string name = options->get_text(d.name_field);
+  name.resize(static_cast<size_t>(textio::trimmed_length(name)));
+  const int type = options->get_radio(d.first_type);
+  const bool print = options->get_check(d.print_box);
+  options.reset();
+  if (name.empty()) {
+    show_message("No file name was given: no picture is made.");
+    return std::nullopt;
+  }
+  return HardcopyChoice{hardcopy_files(name, type), print};
 }
 
 kit::Target bind_hardcopy_bitmap(int w, int h) {

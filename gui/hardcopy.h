@@ -1,17 +1,33 @@
 #pragma once
-// What the windowed programs' hard copies share: the files for the chosen type, the bitmap the
-// scene is drawn into, and the picture saved from it.
+// What the windowed programs' hard copies share: the options dialog read, the files for the chosen
+// type, the bitmap the scene is drawn into and the picture saved from it.
 #include "platform/kit/kit.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
-// The files of a hard copy named `name` (the typed name without trailing blanks): `file` with
-// the extension of type 1..4 (BMP, PNG, PCX; a JPEG is saved as PNG first, so does any other
-// type) and, for type 4, the `jpeg` made from the same pixels (else empty).
+// The files of a hard copy: `file` the typed name (without trailing blanks) with the extension
+// of the type (BMP, PNG, PCX; a JPEG, like any other choice, is saved as PNG first) and, for a
+// JPEG, the `jpeg` made from the same pixels (else empty).
 struct HardcopyFiles {
   std::string file, jpeg;
 };
-HardcopyFiles hardcopy_files(const std::string& name, int type);
+
+// A program's hard-copy options dialog: its number, the name field, the first radio of the file
+// types (BMP, PNG, PCX, JPG) and the print box.
+struct HardcopyDialog {
+  int dialog, name_field, first_type, print_box;
+};
+struct HardcopyChoice {
+  HardcopyFiles files;
+  bool print = false;
+};
+// Shows the options dialog modal with the name `propose` gives (called once the dialog is
+// loaded) and reads the choice; nothing when the dialog cannot be loaded or the name is left
+// blank (said in a message).
+std::optional<HardcopyChoice> ask_hardcopy(const HardcopyDialog& d,
+                                           const std::function<std::string()>& propose);
 
 // A new bitmap of w x h bound for OpenGL drawing; 0, said in a message, when none can be.
 kit::Target bind_hardcopy_bitmap(int w, int h);

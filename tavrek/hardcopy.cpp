@@ -6,7 +6,6 @@
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
-#include "platform/textio/textio.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
 
@@ -84,21 +83,13 @@ PictureSize picture_size(int choice) {
 void hard_copy() {
   kit::Kit& k = kit::the();
   register_hardcopy_dialogs();
-  std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
-  if (!options) return;
-  options->put_text(1021, picture_name(job_name(), ccpr[ccpr_word::picture_number]));
-  ccpr[ccpr_word::picture_number] += 1.0f;
-  options->show(kit::Dialog::Show::Modal);
-  std::string name = options->get_text(1021);
-  name.resize(static_cast<size_t>(textio::trimmed_length(name)));
-  const int type = options->get_radio(1051);
-  const bool print = options->get_check(1031);
-  options.reset();
-  if (name.empty()) {
-    show_message("No file name was given: no picture is made.");
-    return;
-  }
-  const HardcopyFiles files = hardcopy_files(name, type);
+  const std::optional<HardcopyChoice> chosen =
+      ask_hardcopy({hardcopy_options_dialog, 1021, 1051, 1031}, [] {
+        std::string name = picture_name(job_name(), ccpr[ccpr_word::picture_number]);
+        ccpr[ccpr_word::picture_number] += 1.0f;
+        return name;
+      });
+  if (!chosen) return;
 
   k.gl_release();
   std::unique_ptr<kit::Dialog> sizes = k.load_dialog(hardcopy_size_dialog);
@@ -112,8 +103,8 @@ void hard_copy() {
   std::unique_ptr<kit::Dialog> wait = k.load_dialog(hardcopy_wait_dialog);
   if (wait) wait->show(kit::Dialog::Show::Modeless);
 
-  const std::string picture = draw_and_save(size.w, size.h, files);
-  if (!picture.empty() && print && !k.print_file(picture))
+  const std::string picture = draw_and_save(size.w, size.h, chosen->files);
+  if (!picture.empty() && chosen->print && !k.print_file(picture))
     show_message({"The picture " + picture + " is saved,", "but no printer took it."});
 
   if (wait) wait->hide();

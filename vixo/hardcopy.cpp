@@ -3,7 +3,6 @@
 #include "gui/hardcopy.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
-#include "platform/textio/textio.h"
 #include "vixo/records.h"
 #include "vixo/scene.h"
 
@@ -121,21 +120,11 @@ void hard_copy() {
   vview.drag = 0;
   vview.detail = 32;
   ++hardcopy_counter;
-  std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
-  if (!options) return;
-  options->put_text(1009,
-                    hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1, vstart.orbital));
-  options->show(kit::Dialog::Show::Modal);
-  std::string name = options->get_text(1009);
-  name.resize(static_cast<size_t>(textio::trimmed_length(name)));
-  const int type = options->get_radio(1001);
-  const bool print = options->get_check(1007);
-  options.reset();
-  if (name.empty()) {
-    show_message("No file name was given: no picture is made.");
-    return;
-  }
-  const HardcopyFiles files = hardcopy_files(name, type);
+  const std::optional<HardcopyChoice> chosen =
+      ask_hardcopy({hardcopy_options_dialog, 1009, 1001, 1007}, [] {
+        return hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1, vstart.orbital);
+      });
+  if (!chosen) return;
 
   k.gl_release();
   int choice = 1;
@@ -164,8 +153,8 @@ void hard_copy() {
   } else {
     bitmap = draw_into_bitmap(size);
   }
-  const std::string picture = bitmap != 0 ? save_hardcopy(files) : std::string();
-  if (print && !picture.empty()) show_with("image_viewer", picture);
+  const std::string picture = bitmap != 0 ? save_hardcopy(chosen->files) : std::string();
+  if (chosen->print && !picture.empty()) show_with("image_viewer", picture);
   if (wait) wait->hide();
   wait.reset();
   back_to_window(bitmap);
