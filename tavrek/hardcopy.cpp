@@ -4,7 +4,6 @@
 #include "model/ccpr.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
