@@ -1,9 +1,9 @@
 #include "tavrek/hardcopy.h"
 
+#include "gui/hardcopy.h"
 #include "model/ccpr.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
@@ -18,21 +18,12 @@ namespace {
 
 constexpr int type_group = 1, size_group = 2;
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// The model drawn into a bitmap of w x h and saved as `file`; false when nothing was written.
-bool draw_and_save(int w, int h, const std::string& file, const std::string& jpeg) {
+// The model drawn into a bitmap of w x h and saved as the files; the picture kept, empty when
+// none was written.
+std::string draw_and_save(int w, int h, const HardcopyFiles& files) {
   kit::Kit& k = kit::the();
-  const kit::Target bitmap = k.create_bitmap(w, h);
-  if (bitmap == 0 || !k.gl_bind(bitmap)) {
-    if (bitmap != 0) k.destroy(bitmap);
-    show_message("A picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                 " pixels cannot be drawn here.");
-    return false;
-  }
+  const kit::Target bitmap = bind_hardcopy_bitmap(w, h);
+  if (bitmap == 0) return {};
   glViewport(0, 0, w, h);
   gl_init();
   const int axis = rot.axis;
@@ -41,22 +32,10 @@ bool draw_and_save(int w, int h, const std::string& file, const std::string& jpe
   rot.axis = axis;
   k.gl_release();
   k.select(bitmap);
-  bool ok = k.save_image(file);
-  if (!ok) {
-    show_message({"The picture " + file + " could not be written."});
-  } else if (!jpeg.empty()) {
-    // The JPEG comes from the same pixels; the PNG goes only once the JPEG is there.
-    if (k.save_image(jpeg, 75) && host::size(jpeg) > 0) {
-      host::remove(file);
-    } else {
-      show_message({"The picture " + jpeg + " could not be written.",
-                    "The picture is kept as " + file + "."});
-      ok = false;
-    }
-  }
+  const std::string picture = save_hardcopy(files);
   k.destroy(bitmap);
   k.select(kit::main_window);
-  return ok;
+  return picture;
 }
 
 }  // namespace
@@ -103,23 +82,13 @@ PictureSize picture_size(int choice) {
 void hard_copy() {
   kit::Kit& k = kit::the();
   register_hardcopy_dialogs();
-  std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
-  if (!options) return;
-  options->put_text(1021, picture_name(job_name(), ccpr[ccpr_word::picture_number]));
-  ccpr[ccpr_word::picture_number] += 1.0f;
-  options->show(kit::Dialog::Show::Modal);
-  const std::string name = trimmed(options->get_text(1021));
-  const int type = options->get_radio(1051);
-  const bool print = options->get_check(1031);
-  options.reset();
-  if (name.empty()) {
-    show_message("No file name was given: no picture is made.");
-    return;
-  }
-  // A name typed with an extension keeps it and gets the type's extension as well.
-  const char* ext = type == 1 ? ".bmp" : type == 3 ? ".pcx" : ".png";
-  const std::string file = name + ext;
-  const std::string jpeg = type == 4 ? name + ".jpg" : std::string();
+  const std::optional<HardcopyChoice> chosen =
+      ask_hardcopy({hardcopy_options_dialog, 1021, 1051, 1031}, [] {
+        std::string name = picture_name(job_name(), ccpr[ccpr_word::picture_number]);
+        ccpr[ccpr_word::picture_number] += 1.0f;
+        return name;
+      });
+  if (!chosen) return;
 
   k.gl_release();
   std::unique_ptr<kit::Dialog> sizes = k.load_dialog(hardcopy_size_dialog);
@@ -133,9 +102,8 @@ void hard_copy() {
   std::unique_ptr<kit::Dialog> wait = k.load_dialog(hardcopy_wait_dialog);
   if (wait) wait->show(kit::Dialog::Show::Modeless);
 
-  const bool saved = draw_and_save(size.w, size.h, file, jpeg);
-  const std::string picture = jpeg.empty() ? file : jpeg;
-  if (saved && print && !k.print_file(picture))
+  const std::string picture = draw_and_save(size.w, size.h, chosen->files);
+  if (!picture.empty() && chosen->print && !k.print_file(picture))
     show_message({"The picture " + picture + " is saved,", "but no printer took it."});
 
   if (wait) wait->hide();

@@ -17,15 +17,8 @@ namespace {
 
 void emphasise_molecules() {
   kit::Kit& k = kit::the();
-  vview.axis = 0;
-  project_atoms();
-  pick_prompt(" Pick an Atom in Mol.Rt.Click to end");
-  int key = 0, kind = 0, command = 0;
-  float x = 0, y = 0;
-  while (pick_mode_event(key, kind, x, y, command) && !ends_pick_mode(key)) {
-    int n = vmodel.N, hit = 0;
-    pick_atom(n, hit, x, y);
-    if (hit == 0) continue;
+  begin_pick_mode(" Pick an Atom in Mol.Rt.Click to end");
+  each_picked_atom([&](int n) {
     vview.emphasis_in_use = 1;
     const Label picked = vmodel.label[n];
     for (int i = 1; i <= vmodel.N; ++i) {
@@ -37,7 +30,7 @@ void emphasise_molecules() {
     k.status(1, label_text(picked));
     k.status(3, "Molecule Selected");
     draw_scene();
-  }
+  });
   k.status(1, vstart.job);
   k.status(3, " ");
 }
@@ -59,15 +52,12 @@ void create_or_edit_list() {
 
 void emphasise_residue() {
   if (vmodel.N < 1 || vmodel.group[1] == 0) return;
-  vview.axis = 0;
-  pick_prompt(" Pick an Atom in Residue");
-  project_atoms();
+  begin_pick_mode(" Pick an Atom in Residue");
   int key = 0, kind = 0, command = 0;
   float x = 0, y = 0;
   if (!pick_mode_event(key, kind, x, y, command)) return;
-  int n = vmodel.N, hit = 0;
-  pick_atom(n, hit, x, y);
-  if (hit == 0) return;
+  const int n = atom_at(x, y);
+  if (n == 0) return;
   for (int i = 1; i <= vmodel.N; ++i)
     if (vmodel.group[i] == vmodel.group[n]) vmodel.emphasis[i] = 1.0f;
   vview.emphasis_in_use = 1;
@@ -77,20 +67,13 @@ void emphasise_residue() {
 
 void emphasise_picked_atoms() {
   kit::Kit& k = kit::the();
-  vview.axis = 0;
-  pick_prompt(" Pick Atom(s) Rt.Click to end");
-  project_atoms();
-  int key = 0, kind = 0, command = 0;
-  float x = 0, y = 0;
-  while (pick_mode_event(key, kind, x, y, command) && !ends_pick_mode(key)) {
-    int n = vmodel.N, hit = 0;
-    pick_atom(n, hit, x, y);
-    if (hit == 0) continue;
+  begin_pick_mode(" Pick Atom(s) Rt.Click to end");
+  each_picked_atom([&](int n) {
     vmodel.emphasis[n] = 1.0f;
     vview.emphasis_in_use = 1;
     vview.list_emphasis = 1;
     k.status(1, label_text(vmodel.label[n]));
-  }
+  });
   k.status(1, vstart.job);
 }
 

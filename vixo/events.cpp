@@ -138,6 +138,33 @@ void peek_viewer_event(int& key, int& redraw) {
   if (e.kind == kit::Ev::Expose || e.kind == kit::Ev::Resize) redraw = 1;
 }
 
+bool drag_turn(float x, float y) {
+  const float dx = x - vview.last_x, dy = y - vview.last_y;
+  if (dx == 0.0f && dy == 0.0f) return false;
+  if (std::fabs(dx) > std::fabs(dy)) {
+    vview.axis = 2;
+    vview.sign = dx > 0 ? 1.0f : -1.0f;
+  } else {
+    vview.axis = 1;
+    vview.sign = dy > 0 ? -1.0f : 1.0f;
+  }
+  vview.last_x = x, vview.last_y = y;
+  return true;
+}
+
+bool key_turn(int key) {
+  switch (key) {
+  case kit::key_up: vview.axis = 3, vview.sign = -1.0f; break;
+  case kit::key_down: vview.axis = 3, vview.sign = 1.0f; break;
+  case kit::key_right: vview.axis = 2, vview.sign = 1.0f; break;
+  case kit::key_left: vview.axis = 2, vview.sign = -1.0f; break;
+  case shift_right: vview.axis = 1, vview.sign = 1.0f; break;
+  case shift_left: vview.axis = 1, vview.sign = -1.0f; break;
+  default: vview.axis = 0; return false;
+  }
+  return true;
+}
+
 void viewer_loop() {
   kit::Kit& k = kit::the();
   for (;;) {
@@ -252,29 +279,10 @@ void viewer_loop() {
     }
     if (vview.drag == 1) {
       vview.detail = map_mode() ? 12 : 8;
-      const float dx = x - vview.last_x, dy = y - vview.last_y;
-      if (dx == 0.0f && dy == 0.0f) continue;
-      if (std::fabs(dx) > std::fabs(dy)) {
-        vview.axis = 2;
-        vview.sign = dx > 0 ? 1.0f : -1.0f;
-      } else {
-        vview.axis = 1;
-        vview.sign = dy > 0 ? -1.0f : 1.0f;
-      }
-      vview.last_x = x, vview.last_y = y;
-      draw_scene();
+      if (drag_turn(x, y)) draw_scene();
       continue;
     }
-    switch (key) {
-    case kit::key_up: vview.axis = 3, vview.sign = -1.0f; break;
-    case kit::key_down: vview.axis = 3, vview.sign = 1.0f; break;
-    case kit::key_right: vview.axis = 2, vview.sign = 1.0f; break;
-    case kit::key_left: vview.axis = 2, vview.sign = -1.0f; break;
-    case shift_right: vview.axis = 1, vview.sign = 1.0f; break;
-    case shift_left: vview.axis = 1, vview.sign = -1.0f; break;
-    default: break;
-    }
-    if (vview.axis != 0) {
+    if (key_turn(key)) {
       draw_scene();
       continue;
     }

@@ -10,6 +10,14 @@ void get_viewer_event(int& key, int& kind, float& x, float& y, int& command);
 // One waiting event, if any: a key press gives its code; an expose or resize sets redraw to 1.
 void peek_viewer_event(int& key, int& redraw);
 
+// The turn of a drag to (x, y) from the last pointer position: about axis 2 (sign of the move
+// across) when it moved more across than up or down, else about axis 1 (up turns +); the last
+// position moves on. False, nothing changed, when the pointer did not move.
+bool drag_turn(float x, float y);
+// The turn of a cursor key: Up -3, Down +3, Right +2, Left -2, Shift+Right +1, Shift+Left -1
+// (axis and sign); false, axis 0, for any other key.
+bool key_turn(int key);
+
 // The loop; returns when the close box was used.
 void viewer_loop();
 

@@ -1,5 +1,6 @@
 #include "vixo/hardcopy.h"
 
+#include "gui/hardcopy.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "vixo/records.h"
@@ -16,11 +17,6 @@ int hardcopy_counter = 0;
 namespace {
 
 constexpr int type_group = 1, size_group = 2, movie_group = 3;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
@@ -86,12 +82,9 @@ PictureSize movie_size(int choice) {
 kit::Target draw_into_bitmap(PictureSize size) {
   kit::Kit& k = kit::the();
   k.gl_release();
-  const kit::Target bitmap = k.create_bitmap(size.w, size.h);
-  if (bitmap == 0 || !k.gl_bind(bitmap)) {
-    if (bitmap != 0) k.destroy(bitmap);
+  const kit::Target bitmap = bind_hardcopy_bitmap(size.w, size.h);
+  if (bitmap == 0) {
     k.gl_bind(kit::main_window);
-    show_message("A picture of " + std::to_string(size.w) + " x " + std::to_string(size.h) +
-                 " pixels cannot be drawn here.");
     return 0;
   }
   setup_gl_view();
@@ -127,21 +120,11 @@ void hard_copy() {
   vview.drag = 0;
   vview.detail = 32;
   ++hardcopy_counter;
-  std::unique_ptr<kit::Dialog> options = k.load_dialog(hardcopy_options_dialog);
-  if (!options) return;
-  options->put_text(1009,
-                    hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1, vstart.orbital));
-  options->show(kit::Dialog::Show::Modal);
-  const std::string name = trimmed(options->get_text(1009));
-  const int type = options->get_radio(1001);
-  const bool print = options->get_check(1007);
-  options.reset();
-  if (name.empty()) {
-    show_message("No file name was given: no picture is made.");
-    return;
-  }
-  // JPEG pictures are saved as PNG first.
-  const std::string file = name + (type == 1 ? ".bmp" : type == 3 ? ".pcx" : ".png");
+  const std::optional<HardcopyChoice> chosen =
+      ask_hardcopy({hardcopy_options_dialog, 1009, 1001, 1007}, [] {
+        return hardcopy_name(vstart.job, hardcopy_counter, vstart.mopac == 1, vstart.orbital);
+      });
+  if (!chosen) return;
 
   k.gl_release();
   int choice = 1;
@@ -170,25 +153,8 @@ void hard_copy() {
   } else {
     bitmap = draw_into_bitmap(size);
   }
-  std::string picture;
-  if (bitmap != 0) {
-    if (!k.save_image(file)) {
-      show_message("The picture " + file + " could not be written.");
-    } else if (type == 4) {
-      // The PNG goes only once the JPEG is there.
-      const std::string jpeg = name + ".jpg";
-      if (k.save_image(jpeg, 75) && host::size(jpeg) > 0) {
-        host::remove(file);
-        picture = jpeg;
-      } else {
-        show_message({"The picture " + jpeg + " could not be written.",
-                      "The picture is kept as " + file + "."});
-      }
-    } else {
-      picture = file;
-    }
-  }
-  if (print && !picture.empty()) show_with("image_viewer", picture);
+  const std::string picture = bitmap != 0 ? save_hardcopy(chosen->files) : std::string();
+  if (chosen->print && !picture.empty()) show_with("image_viewer", picture);
   if (wait) wait->hide();
   wait.reset();
   back_to_window(bitmap);

@@ -19,13 +19,6 @@ namespace vixo {
 Vscreen vscreen;
 int pending_close = 0;
 
-namespace {
-
-constexpr int shift_right = kit::key_right + kit::key_shift;
-constexpr int shift_left = kit::key_left + kit::key_shift;
-
-}  // namespace
-
 bool pick_mode_event(int& key, int& kind, float& x, float& y, int& command) {
   get_viewer_event(key, kind, x, y, command);
   if (kind != 3) return true;
@@ -67,6 +60,25 @@ void pick_atom(int& n, int& hit, float x, float y) {
   }
 }
 
+int atom_at(float x, float y) {
+  int n = vmodel.N, hit = 0;
+  pick_atom(n, hit, x, y);
+  return hit == 1 ? n : 0;
+}
+
+void begin_pick_mode(const char* prompt) {
+  vview.axis = 0;
+  pick_prompt(prompt);
+  project_atoms();
+}
+
+void each_picked_atom(const std::function<void(int)>& f) {
+  int key = 0, kind = 0, command = 0;
+  float x = 0, y = 0;
+  while (pick_mode_event(key, kind, x, y, command) && !ends_pick_mode(key))
+    if (const int n = atom_at(x, y)) f(n);
+}
+
 void mark_molecule(int atom, int hide) {
   // The work list is read through its own pointer while the scans append to it, so every
   // atom entered is scanned once and branches are followed to their ends.
@@ -100,29 +112,10 @@ void drag_rotate(int& key, int& kind, float& x, float& y, int& command) {
     }
     if (vview.drag == 1) {
       vview.detail = 8;
-      const float dx = x - vview.last_x, dy = y - vview.last_y;
-      if (dx == 0.0f && dy == 0.0f) continue;
-      if (std::fabs(dx) > std::fabs(dy)) {
-        vview.axis = 2;
-        vview.sign = dx > 0 ? 1.0f : -1.0f;
-      } else {
-        vview.axis = 1;
-        vview.sign = dy < 0 ? 1.0f : -1.0f;
-      }
-      vview.last_x = x, vview.last_y = y;
-      draw_scene();
+      if (drag_turn(x, y)) draw_scene();
       continue;
     }
-    switch (key) {
-    case kit::key_up: vview.axis = 3, vview.sign = -1.0f; break;
-    case kit::key_down: vview.axis = 3, vview.sign = 1.0f; break;
-    case kit::key_right: vview.axis = 2, vview.sign = 1.0f; break;
-    case kit::key_left: vview.axis = 2, vview.sign = -1.0f; break;
-    case shift_right: vview.axis = 1, vview.sign = 1.0f; break;
-    case shift_left: vview.axis = 1, vview.sign = -1.0f; break;
-    default: vview.axis = 0; continue;
-    }
-    draw_scene();
+    if (key_turn(key)) draw_scene();
   }
   vview.drag = 0;
   k.track_pointer(false);
@@ -176,9 +169,7 @@ bool add_dashed_bond(int first, int second) {
 
 void add_dashed_bonds() {
   kit::Kit& k = kit::the();
-  vview.axis = 0;
-  pick_prompt(" Pick Atom Pairs Rt.Click to end");
-  project_atoms();
+  begin_pick_mode(" Pick Atom Pairs Rt.Click to end");
   int key = 0, kind = 0, command = 0;
   float x = 0, y = 0;
   // The next event that is not a rotation; false when the action ends.
@@ -198,20 +189,12 @@ void add_dashed_bonds() {
     show_message(*refused);
   else
     while (next_event()) {
-      int pairs = 0, first = vmodel.N, hit = 0;
-      pick_atom(first, hit, x, y);
-      if (hit == 1) {
-        pairs = 1;
-        k.status(1, label_text(vmodel.label[first]));
-      }
+      const int first = atom_at(x, y);
+      if (first != 0) k.status(1, label_text(vmodel.label[first]));
       if (!next_event()) break;
-      int second = vmodel.N;
-      pick_atom(second, hit, x, y);
-      if (hit == 1) {
-        ++pairs;
-        k.status(1, label_text(vmodel.label[second]));
-      }
-      if (pairs == 2) add_dashed_bond(first, second);
+      const int second = atom_at(x, y);
+      if (second != 0) k.status(1, label_text(vmodel.label[second]));
+      if (first != 0 && second != 0) add_dashed_bond(first, second);
       draw_scene();
     }
   k.status(1, vstart.job);

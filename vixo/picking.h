@@ -4,6 +4,7 @@
 // "Add Dashed Bonds".
 #include "vixo/records.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,15 @@ void project_atoms();
 // cursor (x, y) in both directions: n := that atom, hit := 1. Without one, hit := 0 and n is
 // kept. The first atom wins, not the nearest.
 void pick_atom(int& n, int& hit, float x, float y);
+
+// The atom at the cursor (x, y) among 1..N as pick_atom finds it; 0 for none.
+int atom_at(float x, float y);
+
+// Starts a pick mode: the model stands still, the prompt shows and the atoms are projected.
+void begin_pick_mode(const char* prompt);
+// f(atom) for each atom picked until the right button, Esc or the close box; a click on no atom
+// passes.
+void each_picked_atom(const std::function<void(int)>& f);
 
 // Emphasises (with hide = 1 also hides) every atom joined to the seed through plain bonds that
 // is not yet emphasised; dashed bonds and emphasised atoms are never passed.

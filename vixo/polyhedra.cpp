@@ -55,31 +55,33 @@ int next_slot(int& count) {
   return count;
 }
 
-}  // namespace
-
-void add_tetrahedra(const Label& name) {
+// f(atom, neighbours) for every atom named `name` with exactly `corners` bonded neighbours, all
+// of them atoms of the model; the name "pppp" empties the kind (count := 0) instead.
+template <size_t corners, typename F>
+void each_centre(const Label& name, int& count, F f) {
   if (name == none) {
-    vpolyhedra.ntet = 0;
+    count = 0;
     return;
   }
   for (int i = 1; i <= vmodel.N; ++i) {
     if (vmodel.label[i] != name) continue;
-    std::array<int, 4> t{};
-    if (neighbours(i, t) != 4 || !usable(t.data(), 4)) continue;
-    if (handedness(at(t[0]), at(t[2]), at(i), at(t[1])) < 0) std::swap(t[2], t[3]);
-    vpolyhedra.tet[next_slot(vpolyhedra.ntet)] = t;
+    std::array<int, corners> n{};
+    if (neighbours(i, n) != static_cast<int>(corners) || !usable(n.data(), corners)) continue;
+    f(i, n);
   }
 }
 
+}  // namespace
+
+void add_tetrahedra(const Label& name) {
+  each_centre<4>(name, vpolyhedra.ntet, [](int i, std::array<int, 4> t) {
+    if (handedness(at(t[0]), at(t[2]), at(i), at(t[1])) < 0) std::swap(t[2], t[3]);
+    vpolyhedra.tet[next_slot(vpolyhedra.ntet)] = t;
+  });
+}
+
 void add_octahedra(const Label& name) {
-  if (name == none) {
-    vpolyhedra.noct = 0;
-    return;
-  }
-  for (int i = 1; i <= vmodel.N; ++i) {
-    if (vmodel.label[i] != name) continue;
-    std::array<int, 6> n{};
-    if (neighbours(i, n) != 6 || !usable(n.data(), 6)) continue;
+  each_centre<6>(name, vpolyhedra.noct, [](int i, const std::array<int, 6>& n) {
     // c[1] is the central atom, c[2]..c[7] the corners.
     std::array<int, 8> c = {0, i, n[0], n[1], n[2], n[3], n[4], n[5]};
     int far = 3;
@@ -94,7 +96,7 @@ void add_octahedra(const Label& name) {
     std::swap(c[static_cast<size_t>(far)], c[4]);
     if (handedness(at(c[2]), at(c[5]), at(i), at(c[3])) > 0) std::swap(c[5], c[6]);
     vpolyhedra.oct[next_slot(vpolyhedra.noct)] = {c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-  }
+  });
 }
 
 }  // namespace vixo

@@ -50,22 +50,26 @@ void remove_run_results() {
   for (std::string_view f : run_results) host::remove(f);
 }
 
-host::RunOptions inputc_options(const std::string& folder) {
+namespace {
+
+// A run in `folder` that is waited for, reading `input` and writing `output`.
+host::RunOptions redirected(const std::string& folder, const char* input, const char* output) {
   host::RunOptions o;
   o.wait = true;
   o.folder = folder;
-  o.stdin_file = "inputc.inp";
-  o.stdout_file = "inputc.lst";
+  o.stdin_file = input;
+  o.stdout_file = output;
   return o;
 }
 
+}  // namespace
+
+host::RunOptions inputc_options(const std::string& folder) {
+  return redirected(folder, "inputc.inp", "inputc.lst");
+}
+
 host::RunOptions iconc_options(const std::string& folder) {
-  host::RunOptions o;
-  o.wait = true;
-  o.folder = folder;
-  o.stdin_file = "iconcinp.kar";
-  o.stdout_file = "iconc.out";
-  return o;
+  return redirected(folder, "iconcinp.kar", "iconc.out");
 }
 
 // Line 4 of ENERTOT.DAT: a 20-column field, then four numbers, the total energy last.

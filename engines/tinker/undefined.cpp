@@ -205,54 +205,60 @@ std::string atom_line(const Restraint& r, int n, std::string_view gap) {
   return s;
 }
 
+// A bond (2 atoms) or an angle (3 atoms) of the record measured in the model and offered with
+// the force constant `force`.
+ParameterAsk measured(const Restraint& r, int n, std::string name, const char* value_label,
+                      float force) {
+  ParameterAsk a;
+  pick(r, n);
+  if (n == 2)
+    dist(a.value, 0);
+  else
+    angle(a.value, 0);
+  a.name = std::move(name);
+  a.atoms = atom_line(r, n, "   ");
+  a.value_label = value_label;
+  a.force = force;
+  return a;
+}
+
 }  // namespace
 
 std::vector<std::string> repair_lines(const std::vector<UndefinedTable>& tables,
                                       const AskParameter& ask) {
   std::vector<std::string> out;
   static const char* const prefixes[] = {"", "4-", "5-"};
+  // The value and force constant the user gives, a's own offered first.
+  auto answer = [&](const ParameterAsk& a) {
+    std::pair<float, float> given{a.value, a.force};
+    ask(a, given.first, given.second);
+    return given;
+  };
   for (const UndefinedTable& t : tables) {
     const std::string ring = prefixes[std::clamp(t.kind, 1, 3) - 1];
     for (const Restraint& r : t.records) {
-      ParameterAsk a;
-      float value = 0, force = 0;
       switch (t.term) {
-      case Term::bond:
-        pick(r, 2);
-        dist(a.value, 0);
-        a.name = ring + "Bond-Stretch";
-        a.atoms = atom_line(r, 2, "   ");
-        a.value_label = "Length";
-        a.force = 10.0f;
-        value = a.value;
-        force = a.force;
-        ask(a, value, force);
+      case Term::bond: {
+        const auto [value, force] = answer(measured(r, 2, ring + "Bond-Stretch", "Length", 10.0f));
         out.push_back(bond_line(t.kind, type_of(r[0]), type_of(r[1]), force, value));
         break;
-      case Term::angle:
-        pick(r, 3);
-        angle(a.value, 0);
-        a.name = ring + "Angle-Bend";
-        a.atoms = atom_line(r, 3, "   ");
-        a.value_label = "Angle";
-        a.force = 1.0f;
-        value = a.value;
-        force = a.force;
-        ask(a, value, force);
+      }
+      case Term::angle: {
+        const auto [value, force] = answer(measured(r, 3, ring + "Angle-Bend", "Angle", 1.0f));
         out.push_back(
             angle_line(t.kind, type_of(r[0]), type_of(r[1]), type_of(r[2]), force, value));
         break;
-      case Term::opbend:
+      }
+      case Term::opbend: {
+        ParameterAsk a;
         a.name = "Angle-OP";
         a.atoms = atom_line(r, 4, " ");
         a.value_label = " ";
         a.value_enabled = false;
         a.force = 0.2f;
-        value = a.value;
-        force = a.force;
-        ask(a, value, force);
-        out.push_back(opbend_line(r, force));
+        out.push_back(opbend_line(r, answer(a).second));
         break;
+      }
       case Term::torsion: out.push_back(torsion_line(t.kind, r)); break;
       }
     }

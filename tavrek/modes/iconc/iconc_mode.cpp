@@ -5,14 +5,13 @@
 #include "engines/iconc/scan.h"
 #include "gui/mread.h"
 #include "model/ccpr.h"
-#include "model/joblog.h"
-#include "model/linep.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/engine_build.h"
+#include "tavrek/modes/engine_comment.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
@@ -109,17 +108,6 @@ bool msdos_command() {
   return true;
 }
 
-void comment_command() {
-  auto d = K().load_dialog(comment_dialog);
-  if (!d) return;
-  d->show();
-  const std::string text = d->get_text(comment_field);
-  linep.set_line(text);
-  d.reset();
-  job_log_line("");
-  job_log_line(text);
-}
-
 }  // namespace
 
 std::string iconc_options_problem(const IconcSettings& s, int atoms) {
@@ -202,7 +190,7 @@ void iconc_mode() {
     case 9:
       if (msdos_command()) rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command);
       break;
-    case 2: comment_command(); break;
+    case 2: engine_comment(comment_dialog, comment_field); break;
     default: rotate_mode(key, redraw, screen.cursor_x, screen.cursor_y, command); break;
     }
   }

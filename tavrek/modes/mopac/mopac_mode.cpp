@@ -19,6 +19,7 @@
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/engine_build.h"
+#include "tavrek/modes/engine_comment.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
@@ -116,17 +117,6 @@ void msdos_command() {
     return;
   }
   K().run(argv, o);
-}
-
-void comment_command() {
-  auto d = K().load_dialog(comment_dialog);
-  if (!d) return;
-  d->show();
-  linep.set_line(d->get_text(comment_field));
-  const std::string text = d->get_text(comment_field);
-  d.reset();
-  job_log_line("");
-  job_log_line(text);
 }
 
 // --- NewInput -------------------------------------------------------------------------------
@@ -428,7 +418,7 @@ void mopac_mode() {
       case 6: mopac_run(); break;
       case 7: mopac_update(); break;
       case 9: msdos_command(); break;
-      case 2: comment_command(); break;
+      case 2: engine_comment(comment_dialog, comment_field); break;
       case 10: mopac_plot(); break;
       case 11: mopac_animate(); break;
       case 12: mopac_ir_window(); break;

@@ -23,6 +23,7 @@
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/engine_build.h"
+#include "tavrek/modes/engine_comment.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
@@ -370,17 +371,6 @@ void setup_command_here(char drive) {
   gl_draw_scene();
 }
 
-void comment_command() {
-  auto d = K().load_dialog(comment_dialog);
-  if (!d) return;
-  d->show();
-  const std::string text = d->get_text(comment_field);
-  linep.set_line(text);
-  d.reset();
-  job_log_line("");
-  job_log_line(text);
-}
-
 // A console in the job folder with Tinker's folder on its PATH.
 void dos_window_command() {
   const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
@@ -467,7 +457,7 @@ void tinker_mode(char drive) {
       case 14:
       case 15: edit_command(command); break;
       case 17: setup_command_here(drive); break;
-      case 4: comment_command(); break;
+      case 4: engine_comment(comment_dialog, comment_field); break;
       case 8: minimise_command(); break;
       case 12:
         going_on = ccpr[ccpr_word::anneal_cycles] > 1.5f ? automatic_anneal() : single_anneal();
