@@ -1,6 +1,7 @@
 #include "tavrek9/runs.h"
 
 #include "engine_gui/tinker_animate.h"
+#include "engine_gui/tinker_dynamics.h"
 
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
@@ -34,8 +35,7 @@ namespace {
 // Words of ccpr that only these commands use.
 namespace w {
 constexpr int rms = 2, t_start = 3, t_end = 4, equil = 5, cool = 6, step = 7, dump = 8, weight = 9,
-              vibration = 19, dyn_steps = 21, dyn_step = 22, dyn_dump = 23, dyn_type = 24,
-              dyn_temp = 25;
+              vibration = 19;
 }
 
 kit::Kit& K() { return kit::the(); }
@@ -201,16 +201,22 @@ bool anneal_run(const std::string& program, bool ask_replay) {
   return movie(true, ask_replay);
 }
 
-After9 anneal() {
-  if (srot.NATOMS <= 1) return After9::common_end;
-  const std::string program = program_of("ANNEAL");
-  if (program.empty()) return After9::common_end;
-  if (!anneal_run(program, true)) return After9::leave_loop;
+// The end of a run replayed as a movie: the display loop is left when a frame did not read;
+// else the orientation and the delete switch are cleared and the movie files noted.
+After9 after_movie(bool shown) {
+  if (!shown) return After9::leave_loop;
   ccpr[t9w::keep_orientation] = 0.0f;
   ccpr[t9w::dyn_delete] = 0.0f;
   K().status(9, "Display Idle");
   ccpr[t9w::movie_files] = 1.0f;
   return After9::common_end;
+}
+
+After9 anneal() {
+  if (srot.NATOMS <= 1) return After9::common_end;
+  const std::string program = program_of("ANNEAL");
+  if (program.empty()) return After9::common_end;
+  return after_movie(anneal_run(program, true));
 }
 
 void date_line() {
@@ -271,39 +277,13 @@ After9 dynamics() {
   if (program.empty()) return After9::common_end;
   wfile9();
   clear_trajectory(is_on(ccpr[t9w::dyn_delete]));
-  if (auto d = K().load_dialog(dynamics_dialog9)) {
-    d->put_int(1101, nearest(ccpr[w::dyn_steps]));
-    d->put_real(1071, ccpr[w::dyn_step]);
-    d->put_real(1008, ccpr[w::dyn_dump]);
-    d->put_int(1102, nearest(ccpr[w::dyn_type]));
-    d->put_real(1073, ccpr[w::dyn_temp]);
-    d->put_real(1074, dynamics_pressure9);
-    d->show();
-    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-    ccpr[w::dyn_step] = static_cast<float>(d->get_real(1071));
-    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
-    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-    dynamics_pressure9 = static_cast<float>(d->get_real(1074));
-  }
-  tinker::DynamicsSettings s;
-  s.steps = nearest(ccpr[w::dyn_steps]);
-  s.time_step = ccpr[w::dyn_step];
-  s.dump = ccpr[w::dyn_dump];
-  s.type = std::clamp(nearest(ccpr[w::dyn_type]), 1, 4);
-  s.temperature = ccpr[w::dyn_temp];
-  s.pressure = dynamics_pressure9;
+  const tinker::DynamicsSettings s = tinker::ask_dynamics(dynamics_dialog9, dynamics_pressure9);
   const long long mark = tinker::archive_mark(job_name());
   ccpr[t9w::not_c1] = 0.0f;
   wpgsb();
   if (!run(program, tinker::dynamics_answers(job_name(), s))) return After9::common_end;
   frames_of_run(mark);
-  if (!movie(false, true)) return After9::leave_loop;
-  ccpr[t9w::keep_orientation] = 0.0f;
-  ccpr[t9w::dyn_delete] = 0.0f;
-  K().status(9, "Display Idle");
-  ccpr[t9w::movie_files] = 1.0f;
-  return After9::common_end;
+  return after_movie(movie(false, true));
 }
 
 }  // namespace
@@ -318,16 +298,8 @@ void register_runs_resources9() {
       kit::check_box(1031, "Include H-atoms"),
       kit::button(1, "OK", true),
   }});
-  kit::add_dialog(dynamics_dialog9, {"DYNAMICS Options", {
-      kit::spin(1101, "Steps", 1, 1000000),
-      kit::real_field(1071, "Step Length Fs", "(F4.1)"),
-      kit::real_field(1008, "Dump Interval Ps", "(F4.1)"),
-      kit::spin(1102, "Simulation Type 1 - 4", 1, 4),
-      kit::real_field(1073, "Temp. K", "(F7.2)"),
-      kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
-      kit::button(1, "OK", true),
-  }});
   // clang-format on
+  tinker::register_dynamics_dialog(dynamics_dialog9, 1, 1000000);
 }
 
 bool auto_anneal_due9() { return ccpr[t9w::anneal_auto] > 1.5f && srot.NATOMS >= 1; }

@@ -2,6 +2,7 @@
 
 #include "tavrek/modes/tinker/tinker_analysis.h"
 
+#include "engine_gui/tinker_dynamics.h"
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
@@ -300,28 +301,7 @@ bool dynamics_command() {
   namespace w = ccpr_word;
   save_drawn_model();
   clear_trajectory();
-  tinker::DynamicsSettings s;
-  if (auto d = K().load_dialog(dynamics_dialog)) {
-    d->put_int(1101, nearest(ccpr[w::dyn_steps]));
-    d->put_real(1071, ccpr[w::dyn_time_step]);
-    d->put_real(1008, ccpr[w::dyn_dump]);
-    d->put_int(1102, nearest(ccpr[w::dyn_type]));
-    d->put_real(1073, ccpr[w::dyn_temp]);
-    d->put_real(1074, dynamics_pressure);
-    d->show();
-    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-    ccpr[w::dyn_time_step] = static_cast<float>(d->get_real(1071));
-    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
-    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-    dynamics_pressure = static_cast<float>(d->get_real(1074));
-  }
-  s.steps = nearest(ccpr[w::dyn_steps]);
-  s.time_step = ccpr[w::dyn_time_step];
-  s.dump = ccpr[w::dyn_dump];
-  s.type = std::clamp(nearest(ccpr[w::dyn_type]), 1, 4);
-  s.temperature = ccpr[w::dyn_temp];
-  s.pressure = dynamics_pressure;
+  const tinker::DynamicsSettings s = tinker::ask_dynamics(dynamics_dialog, dynamics_pressure);
   const std::string job = job_name();
   const long long mark = tinker::archive_mark(job);
   ccpr[w::not_c1] = 0.0f;

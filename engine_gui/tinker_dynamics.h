@@ -1,0 +1,17 @@
+#pragma once
+// Dialog "DYNAMICS Options" of the modellers' Dynamics command: what differs between them is
+// the dialog's number, the range of its step count and where the pressure is kept.
+#include "engines/tinker/run.h"
+
+namespace tinker {
+
+// Registers the dialog as `dialog` with the step count spun from min_steps to max_steps.
+void register_dynamics_dialog(int dialog, int min_steps, int max_steps);
+
+// Shows the dialog filled from ccpr words 21 to 25 (steps, step length, dump interval, type,
+// temperature) and `pressure`, puts what it holds on return back into them, and gives the
+// run's settings (the type kept within 1..4). Without the dialog the settings come from the
+// words as they stand.
+DynamicsSettings ask_dynamics(int dialog, float& pressure);
+
+}  // namespace tinker
