@@ -1,6 +1,7 @@
 #include "model/building.h"
 
 #include "model/connect.h"
+#include "model/vec3.h"
 
 #include <algorithm>
 #include <array>
@@ -46,18 +47,6 @@ const Template* template_of(int choice) {
   if (choice < 2 || choice > choice_cp_ring) return nullptr;
   return &templates[static_cast<size_t>(choice - 2)];
 }
-
-struct V3 {
-  float x = 0, y = 0, z = 0;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(V3 a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float norm(V3 a) { return std::sqrt(dot(a, a)); }
 
 constexpr float tiny = 1.0e-6f;
 
