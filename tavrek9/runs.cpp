@@ -26,7 +26,6 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 float dynamics_pressure9 = 1.0f;
 
@@ -47,13 +46,6 @@ int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
 void message(kit::Icon icon, const std::string& text) {
   K().message(icon, kit::Buttons::Ok, text, " ");
-}
-
-std::string bytes_of(const std::string& file) {
-  std::ifstream in(host::resolve(file), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The program of `name`; empty, with a message naming it and where it was looked for, when it
@@ -85,30 +77,13 @@ bool run(const std::string& program, const std::string& answers) {
   return true;
 }
 
-// Reads `file` as the job structure file; when it does not read, the job file and the model are
-// put back as they were and `problem` says why.
-bool take_structure(const std::string& file, std::string& problem) {
-  const std::string xyz = job_file(".XYZ");
-  const std::string old = bytes_of(xyz);
-  if (!host::copy(file, xyz)) {
-    problem = file + " could not be copied to " + xyz;
-    return false;
-  }
-  if (ofile9() == 1) return true;
-  problem = ofile_problem();
-  std::string ignored;
-  host::replace_file(xyz, old, ignored);
-  ofile9();
-  return false;
-}
-
 // The optimised structure of MINIMIZE or OPTIMIZE, when there is one.
 void take_result() {
   const std::string result = tinker::result_file(job_name());
   if (result.empty()) return;
   ccpr[t9w::keep_orientation] = 1.0f;
   std::string problem;
-  const bool taken = take_structure(result, problem);
+  const bool taken = take_structure(result, ofile9, problem);
   ccpr[t9w::keep_orientation] = 0.0f;
   if (taken)
     host::remove(result);
@@ -142,7 +117,7 @@ bool movie(bool anneal, bool ask_replay) {
     for (size_t i = 0; i < files.size(); ++i) {
       K().status(9, files[i]);
       std::string problem;
-      if (!take_structure(files[i], problem)) {
+      if (!take_structure(files[i], ofile9, problem)) {
         message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
         return false;
       }

@@ -61,23 +61,6 @@ void remember_job() {
   update_mru_list(job_name(), rot.job_length);
 }
 
-// Reads `file` as the job structure file. When it does not read, the job structure file and the
-// model are put back as they were and `problem` says why.
-bool take_structure(const std::string& file, std::string& problem) {
-  const std::string xyz = job_file(".XYZ");
-  const std::string old = bytes_of(xyz);
-  if (!host::copy(file, xyz)) {
-    problem = file + " could not be copied to " + xyz;
-    return false;
-  }
-  if (ofile() == 1) return true;
-  problem = ofile_problem();
-  std::string ignored;
-  host::replace_file(xyz, old, ignored);
-  ofile();
-  return false;
-}
-
 }  // namespace
 
 bool tinker_run(const char* name, const std::string& answers, const char* answers_file) {
@@ -123,7 +106,7 @@ void adopt_result() {
   const std::string result = tinker::result_file(job_name());
   if (result.empty()) return;
   std::string problem;
-  if (take_structure(result, problem)) {
+  if (take_structure(result, ofile, problem)) {
     host::remove(result);
     update();
   } else {
@@ -166,7 +149,7 @@ bool replay(bool anneal, bool ask_again) {
   for (;;) {
     for (size_t i = 0; i < files.size(); ++i) {
       std::string problem;
-      if (!take_structure(files[i], problem)) {
+      if (!take_structure(files[i], ofile, problem)) {
         if (!anneal) K().status(9, " ");
         message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
         rot.slices = rot.stacks = 32;
