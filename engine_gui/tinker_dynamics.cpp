@@ -55,4 +55,18 @@ DynamicsSettings ask_dynamics(int dialog, float& pressure) {
   return s;
 }
 
+AnnealSettings anneal_settings() {
+  namespace w = ccpr_word;
+  AnnealSettings s;
+  s.t_start = ccpr[w::anneal_t_start];
+  s.t_end = ccpr[w::anneal_t_end];
+  s.equil = ccpr[w::anneal_equil];
+  s.cool = ccpr[w::anneal_cool];
+  s.protocol = ccpr[w::cooling];
+  s.step = ccpr[w::anneal_step];
+  s.dump = ccpr[w::anneal_dump];
+  s.weight = ccpr[w::anneal_weight];
+  return s;
+}
+
 }  // namespace tinker

@@ -1,6 +1,7 @@
 #pragma once
-// Dialog "DYNAMICS Options" of the modellers' Dynamics command: what differs between them is
-// the dialog's number, the range of its step count and where the pressure is kept.
+// The settings of the modellers' Anneal and Dynamics commands. Dialog "DYNAMICS Options": what
+// differs between the modellers is the dialog's number, the range of its step count and where
+// the pressure is kept.
 #include "engines/tinker/run.h"
 
 namespace tinker {
@@ -13,5 +14,8 @@ void register_dynamics_dialog(int dialog, int min_steps, int max_steps);
 // run's settings (the type kept within 1..4). Without the dialog the settings come from the
 // words as they stand.
 DynamicsSettings ask_dynamics(int dialog, float& pressure);
+
+// The anneal's settings from ccpr words 3 to 9 and 26 (the cooling protocol).
+AnnealSettings anneal_settings();
 
 }  // namespace tinker

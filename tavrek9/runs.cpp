@@ -33,8 +33,7 @@ namespace {
 
 // Words of ccpr that only these commands use.
 namespace w {
-constexpr int rms = 2, t_start = 3, t_end = 4, equil = 5, cool = 6, step = 7, dump = 8, weight = 9,
-              vibration = 19;
+constexpr int rms = 2, vibration = 19;
 }
 
 kit::Kit& K() { return kit::the(); }
@@ -132,19 +131,6 @@ bool movie(bool anneal, bool ask_replay) {
   }
 }
 
-tinker::AnnealSettings anneal_settings() {
-  tinker::AnnealSettings s;
-  s.t_start = ccpr[w::t_start];
-  s.t_end = ccpr[w::t_end];
-  s.equil = ccpr[w::equil];
-  s.cool = ccpr[w::cool];
-  s.protocol = ccpr[t9w::cooling];
-  s.step = ccpr[w::step];
-  s.dump = ccpr[w::dump];
-  s.weight = ccpr[w::weight];
-  return s;
-}
-
 const char* minimiser() { return ccpr[t9w::optimize] > 0.5f ? "OPTIMIZE" : "MINIMIZE"; }
 
 After9 minimise() {
@@ -171,7 +157,7 @@ bool anneal_run(const std::string& program, bool ask_replay) {
   wfile9();
   clear_trajectory(is_on(ccpr[t9w::dyn_delete]));
   const long long mark = tinker::archive_mark(job_name());
-  if (!run(program, tinker::anneal_answers(job_name(), anneal_settings()))) return true;
+  if (!run(program, tinker::anneal_answers(job_name(), tinker::anneal_settings()))) return true;
   frames_of_run(mark);
   return movie(true, ask_replay);
 }

@@ -177,20 +177,6 @@ bool replay(bool anneal, bool ask_again) {
   }
 }
 
-tinker::AnnealSettings anneal_settings() {
-  namespace w = ccpr_word;
-  tinker::AnnealSettings s;
-  s.t_start = ccpr[w::anneal_t_start];
-  s.t_end = ccpr[w::anneal_t_end];
-  s.equil = ccpr[w::anneal_equil];
-  s.cool = ccpr[w::anneal_cool];
-  s.protocol = ccpr[w::cooling];
-  s.step = ccpr[w::anneal_step];
-  s.dump = ccpr[w::anneal_dump];
-  s.weight = ccpr[w::anneal_weight];
-  return s;
-}
-
 const char* minimiser() { return is_on(ccpr[ccpr_word::use_optimize]) ? "OPTIMIZE" : "MINIMIZE"; }
 
 // --- Commands -------------------------------------------------------------------------------
@@ -222,7 +208,7 @@ enum class Outcome { done, not_run, replay_failed };
 Outcome anneal_run(bool ask_again) {
   const std::string job = job_name();
   const long long mark = tinker::archive_mark(job);
-  if (!run_program("ANNEAL", tinker::anneal_answers(job, anneal_settings())))
+  if (!run_program("ANNEAL", tinker::anneal_answers(job, tinker::anneal_settings())))
     return Outcome::not_run;
   tinker::split_archive(job, mark, srot.NATOMS);
   if (!replay(true, ask_again)) return Outcome::replay_failed;
