@@ -1,11 +1,13 @@
 #include "model/building.h"
 
 #include "model/connect.h"
+#include "model/notify.h"
 #include "model/vec3.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -269,4 +271,12 @@ int add_capping_hydrogen(int parent, float x, float y, float z, float radius) {
   sdevic.CONN(i, conn_col::count) = 1;
   sdevic.CONN(i, conn_col::status) = 2;
   return i;
+}
+
+bool room_for_atoms(int extra, std::string_view outcome) {
+  if (srot.NATOMS + extra <= max_atoms) return true;
+  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
+               std::to_string(extra) + " more do not fit within " + std::to_string(max_atoms) +
+               ". " + std::string(outcome));
+  return false;
 }

@@ -55,13 +55,7 @@ V perpendicular(V d) {
   return p * (1.0f / len(p));
 }
 
-bool room_for(int atoms) {
-  if (srot.NATOMS + atoms <= max_atoms) return true;
-  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
-               std::to_string(atoms) + " more do not fit within " + std::to_string(max_atoms) +
-               ". Nothing was changed.");
-  return false;
-}
+bool room_for(int atoms) { return room_for_atoms(atoms, "Nothing was changed."); }
 
 bool slots_for(int atom, int more) {
   if (count_of(atom) + more <= max_neighbours) return true;

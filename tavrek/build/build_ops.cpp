@@ -43,13 +43,7 @@ float radius_of(const Label& label) {
   return r;
 }
 
-bool room_for(int extra) {
-  if (srot.NATOMS + extra <= max_atoms) return true;
-  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
-               std::to_string(extra) + " more do not fit within " + std::to_string(max_atoms) +
-               ". Nothing was built.");
-  return false;
-}
+bool room_for(int extra) { return room_for_atoms(extra, "Nothing was built."); }
 
 // The direction from the parent to its hydrogen, or a message when the two lie at one place.
 bool bond_direction(const Placement& rec, V3& u, float& length) {
