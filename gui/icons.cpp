@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -119,4 +120,17 @@ void make_build_icons() {
     if (!make_icon(build_icon_name(choice), icon_size,
                    [choice](kit::Kit& k) { draw_geometry(k, choice); }))
       return;
+}
+
+void add_tip_toolbar(int toolbar, std::span<const TipButton> buttons) {
+  std::vector<kit::ToolItem> tools;
+  for (const TipButton& b : buttons) {
+    if (b.id == 0) {
+      tools.push_back(kit::tool(0, ""));
+      continue;
+    }
+    kit::add_string(b.id, b.tip);
+    tools.push_back(kit::tool(b.id, b.label, kit::string(b.id)));
+  }
+  kit::add_toolbar(toolbar, std::move(tools));
 }

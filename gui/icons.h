@@ -4,6 +4,7 @@
 // their own in its place. Both modellers draw the geometry pictures of their Build Options
 // dialog here.
 #include <functional>
+#include <span>
 #include <string>
 
 namespace kit {
@@ -20,3 +21,12 @@ std::string build_icon_name(int choice);
 // Draws the pictures of the twelve geometry choices that are missing; a picture that cannot be
 // written leaves its radio button with its text.
 void make_build_icons();
+
+// A plain text button of a build toolbar with its tooltip; id 0 is a separator between groups.
+struct TipButton {
+  int id;
+  const char* label;
+  const char* tip;
+};
+// Registers toolbar `toolbar` of the buttons, each tooltip as the string of its button's id.
+void add_tip_toolbar(int toolbar, std::span<const TipButton> buttons);

@@ -1,10 +1,13 @@
 #include "model/building.h"
 
 #include "model/connect.h"
+#include "model/notify.h"
+#include "model/vec3.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -46,18 +49,6 @@ const Template* template_of(int choice) {
   if (choice < 2 || choice > choice_cp_ring) return nullptr;
   return &templates[static_cast<size_t>(choice - 2)];
 }
-
-struct V3 {
-  float x = 0, y = 0, z = 0;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(V3 a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float norm(V3 a) { return std::sqrt(dot(a, a)); }
 
 constexpr float tiny = 1.0e-6f;
 
@@ -280,4 +271,12 @@ int add_capping_hydrogen(int parent, float x, float y, float z, float radius) {
   sdevic.CONN(i, conn_col::count) = 1;
   sdevic.CONN(i, conn_col::status) = 2;
   return i;
+}
+
+bool room_for_atoms(int extra, std::string_view outcome) {
+  if (srot.NATOMS + extra <= max_atoms) return true;
+  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
+               std::to_string(extra) + " more do not fit within " + std::to_string(max_atoms) +
+               ". " + std::string(outcome));
+  return false;
 }

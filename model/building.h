@@ -6,6 +6,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <string_view>
 
 // 1 when the label's element symbol is H or D ("H1", "D12", "H"), else 0. Hg, Ho, Hf and Dy are
 // no hydrogens.
@@ -80,3 +81,7 @@ void delete_atom(int j);
 // gives; the caller puts it into the parent's slots. Returns its number (0 when the model is
 // full).
 int add_capping_hydrogen(int parent, float x, float y, float z, float radius);
+
+// True when `extra` more atoms fit the model; else a message naming the count and the limit,
+// ended by `outcome` ("Nothing was built.").
+bool room_for_atoms(int extra, std::string_view outcome);

@@ -200,6 +200,17 @@ int remove_neighbour(int i, int j) {
   return c - kept;
 }
 
+bool holds_neighbour(int i, int j) {
+  for (int s = 1; s <= max_neighbours; ++s)
+    if (neighbour(i, s) == j) return true;
+  return false;
+}
+
+void replace_neighbour(int i, int from, int to) {
+  for (int s = 1; s <= max_neighbours; ++s)
+    if (neighbour(i, s) == from) neighbour(i, s) = to;
+}
+
 void remove_connection(int a, int b) {
   remove_neighbour(a, b);
   remove_neighbour(b, a);

@@ -28,6 +28,10 @@ void bonds_restore(int n, const Arr1<int, max_bonds>& saved1, const Arr1<int, ma
 // Removes every slot of atom i that holds atom j; the later slots move up and the count drops
 // by the number of slots emptied. Returns that number.
 int remove_neighbour(int i, int j);
+// True when one of the eight slots of atom i holds atom j.
+bool holds_neighbour(int i, int j);
+// Every slot of atom i that holds atom `from` holds `to` instead.
+void replace_neighbour(int i, int from, int to);
 // Both directions of the connection a-b.
 void remove_connection(int a, int b);
 

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -99,6 +101,24 @@ std::string title_line() {
 }  // namespace
 
 const std::string& ofile_problem() { return problem; }
+
+bool take_structure(const std::string& file, const std::function<int()>& read,
+                    std::string& why) {
+  const std::string xyz = job_file(".XYZ");
+  std::ifstream in(host::resolve(xyz), std::ios::binary);
+  const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  if (!host::copy(file, xyz)) {
+    why = file + " could not be copied to " + xyz;
+    return false;
+  }
+  if (read() == 1) return true;
+  why = ofile_problem();
+  std::string ignored;
+  host::replace_file(xyz, old, ignored);
+  read();
+  return false;
+}
 
 bool model_unsaved() { return unsaved; }
 

@@ -4,6 +4,7 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@
 int ofile();
 // Why the last ofile did not give 1 (file name, line and cause); empty after a good read.
 const std::string& ofile_problem();
+// Copies `file` over the job structure file and reads it with `read` (the program's reader,
+// 1 when read). When it does not read, the job structure file and the model are put back as
+// they were (read again) and `problem` says why.
+bool take_structure(const std::string& file, const std::function<int()>& read,
+                    std::string& problem);
 // True when the last ofile of the current job found its file present but unreadable. Such a
 // file is never replaced by wfile, so the caller can refuse the job and nothing is lost.
 bool job_unreadable();

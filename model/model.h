@@ -13,6 +13,12 @@
 using Label = std::array<char, 4>;
 Label make_label(std::string_view text);  // first four characters, blank padded
 inline std::string_view label_text(const Label& l) { return {l.data(), l.size()}; }
+// The label's text without its trailing blanks.
+inline std::string label_trimmed(const Label& l) {
+  std::string s(label_text(l));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 // The element symbol of a label: its first two characters, or the first and a blank when the
 // second character has a code below ':' (C12 gives "C ", Cl3 "Cl", CA1 "CA").
 std::array<char, 2> label_symbol(const Label& l);

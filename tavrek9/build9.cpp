@@ -42,23 +42,6 @@ bool valid(int i) { return i >= 1 && i <= srot.NATOMS; }
 int count_of(int i) { return sdevic.CONN(i, conn_col::count); }
 int type_of(int i) { return sdevic.CONN(i, conn_col::type); }
 
-bool holds(int i, int j) {
-  for (int s = 1; s <= max_neighbours; ++s)
-    if (neighbour(i, s) == j) return true;
-  return false;
-}
-
-void replace_neighbour(int i, int from, int to) {
-  for (int s = 1; s <= max_neighbours; ++s)
-    if (neighbour(i, s) == from) neighbour(i, s) = to;
-}
-
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // Right-handed turn of v about the unit axis n (Rodrigues' formula).
 V turn(V v, V n, float degrees) {
   const float t = degrees / deg, c = std::cos(t), s = std::sin(t);
@@ -72,17 +55,11 @@ V perpendicular(V d) {
   return p * (1.0f / len(p));
 }
 
-bool room_for(int atoms) {
-  if (srot.NATOMS + atoms <= max_atoms) return true;
-  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
-               std::to_string(atoms) + " more do not fit within " + std::to_string(max_atoms) +
-               ". Nothing was changed.");
-  return false;
-}
+bool room_for(int atoms) { return room_for_atoms(atoms, "Nothing was changed."); }
 
 bool slots_for(int atom, int more) {
   if (count_of(atom) + more <= max_neighbours) return true;
-  show_message(trimmed(srot.LABEL[atom]) + " has " + std::to_string(count_of(atom)) +
+  show_message(label_trimmed(srot.LABEL[atom]) + " has " + std::to_string(count_of(atom)) +
                " neighbours; at most " + std::to_string(max_neighbours) +
                " are held. Nothing was changed.");
   return false;
@@ -203,7 +180,7 @@ Built9 build_atom9(Label element, int choice) {
     const float r_p = radius9(srot.LABEL[w.parent]);
     const float l = len(hp - p);
     if (l < tiny) {
-      show_message(trimmed(srot.LABEL[h]) + " lies on " + trimmed(srot.LABEL[w.parent]) +
+      show_message(label_trimmed(srot.LABEL[h]) + " lies on " + label_trimmed(srot.LABEL[w.parent]) +
                    ": there is no bond direction to build along. Nothing was built.");
       return Built9::Refused;
     }
@@ -354,7 +331,7 @@ bool mk_bond9(int h1, int h2) {
   const int p1 = neighbour(h1, 1), p2 = neighbour(h2, 1);
   if (!valid(p1) || !valid(p2) || p1 == p2) return false;
   // Parents bonded already keep their one bond; the hydrogens' slots go with them.
-  if (!holds(p1, p2)) {
+  if (!holds_neighbour(p1, p2)) {
     replace_neighbour(p1, h1, p2);
     replace_neighbour(p2, h2, p1);
   }
@@ -366,7 +343,7 @@ bool mk_bond9(int h1, int h2) {
 
 Edit9 del_bond9(int a, int b) {
   if (!valid(a) || !valid(b) || a == b) return Edit9::Unchanged;
-  if (dring_bond(a, b) == 0 || !holds(a, b)) return Edit9::NotAdjacent;
+  if (dring_bond(a, b) == 0 || !holds_neighbour(a, b)) return Edit9::NotAdjacent;
   const float d = len(pos(b) - pos(a));
   if (d < tiny || !room_for(2)) return Edit9::Unchanged;
   const V u = (pos(b) - pos(a)) * (1.0f / d);
@@ -382,7 +359,7 @@ Edit9 del_bond9(int a, int b) {
 }
 
 Edit9 add_bond9(int a, int b, bool record) {
-  if (!valid(a) || !valid(b) || a == b || holds(a, b) || holds(b, a)) return Edit9::Unchanged;
+  if (!valid(a) || !valid(b) || a == b || holds_neighbour(a, b) || holds_neighbour(b, a)) return Edit9::Unchanged;
   if (record && static_cast<int>(connections9.size()) >= max_connections9) return Edit9::Full;
   if (!slots_for(a, 1) || !slots_for(b, 1)) return Edit9::Full;
   neighbour(a, ++sdevic.CONN(a, conn_col::count)) = b;

@@ -790,8 +790,7 @@ void register_build_resources9() {
       item(::item(6), "&Help"),
   });
   // Move Origin to Centroid is item 41019, which the event getter gives as command 19.
-  struct Button { int id; const char* label; const char* tip; };
-  static const Button buttons[] = {
+  static const TipButton buttons[] = {
       {::item(56), "Disp", "Return to Display Mode"}, {0, "", ""},
       {::item(7), "Del", "Delete Non-H atom"}, {0, "", ""},
       {::item(49), "Geom", "x,y,z distance angles and dihedrals"},
@@ -802,16 +801,7 @@ void register_build_resources9() {
       {::item(34), "Save", "Save Rotated Coordinates"},
   };
   // clang-format on
-  std::vector<kit::ToolItem> tools;
-  for (const Button& b : buttons) {
-    if (b.id == 0) {
-      tools.push_back(kit::tool(0, ""));
-      continue;
-    }
-    kit::add_string(b.id, b.tip);
-    tools.push_back(kit::tool(b.id, b.label, kit::string(b.id)));
-  }
-  kit::add_toolbar(build_toolbar9, std::move(tools));
+  add_tip_toolbar(build_toolbar9, buttons);
 
   static const char* const geometry[13] = {
       "terminal atom",

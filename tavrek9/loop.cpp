@@ -201,8 +201,7 @@ void sspare() {
   int labels = 0;
   bool search = false;
   std::string name;
-  bool drag = false;
-  float lx = 0, ly = 0;
+  PointerDrag drag;
   int stage = 1;
   for (;;) {
     if (stage <= 1 && ccpr[t9w::reset_view] >= 0.5f) {
@@ -234,22 +233,7 @@ void sspare() {
       continue;
     }
     // Dragging: the larger change of the cursor turns as a cursor key would.
-    if (drag && command == 0 && (x != lx || y != ly)) {
-      const float dx = x - lx, dy = y - ly;
-      lx = x;
-      ly = y;
-      key = std::fabs(dy) >= std::fabs(dx) ? (dy > 0 ? 265 : 264) : (dx > 0 ? 260 : 261);
-      command = 311;
-    } else if (command == 311 && key == kit::button_left) {
-      drag = true;
-      lx = x;
-      ly = y;
-      k.track_pointer(true);
-      stage = 4;
-      continue;
-    } else if (command == 411) {
-      drag = false;
-      k.track_pointer(false);
+    if (drag.take(key, command, x, y)) {
       stage = 4;
       continue;
     }

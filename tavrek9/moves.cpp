@@ -324,8 +324,7 @@ void mmove() {
   k.status(8, "Mol");
   k.status(6, "Moving");
 
-  bool drag = false;
-  float lx = 0, ly = 0;
+  PointerDrag drag;
   for (;;) {
     int key = 0, code = 0, command = 0;
     float x = screen.cx, y = screen.cy;
@@ -343,23 +342,7 @@ void mmove() {
     }
     if (command == 35 || command == 500 || (command == 311 && key == kit::button_right))
       return leave();
-    if (drag && command == 0 && (x != lx || y != ly)) {
-      const float dx = x - lx, dy = y - ly;
-      lx = x;
-      ly = y;
-      key = std::fabs(dy) >= std::fabs(dx) ? (dy > 0 ? 265 : 264) : (dx > 0 ? 260 : 261);
-      command = 311;
-    } else if (command == 311 && key == kit::button_left) {
-      drag = true;
-      lx = x;
-      ly = y;
-      k.track_pointer(true);
-      continue;
-    } else if (command == 411) {
-      drag = false;
-      k.track_pointer(false);
-      continue;
-    }
+    if (drag.take(key, command, x, y)) continue;
     int axis = 0;
     float sign = 0;
     if (command == 311 && rotation(key, axis, sign)) {
@@ -375,6 +358,30 @@ void mmove() {
     }
     show_move();
   }
+}
+
+bool PointerDrag::take(int& key, int& command, float x, float y) {
+  if (on && command == 0 && (x != lx || y != ly)) {
+    const float dx = x - lx, dy = y - ly;
+    lx = x;
+    ly = y;
+    key = std::fabs(dy) >= std::fabs(dx) ? (dy > 0 ? 265 : 264) : (dx > 0 ? 260 : 261);
+    command = 311;
+    return false;
+  }
+  if (command == 311 && key == kit::button_left) {
+    on = true;
+    lx = x;
+    ly = y;
+    kit::the().track_pointer(true);
+    return true;
+  }
+  if (command == 411) {
+    on = false;
+    kit::the().track_pointer(false);
+    return true;
+  }
+  return false;
 }
 
 void fitmol_copy(int n) {

@@ -47,6 +47,17 @@ SlideStep slide_step(const Moving& moving, const std::vector<float>& r, bool inc
 // when a is negative and 1 <= -a <= b <= atoms; false otherwise.
 bool inactive_range(std::string_view key_file, int atoms, int& first, int& last);
 
+// The pointer drag of the display loop and of Move Molecule Relative: a left press starts it
+// and a release (command 411) ends it, both with the kit's pointer tracking; while it lasts, a
+// move of the cursor becomes the cursor key of its larger change (command 311).
+struct PointerDrag {
+  bool on = false;
+  float lx = 0, ly = 0;
+  // True when the event was the press or the release and is used up; a move during the drag
+  // rewrites key and command.
+  bool take(int& key, int& command, float x, float y);
+};
+
 // The mode; returns with menu 30001 and toolbar 30101 installed again.
 void mmove();
 

@@ -1,6 +1,7 @@
 #include "tavrek9/runs.h"
 
 #include "engine_gui/tinker_animate.h"
+#include "engine_gui/tinker_dynamics.h"
 
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 float dynamics_pressure9 = 1.0f;
 
@@ -33,9 +33,7 @@ namespace {
 
 // Words of ccpr that only these commands use.
 namespace w {
-constexpr int rms = 2, t_start = 3, t_end = 4, equil = 5, cool = 6, step = 7, dump = 8, weight = 9,
-              vibration = 19, dyn_steps = 21, dyn_step = 22, dyn_dump = 23, dyn_type = 24,
-              dyn_temp = 25;
+constexpr int rms = 2, vibration = 19;
 }
 
 kit::Kit& K() { return kit::the(); }
@@ -47,13 +45,6 @@ int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
 void message(kit::Icon icon, const std::string& text) {
   K().message(icon, kit::Buttons::Ok, text, " ");
-}
-
-std::string bytes_of(const std::string& file) {
-  std::ifstream in(host::resolve(file), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The program of `name`; empty, with a message naming it and where it was looked for, when it
@@ -85,30 +76,13 @@ bool run(const std::string& program, const std::string& answers) {
   return true;
 }
 
-// Reads `file` as the job structure file; when it does not read, the job file and the model are
-// put back as they were and `problem` says why.
-bool take_structure(const std::string& file, std::string& problem) {
-  const std::string xyz = job_file(".XYZ");
-  const std::string old = bytes_of(xyz);
-  if (!host::copy(file, xyz)) {
-    problem = file + " could not be copied to " + xyz;
-    return false;
-  }
-  if (ofile9() == 1) return true;
-  problem = ofile_problem();
-  std::string ignored;
-  host::replace_file(xyz, old, ignored);
-  ofile9();
-  return false;
-}
-
 // The optimised structure of MINIMIZE or OPTIMIZE, when there is one.
 void take_result() {
   const std::string result = tinker::result_file(job_name());
   if (result.empty()) return;
   ccpr[t9w::keep_orientation] = 1.0f;
   std::string problem;
-  const bool taken = take_structure(result, problem);
+  const bool taken = take_structure(result, ofile9, problem);
   ccpr[t9w::keep_orientation] = 0.0f;
   if (taken)
     host::remove(result);
@@ -142,7 +116,7 @@ bool movie(bool anneal, bool ask_replay) {
     for (size_t i = 0; i < files.size(); ++i) {
       K().status(9, files[i]);
       std::string problem;
-      if (!take_structure(files[i], problem)) {
+      if (!take_structure(files[i], ofile9, problem)) {
         message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
         return false;
       }
@@ -155,19 +129,6 @@ bool movie(bool anneal, bool ask_replay) {
                            kit::answer_yes)
       return true;
   }
-}
-
-tinker::AnnealSettings anneal_settings() {
-  tinker::AnnealSettings s;
-  s.t_start = ccpr[w::t_start];
-  s.t_end = ccpr[w::t_end];
-  s.equil = ccpr[w::equil];
-  s.cool = ccpr[w::cool];
-  s.protocol = ccpr[t9w::cooling];
-  s.step = ccpr[w::step];
-  s.dump = ccpr[w::dump];
-  s.weight = ccpr[w::weight];
-  return s;
 }
 
 const char* minimiser() { return ccpr[t9w::optimize] > 0.5f ? "OPTIMIZE" : "MINIMIZE"; }
@@ -196,21 +157,27 @@ bool anneal_run(const std::string& program, bool ask_replay) {
   wfile9();
   clear_trajectory(is_on(ccpr[t9w::dyn_delete]));
   const long long mark = tinker::archive_mark(job_name());
-  if (!run(program, tinker::anneal_answers(job_name(), anneal_settings()))) return true;
+  if (!run(program, tinker::anneal_answers(job_name(), tinker::anneal_settings()))) return true;
   frames_of_run(mark);
   return movie(true, ask_replay);
+}
+
+// The end of a run replayed as a movie: the display loop is left when a frame did not read;
+// else the orientation and the delete switch are cleared and the movie files noted.
+After9 after_movie(bool shown) {
+  if (!shown) return After9::leave_loop;
+  ccpr[t9w::keep_orientation] = 0.0f;
+  ccpr[t9w::dyn_delete] = 0.0f;
+  K().status(9, "Display Idle");
+  ccpr[t9w::movie_files] = 1.0f;
+  return After9::common_end;
 }
 
 After9 anneal() {
   if (srot.NATOMS <= 1) return After9::common_end;
   const std::string program = program_of("ANNEAL");
   if (program.empty()) return After9::common_end;
-  if (!anneal_run(program, true)) return After9::leave_loop;
-  ccpr[t9w::keep_orientation] = 0.0f;
-  ccpr[t9w::dyn_delete] = 0.0f;
-  K().status(9, "Display Idle");
-  ccpr[t9w::movie_files] = 1.0f;
-  return After9::common_end;
+  return after_movie(anneal_run(program, true));
 }
 
 void date_line() {
@@ -271,39 +238,13 @@ After9 dynamics() {
   if (program.empty()) return After9::common_end;
   wfile9();
   clear_trajectory(is_on(ccpr[t9w::dyn_delete]));
-  if (auto d = K().load_dialog(dynamics_dialog9)) {
-    d->put_int(1101, nearest(ccpr[w::dyn_steps]));
-    d->put_real(1071, ccpr[w::dyn_step]);
-    d->put_real(1008, ccpr[w::dyn_dump]);
-    d->put_int(1102, nearest(ccpr[w::dyn_type]));
-    d->put_real(1073, ccpr[w::dyn_temp]);
-    d->put_real(1074, dynamics_pressure9);
-    d->show();
-    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-    ccpr[w::dyn_step] = static_cast<float>(d->get_real(1071));
-    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
-    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-    dynamics_pressure9 = static_cast<float>(d->get_real(1074));
-  }
-  tinker::DynamicsSettings s;
-  s.steps = nearest(ccpr[w::dyn_steps]);
-  s.time_step = ccpr[w::dyn_step];
-  s.dump = ccpr[w::dyn_dump];
-  s.type = std::clamp(nearest(ccpr[w::dyn_type]), 1, 4);
-  s.temperature = ccpr[w::dyn_temp];
-  s.pressure = dynamics_pressure9;
+  const tinker::DynamicsSettings s = tinker::ask_dynamics(dynamics_dialog9, dynamics_pressure9);
   const long long mark = tinker::archive_mark(job_name());
   ccpr[t9w::not_c1] = 0.0f;
   wpgsb();
   if (!run(program, tinker::dynamics_answers(job_name(), s))) return After9::common_end;
   frames_of_run(mark);
-  if (!movie(false, true)) return After9::leave_loop;
-  ccpr[t9w::keep_orientation] = 0.0f;
-  ccpr[t9w::dyn_delete] = 0.0f;
-  K().status(9, "Display Idle");
-  ccpr[t9w::movie_files] = 1.0f;
-  return After9::common_end;
+  return after_movie(movie(false, true));
 }
 
 }  // namespace
@@ -318,16 +259,8 @@ void register_runs_resources9() {
       kit::check_box(1031, "Include H-atoms"),
       kit::button(1, "OK", true),
   }});
-  kit::add_dialog(dynamics_dialog9, {"DYNAMICS Options", {
-      kit::spin(1101, "Steps", 1, 1000000),
-      kit::real_field(1071, "Step Length Fs", "(F4.1)"),
-      kit::real_field(1008, "Dump Interval Ps", "(F4.1)"),
-      kit::spin(1102, "Simulation Type 1 - 4", 1, 4),
-      kit::real_field(1073, "Temp. K", "(F7.2)"),
-      kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
-      kit::button(1, "OK", true),
-  }});
   // clang-format on
+  tinker::register_dynamics_dialog(dynamics_dialog9, 1, 1000000);
 }
 
 bool auto_anneal_due9() { return ccpr[t9w::anneal_auto] > 1.5f && srot.NATOMS >= 1; }

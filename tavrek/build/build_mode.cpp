@@ -49,12 +49,6 @@ PeptideTable peptides;
 
 kit::Kit& K() { return kit::the(); }
 
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 struct Event {
   int key = 0, redraw = 0, command = 0;
   bool key_is(int code) const { return command == 311 && key == code; }
@@ -249,11 +243,11 @@ void mk_conn_command() {
   // Neither Escape nor the right button leaves: two atoms are picked, or the close box ends it.
   const int first = pick_until(false, false, any_atom);
   if (first == 0) return aborted();
-  K().status(9, trimmed(srot.LABEL[first]) + " 1");
+  K().status(9, label_trimmed(srot.LABEL[first]) + " 1");
   pick_marker(first);
   const int second = pick_until(false, false, [first](int atom) { return atom != first; });
   if (second == 0) return aborted();
-  K().status(9, trimmed(srot.LABEL[second]) + " 2");
+  K().status(9, label_trimmed(srot.LABEL[second]) + " 2");
   pick_marker(second);
   mk_conn(first, second);
   update();
@@ -481,7 +475,7 @@ Options build_options() {
       k.dialog_field_events(false);
       return Options::Cancelled;
     }
-    d->put_text(build_ctl::element, trimmed(element));
+    d->put_text(build_ctl::element, label_trimmed(element));
     d->put_int(build_ctl::charge, ccpr_int(ccpr[ccpr_word::total_charge]));
     const int last = ccpr_int(ccpr[ccpr_word::build_choice]);
     if (last >= 1 && last <= last_choice && last != choice_cp_ring && last != choice_isolated)
@@ -687,7 +681,7 @@ void build_mode() {
         continue;
       }
       pick_marker(atom);
-      k.status(9, trimmed(srot.LABEL[atom]) + " Selected");
+      k.status(9, label_trimmed(srot.LABEL[atom]) + " Selected");
       if (!hydrogen(atom) || !start_on_hydrogen(placement, atom)) continue;
       const Options o = build_options();
       if (o == Options::Leave) break;

@@ -5,6 +5,7 @@
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/notify.h"
+#include "model/vec3.h"
 #include "tavrek/build/fragments.h"
 
 #include <algorithm>
@@ -26,15 +27,6 @@ float first_view_angle(int choice) {
   }
 }
 
-struct V3 {
-  float x = 0, y = 0, z = 0;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(V3 a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float norm(V3 a) { return std::sqrt(dot(a, a)); }
-
 constexpr float tiny = 1.0e-6f;
 
 V3 atom_pos(int i) { return {srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)}; }
@@ -51,26 +43,14 @@ float radius_of(const Label& label) {
   return r;
 }
 
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-bool room_for(int extra) {
-  if (srot.NATOMS + extra <= max_atoms) return true;
-  show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; " +
-               std::to_string(extra) + " more do not fit within " + std::to_string(max_atoms) +
-               ". Nothing was built.");
-  return false;
-}
+bool room_for(int extra) { return room_for_atoms(extra, "Nothing was built."); }
 
 // The direction from the parent to its hydrogen, or a message when the two lie at one place.
 bool bond_direction(const Placement& rec, V3& u, float& length) {
   const V3 v = atom_pos(rec.hydrogen) - atom_pos(rec.parent);
   length = norm(v);
   if (length < tiny) {
-    show_message(trimmed(srot.LABEL[rec.hydrogen]) + " lies on " + trimmed(srot.LABEL[rec.parent]) +
+    show_message(label_trimmed(srot.LABEL[rec.hydrogen]) + " lies on " + label_trimmed(srot.LABEL[rec.parent]) +
                  ": there is no bond direction to build along. " + "Nothing was built.");
     return false;
   }
@@ -164,7 +144,7 @@ bool start_on_hydrogen(Placement& rec, int h) {
   if (h < 1 || h > srot.NATOMS || !is_hydrogen(srot.LABEL[h])) return false;
   const int p = sdevic.CONN(h, conn_col::count) > 0 ? neighbour(h, 1) : 0;
   if (p < 1 || p > srot.NATOMS || p == h) {
-    show_message(trimmed(srot.LABEL[h]) + " is bonded to no atom: there is nothing to build on.");
+    show_message(label_trimmed(srot.LABEL[h]) + " is bonded to no atom: there is nothing to build on.");
     return false;
   }
   rec.hydrogen = h;

@@ -1,8 +1,7 @@
 #include "tavrek/build/build_resources.h"
 
-#include "platform/host/host.h"
-#include "tavrek/build/build_ops.h"
 #include "gui/icons.h"
+#include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_ops.h"
 
@@ -51,36 +50,22 @@ void register_build_resources() {
   });
 
   // Plain text buttons in their groups; the tooltips come from the string table.
-  struct Button {
-    int command;  // 0: a separator between groups
-    const char* label;
-    const char* tip;
-  };
-  static const Button buttons[] = {
-      {56, "End",      "End Build Mode"},
+  static const TipButton buttons[] = {
+      {::item(56), "End",      "End Build Mode"},
       {0, "", ""},
-      {7,  "Delete",   "Start Non-H atom Delete"},
-      {63, "Stop Del", "Stop Delete"},
+      {::item(7),  "Delete",   "Start Non-H atom Delete"},
+      {::item(63), "Stop Del", "Stop Delete"},
       {0, "", ""},
-      {49, "Geom",     "Start Geom.x,y,z distance angles and dihedrals"},
-      {17, "Stop Geom", "Stop Geom."},
+      {::item(49), "Geom",     "Start Geom.x,y,z distance angles and dihedrals"},
+      {::item(17), "Stop Geom", "Stop Geom."},
       {0, "", ""},
-      {41, "Rotate",   "Start Bond Rotate"},
-      {43, "Stop Rot", "Stop Bond Rot."},
+      {::item(41), "Rotate",   "Start Bond Rotate"},
+      {::item(43), "Stop Rot", "Stop Bond Rot."},
       {0, "", ""},
-      {82, "Charge",   "Total Charge"},
+      {::item(82), "Charge",   "Total Charge"},
   };
   // clang-format on
-  std::vector<kit::ToolItem> tools;
-  for (const Button& b : buttons) {
-    if (b.command == 0) {
-      tools.push_back(kit::tool(0, ""));
-      continue;
-    }
-    kit::add_string(::item(b.command), b.tip);
-    tools.push_back(kit::tool(::item(b.command), b.label, kit::string(::item(b.command))));
-  }
-  kit::add_toolbar(build_toolbar, std::move(tools));
+  add_tip_toolbar(build_toolbar, buttons);
 
   // Dialog 102: the twelve geometry choices with their pictures in two columns of their box
   // (so that the dialog fits a screen 768 pixels high), the library groups, special cases, the

@@ -165,17 +165,6 @@ void straighten(const float e[3], int pivot, int c) {
   }
 }
 
-void replace_neighbour(int i, int from, int to) {
-  for (int s = 1; s <= max_neighbours; ++s)
-    if (neighbour(i, s) == from) neighbour(i, s) = to;
-}
-
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 std::string_view fragment_relative_path(int fragment) {
@@ -237,7 +226,7 @@ bool hydrogen_join(int p1, int h1, int h2, int p2) {
   }
   for (const auto& [p, h] : {std::pair{p1, h1}, std::pair{p2, h2}})
     if (distance(p, h) < 1.0e-6f) {
-      show_message(trimmed(srot.LABEL[h]) + " lies on " + trimmed(srot.LABEL[p]) +
+      show_message(label_trimmed(srot.LABEL[h]) + " lies on " + label_trimmed(srot.LABEL[p]) +
                    ": there is no bond direction to join along.");
       return false;
     }

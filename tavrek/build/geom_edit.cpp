@@ -31,12 +31,6 @@ void set_pick(int k, int atom) {
 
 std::string_view lab(int pick) { return label_text(gvari.label[pick]); }
 
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 float lookup(const Label& label, int mode) {
   Label l = label;
   float v = 0.0f;
@@ -47,7 +41,7 @@ float lookup(const Label& label, int mode) {
 void clear_marked_atoms() { display.marked_count = 0; }
 
 void show_pick(int atom, int k) {
-  show_status(9, trimmed(srot.LABEL[atom]) + " " + std::to_string(k));
+  show_status(9, label_trimmed(srot.LABEL[atom]) + " " + std::to_string(k));
 }
 
 constexpr std::string_view marking_files[] = {"ICONA.DAT", "ICONV.DAT", "IDHED.DAT"};

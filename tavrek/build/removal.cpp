@@ -23,12 +23,6 @@ bool valid(int i) { return i >= 1 && i <= srot.NATOMS; }
 int& mark(int i) { return sdevic.CONN(i, conn_col::mark); }
 int count_of(int i) { return sdevic.CONN(i, conn_col::count); }
 
-std::string trimmed(const Label& l) {
-  std::string s(label_text(l));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 float radius_of(const Label& label) {
   Label l = label;
   float r = 0.0f;
@@ -45,17 +39,6 @@ float distance(int a, int b) {
   return std::sqrt(s);
 }
 
-bool holds(int i, int j) {
-  for (int s = 1; s <= max_neighbours; ++s)
-    if (neighbour(i, s) == j) return true;
-  return false;
-}
-
-void replace_neighbour(int i, int from, int to) {
-  for (int s = 1; s <= max_neighbours; ++s)
-    if (neighbour(i, s) == from) neighbour(i, s) = to;
-}
-
 bool room_for(int extra) {
   if (srot.NATOMS + extra <= max_atoms) return true;
   show_message("The model holds " + std::to_string(srot.NATOMS) + " atoms; the " +
@@ -66,7 +49,7 @@ bool room_for(int extra) {
 
 bool apart(int a, int b) {
   if (distance(a, b) > 1.0e-6f) return true;
-  show_message(trimmed(srot.LABEL[a]) + " and " + trimmed(srot.LABEL[b]) +
+  show_message(label_trimmed(srot.LABEL[a]) + " and " + label_trimmed(srot.LABEL[b]) +
                " lie at one place: there is no direction for a capping hydrogen. Nothing was "
                "changed.");
   return false;
@@ -108,7 +91,7 @@ bool del_bond(int a, int b) {
   Arr1<int, 7> L;
   int bb = b, n = srot.NATOMS;
   dring(L, a, bb, n);
-  if (n == 0 && !holds(a, b)) {
+  if (n == 0 && !holds_neighbour(a, b)) {
     show_message("Atoms not Adjacent");
     return false;
   }
@@ -136,10 +119,10 @@ bool mk_conn(int a, int b) {
                  " connections can be made; remove them with Rm.CONN first.");
     return false;
   }
-  if (!valid(a) || !valid(b) || a == b || holds(a, b)) return false;
+  if (!valid(a) || !valid(b) || a == b || holds_neighbour(a, b)) return false;
   for (int i : {a, b})
     if (count_of(i) >= max_neighbours) {
-      show_message(trimmed(srot.LABEL[i]) + " has " + std::to_string(max_neighbours) +
+      show_message(label_trimmed(srot.LABEL[i]) + " has " + std::to_string(max_neighbours) +
                    " neighbours already; no connection was made.");
       return false;
     }

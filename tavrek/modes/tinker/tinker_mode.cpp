@@ -2,6 +2,7 @@
 
 #include "tavrek/modes/tinker/tinker_analysis.h"
 
+#include "engine_gui/tinker_dynamics.h"
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
@@ -61,23 +62,6 @@ void remember_job() {
   update_mru_list(job_name(), rot.job_length);
 }
 
-// Reads `file` as the job structure file. When it does not read, the job structure file and the
-// model are put back as they were and `problem` says why.
-bool take_structure(const std::string& file, std::string& problem) {
-  const std::string xyz = job_file(".XYZ");
-  const std::string old = bytes_of(xyz);
-  if (!host::copy(file, xyz)) {
-    problem = file + " could not be copied to " + xyz;
-    return false;
-  }
-  if (ofile() == 1) return true;
-  problem = ofile_problem();
-  std::string ignored;
-  host::replace_file(xyz, old, ignored);
-  ofile();
-  return false;
-}
-
 }  // namespace
 
 bool tinker_run(const char* name, const std::string& answers, const char* answers_file) {
@@ -123,7 +107,7 @@ void adopt_result() {
   const std::string result = tinker::result_file(job_name());
   if (result.empty()) return;
   std::string problem;
-  if (take_structure(result, problem)) {
+  if (take_structure(result, ofile, problem)) {
     host::remove(result);
     update();
   } else {
@@ -166,7 +150,7 @@ bool replay(bool anneal, bool ask_again) {
   for (;;) {
     for (size_t i = 0; i < files.size(); ++i) {
       std::string problem;
-      if (!take_structure(files[i], problem)) {
+      if (!take_structure(files[i], ofile, problem)) {
         if (!anneal) K().status(9, " ");
         message(kit::Icon::Error, anneal ? "Anneal Failure" : "Dynamics Failure");
         rot.slices = rot.stacks = 32;
@@ -192,20 +176,6 @@ bool replay(bool anneal, bool ask_again) {
                                   kit::answer_yes) != kit::answer_yes)
       return true;
   }
-}
-
-tinker::AnnealSettings anneal_settings() {
-  namespace w = ccpr_word;
-  tinker::AnnealSettings s;
-  s.t_start = ccpr[w::anneal_t_start];
-  s.t_end = ccpr[w::anneal_t_end];
-  s.equil = ccpr[w::anneal_equil];
-  s.cool = ccpr[w::anneal_cool];
-  s.protocol = ccpr[w::cooling];
-  s.step = ccpr[w::anneal_step];
-  s.dump = ccpr[w::anneal_dump];
-  s.weight = ccpr[w::anneal_weight];
-  return s;
 }
 
 const char* minimiser() { return is_on(ccpr[ccpr_word::use_optimize]) ? "OPTIMIZE" : "MINIMIZE"; }
@@ -239,7 +209,7 @@ enum class Outcome { done, not_run, replay_failed };
 Outcome anneal_run(bool ask_again) {
   const std::string job = job_name();
   const long long mark = tinker::archive_mark(job);
-  if (!run_program("ANNEAL", tinker::anneal_answers(job, anneal_settings())))
+  if (!run_program("ANNEAL", tinker::anneal_answers(job, tinker::anneal_settings())))
     return Outcome::not_run;
   tinker::split_archive(job, mark, srot.NATOMS);
   if (!replay(true, ask_again)) return Outcome::replay_failed;
@@ -301,28 +271,7 @@ bool dynamics_command() {
   namespace w = ccpr_word;
   save_drawn_model();
   clear_trajectory();
-  tinker::DynamicsSettings s;
-  if (auto d = K().load_dialog(dynamics_dialog)) {
-    d->put_int(1101, nearest(ccpr[w::dyn_steps]));
-    d->put_real(1071, ccpr[w::dyn_time_step]);
-    d->put_real(1008, ccpr[w::dyn_dump]);
-    d->put_int(1102, nearest(ccpr[w::dyn_type]));
-    d->put_real(1073, ccpr[w::dyn_temp]);
-    d->put_real(1074, dynamics_pressure);
-    d->show();
-    ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-    ccpr[w::dyn_time_step] = static_cast<float>(d->get_real(1071));
-    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
-    ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-    dynamics_pressure = static_cast<float>(d->get_real(1074));
-  }
-  s.steps = nearest(ccpr[w::dyn_steps]);
-  s.time_step = ccpr[w::dyn_time_step];
-  s.dump = ccpr[w::dyn_dump];
-  s.type = std::clamp(nearest(ccpr[w::dyn_type]), 1, 4);
-  s.temperature = ccpr[w::dyn_temp];
-  s.pressure = dynamics_pressure;
+  const tinker::DynamicsSettings s = tinker::ask_dynamics(dynamics_dialog, dynamics_pressure);
   const std::string job = job_name();
   const long long mark = tinker::archive_mark(job);
   ccpr[w::not_c1] = 0.0f;

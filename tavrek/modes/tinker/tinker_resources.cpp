@@ -1,3 +1,4 @@
+#include "engine_gui/tinker_dynamics.h"
 #include "platform/kit/kit.h"
 #include "tavrek/modes/tinker/tinker_analysis.h"
 #include "tavrek/modes/tinker/tinker_mode.h"
@@ -41,16 +42,6 @@ void register_tinker_resources() {
   }
   kit::add_toolbar(tinker_toolbar, std::move(tools));
 
-  // clang-format off
-  kit::add_dialog(dynamics_dialog, {"DYNAMICS Options", {
-      kit::spin(1101, "Steps", 100, 50000),
-      kit::real_field(1071, "Step Length Fs", "(F4.1)"),
-      kit::real_field(1008, "Dump Interval Ps", "(F4.1)"),
-      kit::spin(1102, "Simulation Type 1 - 4", 1, 4),
-      kit::real_field(1073, "Temp. K", "(F7.2)"),
-      kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
-      kit::button(1, "OK", true),
-  }});
-  // clang-format on
+  tinker::register_dynamics_dialog(dynamics_dialog, 100, 50000);
   register_tinker_analysis_resources();
 }
