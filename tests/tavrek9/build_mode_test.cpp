@@ -14,6 +14,7 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kit9.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,9 @@ class BuildMode9 : public ::testing::Test {
 protected:
   // The kit on a script; the model and the job name stay as they are.
   void start(const std::string& script) {
-    tree.write("script.txt", script);
-    static char name[] = "tavrek9";
-    char* argv[] = {name};
-    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
-    register_resources9();
-    use_palette9();
-    kit::the().open_window(800, 600, "Tavrek-9");
-    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
-    ccpr9_defaults();
+    kit9_test::start_kit(tree, script);
+    kit9_test::fresh_session();
     ccpr[t9w::drive_code] = 'c';
-    defau = {};
-    view = View();
-    srelim();
     mdata();
     rot.drive = 'c';
     set_job_name("t");
