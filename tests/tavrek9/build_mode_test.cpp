@@ -53,6 +53,17 @@ protected:
     update9();
   }
   std::string transcript() { return test_support::read_file(tree.at("log.txt")); }
+  // Ethane from an empty model: a carbon from Build Options, a second on its hydrogen 2.
+  void build_ethane() {
+    srot.NATOMS = 0;
+    start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+    mbuild();
+    update9();
+    start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+    mbuild();
+    ASSERT_EQ(srot.NATOMS, 8);
+    update9();
+  }
 
   test_support::SuiteTree tree;
 };
@@ -91,14 +102,7 @@ TEST_F(BuildMode9, ClickedHydrogenBecomesTheNewAtom) {
 }
 
 TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
-  srot.NATOMS = 0;
-  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  update9();
-  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  ASSERT_EQ(srot.NATOMS, 8);
-  update9();
+  ASSERT_NO_FATAL_FAILURE(build_ethane());
   const std::string c1 = at(1), c2 = at(2);
   start("menu 40039\ndown 1 " + c1 + "\ndown 1 " + c2 +
         "\ndialog 107\nset 1008 2.0\nok\nkey 27\nmenu 40056\n");
@@ -110,14 +114,7 @@ TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
 // Mk.Conn then Del.Conn from the menu, Rm.H, the Add.H dialog left by Exit, and Purge, which
 // empties the model and offers Build Options at once.
 TEST_F(BuildMode9, MenuCommandsReachTheModel) {
-  srot.NATOMS = 0;
-  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  update9();
-  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  ASSERT_EQ(srot.NATOMS, 8);
-  update9();
+  ASSERT_NO_FATAL_FAILURE(build_ethane());
   const int bonds_before = srot.NBONDS;
   start("menu 40002\ndown 1 " + at(3) + "\ndown 1 " + at(6) + "\nmenu 40056\n");
   mbuild();

@@ -18,8 +18,9 @@ namespace kit9_test {
 // palette and window of 14 x 10.5 units.
 inline void start_kit(test_support::SuiteTree& tree, const std::string& script) {
   tree.write("script.txt", script);
+  // The application keeps argv for its lifetime, so it outlives this call.
   static char name[] = "tavrek9";
-  char* argv[] = {name};
+  static char* argv[] = {name, nullptr};
   kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
   register_resources9();
   use_palette9();

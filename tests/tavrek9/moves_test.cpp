@@ -48,6 +48,17 @@ protected:
   test_support::SuiteTree tree;
 };
 
+// Slide steps until a contact or the last fixed atom is passed (1000 at most): the last step.
+SlideStep slide_to_stop(const Moving& m, const std::vector<float>& r) {
+  int steps = 0;
+  SlideStep s;
+  do {
+    s = slide_step(m, r, true);
+    ++steps;
+  } while (s.touch.empty() && !s.passed && steps < 1000);
+  return s;
+}
+
 Moving moving_last(int n) {
   Moving m(static_cast<size_t>(n) + 1, 0);
   m[static_cast<size_t>(n)] = 1;
@@ -64,12 +75,7 @@ TEST_F(Tavrek9Moves, SlidePairsMovingWithFixedAtoms) {
   const Moving m = moving_last(4);
   const std::vector<float> r = contact_radii(4);
   EXPECT_FLOAT_EQ(r[1], 1.7f);
-  int steps = 0;
-  SlideStep s;
-  do {
-    s = slide_step(m, r, true);
-    ++steps;
-  } while (s.touch.empty() && !s.passed && steps < 1000);
+  const SlideStep s = slide_to_stop(m, r);
   ASSERT_EQ(s.touch.size(), 1u);
   EXPECT_EQ(s.touch[0].i, 1);
   EXPECT_EQ(s.touch[0].j, 4);
@@ -89,12 +95,7 @@ TEST_F(Tavrek9Moves, ContactlessSlideEnds) {
   load("four", xyz);
   const Moving m = moving_last(4);
   const std::vector<float> r = contact_radii(4);
-  int steps = 0;
-  SlideStep s;
-  do {
-    s = slide_step(m, r, true);
-    ++steps;
-  } while (s.touch.empty() && !s.passed && steps < 1000);
+  const SlideStep s = slide_to_stop(m, r);
   EXPECT_TRUE(s.touch.empty());
   EXPECT_TRUE(s.passed);
   // Past C1 by more than the contact reach, and not much further.

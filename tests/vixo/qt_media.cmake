@@ -8,12 +8,9 @@ qt_colour_files(RASCOL.DEF RASMAP1.DEF)
 qt_fake_program(${WORK}/root/viewer "echo \"$@\" >> '${WORK}/job/viewer.args'\n")
 qt_fake_program(${WORK}/root/vurnel/bin/tavrek "exit 0\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "html_viewer ${WORK}/root/viewer\n")
-file(WRITE ${WORK}/job/water.AGL
-     "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nFVAR\n"
-     "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-     "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-     "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n")
-file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
+# The water job the modeller leaves: its atoms and bonds.
+file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
+     DESTINATION ${WORK}/job)
 
 qt_run(vixo "water;1;ITVX"
        40009@1500,button:1@500,button:1@500,40021@3000,button:1@500,quit@15000

@@ -7,12 +7,9 @@ include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_program_tree(vixo ${VIXO})
 qt_colour_files(RASCOL.DEF RASMAP1.DEF RASMAP2.DEF)
 qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > '${WORK}/job/tavrek.args'\n")
-file(WRITE ${WORK}/job/water.AGL
-     "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nFVAR\n"
-     "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-     "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-     "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n")
-file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
+# The water job the modeller leaves: its atoms and bonds.
+file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
+     DESTINATION ${WORK}/job)
 
 qt_run(vixo "water;1;ITVX"
        40006@1500,40022@500,40008@500,40001@500,click:1002@500,button:1@300,button:1@500,40001@500,click:1018@500,button:1@300,quit@1000
