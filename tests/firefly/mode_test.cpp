@@ -11,6 +11,7 @@
 #include "tavrek/modes/firefly/firefly_resources.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek/mode_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,25 +77,12 @@ TEST(FireflyDispatch, FlagsGoFirst) {
 }
 
 // A suite tree with the job "dvb" current, the mode's resources and a script for the kit.
-class FireflyFolder : public testing::Test {
+class FireflyFolder : public ModeFolder {
 protected:
-  test_support::SuiteTree tree{test_support::Colours::None};
-  const fs::path work = tree.work;
-
   void SetUp() override {
-    fresh_model();
-    rot.drive = 'c';
-    ASSERT_TRUE(set_job_name("dvb"));
+    ASSERT_NO_FATAL_FAILURE(ModeFolder::SetUp());
     register_firefly_resources();
   }
-  void script(const std::string& text) {
-    write_file(tree.root / "script.txt", text);
-    static char arg0[] = "firefly_mode_tests";
-    static char* argv[] = {arg0, nullptr};
-    kit::init_script(1, argv, (tree.root / "script.txt").string(),
-                     (tree.root / "log.txt").string());
-  }
-  std::string transcript() const { return read_file(tree.root / "log.txt"); }
   // Every file of the job folder with its bytes.
   std::map<std::string, std::string> folder() const {
     std::map<std::string, std::string> m;

@@ -16,14 +16,9 @@ set(steps 40015@1500 menu:30002@100 40023@1500 button:3@1500 40023@3000 click:10
           button:2@3000 40002@1500 button:1@1000 box:1@1500 40010@1000 box:1@1000 40001@1500
           40020@1500)
 qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 150)
-foreach(want "menu 30002" "dialog 116 exit 3" "status 9 \"Firefly input generated\""
-             "status 9 \"Firefly finished structure updated\"" "dialog 117"
-             "saved water_ir.png" "was not queued.")
-  string(FIND "${transcript}" "${want}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")
-  endif()
-endforeach()
+qt_expect_in_transcript("menu 30002" "dialog 116 exit 3" "status 9 \"Firefly input generated\""
+                        "status 9 \"Firefly finished structure updated\"" "dialog 117"
+                        "saved water_ir.png" "was not queued.")
 file(READ ${WORK}/job/firefly_calls.log calls)
 if(NOT calls STREQUAL "[-i][water.inp][-o][water.LST]\n[-i][water.inp][-o][water.LST]\n")
   message(FATAL_ERROR "Firefly was called as: ${calls}\n${transcript}")

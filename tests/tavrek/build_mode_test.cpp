@@ -20,6 +20,7 @@
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek/display_start.h"
 
 #include <gtest/gtest.h>
 
@@ -165,14 +166,9 @@ protected:
     k.open_window(800, 600, "build");
     k.status_parts(std::vector<int>(10, 1000));
     if (!k.gl_bind(kit::main_window)) return false;
-    display = Display();
-    rotating = 0;
     rot.axis = 0;
     rot.zoom = 1.0f;
-    gl_init();
-    load_colour_map();
-    element_init();
-    mm3_tables();
+    start_drawing();
     open_job_log(true);
     ofile();
     update();

@@ -14,12 +14,7 @@ file(WRITE ${WORK}/job/water_chg.log
 set(steps 40004@1500 click:1072@1000 button:1@500 40064@2000 button:1@1000 button:1@1000
           40020@2000)
 qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
-foreach(want "dialog 106 exit 1" "dialog 113 exit 1")
-  string(FIND "${transcript}" "${want}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")
-  endif()
-endforeach()
+qt_expect_in_transcript("dialog 106 exit 1" "dialog 113 exit 1")
 set(png ${WORK}/job/water_01.png)
 if(NOT EXISTS ${png})
   message(FATAL_ERROR "no picture water_01.png:\n${transcript}")

@@ -16,14 +16,9 @@ file(WRITE ${WORK}/job/water.XYZ
 set(steps 40005@1500 close@1000 40004@1000 button:1@1000 40064@1000 button:1@1000 button:1@1000
           40003@2000 tools@1000 40077@500 40056@1500 40020@1500)
 qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 150)
-foreach(want "file dialog \"Find the XYZ Input File\" -> cancel" "dialog 106 exit 1" "dialog 112 exit 1"
-             "dialog 113 exit 1" "menu 30003" "toolbar 30103" "status 10 \"Build Idle\""
-             "toolbar 30103 in 800 px hidden none")
-  string(FIND "${transcript}" "${want}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")
-  endif()
-endforeach()
+qt_expect_in_transcript("file dialog \"Find the XYZ Input File\" -> cancel" "dialog 106 exit 1"
+                        "dialog 112 exit 1" "dialog 113 exit 1" "menu 30003" "toolbar 30103"
+                        "status 10 \"Build Idle\"" "toolbar 30103 in 800 px hidden none")
 # Leaving the build mode puts the display mode's menu back after the build mode's.
 string(FIND "${transcript}" "menu 30003" build_at REVERSE)
 string(FIND "${transcript}" "menu 30001" display_at REVERSE)

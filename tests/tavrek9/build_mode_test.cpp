@@ -14,6 +14,7 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kit9.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,9 @@ class BuildMode9 : public ::testing::Test {
 protected:
   // The kit on a script; the model and the job name stay as they are.
   void start(const std::string& script) {
-    tree.write("script.txt", script);
-    static char name[] = "tavrek9";
-    char* argv[] = {name};
-    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
-    register_resources9();
-    use_palette9();
-    kit::the().open_window(800, 600, "Tavrek-9");
-    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
-    ccpr9_defaults();
+    kit9_test::start_kit(tree, script);
+    kit9_test::fresh_session();
     ccpr[t9w::drive_code] = 'c';
-    defau = {};
-    view = View();
-    srelim();
     mdata();
     rot.drive = 'c';
     set_job_name("t");
@@ -62,6 +53,17 @@ protected:
     update9();
   }
   std::string transcript() { return test_support::read_file(tree.at("log.txt")); }
+  // Ethane from an empty model: a carbon from Build Options, a second on its hydrogen 2.
+  void build_ethane() {
+    srot.NATOMS = 0;
+    start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+    mbuild();
+    update9();
+    start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+    mbuild();
+    ASSERT_EQ(srot.NATOMS, 8);
+    update9();
+  }
 
   test_support::SuiteTree tree;
 };
@@ -100,14 +102,7 @@ TEST_F(BuildMode9, ClickedHydrogenBecomesTheNewAtom) {
 }
 
 TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
-  srot.NATOMS = 0;
-  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  update9();
-  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  ASSERT_EQ(srot.NATOMS, 8);
-  update9();
+  ASSERT_NO_FATAL_FAILURE(build_ethane());
   const std::string c1 = at(1), c2 = at(2);
   start("menu 40039\ndown 1 " + c1 + "\ndown 1 " + c2 +
         "\ndialog 107\nset 1008 2.0\nok\nkey 27\nmenu 40056\n");
@@ -119,14 +114,7 @@ TEST_F(BuildMode9, DistanceEndsAtTheValueEntered) {
 // Mk.Conn then Del.Conn from the menu, Rm.H, the Add.H dialog left by Exit, and Purge, which
 // empties the model and offers Build Options at once.
 TEST_F(BuildMode9, MenuCommandsReachTheModel) {
-  srot.NATOMS = 0;
-  start("dialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  update9();
-  start("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
-  mbuild();
-  ASSERT_EQ(srot.NATOMS, 8);
-  update9();
+  ASSERT_NO_FATAL_FAILURE(build_ethane());
   const int bonds_before = srot.NBONDS;
   start("menu 40002\ndown 1 " + at(3) + "\ndown 1 " + at(6) + "\nmenu 40056\n");
   mbuild();

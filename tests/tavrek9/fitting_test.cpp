@@ -14,6 +14,7 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kit9.h"
 
 #include <gtest/gtest.h>
 
@@ -82,24 +83,14 @@ class Fitting : public ::testing::Test {
 protected:
   void SetUp() override {
     start_kit("");
-    ccpr9_defaults();
-    defau = {};
-    view = View();
-    srelim();
+    kit9_test::fresh_session();
     set_job_name("pair");
     ASSERT_TRUE(open_job_log(false));
   }
   void TearDown() override { close_job_log(); }
 
   void start_kit(const std::string& script) {
-    tree.write("script.txt", script);
-    static char name[] = "tavrek9";
-    char* argv[] = {name};
-    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
-    register_resources9();
-    use_palette9();
-    kit::the().open_window(800, 600, "Tavrek-9");
-    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
+    kit9_test::start_kit(tree, script);
     kit::the().status_parts(std::vector<int>(10, 1000));
   }
 

@@ -13,6 +13,7 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kit9.h"
 
 #include <gtest/gtest.h>
 
@@ -61,18 +62,8 @@ Picture read_bmp(const std::string& path) {
 class Tavrek9Gui : public ::testing::Test {
 protected:
   void start(const std::string& script) {
-    tree.write("script.txt", script);
-    static char name[] = "tavrek9";
-    char* argv[] = {name};
-    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
-    register_resources9();
-    use_palette9();
-    kit::the().open_window(800, 600, "Tavrek-9");
-    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
-    ccpr9_defaults();
-    defau = {};
-    view = View();
-    srelim();
+    kit9_test::start_kit(tree, script);
+    kit9_test::fresh_session();
   }
   test_support::SuiteTree tree;
 };

@@ -12,6 +12,8 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/four_xyz.h"
+#include "tests/tavrek9/kit9.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +21,17 @@
 
 namespace {
 
-// Three fixed carbons, the second and third 1.5 A apart (so the first and second halves of the
-// atom list touch from the start), and a moving carbon 8 A along x from the first.
-const char* const four_xyz = "     4 four\n"
-                             "     1  C1     0.000000    0.000000    0.000000     1\n"
-                             "     2  C2     0.000000    6.000000    0.000000     1\n"
-                             "     3  C3     0.000000    7.500000    0.000000     1\n"
-                             "     4  C4     8.000000    0.000000    0.000000     1\n";
+using kit9_test::four_xyz;
 
 class Tavrek9Moves : public ::testing::Test {
 protected:
   ~Tavrek9Moves() override { close_job_log(); }
   // The kit on `script`, the job `job` read from `xyz`.
   void start(const std::string& script) {
-    tree.write("script.txt", script);
-    static char name[] = "tavrek9";
-    char* argv[] = {name};
-    kit::init_script(1, argv, tree.at("script.txt"), tree.at("log.txt"));
-    register_resources9();
-    use_palette9();
-    kit::the().open_window(800, 600, "Tavrek-9");
-    kit::the().set_units(0.0f, 0.0f, 14.0f, 10.5f);
+    kit9_test::start_kit(tree, script);
   }
   void load(const std::string& job, const std::string& xyz) {
-    ccpr9_defaults();
-    defau = {};
-    view = View();
-    srelim();
+    kit9_test::fresh_session();
     tree.write("work/" + job + ".xyz", xyz);
     set_job_name(job);
     open_job_log(false);
@@ -61,6 +47,17 @@ protected:
   float x(int i) const { return srot.REC(i, rec_col::x); }
   test_support::SuiteTree tree;
 };
+
+// Slide steps until a contact or the last fixed atom is passed (1000 at most): the last step.
+SlideStep slide_to_stop(const Moving& m, const std::vector<float>& r) {
+  int steps = 0;
+  SlideStep s;
+  do {
+    s = slide_step(m, r, true);
+    ++steps;
+  } while (s.touch.empty() && !s.passed && steps < 1000);
+  return s;
+}
 
 Moving moving_last(int n) {
   Moving m(static_cast<size_t>(n) + 1, 0);
@@ -78,12 +75,7 @@ TEST_F(Tavrek9Moves, SlidePairsMovingWithFixedAtoms) {
   const Moving m = moving_last(4);
   const std::vector<float> r = contact_radii(4);
   EXPECT_FLOAT_EQ(r[1], 1.7f);
-  int steps = 0;
-  SlideStep s;
-  do {
-    s = slide_step(m, r, true);
-    ++steps;
-  } while (s.touch.empty() && !s.passed && steps < 1000);
+  const SlideStep s = slide_to_stop(m, r);
   ASSERT_EQ(s.touch.size(), 1u);
   EXPECT_EQ(s.touch[0].i, 1);
   EXPECT_EQ(s.touch[0].j, 4);
@@ -103,12 +95,7 @@ TEST_F(Tavrek9Moves, ContactlessSlideEnds) {
   load("four", xyz);
   const Moving m = moving_last(4);
   const std::vector<float> r = contact_radii(4);
-  int steps = 0;
-  SlideStep s;
-  do {
-    s = slide_step(m, r, true);
-    ++steps;
-  } while (s.touch.empty() && !s.passed && steps < 1000);
+  const SlideStep s = slide_to_stop(m, r);
   EXPECT_TRUE(s.touch.empty());
   EXPECT_TRUE(s.passed);
   // Past C1 by more than the contact reach, and not much further.

@@ -2,6 +2,7 @@
 // backend in a temporary suite tree with the fake Tinker of tests/fakes under the program names
 // in the tree's tovb folder.
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/four_xyz.h"
 
 #include <gtest/gtest.h>
 
@@ -270,11 +271,7 @@ TEST_F(Tavrek9Runs, AutoAnneal) {
 
 namespace {
 
-const char* const four_xyz = "     4 four\n"
-                             "     1  C1     0.000000    0.000000    0.000000     1\n"
-                             "     2  C2     0.000000    6.000000    0.000000     1\n"
-                             "     3  C3     0.000000    7.500000    0.000000     1\n"
-                             "     4  C4     8.000000    0.000000    0.000000     1\n";
+using kit9_test::four_xyz;
 
 // x of atom i in the job file.
 double x_in(const fs::path& xyz, int i) {

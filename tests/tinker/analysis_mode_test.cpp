@@ -12,6 +12,7 @@
 #include "tavrek/refresh.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek/mode_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,10 @@ std::string hydrogens(int n) {
   return s;
 }
 
-class TinkerAnalysis : public testing::Test {
+class TinkerAnalysis : public ModeFolder {
 protected:
-  test_support::SuiteTree tree{test_support::Colours::None};
-  const fs::path work = tree.work;
-
   void SetUp() override {
-    fresh_model();
-    rot.drive = 'c';
-    ASSERT_TRUE(set_job_name("dvb"));
+    ASSERT_NO_FATAL_FAILURE(ModeFolder::SetUp());
     register_tinker_resources();
     fs::create_directories(tree.root / "tovb");
     for (const char* p : programs)
@@ -84,14 +80,6 @@ protected:
     ASSERT_EQ(ofile(), 1);
     update();  // drawn, as the mode has it before any command
   }
-  void script(const std::string& text) {
-    write_file(tree.root / "script.txt", text);
-    static char arg0[] = "tinker_analysis_tests";
-    static char* argv[] = {arg0, nullptr};
-    kit::init_script(1, argv, (tree.root / "script.txt").string(),
-                     (tree.root / "log.txt").string());
-  }
-  std::string transcript() const { return read_file(tree.root / "log.txt"); }
   bool shows(const std::string& text) const {
     return transcript().find(text) != std::string::npos;
   }

@@ -2,35 +2,19 @@
 # dialogs 102 and 103, then an MP4 movie of 384 x 288 by ffmpeg through dialog 112, with its
 # page shown by the host's HTML viewer (a fake that records its file).
 #   cmake -DVIXO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_media.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/job)
-file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF
-          ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
-     DESTINATION ${WORK}/root/vurnel/PALDIR)
-file(CREATE_LINK ${VIXO} ${WORK}/root/vurnel/bin/vixo SYMBOLIC)
-file(WRITE ${WORK}/root/viewer "#!/bin/sh\necho \"$@\" >> '${WORK}/job/viewer.args'\n")
-file(CHMOD ${WORK}/root/viewer PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-file(WRITE ${WORK}/root/vurnel/bin/tavrek "#!/bin/sh\nexit 0\n")
-file(CHMOD ${WORK}/root/vurnel/bin/tavrek PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
+qt_program_tree(vixo ${VIXO})
+qt_colour_files(RASCOL.DEF RASMAP1.DEF)
+qt_fake_program(${WORK}/root/viewer "echo \"$@\" >> '${WORK}/job/viewer.args'\n")
+qt_fake_program(${WORK}/root/vurnel/bin/tavrek "exit 0\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "html_viewer ${WORK}/root/viewer\n")
-file(WRITE ${WORK}/job/water.AGL
-     "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nFVAR\n"
-     "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-     "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-     "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n")
-file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
+# The water job the modeller leaves: its atoms and bonds.
+file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
+     DESTINATION ${WORK}/job)
 
-execute_process(
-  COMMAND ${XVFB_RUN} -a env
-          KIT_TEST_MENU=40009@1500,button:1@500,button:1@500,40021@3000,button:1@500,quit@15000
-          KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/vixo water 1 ITVX
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 100)
-file(READ ${WORK}/transcript.txt transcript)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vixo ended with ${rc}:\n${transcript}")
-endif()
+qt_run(vixo "water;1;ITVX"
+       40009@1500,button:1@500,button:1@500,40021@3000,button:1@500,quit@15000
+       ${WORK}/transcript.txt 100)
 if(transcript MATCHES "message ")
   message(FATAL_ERROR "a message was shown:\n${transcript}")
 endif()

@@ -3,32 +3,17 @@
 # Setup (which shows the dialog again), overwrites the emphasis list from Setup, and at the close
 # box hands the job back to the modeller (a fake that records its arguments).
 #   cmake -DVIXO=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_smoke.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/job)
-file(COPY ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASCOL.DEF
-          ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP1.DEF
-          ${SOURCE_ROOT}/data/suite/vurnel/PALDIR/RASMAP2.DEF
-     DESTINATION ${WORK}/root/vurnel/PALDIR)
-file(CREATE_LINK ${VIXO} ${WORK}/root/vurnel/bin/vixo SYMBOLIC)
-file(WRITE ${WORK}/root/vurnel/bin/tavrek "#!/bin/sh\necho \"$@\" > '${WORK}/job/tavrek.args'\n")
-file(CHMOD ${WORK}/root/vurnel/bin/tavrek PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-file(WRITE ${WORK}/job/water.AGL
-     "TITL  water\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nLATT -1\nFVAR\n"
-     "O1    1     0.0000   0.0000   0.0000 11.0   0.037\n"
-     "H1    1     0.9572   0.0000   0.0000 11.0   0.023\n"
-     "H2    1    -0.2400   0.9266   0.0000 11.0   0.023\nHKLF 4\n")
-file(WRITE ${WORK}/job/water.BGL " 1 2\n 1 3\n")
+include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
+qt_program_tree(vixo ${VIXO})
+qt_colour_files(RASCOL.DEF RASMAP1.DEF RASMAP2.DEF)
+qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > '${WORK}/job/tavrek.args'\n")
+# The water job the modeller leaves: its atoms and bonds.
+file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
+     DESTINATION ${WORK}/job)
 
-execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=40006@1500,40022@500,40008@500,40001@500,click:1002@500,button:1@300,button:1@500,40001@500,click:1018@500,button:1@300,quit@1000
-          KIT_LOG=${WORK}/transcript.txt ${WORK}/root/vurnel/bin/vixo water 1 ITVX
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 100)
-file(READ ${WORK}/transcript.txt transcript)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vixo ended with ${rc}:\n${transcript}")
-endif()
+qt_run(vixo "water;1;ITVX"
+       40006@1500,40022@500,40008@500,40001@500,click:1002@500,button:1@300,button:1@500,40001@500,click:1018@500,button:1@300,quit@1000
+       ${WORK}/transcript.txt 100)
 if(NOT transcript MATCHES "status 1 \"water\"" OR transcript MATCHES "message ")
   message(FATAL_ERROR "the job was not shown:\n${transcript}")
 endif()
@@ -43,12 +28,7 @@ endif()
 if(NOT transcript MATCHES "hand over \"c:\\\\vurnel\\\\bin\\\\tavrek.exe\" \"water\" \"1:\" \"ITVX\"")
   message(FATAL_ERROR "no hand-back at the close box:\n${transcript}")
 endif()
-foreach(i RANGE 50)
-  if(EXISTS ${WORK}/job/tavrek.args)
-    break()
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
-endforeach()
+qt_wait_for(${WORK}/job/tavrek.args 5)
 file(READ ${WORK}/job/tavrek.args args)
 if(NOT args STREQUAL "water 1: ITVX\n")
   message(FATAL_ERROR "the modeller was not started on the job: '${args}'\n${transcript}")
