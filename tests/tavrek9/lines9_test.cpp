@@ -44,12 +44,12 @@ TEST(Tavrek9Lines, ElementListsAndLabels) {
   EXPECT_EQ(uniq.slots, (std::vector<int>{1, 0, 3}));
   EXPECT_EQ(uniq.line, " There are     3 unique atom types   5");
   std::vector<Label> many;
-  for (const char* s : {"C1", "N1", "O1", "F1", "P1", "S1", "CL1", "BR1", "I1", "SI1", "B1", "NA1", "H1"})
-    many.push_back(make_label(s));
+  for (const char* name : {"C1", "N1", "O1", "F1", "P1", "S1", "CL1", "BR1", "I1", "SI1", "B1", "NA1", "H1"})
+    many.push_back(make_label(name));
   unique_types(many, 13);
   EXPECT_EQ(uniq.slots, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0}));
-  for (const char* s : {"FE1", "CO1", "NI1", "CU1", "ZN1", "GA1", "GE1", "AS1", "SE1", "KR1"})
-    many.push_back(make_label(s));  // 23 symbols: the first 20 are kept
+  for (const char* name : {"FE1", "CO1", "NI1", "CU1", "ZN1", "GA1", "GE1", "AS1", "SE1", "KR1"})
+    many.push_back(make_label(name));  // 23 symbols: the first 20 are kept
   unique_types(many, 23);
   EXPECT_EQ(uniq.count, 20);
   EXPECT_EQ(uniq.slots.size(), 20u);
