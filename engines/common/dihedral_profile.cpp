@@ -1,5 +1,6 @@
 #include "engines/common/dihedral_profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -19,6 +20,31 @@ void sort_by_dihedral(std::vector<ProfileRow>& r) {
            j >= 0 && r[static_cast<size_t>(j)].dihedral > r[static_cast<size_t>(j + gap)].dihedral;
            j -= gap)
         std::swap(r[static_cast<size_t>(j)], r[static_cast<size_t>(j + gap)]);
+}
+
+void ProfileTable::add(float dihedral, float energy) {
+  energy = std::min(energy, cap_);
+  rows_.push_back({dihedral, 0.0f, energy});
+  if (energy < lowest_) {
+    lowest_ = energy;
+    at_lowest_ = dihedral;
+  }
+  if (energy > highest_) {
+    highest_ = energy;
+    at_highest_ = dihedral;
+  }
+}
+
+std::vector<ProfileRow> ProfileTable::relative() const {
+  std::vector<ProfileRow> r = rows_;
+  for (ProfileRow& row : r) row.relative = (row.energy - lowest_) * factor_;
+  return r;
+}
+
+std::vector<ProfileRow> ProfileTable::sorted() const {
+  std::vector<ProfileRow> r = relative();
+  sort_by_dihedral(r);
+  return r;
 }
 
 }  // namespace engines_common

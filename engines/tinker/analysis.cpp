@@ -23,35 +23,10 @@ std::string analyze_answers(std::string_view job, char letter) {
   return a;
 }
 
-void Profile::add(float dihedral, float energy) {
-  energy = std::min(energy, profile_cap);
-  rows_.push_back({dihedral, 0.0f, energy});
-  if (energy < lowest_) {
-    lowest_ = energy;
-    at_lowest_ = dihedral;
-  }
-  if (energy > highest_) {
-    highest_ = energy;
-    at_highest_ = dihedral;
-  }
-}
-
 void Profile::add_missing(int point, float dihedral) {
   missing_.push_back(textio::list_write(
       {std::string_view("Point"), point, std::string_view("at dihedral"), dihedral,
        std::string_view("has no Total Potential Energy: left out")}));
-}
-
-std::vector<engines_common::ProfileRow> Profile::relative() const {
-  std::vector<engines_common::ProfileRow> r = rows_;
-  for (engines_common::ProfileRow& row : r) row.relative = (row.energy - lowest_) * 4.184f;
-  return r;
-}
-
-std::vector<engines_common::ProfileRow> Profile::sorted() const {
-  std::vector<engines_common::ProfileRow> r = relative();
-  engines_common::sort_by_dihedral(r);
-  return r;
 }
 
 std::vector<std::string> Profile::report() const {
@@ -62,9 +37,9 @@ std::vector<std::string> Profile::report() const {
   for (const engines_common::ProfileRow& r : relative())
     out.push_back(textio::fmt("(F9.2,F14.2,F13.3)", {r.dihedral, r.relative, r.energy}));
   out.push_back(textio::list_write({}));
-  if (!rows_.empty())
+  if (size() > 0)
     out.push_back(textio::fmt("(A12,F7.2,A12,F7.2)",
-                              {" Minimum at ", at_lowest_, " Maximum at ", at_highest_}));
+                              {" Minimum at ", at_lowest(), " Maximum at ", at_highest()}));
   out.insert(out.end(), missing_.begin(), missing_.end());
   return out;
 }

@@ -18,24 +18,18 @@ std::string analyze_answers(std::string_view job, char letter);
 
 // The dihedral energy profile: one point per ANALYZE run.
 constexpr float profile_cap = 9999.0f;  // kcal/mol
-class Profile {
+class Profile : public engines_common::ProfileTable {
  public:
-  // A point with its energy (capped at 9999 kcal/mol) at the measured dihedral.
-  void add(float dihedral, float energy);
+  // Points with their energies (capped at 9999 kcal/mol) at the measured dihedrals.
+  Profile() : ProfileTable(4.184f, profile_cap) {}
   // A point whose listing held no energy: left out of the table, the extremes and the graph.
   void add_missing(int point, float dihedral);
-  int size() const { return static_cast<int>(rows_.size()); }
   // The job-log records: the heading, a blank, the points "(F9.2,F14.2,F13.3)", a blank, the
   // extremes; then one line per point without energy.
   std::vector<std::string> report() const;
-  // The points sorted by increasing dihedral with relative energies in kJ/mol.
-  std::vector<engines_common::ProfileRow> sorted() const;
 
  private:
-  std::vector<engines_common::ProfileRow> rows_;
   std::vector<std::string> missing_;
-  float lowest_ = 1e20f, highest_ = -1e20f, at_lowest_ = 0, at_highest_ = 0;
-  std::vector<engines_common::ProfileRow> relative() const;
 };
 
 // The key-file charge line "(A7,I5,F10.4)": "CHARGE ", -atom, the charge.
