@@ -78,13 +78,11 @@ bool read_enertot(std::istream& in, float& energy) {
   textio::Reader r(in);
   std::string line;
   for (int k = 1; k <= 4; ++k)
-    if (r.line(line) != textio::Rd::Ok) {
-      energy = 0.0f;
-      return true;
-    }
+    if (r.line(line) != textio::Rd::Ok) return false;
   line = line.size() > 20 ? line.substr(20) : std::string();
   float v[4] = {0, 0, 0, 0};
-  energy = textio::list_read(line, {&v[0], &v[1], &v[2], &v[3]}) == textio::Rd::Ok ? v[3] : 0.0f;
+  if (textio::list_read(line, {&v[0], &v[1], &v[2], &v[3]}) != textio::Rd::Ok) return false;
+  energy = v[3];
   return true;
 }
 

@@ -47,10 +47,10 @@ constexpr std::string_view scratch_files[] = {"iconc.out",   "atomdef.dat",  "vo
                                               "enertot.dat", "inputc.inp",   "inputc.lst"};
 
 // The total energy in eV: the fourth real of line 4 after its first 20 columns. False, energy
-// unchanged, when the stream is not open; energy 0 when the file ends before line 4 or the line
-// holds fewer than four numbers.
+// unchanged, when the stream is not open, the file ends before line 4 or the line holds fewer
+// than four numbers (a cut file gives no energy rather than 0 eV).
 bool read_enertot(std::istream& in, float& energy);
-// The same from ENERTOT.DAT of the current folder.
+// The same from ENERTOT.DAT of the current folder (false when there is none).
 bool read_enertot(float& energy);
 
 // The energy levels of a listing for the job log: the line beginning "ENERGY LEVELS (eV)" cut

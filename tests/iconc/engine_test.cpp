@@ -94,8 +94,6 @@ TEST(IconcResults, ReadEnertot) {
        -87.654321f},
       // The first 20 columns are no number even when they look like one.
       {"columns 1-20 skipped", "\n\n\n12345678901234567890 9 8 7 -6.5\n", -6.5f},
-      {"no fourth line", "a\nb\nc\n", 0.0f},
-      {"fewer than four numbers", "a\nb\nc\n                    1.0 2.0\n", 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +101,13 @@ TEST(IconcResults, ReadEnertot) {
     float e = 99.0f;
     EXPECT_TRUE(iconc::read_enertot(in, e));
     EXPECT_FLOAT_EQ(e, c.want);
+  }
+  // A cut file gives no energy, not 0 eV.
+  for (const char* cut : {"a\nb\nc\n", "a\nb\nc\n                    1.0 2.0\n"}) {
+    std::istringstream in(cut);
+    float e = 99.0f;
+    EXPECT_FALSE(iconc::read_enertot(in, e)) << cut;
+    EXPECT_FLOAT_EQ(e, 99.0f);
   }
   test_support::CurrentFolder here;
   float e = 42.0f;

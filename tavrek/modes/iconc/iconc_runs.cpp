@@ -94,7 +94,8 @@ std::optional<float> run_iconc(const Run& r) {
   K().run(r.engine.iconc.command, iconc::iconc_options(folder));
   float e = 0.0f;
   if (!iconc::read_enertot(e)) {
-    message("ICONC left no ENERTOT.DAT: the run gave no energy (see inputc.lst and iconc.out).");
+    message("ICONC left no ENERTOT.DAT or none with an energy: the run gave no energy (see "
+            "inputc.lst and iconc.out).");
     K().status(9, " ");
     return std::nullopt;
   }
