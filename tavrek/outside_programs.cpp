@@ -502,6 +502,22 @@ void edit_job_log() {
 
 void console_command() { open_beside("terminal", host::current_folder(), "terminal program", {}); }
 
+void engine_console(const std::string& folder) {
+  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
+  if (argv.empty()) {
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       "No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  host::RunOptions o;
+  o.wait = false;
+  if (!folder.empty()) {
+    const char* path = std::getenv("PATH");
+    o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
+  }
+  kit::the().run(argv, o);
+}
+
 namespace {
 
 struct Place {

@@ -72,3 +72,6 @@ void edit_job_log();
 
 // Open DOS Window: a terminal in the job folder, beside the modeller.
 void console_command();
+// The engine modes' MS-DOS: a terminal in the job folder with `folder` (when not empty) added
+// to the end of its PATH.
+void engine_console(const std::string& folder);

@@ -92,19 +92,7 @@ bool msdos_command() {
   std::getline(def, line);
   textio::chop_cr(line);
   const int n = textio::trimmed_length(line) - 9;
-  const std::string folder = n > 0 ? host::map_path(line.substr(0, static_cast<size_t>(n))) : "";
-  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
-  if (argv.empty()) {
-    message("No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return true;
-  }
-  host::RunOptions o;
-  o.wait = false;
-  if (!folder.empty()) {
-    const char* path = std::getenv("PATH");
-    o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
-  }
-  K().run(argv, o);
+  engine_console(n > 0 ? host::map_path(line.substr(0, static_cast<size_t>(n))) : "");
   return true;
 }
 

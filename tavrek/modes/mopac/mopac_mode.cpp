@@ -102,21 +102,13 @@ void msdos_command() {
   std::getline(def, line);
   textio::chop_cr(line);
   line.resize(static_cast<size_t>(textio::trimmed_length(line)));
-  host::RunOptions o;
-  o.wait = false;
+  std::string folder;
   const size_t cut = line.find_last_of("\\/");
   if (cut != std::string::npos) {
-    std::string folder = host::map_path(line.substr(0, cut + 1));
+    folder = host::map_path(line.substr(0, cut + 1));
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const char* path = std::getenv("PATH");
-    o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
   }
-  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
-  if (argv.empty()) {
-    message("No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return;
-  }
-  K().run(argv, o);
+  engine_console(folder);
 }
 
 // --- NewInput -------------------------------------------------------------------------------

@@ -321,22 +321,7 @@ void setup_command_here(char drive) {
 }
 
 // A console in the job folder with Tinker's folder on its PATH.
-void dos_window_command() {
-  const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
-  if (argv.empty()) {
-    message(kit::Icon::Warning,
-            "No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
-    return;
-  }
-  host::RunOptions o;
-  o.wait = false;
-  const std::string folder = tinker::find_programs().folder();
-  if (!folder.empty()) {
-    const char* path = std::getenv("PATH");
-    o.environment.push_back("PATH=" + std::string(path ? path : "") + ":" + folder);
-  }
-  K().run(argv, o);
-}
+void dos_window_command() { engine_console(tinker::find_programs().folder()); }
 
 void build_command() { build_from_engine_mode({.mark_entry = false}); }
 
