@@ -58,14 +58,16 @@ std::string job_on_disk(const QueueLine& q) {
   return name.size() == q.deck.size() ? name.substr(0, name.size() - 4) : q.job;
 }
 
-bool read_queue(const std::string& path, std::vector<std::string>& lines) {
+namespace {
+
+// The lines of a file, carriage returns before line ends dropped and a last line without an end
+// kept; false when it cannot be opened.
+bool file_lines(const std::string& path, std::vector<std::string>& lines) {
   std::FILE* f = std::fopen(host::resolve(path).c_str(), "rb");
   if (!f) return false;
   lines.clear();
   std::string cur;
-  bool any = false;
   for (int c; (c = std::fgetc(f)) != EOF;) {
-    any = true;
     if (c == '\n') {
       textio::chop_cr(cur);
       lines.push_back(cur);
@@ -78,9 +80,14 @@ bool read_queue(const std::string& path, std::vector<std::string>& lines) {
     textio::chop_cr(cur);
     lines.push_back(cur);
   }
-  (void)any;
   std::fclose(f);
   return true;
+}
+
+}  // namespace
+
+bool read_queue(const std::string& path, std::vector<std::string>& lines) {
+  return file_lines(path, lines);
 }
 
 std::string job_log_name(int number) {
@@ -149,21 +156,8 @@ XyzRead read_job_atoms(const std::string& job, JobAtoms& out, std::string& probl
   out = {};
   const std::string name = job + ".XYZ";
   if (!host::exists(name) || host::is_folder(name)) return XyzRead::Missing;
-  std::FILE* f = std::fopen(host::resolve(name).c_str(), "rb");
-  if (!f) return XyzRead::Missing;
   std::vector<std::string> lines;
-  std::string cur;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      textio::chop_cr(cur);
-      lines.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(c));
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  std::fclose(f);
+  if (!file_lines(name, lines)) return XyzRead::Missing;
   auto bad = [&](size_t line, const std::string& why) {
     problem = "Bad " + name + " (line " + std::to_string(line) + "): " + why;
     out = {};

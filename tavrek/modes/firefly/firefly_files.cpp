@@ -1,6 +1,7 @@
 #include "tavrek/modes/firefly/firefly_files.h"
 
 #include "engines/firefly/text_lines.h"
+#include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 
@@ -20,6 +21,14 @@ bool replace(const std::string& name, std::string_view text) {
   if (host::replace_file(name, text, problem)) return true;
   kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
   return false;
+}
+
+std::vector<firefly::DeckAtom> model_atoms() {
+  std::vector<firefly::DeckAtom> atoms;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    atoms.push_back(
+        {srot.LABEL[i], srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+  return atoms;
 }
 
 }  // namespace firefly_mode_files

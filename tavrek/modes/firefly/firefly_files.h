@@ -1,9 +1,12 @@
 #pragma once
-// Small helpers the Firefly mode's files share: a message box, a whole file read once, and a file
-// replaced whole with the reason told when it cannot be.
+// Small helpers the Firefly mode's files share: a message box, a whole file read once, a file
+// replaced whole with the reason told when it cannot be, and the model's atoms for a deck.
+#include "engines/firefly/deck.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace firefly_mode_files {
 
@@ -13,5 +16,7 @@ void message(std::string_view text);
 std::optional<std::string> read_whole(const std::string& name);
 // Replaces the file with the text; false, and the user told why, when it cannot be written.
 bool replace(const std::string& name, std::string_view text);
+// The model's atoms (labels and coordinates) as the deck writer takes them.
+std::vector<firefly::DeckAtom> model_atoms();
 
 }  // namespace firefly_mode_files

@@ -30,6 +30,7 @@
 namespace {
 
 using firefly_mode_files::message;
+using firefly_mode_files::model_atoms;
 using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
 
@@ -42,14 +43,6 @@ kit::Kit& k() { return kit::the(); }
 
 void log_records(const std::vector<std::string>& records) {
   for (const std::string& r : records) job_log().write(r);
-}
-
-std::vector<firefly::DeckAtom> model_atoms() {
-  std::vector<firefly::DeckAtom> atoms;
-  for (int i = 1; i <= srot.NATOMS; ++i)
-    atoms.push_back(
-        {srot.LABEL[i], srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
-  return atoms;
 }
 
 std::vector<Label> model_labels() {

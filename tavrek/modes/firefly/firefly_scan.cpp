@@ -25,18 +25,11 @@
 namespace {
 
 using firefly_mode_files::message;
+using firefly_mode_files::model_atoms;
 using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
 
 kit::Kit& k() { return kit::the(); }
-
-std::vector<firefly::DeckAtom> model_atoms() {
-  std::vector<firefly::DeckAtom> atoms;
-  for (int i = 1; i <= srot.NATOMS; ++i)
-    atoms.push_back(
-        {srot.LABEL[i], srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
-  return atoms;
-}
 
 // The Cartesian atom records of the deck and " $END": the tail of the deck after "C1".
 std::string cartesian_records(const FireflyState& s) {
