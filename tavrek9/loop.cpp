@@ -136,7 +136,7 @@ bool align() {
 
 void use_ru_aty() {
   bool empty = false;
-  const std::optional<bool> done = apply_ru_aty(job_name(), empty);
+  const std::optional<bool> done = apply_ru_aty(empty);
   if (empty) kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, "ru_aty.lst fault");
   if (done == true) wfile9();
 }

@@ -151,7 +151,7 @@ std::string curve_letter() {
   return n == 2 ? "S" : n == 3 ? "E" : "L";
 }
 
-std::optional<bool> apply_ru_aty(std::string_view job, bool& empty) {
+std::optional<bool> apply_ru_aty(bool& empty) {
   empty = false;
   std::ifstream list(host::target("ru_aty.lst"), std::ios::binary);
   if (!list) return std::nullopt;
@@ -191,6 +191,5 @@ std::optional<bool> apply_ru_aty(std::string_view job, bool& empty) {
   if (!base.empty() && base.back() != '\n') base += '\n';
   if (!host::replace_file(key, base + charge_lines)) return false;
   for (int i = 1; i <= srot.NATOMS; ++i) sdevic.CONN(i, conn_col::type) = types[static_cast<size_t>(i - 1)];
-  (void)job;
   return true;
 }

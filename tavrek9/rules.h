@@ -68,6 +68,6 @@ void curve_from_text(std::string_view text);
 std::string curve_letter();
 
 // Use ru_aty.lst: with n lines and the atom count a multiple k > 1 of n, appends one CHARGE line
-// per atom to <job>.KEY, sets the atoms' MM3 types and gives true; otherwise changes nothing.
+// per atom to the job's .KEY, sets the atoms' MM3 types and gives true; otherwise changes nothing.
 // A missing list gives nullopt, an empty one false with `empty` set.
-std::optional<bool> apply_ru_aty(std::string_view job, bool& empty);
+std::optional<bool> apply_ru_aty(bool& empty);

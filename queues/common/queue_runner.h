@@ -26,7 +26,7 @@ bool read_queue(const std::string& path, std::vector<std::string>& lines);
 
 // "job" + the job number "(I2)" with a leading blank as "_" + ".log": job_1.log ... job99.log.
 std::string job_log_name(int number);
-// text + " hh mm ss on  dd mm yyyy" as "(A,3I3,A4,2I3,I5)", for now.
+// text + the current time " hh mm ss on  dd mm yyyy" as "(A,3I3,A4,2I3,I5)".
 std::string time_line(std::string_view text);
 // A free-format text record: one blank, then the text without trailing blanks.
 std::string free_text(std::string_view text);

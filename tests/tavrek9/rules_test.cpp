@@ -222,19 +222,19 @@ TEST_F(Tavrek9Files, RuAtyChargesOnlyWhenTheUnitRepeats) {
   job(twelve);
   tree.write("work/water.KEY", "parameters mm3\n#verbose\n");
   bool empty = false;
-  EXPECT_EQ(apply_ru_aty("water", empty), std::nullopt);
+  EXPECT_EQ(apply_ru_aty(empty), std::nullopt);
 
   tree.write("work/ru_aty.lst", "6 -0.8\n21 0.4\n21 0.4\n6 -0.8\n21 0.4\n");  // 5 lines: remainder 2
   tree.write("work/ru_key.key", "parameters unit\n");
-  EXPECT_EQ(apply_ru_aty("water", empty), false);
+  EXPECT_EQ(apply_ru_aty(empty), false);
   EXPECT_EQ(tree.read("work/water.KEY"), "parameters mm3\n#verbose\n");
 
   tree.write("work/ru_aty.lst", "");
-  EXPECT_EQ(apply_ru_aty("water", empty), false);
+  EXPECT_EQ(apply_ru_aty(empty), false);
   EXPECT_TRUE(empty);
 
   tree.write("work/ru_aty.lst", "6 -0.8\n21 0.4\n21 0.4\n6 -0.8\n21 0.4\n21 0.4\n");
-  EXPECT_EQ(apply_ru_aty("water", empty), true);
+  EXPECT_EQ(apply_ru_aty(empty), true);
   const auto key = test_support::read_lines(tree.work / "water.KEY");
   ASSERT_EQ(key.size(), 13u);
   EXPECT_EQ(key[0], "parameters unit");
