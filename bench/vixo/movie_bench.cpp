@@ -2,6 +2,7 @@
 // the drawing into the bitmap beside the PNG and JPEG saving of the frame and the GIF coding of
 // the saved PNG frames into one animated GIF (goal: the GIF coding costs less than the
 // drawing). Argument: the number of frames (72, a whole movie).
+#include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "vixo/elements.h"
@@ -30,48 +31,15 @@ double ms(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// 2500 carbon atoms on a 25 x 25 x 4 grid, 1.5 A apart, bonded along the x rows.
-void write_structure(const fs::path& folder) {
-  std::string agl = "TITL  grid\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n", bgl;
-  char line[96];
-  int n = 0;
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 25; ++j)
-      for (int i = 0; i < 25; ++i) {
-        ++n;
-        std::snprintf(line, sizeof line, "C%-3d  1  %9.4f%9.4f%9.4f 11.0   0.039\n", n % 1000,
-                      1.5 * i, 1.5 * j, 1.5 * k);
-        agl += line;
-        if (i > 0) {
-          std::snprintf(line, sizeof line, " %d %d\n", n - 1, n);
-          bgl += line;
-        }
-      }
-  std::ofstream(folder / "grid.AGL", std::ios::binary) << agl << "HKLF 4\n";
-  std::ofstream(folder / "grid.BGL", std::ios::binary) << bgl;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 72;
-  const fs::path root = fs::temp_directory_path() / ("vixo_movie_" + std::to_string(::getpid()));
-  fs::create_directories(root / "vurnel/PALDIR");
-  fs::create_directories(root / "work");
-  for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                  root / "vurnel/PALDIR" / f);
-  host::set_root(root.string());
-  fs::current_path(root / "work");
-  write_structure(root / "work");
-  std::ofstream(root / "script.txt") << "";
-  kit::init_script(argc, argv, (root / "script.txt").string(), (root / "log.txt").string());
+  const fs::path work = vixo_bench::bench_tree("vixo_movie");
+  const fs::path root = work.parent_path();
+  vixo_bench::write_grid(work, 25, 25, 4, false, 1 << 30);
+  if (!vixo_bench::start_kit(work, argc, argv, "vixo movie bench")) return 1;
   kit::Kit& k = kit::the();
-  k.open_window(800, 600, "vixo movie bench");
-  if (!k.gl_bind(kit::main_window)) {
-    std::puts("no OpenGL through EGL on this machine");
-    return 1;
-  }
   read_colour_map();
   vstart.job = "grid";
   vview_start_values();

@@ -5,6 +5,7 @@
 // structure reader on both files against a plain read converting every number (goal: within 3
 // times, lobes included). Arguments: the number of frames (3), and "reader" to time the reader
 // only.
+#include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "vixo/elements.h"
@@ -29,37 +30,10 @@ using namespace vixo;
 
 namespace {
 
+using vixo_bench::write_text;
+
 double ms_since(Clock::time_point t0, int n) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
-}
-
-void write_text(const fs::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
-
-// 8100 carbon atoms on a 30 x 30 x 9 grid, 1.5 A apart, bonded along x and y rows: 7980 bonds.
-void write_structure(const fs::path& folder) {
-  std::string agl = "TITL  grid\nCELL 0.71069 1. 1. 1. 90. 90. 90.\nFVAR\n", bgl;
-  char line[96];
-  int n = 0, bonds = 0;
-  for (int k = 0; k < 9; ++k)
-    for (int j = 0; j < 30; ++j)
-      for (int i = 0; i < 30; ++i) {
-        ++n;
-        std::snprintf(line, sizeof line, "C%-3d  1  %9.4f%9.4f%9.4f 11.0   0.039\n", n % 1000,
-                      1.5 * i, 1.5 * j, 1.5 * k);
-        agl += line;
-        auto bond = [&](int a) {
-          std::snprintf(line, sizeof line, " %d %d\n", a, n);
-          bgl.append(line);
-          ++bonds;
-        };
-        if (i > 0 && bonds < 7980) bond(n - 1);
-        if (j > 0 && i == 0 && bonds < 7980) bond(n - 30);
-      }
-  agl += "HKLF 4\n";
-  write_text(folder / "grid.AGL", agl);
-  write_text(folder / "grid.BGL", bgl);
 }
 
 // A map of milast's lobe layout: three atoms, then the points where z columns enter and leave
@@ -279,24 +253,11 @@ void compare(const char* what, int frames) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const fs::path root = fs::temp_directory_path() / ("vixo_bench_" + std::to_string(::getpid()));
-  fs::create_directories(root / "vurnel/PALDIR");
-  fs::create_directories(root / "work");
-  for (const char* f : {"RASCOL.DEF", "RASMAP1.DEF"})
-    fs::copy_file(fs::path(SOURCE_ROOT) / "data/suite/vurnel/PALDIR" / f,
-                  root / "vurnel/PALDIR" / f);
-  host::set_root(root.string());
-  fs::current_path(root / "work");
-  write_structure(root / "work");
-  write_map(root / "work");
-  write_text(root / "script.txt", "");
-  kit::init_script(argc, argv, (root / "script.txt").string(), (root / "log.txt").string());
-  kit::Kit& k = kit::the();
-  k.open_window(800, 600, "vixo bench");
-  if (!k.gl_bind(kit::main_window)) {
-    std::puts("no OpenGL through EGL on this machine");
-    return 1;
-  }
+  const fs::path work = vixo_bench::bench_tree("vixo_bench");
+  const fs::path root = work.parent_path();
+  vixo_bench::write_grid(work, 30, 30, 9, true, 7980);
+  write_map(work);
+  if (!vixo_bench::start_kit(work, argc, argv, "vixo bench")) return 1;
   read_colour_map();
 
   std::puts("Reader (per read):");
