@@ -23,14 +23,15 @@ kit::Kit& K() { return kit::the(); }
 enum class Movie { shown, ended };
 
 // The job structure file from <job>.bak, read into the model.
-void restore(const std::string& backup) {
+void restore(const std::string& backup, const ModelFiles& io) {
   host::copy(backup, job_file(".XYZ"));
-  ofile();
+  io.read();
 }
 
 // Five passes of the mode's seven frames. `ended` when the file is missing, ends before seven
 // frames or holds a frame that does not read; a frame that does not read never reaches the model.
-Movie show_movie(const std::string& frames, const std::function<void()>& redraw) {
+Movie show_movie(const std::string& frames, const std::function<void()>& redraw,
+                 const ModelFiles& io) {
   for (int pass = 1; pass <= vibration_passes; ++pass) {
     std::ifstream in(host::resolve(frames), std::ios::binary);
     if (!host::exists(frames) || !in) return Movie::ended;
@@ -47,8 +48,8 @@ Movie show_movie(const std::string& frames, const std::function<void()>& redraw)
         return Movie::ended;
       }
       take_frame(atoms);
-      wfile();
-      if (ofile() != 1) return Movie::ended;
+      io.write();
+      if (io.read() != 1) return Movie::ended;
       lbond();
       redraw();
       winsf(movie_tag(frame));
@@ -68,7 +69,9 @@ void register_animate_dialog() {
   }});
 }
 
-void animate(int /*folder*/, const std::function<void()>& redraw) {
+void animate(int /*folder*/, const std::function<void()>& redraw, const ModelFiles& files) {
+  const ModelFiles io{files.write ? files.write : std::function<bool()>(wfile),
+                      files.read ? files.read : std::function<int()>(ofile)};
   const std::string job = job_name();
   const std::string backup = job + ".bak";
   host::copy(job_file(".XYZ"), backup);
@@ -105,15 +108,15 @@ void animate(int /*folder*/, const std::function<void()>& redraw) {
     }
     K().status(9, "Calculating");
     K().run({vibrate}, run_options());
-    if (show_movie(frames, redraw) == Movie::ended) break;
-    restore(backup);
+    if (show_movie(frames, redraw, io) == Movie::ended) break;
+    restore(backup, io);
     lbond();
     redraw();
     winsf("MV01");
   }
-  restore(backup);
-  wfile();
-  ofile();
+  restore(backup, io);
+  io.write();
+  io.read();
   lbond();
   redraw();
   K().status(9, " ");

@@ -209,7 +209,7 @@ After9 vibrate(char drive) {
   const bool vibrations = lists_vibrations9(log);
   K().status(9, "Display Idle");
   if (vibrations) {
-    tinker::animate(drive, redraw);
+    tinker::animate(drive, redraw, {wfile9, ofile9});
     K().status(9, "Display Idle");
   }
   return After9::common_end;

@@ -216,6 +216,8 @@ TEST_F(Tavrek9Runs, VibrateAnimatesAMode) {
   EXPECT_TRUE(fs::exists(tree.work / "MV001.INS"));
   EXPECT_EQ(read_lines(tree.work / "water.xyz").size(), read_lines(tree.work / "water.bak").size());
   EXPECT_EQ(read_file(tree.work / "water.bak"), before);
+  // The frames went through tavrek9's own job files, not the modeller's (which add tobrel.lst).
+  EXPECT_FALSE(fs::exists(tree.work / "tobrel.lst"));
 }
 
 // Dynamics frames that Tinker numbers itself are shown as they are; a frame that does not read
