@@ -39,7 +39,7 @@ std::string version_address() {
     const auto last = line.find_last_not_of(" \t");
     return line.substr(first, last - first + 1);
   }
-  return std::string(default_version_address);
+  return {};
 }
 
 Fetched fetch_text(const std::string& url, int timeout_ms) {
@@ -97,6 +97,12 @@ UpdateOutcome check_for_updates(int release, const YesNoQuestion& ask, int timeo
   const std::string file = "vurnel_ver.txt";
   host::remove(file);
   const std::string url = version_address();
+  if (url.empty()) {
+    show_message({"No update address is set in update.def.",
+                  "Write the address of vurnel_ver.txt in " +
+                      host::map_path(settings_file("update.def")) + "."});
+    return UpdateOutcome::NoAddress;
+  }
   const Fetched f = fetch_text(url, timeout_ms);
   if (!f.ok) {
     show_message({"The update check could not fetch " + url, f.error});

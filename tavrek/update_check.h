@@ -8,9 +8,8 @@
 
 constexpr int tavrek_release = 6001060;
 
-// The version file's address: the first non-blank line of update.def in the settings folder,
-// else this default.
-constexpr std::string_view default_version_address = "https://www.vurnel.example/vurnel_ver.txt";
+// The version file's address: the first non-blank line of update.def in the settings folder;
+// empty when the file is missing or holds none.
 std::string version_address();
 
 struct Fetched {
@@ -27,7 +26,7 @@ Fetched fetch_text(const std::string& url, int timeout_ms);
 // blanks). False when there is no such line or no integer on it.
 bool read_release(std::string_view text, int& release);
 
-enum class UpdateOutcome { FetchFailed, NoRelease, Latest, NewerDeclined, Download };
+enum class UpdateOutcome { NoAddress, FetchFailed, NoRelease, Latest, NewerDeclined, Download };
 using YesNoQuestion = std::function<bool(const std::string& question)>;
 
 // Help/Update: replaces vurnel_ver.txt in the current folder with the version file and compares

@@ -132,10 +132,21 @@ TEST(ReleaseNumber, FromTheVersionLine) {
 }
 
 TEST_F(UpdateCheck, AddressComesFromTheSettingsFolder) {
-  EXPECT_EQ(version_address(), default_version_address);
-  EXPECT_EQ(default_version_address.substr(0, 8), "https://");
+  EXPECT_EQ(version_address(), "");
   address("  http://127.0.0.1:1/vurnel_ver.txt  ");
   EXPECT_EQ(version_address(), "http://127.0.0.1:1/vurnel_ver.txt");
+}
+
+// Without an address nothing is fetched, and the message says where the address belongs.
+TEST_F(UpdateCheck, NoAddressIsSaidAsSuch) {
+  for (const char* def : {"", " \n\t\n"}) {
+    SCOPED_TRACE(def);
+    if (*def) address(def);
+    reset_notify();
+    EXPECT_EQ(check_for_updates(tavrek_release, {}), UpdateOutcome::NoAddress);
+    EXPECT_NE(last_message().find("No update address is set in update.def"), std::string::npos);
+    EXPECT_EQ(last_message().find("could not fetch"), std::string::npos);
+  }
 }
 
 TEST_F(UpdateCheck, SameReleaseIsTheLatest) {
