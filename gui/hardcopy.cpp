@@ -1,5 +1,6 @@
 #include "gui/hardcopy.h"
 
+#include "gui/editor.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -59,4 +60,9 @@ std::string save_hardcopy(const HardcopyFiles& files) {
   show_message({"The picture " + files.jpeg + " could not be written.",
                 "The picture is kept as " + files.file + "."});
   return {};
+}
+
+void show_hardcopy(const std::string& picture) {
+  const std::string path = absolute_path(picture);
+  open_beside("image_viewer", path, "image viewer", "The picture is " + path);
 }

@@ -36,3 +36,7 @@ kit::Target bind_hardcopy_bitmap(int w, int h);
 // once the JPEG is there. The picture kept, or empty (said in a message) when the picture could
 // not be written or the JPEG could not be made (the PNG is then kept).
 std::string save_hardcopy(const HardcopyFiles& files);
+
+// Print: the picture opened in the host's image viewer (role "image_viewer" of hostprogs.def)
+// without waiting; the user prints from there and chooses the printer. Said when there is none.
+void show_hardcopy(const std::string& picture);

@@ -103,8 +103,7 @@ void hard_copy() {
   if (wait) wait->show(kit::Dialog::Show::Modeless);
 
   const std::string picture = draw_and_save(size.w, size.h, chosen->files);
-  if (!picture.empty() && chosen->print && !k.print_file(picture))
-    show_message({"The picture " + picture + " is saved,", "but no printer took it."});
+  if (!picture.empty() && chosen->print) show_hardcopy(picture);
 
   if (wait) wait->hide();
   wait.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Hard copy: the current view of the model drawn again off-screen at a chosen size and saved in
-// the job folder as BMP, PNG, PCX or JPEG (dialogs 112, 113 and 114), then printed on request.
+// the job folder as BMP, PNG, PCX or JPEG (dialogs 112, 113 and 114), then opened in the image
+// viewer to be printed on request.
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ PictureSize picture_size(int choice);
 
 // Hardcopy & Print: the options dialog (name, file type, print), the resolution dialog, the
 // picture drawn into a bitmap of that size and saved under the name with the type's extension,
-// printed when asked; the window is bound and drawn again. Raises the counter (ccpr word 66)
+// opened in the image viewer when printing is asked; the window is bound and drawn again. Raises the counter (ccpr word 66)
 // each time. A picture that cannot be written is reported; a JPEG that cannot be written keeps
 // the PNG drawn before it.
 void hard_copy();

@@ -64,22 +64,6 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
 
 }  // namespace
 
-void open_beside(std::string_view role, const std::string& file, std::string_view what,
-                 const std::string& shown) {
-  const std::vector<std::string> argv = host::host_program(role, file);
-  if (!argv.empty()) {
-    host::RunOptions o;
-    o.wait = false;
-    o.watch_ms = 1000;
-    const host::RunResult r = kit::the().run(argv, o);
-    if (r.started && (r.exit_code == -1 || r.exit_code == 0)) return;
-  }
-  std::string text =
-      "No " + std::string(what) + " was found.\rName one in vurnel/PALDIR/hostprogs.def.";
-  if (!shown.empty()) text += "\r" + shown;
-  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text);
-}
-
 namespace {
 
 // The wait note: dialog 114 shown modeless while Multiwfn runs.

@@ -11,13 +11,6 @@
 
 constexpr int multiwfn_dialog = 127;
 
-// Starts a viewer of a role ("html_viewer", "image_viewer", "terminal") on a file beside the
-// modeller. When the host has none, or the one it has cannot be started or gives up at once
-// (sensible-browser on a machine without a browser), the user is told: what is the kind of
-// program, shown (what was to be shown) the message's last line.
-void open_beside(std::string_view role, const std::string& file, std::string_view what,
-                 const std::string& shown);
-
 // Registers dialog 127 (and the wait note 114) with the kit.
 void register_outside_dialogs();
 

@@ -1,5 +1,6 @@
 #include "vixo/hardcopy.h"
 
+#include "gui/editor.h"
 #include "gui/hardcopy.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
@@ -105,13 +106,7 @@ void back_to_window(kit::Target bitmap) {
 }
 
 void show_with(std::string_view role, const std::string& file) {
-  const std::string path = host::current_folder() + "/" + host::resolve(file);
-  const std::vector<std::string> argv = host::host_program(role, path);
-  host::RunOptions o;
-  o.wait = false;
-  if (argv.empty() || !kit::the().run(argv, o).started)
-    show_message({"No program to show " + file + " was found (" + std::string(role) + ").",
-                  "Name one in vurnel/PALDIR/hostprogs.def."});
+  open_beside(role, absolute_path(file), "program to show " + file, {});
 }
 
 void hard_copy() {
@@ -154,7 +149,7 @@ void hard_copy() {
     bitmap = draw_into_bitmap(size);
   }
   const std::string picture = bitmap != 0 ? save_hardcopy(chosen->files) : std::string();
-  if (chosen->print && !picture.empty()) show_with("image_viewer", picture);
+  if (chosen->print && !picture.empty()) show_hardcopy(picture);
   if (wait) wait->hide();
   wait.reset();
   back_to_window(bitmap);

@@ -447,20 +447,23 @@ TEST(TavrekHardCopy, FailedSavesAreReportedAndKeepThePng) {
   EXPECT_EQ(picture_size(t.work / "water_02.png").w, 640);
 }
 
-// With the print box ticked the picture goes to the printer command.
-TEST(TavrekHardCopy, PrintsThePicture) {
+// With the print box ticked the picture is opened in the image viewer of hostprogs.def, from
+// which the user prints; the printer command is never run (nor waited for) by the modeller.
+TEST(TavrekHardCopy, PrintOpensThePictureInTheImageViewer) {
   Tree t;
   const fs::path bin = t.root / "fakebin";
-  write_file(bin / "lp",
-             "#!/bin/sh\necho \"$@\" > \"" + (t.root / "printed.txt").string() + "\"\n");
-  fs::permissions(bin / "lp", fs::perms::owner_all, fs::perm_options::add);
+  const std::string record =
+      "#!/bin/sh\necho \"$@\" > \"" + t.root.string() + "/$(basename $0).txt\"\n";
+  test_support::write_program(bin / "lp", record);
+  test_support::write_program(bin / "viewer", record);
+  write_file(t.paldir / "hostprogs.def", "image_viewer " + (bin / "viewer").string() + "\n");
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
   t.run(hard_copy_script(4, 1, true) + "menu 40020\n");
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(t.exit_code, 0);
-  const std::string printed = read_file(t.root / "printed.txt");
-  EXPECT_TRUE(printed.ends_with("water_01.jpg\n")) << printed << t.log;
+  EXPECT_EQ(read_file(t.root / "viewer.txt"), (t.work / "water_01.jpg").string() + "\n") << t.log;
+  EXPECT_FALSE(fs::exists(t.root / "lp.txt"));
 }
 
 }  // namespace
