@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-#include <cstdio>
 #include <gif_lib.h>
+#include <string>
 
 namespace kit {
 
@@ -54,6 +54,13 @@ bool put_frame(GifFileType* gif, const QImage& frame, int delay) {
   return ok;
 }
 
+// giflib's output into a string; the file is then written like every other output.
+int append_bytes(GifFileType* gif, const GifByteType* bytes, int n) {
+  static_cast<std::string*>(gif->UserData)
+      ->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+  return n;
+}
+
 }  // namespace
 
 bool write_animated_gif(const std::vector<std::string>& frames, std::string_view out, int delay,
@@ -63,8 +70,7 @@ bool write_animated_gif(const std::vector<std::string>& frames, std::string_view
     return false;
   };
   if (frames.empty()) return fail("no frames");
-  const std::string target = host::target(out);
-  const std::string temporary = target + ".tmp";
+  std::string bytes;
   int error = 0;
   GifFileType* gif = nullptr;
   QSize size;
@@ -78,12 +84,12 @@ bool write_animated_gif(const std::vector<std::string>& frames, std::string_view
     }
     if (gif == nullptr) {
       size = picture.size();
-      gif = EGifOpenFileName(temporary.c_str(), false, &error);
-      if (gif == nullptr) return fail(temporary + " cannot be written");
+      gif = EGifOpen(&bytes, append_bytes, &error);
+      if (gif == nullptr) return fail("the GIF coder cannot start");
       EGifSetGifVersion(gif, true);
       if (EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, nullptr) != GIF_OK ||
           !put_loop_block(gif)) {
-        ok = false, why = temporary + " cannot be written";
+        ok = false, why = "the GIF coder failed";
         break;
       }
     }
@@ -91,20 +97,16 @@ bool write_animated_gif(const std::vector<std::string>& frames, std::string_view
     const QImage indexed = picture.convertToFormat(QImage::Format_RGB32)
                                .convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
     if (!put_frame(gif, indexed, delay)) {
-      ok = false, why = temporary + " cannot be written";
+      ok = false, why = "the GIF coder failed";
       break;
     }
   }
   if (gif != nullptr && EGifCloseFile(gif, &error) != GIF_OK && ok)
-    ok = false, why = temporary + " cannot be written";
-  if (!ok) {
-    std::remove(temporary.c_str());
-    return fail(why);
-  }
-  if (!host::rename(temporary, target)) {
-    std::remove(temporary.c_str());
-    return fail(target + " cannot be written");
-  }
+    ok = false, why = "the GIF coder failed";
+  if (!ok) return fail(why);
+  // Through a temporary file renamed over `out`, with the mode of every other file written.
+  std::string reason;
+  if (!host::replace_file(out, bytes, reason)) return fail(reason);
   return true;
 }
 
