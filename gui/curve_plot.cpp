@@ -110,11 +110,12 @@ void draw_bands(const std::vector<float>& x, const std::vector<float>& y, const 
     k.move_to(at, 0.15f);
     k.line_to(at, 0.94f);
   }
-  k.text(0.1f, 0.1f, "4000");
-  k.text(0.3f, 0.1f, "3000");
-  k.text(0.5f, 0.1f, "2000");
-  k.text(0.7f, 0.1f, "1000");
-  k.text(0.855f, 0.1f, "200");
+  // Wavenumbers centred on their lines: 4000 cm-1 at 0.1 and 5000 cm-1 to the unit.
+  k.text(0.1f, 0.1f, "4000", 0, 1);
+  k.text(0.3f, 0.1f, "3000", 0, 1);
+  k.text(0.5f, 0.1f, "2000", 0, 1);
+  k.text(0.7f, 0.1f, "1000", 0, 1);
+  k.text(0.86f, 0.1f, "200", 0, 1);
   k.text(0.9f, 0.1f, "cm");
   k.text(0.92f, 0.12f, "-1");
   k.text(0.13f, 0.03f, name);
@@ -129,7 +130,7 @@ void show_band_window(const std::string& caption, const std::vector<float>& x,
                       const std::vector<float>& y, const std::string& name, float scale,
                       const std::string& hgl, const std::string& png, const std::string& note) {
   kit::Kit& k = kit::the();
-  const kit::Target child = k.open_child(900, 600, caption);
+  const kit::Target child = k.open_child(band_window_size.w, band_window_size.h, caption);
   k.select(child);
   draw_bands(x, y, name, scale);
   k.save_image(hgl);

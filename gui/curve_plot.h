@@ -30,11 +30,14 @@ void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene
 kit::Plot dihedral_plot(const std::string& labels, std::vector<double> dihedral,
                         std::vector<double> relative);
 
+// The IR window's size: within the 800 x 600 drawing area of the main window, which it lies over.
+constexpr kit::Size band_window_size{780, 520};
+
 // The IR window of the Firefly and MOPAC modes: a child window in which the curve (x, y in
-// window fractions, 4000 cm-1 at 0.1 and 200 cm-1 at 0.86) is drawn with its frame, labels,
-// `name` and "Scale factor " with `scale`, four times: saved as `hgl` (HP-GL), saved as `png`,
-// copied to the clipboard, and left on the screen. Then `note` is shown in a message box and the
-// window is closed when it is acknowledged.
+// window fractions, 4000 cm-1 at 0.1 and 200 cm-1 at 0.86) is drawn with its frame, the
+// wavenumbers centred on their lines, `name` and "Scale factor " with `scale`, four times: saved
+// as `hgl` (HP-GL), saved as `png`, copied to the clipboard, and left on the screen. Then `note` is
+// shown in a message box and the window is closed when it is acknowledged.
 void show_band_window(const std::string& caption, const std::vector<float>& x,
                       const std::vector<float>& y, const std::string& name, float scale,
                       const std::string& hgl, const std::string& png, const std::string& note);

@@ -2,6 +2,7 @@
 #include "platform/kit/kit_impl.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
@@ -52,7 +53,9 @@ void Canvas::replay(QPainter& p, int width, int height) const {
       f.setPixelSize(
           std::max(6, static_cast<int>(std::lround((q.height > 0 ? q.height : 0.025) * H))));
       p.setFont(f);
-      p.drawText(QPointF(X(q.x0), Y(q.y0)), QString::fromStdString(q.text));
+      const QString s = QString::fromStdString(q.text);
+      const double shift = q.justify * QFontMetricsF(f).horizontalAdvance(s) / 2;
+      p.drawText(QPointF(X(q.x0) - shift, Y(q.y0)), s);
       break;
     }
     }
@@ -101,10 +104,13 @@ std::string Canvas::hpgl() const {
       out += buf;
       break;
     case Prim::Text:
+      // Label origins 1, 4 and 7: the baseline's left end, middle and right end.
+      if (q.justify != 0) out += q.justify == 1 ? "LO4;" : "LO7;";
       std::snprintf(buf, sizeof buf, "PU%ld,%ld;LB", X(q.x0), Y(q.y0));
       out += buf;
       out += q.text;
       out += "\x03;";
+      if (q.justify != 0) out += "LO1;";
       break;
     }
   }

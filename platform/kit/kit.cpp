@@ -120,6 +120,11 @@ const std::vector<ToolItem>* find_toolbar(int res) {
   auto it = toolbars().find(res);
   return it == toolbars().end() ? nullptr : &it->second;
 }
+std::vector<int> dialog_resources() {
+  std::vector<int> res;
+  for (const auto& [r, def] : dialogs()) res.push_back(r);
+  return res;
+}
 const DialogDef* find_dialog(int res) {
   auto it = dialogs().find(res);
   return it == dialogs().end() ? nullptr : &it->second;
@@ -445,13 +450,14 @@ void Kit::rectangle(float x0, float y0, float x1, float y1, bool filled) {
   p.filled = filled, p.colour = k.colour, p.width = k.width;
   k.canvas(k.selected).prims.push_back(p);
 }
-void Kit::text(float x, float y, std::string_view s, float height) {
+void Kit::text(float x, float y, std::string_view s, float height, int justify) {
   Impl& k = *impl_;
   Prim p;
   p.kind = Prim::Text;
   p.x0 = fx(k, x), p.y0 = fy(k, y);
   p.height = height > 0 ? height / std::abs(k.uy1 - k.uy0) : 0;
   p.text = std::string(s);
+  p.justify = std::clamp(justify, 0, 2);
   p.colour = k.colour;
   k.canvas(k.selected).prims.push_back(p);
 }
@@ -495,19 +501,16 @@ void Kit::plot(const Plot& p) {
     double xlo = std::min(p.x0, p.x1), xhi = std::max(p.x0, p.x1);
     for (double v = std::ceil(xlo / xs - 1e-9) * xs; v <= xhi + xs * 1e-9; v += xs) {
       move_to(X(v), B), line_to(X(v), B + 0.015f);
-      if (p.numbers) text(X(v) - 0.02f, B - 0.04f, tick_text(v, xs), th);
+      if (p.numbers) text(X(v), B - 0.04f, tick_text(v, xs), th, 1);
     }
     double ylo = std::min(p.y0, p.y1), yhi = std::max(p.y0, p.y1);
     for (double v = std::ceil(ylo / ys - 1e-9) * ys; v <= yhi + ys * 1e-9; v += ys) {
       move_to(L, Y(v)), line_to(L + 0.015f, Y(v));
-      if (p.numbers) {
-        std::string t = tick_text(v, ys);
-        text(L - 0.012f * (static_cast<float>(t.size()) + 1), Y(v) - 0.01f, t, th);
-      }
+      if (p.numbers) text(L - 0.01f, Y(v) - 0.01f, tick_text(v, ys), th, 2);
     }
   }
   if (!p.title.empty()) text(L, T + 0.03f, p.title, 0.04f);
-  if (!p.x_title.empty()) text((L + R) / 2 - 0.1f, B - 0.085f, p.x_title, th);
+  if (!p.x_title.empty()) text((L + R) / 2, B - 0.085f, p.x_title, th, 1);
   if (!p.y_title.empty()) text(0.01f, T + 0.01f, p.y_title, th);
   for (const Series& s : p.series) {
     colour(s.colour);

@@ -293,7 +293,8 @@ public:
                               host::RunOptions options = {}) = 0;
   [[noreturn]] virtual void hand_over(const std::vector<std::string>& argv) = 0;
 
-  // Targets: child windows for plots and off-screen bitmaps of up to 5120 x 3840.
+  // Targets: child windows for plots (kept above the main window, their frame's corner at the
+  // top left of its drawing area) and off-screen bitmaps of up to 5120 x 3840.
   virtual Target open_child(int width, int height, std::string_view caption) = 0;
   virtual Target create_bitmap(int width, int height) = 0;  // 0 when it cannot be made
   virtual void destroy(Target t) = 0;  // closes a child window or frees a bitmap
@@ -302,7 +303,7 @@ public:
 
   // OpenGL 1.1 + GLU: bind makes the target's context current (double buffered on the
   // window); release ends the binding and, for a bitmap, keeps its pixels. swap shows the
-  // frame on the window.
+  // frame on the window, in place of any 2-D drawing shown there (which is dropped).
   virtual bool gl_bind(Target t) = 0;
   virtual void gl_release() = 0;
   virtual void gl_swap() = 0;
@@ -319,8 +320,9 @@ public:
   void line_to(float x, float y);
   void circle(float x, float y, float r, bool filled);
   void rectangle(float x0, float y0, float x1, float y1, bool filled);
-  // Text from its baseline's left end; height in graphics units, 0 for the default size.
-  void text(float x, float y, std::string_view s, float height = 0);
+  // Text on its baseline at y; height in graphics units, 0 for the default size. justify: x is
+  // the text's left end (0), its middle (1) or its right end (2).
+  void text(float x, float y, std::string_view s, float height = 0, int justify = 0);
   void plot(const Plot& p);
   virtual void update_target() = 0;  // shows 2-D drawing made on a window
 

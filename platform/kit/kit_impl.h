@@ -22,6 +22,7 @@ struct Prim {
   float width = 1;
   std::string text;
   float height = 0;
+  int justify = 0;  // text: x at its left end (0), middle (1) or right end (2)
 };
 
 struct Canvas {
@@ -54,10 +55,17 @@ struct Kit::Impl {
   Canvas& canvas(Target t) { return canvases[t]; }
 };
 
+// A window's 2-D drawing given up for the OpenGL frame shown in its place.
+inline void drop_drawing(Canvas& c) {
+  c.prims.clear();
+  c.pixels = QImage();
+}
+
 // Registered resources.
 const std::vector<MenuItem>* find_menu(int res);
 const std::vector<ToolItem>* find_toolbar(int res);
 const DialogDef* find_dialog(int res);
+std::vector<int> dialog_resources();  // the registered dialogs, by number
 
 // Dialog internals for the backends.
 class DialogAccess {

@@ -29,3 +29,27 @@ inline Probe probe(const std::string& file, int x, int y) {
   p.ok = static_cast<bool>(in >> p.w >> p.h >> p.r >> p.g >> p.b);
   return p;
 }
+
+// The columns of the non-white pixels within the rectangle of w x h at (x, y) (from the top
+// left): the first and one past the last, in the picture's columns; ok false when all is white.
+struct Ink {
+  bool ok = false;
+  int left = 0, right = 0;
+};
+inline Ink ink_columns(const std::string& file, int x, int y, int w, int h) {
+  auto out = temp_file("kit_ink.txt");
+  const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                           "+" + std::to_string(y);
+  host::RunOptions o;
+  o.stdout_file = out.string();
+  o.timeout_ms = 30000;
+  host::RunResult r = host::run(
+      {"convert", file, "-crop", crop, "+repage", "-fuzz", "30%", "-format", "%@", "info:"}, o);
+  Ink ink;
+  if (!r.started || r.exit_code != 0) return ink;
+  int bw = 0, bh = 0, bx = 0, by = 0;
+  char sep1 = 0, sep2 = 0, sep3 = 0;
+  std::ifstream in(out);
+  if (!(in >> bw >> sep1 >> bh >> sep2 >> bx >> sep3 >> by) || bw <= 0 || bw >= w) return ink;
+  return {true, x + bx, x + bx + bw};
+}

@@ -1,4 +1,5 @@
 // Pictures and plots of 2-D drawing: every format reads back with the drawn pixels.
+#include "gui/curve_plot.h"
 #include "image_probe.h"
 #include "platform/kit/kit.h"
 #include "temp.h"
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -146,6 +148,48 @@ TEST(Plot, HpglCarriesTheDrawing) {
   EXPECT_NE(t.find("LBcm\x03;"), std::string::npos) << t;
 }
 
+// Axis numbers are centred on their ticks: the IR window's wavenumbers on its lines (4000 cm-1
+// at 0.1, 5000 cm-1 to the unit, 200 cm-1 at 0.86) and a plot's numbers under its ticks.
+TEST(Plot, AxisNumbersAreCentredOnTheirTicks) {
+  kit::init_script(1, argv0, write_script("kit_ticks.txt", "answer ok\n"),
+                   temp_file("kit_ticks.log").string());
+  kit::Kit& k = kit::the();
+  k.open_window(800, 600, "t");
+  const fs::path png = temp_file("kit_ticks_ir.png");
+  show_band_window("IR Spectrum", {0.86f, 0.1f}, {0.9f, 0.9f}, "water IR", 1.0f,
+                   temp_file("kit_ticks_ir.hgl").string(), png.string(), "note");
+  const int w = band_window_size.w, h = band_window_size.h;
+  EXPECT_LE(w, 800);
+  EXPECT_LE(h, 600);
+  // The numbers stand on the baseline 0.1 from the bottom, below the frame's line at 0.15.
+  const struct {
+    float tick, from, to;
+  } labels[] = {{0.1f, 0.03f, 0.17f}, {0.3f, 0.2f, 0.4f}, {0.7f, 0.6f, 0.8f}, {0.86f, 0.8f, 0.89f}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.tick);
+    const int x0 = static_cast<int>(l.from * static_cast<float>(w));
+    const Ink ink =
+        ink_columns(png.string(), x0, h * 86 / 100,
+                    static_cast<int>((l.to - l.from) * static_cast<float>(w)), h * 9 / 100);
+    ASSERT_TRUE(ink.ok);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, l.tick * static_cast<float>(w), 2.0);
+  }
+
+  const kit::Target b = k.create_bitmap(800, 600);
+  k.select(b);
+  k.clear();
+  kit::Plot p;
+  p.x0 = 0, p.x1 = 100, p.y0 = 0, p.y1 = 1;
+  k.plot(p);
+  const fs::path plot = temp_file("kit_ticks_plot.png");
+  ASSERT_TRUE(k.save_image(plot.string()));
+  k.destroy(b);
+  // "50" under the tick at 0.5, below the frame; "40" and "60" lie outside the columns looked at.
+  const Ink fifty = ink_columns(plot.string(), 370, 545, 60, 30);
+  ASSERT_TRUE(fifty.ok);
+  EXPECT_NEAR((fifty.left + fifty.right) / 2.0, 400.0, 2.0);
+}
+
 // Three frames, the last of another size, join into a looping GIF of 256 colours whose frames
 // ImageMagick reads back with their delays and colours; a frame that cannot be read leaves
 // neither the movie nor its temporary file.
@@ -184,6 +228,15 @@ TEST(Picture, AnimatedGifLoopsOverItsFramesAndFailsWhole) {
   }
   const std::string bytes = read_file(gif);
   EXPECT_NE(bytes.find(std::string("NETSCAPE2.0\x03\x01\x00\x00", 16)), std::string::npos);
+  // The movie may be read by others like every other output (giflib's own open gives 0600).
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(kit::write_animated_gif(frames, gif, 10, &problem)) << problem;
+  ASSERT_TRUE(host::replace_file((dir / "GIF.LST").string(), "f0.png\n"));
+  ::umask(mask);
+  EXPECT_EQ(fs::status(gif).permissions(), fs::status(dir / "GIF.LST").permissions());
+  EXPECT_EQ(fs::status(gif).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
 
   fs::remove(gif);
   frames.insert(frames.begin() + 1, (dir / "missing.png").string());

@@ -614,6 +614,11 @@ public:
     auto* w = new CanvasWidget(this, &c);
     w->setWindowTitle(QString::fromStdString(std::string(caption)));
     w->resize(width, height);
+    if (main_) {
+      // Over the main window's drawing area, above it, leaving its menu and toolbar free.
+      w->setParent(main_, Qt::Window);
+      w->move(stack_->mapToGlobal(QPoint(0, 0)));
+    }
     w->show();
     children_[t] = w;
     return t;
@@ -716,6 +721,9 @@ public:
   }
   void gl_swap() override {
     if (bound_ != main_window) return;
+    // A new frame replaces a 2-D drawing (a plot) shown on the window.
+    drop_drawing(impl().canvas(main_window));
+    if (stack_ && stack_->currentWidget() != gl_widget_) stack_->setCurrentWidget(gl_widget_);
     show_frame();
     // Let the window system take the frame now, also inside a long loop of the program.
     app_.processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -765,9 +773,11 @@ public:
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
   // shown last by its close box once the program waits for input. "click:1072" ticks check box
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
-  // transcript: "tools" which toolbar buttons the window's width leaves hidden, and "size" the
-  // size of the dialog shown last. "quit" uses the main window's close box; "menu:30008"
-  // waits until menu 30008 is installed and the program waits for input.
+  // transcript: "tools" which toolbar buttons the window's width leaves hidden, "size" the
+  // size of the dialog shown last, "dialogs" the size of every registered dialog (each shown
+  // once and unloaded) and "windows" where the drawing area and the child windows lie. "quit"
+  // uses the main window's close box; "menu:30008" waits until menu 30008 is installed and the
+  // program waits for input.
   void start_test_hook() {
     if (test_menu_.isEmpty() || hook_started_ || !shown_once_) return;
     hook_started_ = true;
@@ -830,6 +840,16 @@ public:
     if (what == "tools") {
       next_hook_step();
       log_hidden_tools();
+      return;
+    }
+    if (what == "dialogs") {
+      next_hook_step();
+      for (int res : dialog_resources()) log_dialog_size(res);
+      return;
+    }
+    if (what == "windows") {
+      next_hook_step();
+      log_windows();
       return;
     }
     if (what == "close" || what == "size") {
@@ -917,6 +937,22 @@ public:
         " px hidden" + (hidden.empty() ? std::string(" none") : hidden));
   }
 
+  // "dialog 102 size 809x639": the dialog shown modeless, measured with its frame, unloaded.
+  void log_dialog_size(int res);
+  // "drawing area 800x600+0+62" and "child 1 "IR Spectrum" 780x520+0+62": the main window's
+  // drawing area and each child window with its frame, in screen pixels.
+  void log_windows() {
+    if (!main_) return;
+    auto where = [](QSize s, QPoint at) {
+      return std::to_string(s.width()) + "x" + std::to_string(s.height()) + "+" +
+             std::to_string(at.x()) + "+" + std::to_string(at.y());
+    };
+    log("drawing area " + where(stack_->size(), stack_->mapToGlobal(QPoint(0, 0))));
+    for (const auto& [t, w] : children_)
+      log("child " + std::to_string(t) + " \"" + w->windowTitle().toStdString() + "\" " +
+          where(w->frameGeometry().size(), w->frameGeometry().topLeft()));
+  }
+
   MainWindow* main() { return main_; }
   void set_answer(int a) { last_answer_ = a; }
 
@@ -977,7 +1013,7 @@ public:
     auto* grid = new QGridLayout(page);
     // The dialog and each group box lay out their controls in columns side by side, one form
     // to a column, each column from the top.
-    std::map<int, QGridLayout*> boxes;                // group id -> its columns
+    std::map<int, QGridLayout*> boxes;                 // group id -> its columns
     std::map<int, std::map<int, QFormLayout*>> forms;  // group id (0 the dialog) -> column -> form
     boxes[0] = grid;
     auto form_for = [&](const Control& c) {
@@ -1268,6 +1304,16 @@ public:
     dlg_->hide();
     closing_ = false;
   }
+  // Its size on the screen with its frame, shown for a moment without a word to the program.
+  QSize measure() {
+    closing_ = true;
+    dlg_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QSize s = dlg_->frameGeometry().size();
+    dlg_->hide();
+    closing_ = false;
+    return s;
+  }
 
 private:
   QtKit& kit_;
@@ -1285,6 +1331,14 @@ std::unique_ptr<Dialog> QtKit::load_dialog(int res) {
     return nullptr;
   }
   return std::make_unique<QtDialog>(*this, res, *def);
+}
+
+void QtKit::log_dialog_size(int res) {
+  const DialogDef* def = find_dialog(res);
+  if (!def) return;
+  const QSize s = QtDialog(*this, res, *def).measure();
+  log("dialog " + std::to_string(res) + " size " + std::to_string(s.width()) + "x" +
+      std::to_string(s.height()));
 }
 
 }  // namespace

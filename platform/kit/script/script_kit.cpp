@@ -550,7 +550,10 @@ public:
     if (make_current()) Fbo::unbind(egl_proc);
   }
   void gl_swap() override {
-    if (bound_ == main_window) glFlush();
+    if (bound_ == main_window) {
+      glFlush();
+      drop_drawing(impl().canvas(main_window));
+    }
     ++frames_;
   }
   QImage grab(Target t) {

@@ -1,11 +1,11 @@
 #include "tavrek/modes/orca/orca_mode.h"
 
 #include "engines/common/queue_file.h"
+#include "engines/orca/curves.h"
 #include "engines/orca/deck.h"
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"
 #include "engines/orca/run.h"
-#include "engines/orca/curves.h"
 #include "gui/mread.h"
 #include "model/ccpr.h"
 #include "model/jobfile.h"
@@ -224,6 +224,7 @@ void run_command(Visit& v) {
   if (!ask("Do you really want to run Orca?")) return;
   v.converged = 0;
   if (!host::exists(job_file(".ino"))) return;
+  repaint_update();  // the model, in place of a plot of an earlier run
   const host::EngineLookup engine = orca::find_orca();
   if (engine.command.empty()) {
     say(host::engine_missing("ORCA", engine));
@@ -318,7 +319,10 @@ int orca_mode() {
     int key = 0, redraw = 0, command = 0;
     float x = screen.cursor_x, y = screen.cursor_y;
     mread(key, redraw, x, y, command);
-    if (command == 500 || command == 1) break;
+    if (command == 500 || command == 1) {
+      repaint_update();  // the model, in place of a plot left on the window
+      break;
+    }
     if (redraw == 1 || redraw == 2) {
       update();
       continue;

@@ -36,25 +36,27 @@ void register_orca_resources() {
       kit::with_value(kit::spin(1101, "", 1, 256), "4"),
       kit::button(1, "OK", true),
   }});
+  // Two columns, and two within each choice box, so that the dialog fits a 768-pixel screen.
+  using kit::in_column;
   kit::add_dialog(orca_input_dialog, {"Orca Input", {
       kit::spin(1101, "Charge", -20, 20),
       kit::spin(1102, "Multiplicity", 1, 10),
       kit::group_box(901, "C-Type"),
       kit::with_value(kit::radio(1051, "B3LYP", 1, 901), "1"),
       kit::radio(1052, "wB97X-D3", 1, 901),
-      kit::radio(1053, "AM1", 1, 901),
-      kit::radio(1054, "MP2", 1, 901),
+      in_column(kit::radio(1053, "AM1", 1, 901), 1),
+      in_column(kit::radio(1054, "MP2", 1, 901), 1),
       kit::group_box(902, "Basis"),
       kit::with_value(kit::radio(1055, "3-21G", 2, 902), "1"),
       kit::radio(1048, "6-31G**", 2, 902),
-      kit::radio(1049, "def2-TZVP", 2, 902),
-      kit::radio(1050, "6-311G**", 2, 902),
+      in_column(kit::radio(1049, "def2-TZVP", 2, 902), 1),
+      in_column(kit::radio(1050, "6-311G**", 2, 902), 1),
       kit::group_box(903, "Run type"),
       kit::with_value(kit::radio(1056, "Energy", 3, 903), "1"),
-      kit::radio(1057, "Optimisation", 3, 903),
-      kit::spin(1027, "Cores", 1, 256),
-      kit::check_box(1031, "WFN"),
-      kit::group_box(904, "IR / Raman / UVvis Spectrum"),
+      in_column(kit::radio(1057, "Optimisation", 3, 903), 1),
+      in_column(kit::spin(1027, "Cores", 1, 256), 1),
+      in_column(kit::check_box(1031, "WFN"), 1),
+      in_column(kit::group_box(904, "IR / Raman / UVvis Spectrum"), 1),
       kit::check_box(1016, "Calculate Spectrum", 904),
       kit::with_value(kit::radio(1058, "IR", 4, 904), "1"),
       kit::radio(1059, "Raman", 4, 904),
@@ -63,8 +65,8 @@ void register_orca_resources() {
       kit::label(1007, "optimized", 904),
       kit::label(1028, "B3LYP", 904),
       kit::label(1033, "required", 904),
-      kit::button(1, "Save", true),
-      kit::button(2, "Run"),
+      in_column(kit::button(1, "Save", true), 1),
+      in_column(kit::button(2, "Run"), 1),
   }});
   // clang-format on
 }
