@@ -2,7 +2,8 @@
 // KIT_TEST_MENU drives Qt's own action and button paths: a menu choice made while a child runs
 // must be dropped, a dialog built from its table must come back with its values, a semi-modeless
 // dialog shows the picture of its radio button and its close box gives Cancel, a toolbar-only
-// item comes through, and a later menu choice ends it.
+// item comes through, a new GL frame replaces 2-D drawing on the window, and a later menu
+// choice ends it.
 #include "gui/mread.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -82,6 +83,17 @@ int main(int argc, char** argv) {
   in2 >> pixel;
   if (pixel != "srgb(200,0,0)") {
     std::printf("the screen shows %s where the drawing is red\n", pixel.c_str());
+    return 1;
+  }
+  // A new frame on the still bound window takes the drawing's place.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  k.gl_swap();
+  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
+  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
+  std::ifstream in_frame(to_file.stdout_file);
+  in_frame >> pixel;
+  if (pixel != "srgb(0,0,128)") {
+    std::printf("the screen shows %s where the new frame is navy\n", pixel.c_str());
     return 1;
   }
   k.gl_bind(kit::main_window);

@@ -1,6 +1,6 @@
 # lumbrik and varno in a real Qt window under Xvfb with the fake engines: one water job each,
-# dialog 102 and the end boxes answered through KIT_TEST_MENU; each job finishes in its log. Then
-# Tavrek Setup in its window.
+# dialog 102 measured (it must fit 1024 x 760) and answered, and the end boxes answered through
+# KIT_TEST_MENU; each job finishes in its log. Then Tavrek Setup in its window.
 #   cmake -DLUMBRIK=<program> -DVARNO=<program> -DSETUP=<program> -DXVFB_RUN=<xvfb-run>
 #         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_queues.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -21,7 +21,7 @@ file(WRITE ${WORK}/or/water.INO "! B3LYP SP\n* xyz 0 1\n*\n")
 file(WRITE ${WORK}/root/tavrek/firefly/lumbrik.txt "${WORK}/FF/WATER.INP\n")
 file(WRITE ${WORK}/root/tavrek/orca/varno.txt "${WORK}/OR/WATER.INO\n")
 
-foreach(run "lumbrik;button:1@1000,box:1@1000,box:2@1000;firefly"
+foreach(run "lumbrik;dialogs@500,button:1@500,box:1@1000,box:2@1000;firefly"
             "varno;box:1@1000;orca")
   list(GET run 0 program)
   list(GET run 1 steps)
@@ -42,6 +42,12 @@ foreach(run "lumbrik;button:1@1000,box:1@1000,box:2@1000;firefly"
   endif()
 endforeach()
 message(STATUS "lumbrik and varno ran their queues in Qt windows")
+# lumbrik's one dialog, measured by the "dialogs" step, fits a screen of 1024 x 760.
+file(READ ${WORK}/lumbrik.txt transcript)
+if(NOT transcript MATCHES "dialog 102 size ([0-9]+)x([0-9]+)" OR CMAKE_MATCH_1 GREATER 1024
+   OR CMAKE_MATCH_2 GREATER 760)
+  message(FATAL_ERROR "lumbrik's dialog was not measured within 1024 x 760:\n${transcript}")
+endif()
 
 # Tavrek Setup in a Qt window: with 11 Tinker programs in tovb/ it says it uses them (answered
 # through KIT_TEST_MENU) and writes the setup files.
