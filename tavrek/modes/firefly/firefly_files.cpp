@@ -23,6 +23,18 @@ bool replace(const std::string& name, std::string_view text) {
   return false;
 }
 
+void remove_every(const std::string& name) {
+  while (host::remove(name)) {
+  }
+}
+
+bool replace_exact(const std::string& name, std::string_view text) {
+  for (std::string other = host::resolve(name); other != host::map_path(name);
+       other = host::resolve(name))
+    if (!host::remove(other)) break;
+  return replace(name, text);
+}
+
 std::vector<firefly::DeckAtom> model_atoms() {
   std::vector<firefly::DeckAtom> atoms;
   for (int i = 1; i <= srot.NATOMS; ++i)
