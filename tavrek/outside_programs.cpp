@@ -83,8 +83,7 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
   o.wait = wait;
   o.environment.push_back("SHELL=" + host::resolve(script));
   if (!kit::the().run(terminal, o).started)
-    info("The terminal " + terminal.front() + " could not be started to run " + argv.front() +
-         ".");
+    info("The terminal " + terminal.front() + " could not be started to run " + argv.front() + ".");
 }
 
 }  // namespace
@@ -255,14 +254,14 @@ void loba(const Multiwfn& w, double threshold) {
       edit.clear();
       for (const std::string& word : editor) edit += (edit.empty() ? "" : " ") + sh_quote(word);
     }
-    write_lines("rloba.bat",
-                {"#!/bin/sh",
-                 [&] {
-                   std::string line;
-                   for (const std::string& word : w.on(w.molden)) line += sh_quote(word) + " ";
-                   return line + "<rloba.txt >rloba.lst";
-                 }(),
-                 "cat rloba.txt rloba.lst > rloba2.lst", edit});
+    write_lines("rloba.bat", {"#!/bin/sh",
+                              [&] {
+                                std::string line;
+                                for (const std::string& word : w.on(w.molden))
+                                  line += sh_quote(word) + " ";
+                                return line + "<rloba.txt >rloba.lst";
+                              }(),
+                              "cat rloba.txt rloba.lst > rloba2.lst", edit});
     write_lines("loba.txt",
                 {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0", "-10", "q"});
     host::copy("loba.txt", "rloba.txt");

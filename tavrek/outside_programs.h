@@ -28,8 +28,8 @@ host::EngineLookup find_multiwfn();
 
 // Multiwfn: dialog 127, then the chosen analysis with its answer scripts fed on standard input
 // and its listings opened in the text editor; its interactive start runs in the host's
-// terminal. Without Multiwfn it says where it looked and changes no file; without a wavefunction file of the job, or without orbitals for the cubes,
-// it says so and runs nothing.
+// terminal. Without Multiwfn it says where it looked and changes no file; without a wavefunction
+// file of the job, or without orbitals for the cubes, it says so and runs nothing.
 void multiwfn_command();
 
 // The orbital numbers of the dialog's comma-delimited list: as many as it has commas plus one,

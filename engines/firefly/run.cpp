@@ -12,9 +12,7 @@ std::vector<std::string> run_argv(const std::vector<std::string>& command, std::
   return argv;
 }
 
-std::string kew_record(bool plot) {
-  return textio::list_write({1, 750, plot ? 0 : 1}) + "\n";
-}
+std::string kew_record(bool plot) { return textio::list_write({1, 750, plot ? 0 : 1}) + "\n"; }
 
 std::optional<std::string> wfn_from_punch(std::string_view punch) {
   const Lines lines = split_lines(punch);

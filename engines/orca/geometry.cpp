@@ -44,7 +44,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -68,8 +69,8 @@ PropertyGeometry orca6_geometry(const std::vector<std::string>& lines, int natom
       // "   &NAtoms [&Type "Integer"] 20": the count after the attributes.
       const std::string_view t = trim(lines[i]);
       const size_t close = t.find(']');
-      if (textio::list_read(t.substr(close == std::string_view::npos ? 7 : close + 1),
-                            {&count}) != textio::Rd::Ok)
+      if (textio::list_read(t.substr(close == std::string_view::npos ? 7 : close + 1), {&count}) !=
+          textio::Rd::Ok)
         count = -1;
     } else if (keyword(lines[i], "&CartesianCoordinates")) {
       const size_t u = lines[i].find("&Units \"");
@@ -96,8 +97,8 @@ PropertyGeometry orca6_geometry(const std::vector<std::string>& lines, int natom
     factor = 1;
   else
     return fail("its coordinates are in units \"" + std::string(units) + "\", not in Bohr");
-  for (size_t k = rows; k < lines.size() && static_cast<int>(g.atoms.size()) < std::min(count, natoms);
-       ++k) {
+  for (size_t k = rows;
+       k < lines.size() && static_cast<int>(g.atoms.size()) < std::min(count, natoms); ++k) {
     const std::string_view row = trim(lines[k]);
     const size_t blank = row.find(' ');
     double x = 0, y = 0, z = 0;

@@ -2,8 +2,8 @@
 // Raman curve and its file, the vibration choice and the frame files, on tables of small lists
 // and on the real ORCA 5 listings.
 #include "engines/common/band_curve.h"
-#include "engines/orca/listing.h"
 #include "engines/orca/curves.h"
+#include "engines/orca/listing.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -45,27 +45,36 @@ TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
     std::vector<std::string> l = {"*************************************************",
                                   "******************* ORCA 6.0.0 ******************",
                                   "*************************************************",
-                                  "$Calculation_Status", "   &GeometryIndex 2",
-                                  "   &VERSION [&Type \"String\"] \"6.0.0\"", "$End",
-                                  "$Geometry", "   &GeometryIndex 1",
+                                  "$Calculation_Status",
+                                  "   &GeometryIndex 2",
+                                  "   &VERSION [&Type \"String\"] \"6.0.0\"",
+                                  "$End",
+                                  "$Geometry",
+                                  "   &GeometryIndex 1",
                                   "   &NAtoms [&Type \"Integer\"] 1",
                                   "   &CartesianCoordinates [&Type \"Coordinates\", &Dim(1,4), "
                                   "&Units \"Bohr\"] ",
-                                  "              C      9.000000000000    9.0    9.0", "$End",
-                                  "$SCF_Energy", "   &GeometryIndex 1",
-                                  "   &SCF_ENERGY [&Type \"Double\"]      -3.82e+02", "$End",
-                                  "$Geometry", "   &GeometryIndex 2", "   &ListStatus       LAST",
+                                  "              C      9.000000000000    9.0    9.0",
+                                  "$End",
+                                  "$SCF_Energy",
+                                  "   &GeometryIndex 1",
+                                  "   &SCF_ENERGY [&Type \"Double\"]      -3.82e+02",
+                                  "$End",
+                                  "$Geometry",
+                                  "   &GeometryIndex 2",
+                                  "   &ListStatus       LAST",
                                   "   &NAtoms [&Type \"Integer\"] " + std::to_string(count)};
     if (!units.empty())
-      l.push_back("   &CartesianCoordinates [&Type \"Coordinates\", &Dim(" +
-                  std::to_string(count) + ",4), &Units \"" + units + "\"] ");
+      l.push_back("   &CartesianCoordinates [&Type \"Coordinates\", &Dim(" + std::to_string(count) +
+                  ",4), &Units \"" + units + "\"] ");
     l.insert(l.end(), rows.begin(), rows.end());
     l.push_back("$End");
     return l;
   };
-  const std::vector<std::string> rows = {"              C     -2.678938354521    0.432106291227    0.0",
-                                         "              Cl     1.889726124565   -3.779452249130    6.6",
-                                         "              H      0.000000000000    0.000000000000    1.0"};
+  const std::vector<std::string> rows = {
+      "              C     -2.678938354521    0.432106291227    0.0",
+      "              Cl     1.889726124565   -3.779452249130    6.6",
+      "              H      0.000000000000    0.000000000000    1.0"};
   constexpr double b = orca::bohr_angstrom;
   struct Case {
     const char* what;
@@ -104,8 +113,8 @@ TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
   // 1 Bohr of ORCA 6 is 1 Angstrom / 1.8897261246: the row of 1.889726124565 Bohr is 1.0 A.
   EXPECT_NEAR(orca::property_geometry(file("Bohr", 3, rows), 3).atoms[1].x, 1.0f, 1e-6f);
   // ORCA 5's layout goes through the same call.
-  const std::vector<std::string> five = {"    Coordinates:",
-                                         "               0 C      -1.417624    0.228661    0.000000"};
+  const std::vector<std::string> five = {
+      "    Coordinates:", "               0 C      -1.417624    0.228661    0.000000"};
   const orca::PropertyGeometry g5 = orca::property_geometry(five, 3);
   EXPECT_EQ(g5.blocks, 1);
   ASSERT_EQ(g5.atoms.size(), 1u);

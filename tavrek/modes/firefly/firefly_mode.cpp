@@ -352,8 +352,7 @@ void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& 
   const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
   if (punched && s.deck.wfn) {
     if (const auto punch = read_whole(job_file(".PUN")))
-      if (const auto wfn = firefly::wfn_from_punch(*punch))
-        replace_exact(job_file(".WFN"), *wfn);
+      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace_exact(job_file(".WFN"), *wfn);
   }
 }
 

@@ -217,8 +217,7 @@ void update_command(Visit& v) {
     update();
   }
   k().status(9, " ");
-  if (!v.semi_empirical)
-    run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
+  if (!v.semi_empirical) run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
   host::remove(job_file("_trj.xyz"));
 }
 
