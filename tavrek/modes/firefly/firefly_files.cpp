@@ -5,6 +5,8 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 
+#include <cctype>
+
 namespace firefly_mode_files {
 
 void message(std::string_view text) {
@@ -29,9 +31,12 @@ void remove_every(const std::string& name) {
 }
 
 bool replace_exact(const std::string& name, std::string_view text) {
-  for (std::string other = host::resolve(name); other != host::map_path(name);
-       other = host::resolve(name))
-    if (!host::remove(other)) break;
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const host::Entry& e : host::list_folder(""))
+    if (!e.folder && e.name != name && lower(e.name) == lower(name)) host::remove(e.name);
   return replace(name, text);
 }
 

@@ -17,8 +17,9 @@ void message(std::string_view text);
 std::optional<std::string> read_whole(const std::string& name);
 // Replaces the file with the text; false, and the user told why, when it cannot be written.
 bool replace(const std::string& name, std::string_view text);
-// The same for a file an outside program opens by its exact name (the deck, MOPAC 6's INPUT):
-// every other spelling of the name goes first, so the file lies on disk as `name`.
+// The same for a file of the current folder that an outside program opens by its exact name
+// (the deck, MOPAC 6's INPUT): every other spelling of the name goes first, so the file lies on
+// disk as `name`.
 bool replace_exact(const std::string& name, std::string_view text);
 // Deletes the file under every spelling of its name, so that none is read as the next run's.
 void remove_every(const std::string& name);
