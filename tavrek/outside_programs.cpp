@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -48,18 +49,41 @@ void remove_all(const std::string& name) {
 
 namespace {
 
-// Starts a program that talks on its console in a terminal window of its own.
+// A single-quoted word for /bin/sh.
+std::string sh_quote(const std::string& s) {
+  std::string q = "'";
+  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+// Starts a program that talks on its console in the host's terminal (the "terminal" role of
+// hostprogs.def) opened in the job folder. A terminal runs the user's shell, so the shell it
+// gets is the script multiwfn_run.sh of the job folder, which runs the program there.
 void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
+  const std::string folder = host::current_folder();
+  const std::vector<std::string> terminal = host::host_program("terminal", folder);
+  if (terminal.empty()) {
+    info("No terminal program was found to run " + argv.front() +
+         " in.\rName one in vurnel/PALDIR/hostprogs.def.");
+    return;
+  }
+  std::string command = "cd " + sh_quote(folder) + " && exec";
+  for (const std::string& a : argv) command += " " + sh_quote(a);
+  const std::string script = folder + "/multiwfn_run.sh";
+  std::string problem;
+  std::error_code ec;
+  if (!host::replace_file(script, "#!/bin/sh\n" + command + "\n", problem) ||
+      (std::filesystem::permissions(host::resolve(script), std::filesystem::perms::owner_exec,
+                                    std::filesystem::perm_options::add, ec),
+       ec)) {
+    info(script + " cannot be written: " + (problem.empty() ? ec.message() : problem));
+    return;
+  }
   host::RunOptions o;
   o.wait = wait;
-  for (const char* terminal : {"x-terminal-emulator", "xterm"}) {
-    std::vector<std::string> t = {terminal, "-e"};
-    t.insert(t.end(), argv.begin(), argv.end());
-    if (kit::the().run(t, o).started) return;
-  }
-  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                     "No terminal program (x-terminal-emulator or xterm) was found to run " +
-                         argv.front() + " in.");
+  o.environment.push_back("SHELL=" + host::resolve(script));
+  if (!kit::the().run(terminal, o).started)
+    info("The terminal " + terminal.front() + " could not be started to run " + argv.front() + ".");
 }
 
 }  // namespace
@@ -85,9 +109,15 @@ private:
 };
 
 struct Multiwfn {
-  std::string program;  // the installed program
-  std::string molden;   // <job>.molden.input
+  std::vector<std::string> command;  // the program as the lookup found it, with its arguments
+  std::string molden;                // <job>.molden.input
 
+  // The command on a file.
+  std::vector<std::string> on(const std::string& file) const {
+    std::vector<std::string> argv = command;
+    argv.push_back(file);
+    return argv;
+  }
   // Runs Multiwfn hidden on the molden file with a script as its standard input and, when
   // given, its standard output into a listing; waits for it.
   void run(const std::string& script, const std::string& listing = {}) const {
@@ -95,7 +125,7 @@ struct Multiwfn {
     o.wait = true;
     o.stdin_file = script;
     o.stdout_file = listing;
-    kit::the().run({program, molden}, o);
+    kit::the().run(on(molden), o);
   }
 };
 
@@ -195,13 +225,6 @@ void elf_basins(const Multiwfn& w) {
   info("VMD files in c:\\tavrek\\scratch");
 }
 
-// A single-quoted word for /bin/sh.
-std::string sh_quote(const std::string& s) {
-  std::string q = "'";
-  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return q + "'";
-}
-
 // Oxidation states by the modified localised-orbital bonding analysis; rloba.bat is left for the
 // user to run again with an edited threshold in rloba.txt ("sh rloba.bat").
 void loba(const Multiwfn& w, double threshold) {
@@ -215,10 +238,14 @@ void loba(const Multiwfn& w, double threshold) {
       edit.clear();
       for (const std::string& word : editor) edit += (edit.empty() ? "" : " ") + sh_quote(word);
     }
-    write_lines("rloba.bat",
-                {"#!/bin/sh",
-                 sh_quote(w.program) + " " + sh_quote(w.molden) + " <rloba.txt >rloba.lst",
-                 "cat rloba.txt rloba.lst > rloba2.lst", edit});
+    write_lines("rloba.bat", {"#!/bin/sh",
+                              [&] {
+                                std::string line;
+                                for (const std::string& word : w.on(w.molden))
+                                  line += sh_quote(word) + " ";
+                                return line + "<rloba.txt >rloba.lst";
+                              }(),
+                              "cat rloba.txt rloba.lst > rloba2.lst", edit});
     write_lines("loba.txt",
                 {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0", "-10", "q"});
     host::copy("loba.txt", "rloba.txt");
@@ -305,11 +332,9 @@ void register_outside_dialogs() {
   // clang-format on
 }
 
-std::string multiwfn_program() {
-  // Multiwfn for Linux is named without ".exe".
-  for (const char* p : {"C:\\MULTIWFN\\multiwfn.exe", "C:\\MULTIWFN\\multiwfn"})
-    if (host::size(p) > 100) return host::resolve(host::map_path(p));
-  return {};
+host::EngineLookup find_multiwfn() {
+  // Multiwfn for Linux is named without ".exe", which the lookup drops.
+  return host::find_engine({"C:\\MULTIWFN\\multiwfn.exe"}, "multiwfn", {"Multiwfn", "multiwfn"});
 }
 
 std::vector<int> orbital_list(std::string_view text) {
@@ -372,13 +397,13 @@ bool hirshfeld_to_charges_log(std::string& problem) {
 
 void multiwfn_command() {
   kit::Kit& k = kit::the();
-  Multiwfn w;
-  w.program = multiwfn_program();
-  if (w.program.empty()) {
-    info("Multiwfn is not installed: it was looked for as " +
-         host::map_path("C:\\MULTIWFN\\multiwfn") + ".");
+  const host::EngineLookup found = find_multiwfn();
+  if (found.command.empty()) {
+    info(host::engine_missing("Multiwfn", found));
     return;
   }
+  Multiwfn w;
+  w.command = found.command;
   register_outside_dialogs();
   std::unique_ptr<kit::Dialog> d = k.load_dialog(multiwfn_dialog);
   if (!d) return;
@@ -401,7 +426,7 @@ void multiwfn_command() {
   if (host::size(w.molden) <= 100 || (choice == 2 && trimmed(list).empty())) {
     const std::string wfn = job_file(".WFN");
     if (host::size(wfn) > 100)
-      run_in_terminal({w.program, host::resolve(wfn)}, false);
+      run_in_terminal(w.on(host::current_folder() + "/" + host::resolve(wfn)), false);
     else if (host::size(w.molden) <= 100)
       info("Multiwfn needs the wavefunction of an ORCA or Firefly run: neither " + w.molden +
            " nor " + wfn + " is in the job folder.");
@@ -411,7 +436,7 @@ void multiwfn_command() {
   }
   w.molden = host::resolve(w.molden);
   switch (choice) {
-  case 1: run_in_terminal({w.program, w.molden}, true); break;
+  case 1: run_in_terminal(w.on(host::current_folder() + "/" + w.molden), true); break;
   case 2: orbital_cubes(w, list); break;
   case 3: elf_basins(w); break;
   case 4: loba(w, threshold); break;

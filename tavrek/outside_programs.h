@@ -4,6 +4,7 @@
 // through the converter DULKE (80), the units page (78), the periodic table with Allen
 // electronegativities (83) and a terminal in the job folder (86).
 #include "gui/editor.h"
+#include "platform/host/host.h"
 
 #include <string>
 #include <string_view>
@@ -14,14 +15,14 @@ constexpr int multiwfn_dialog = 127;
 // Registers dialog 127 (and the wait note 114) with the kit.
 void register_outside_dialogs();
 
-// The Multiwfn program at the configured place (<root>/multiwfn, with or without ".exe"),
-// counted as installed when larger than 100 bytes; empty when it is not installed.
-std::string multiwfn_program();
+// Multiwfn by the shared engine lookup: c:\MULTIWFN\multiwfn(.exe) under the root, the role
+// "multiwfn" of hostprogs.def, then Multiwfn or multiwfn on PATH.
+host::EngineLookup find_multiwfn();
 
 // Multiwfn: dialog 127, then the chosen analysis with its answer scripts fed on standard input
-// and its listings opened in the text editor. Without Multiwfn it says where it looked and
-// changes no file; without a wavefunction file of the job, or without orbitals for the cubes,
-// it says so and runs nothing.
+// and its listings opened in the text editor; its interactive start runs in the host's
+// terminal. Without Multiwfn it says where it looked and changes no file; without a wavefunction
+// file of the job, or without orbitals for the cubes, it says so and runs nothing.
 void multiwfn_command();
 
 // The orbital numbers of the dialog's comma-delimited list: as many as it has commas plus one,

@@ -48,10 +48,20 @@ WavenumberCurve wavenumber_curve(std::span<const std::string> list, float scale)
 }
 
 std::string curve_file_text(const WavenumberCurve& c) {
+  // 12 columns hold values below 1000; larger ones (Raman activities reach thousands) widen the
+  // field of every record: sign, integer digits, point and 8 decimals.
+  int width = 12;
+  for (const float y : c.y) {
+    const double a = std::fabs(static_cast<double>(y));
+    if (!std::isfinite(a)) continue;
+    const int digits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+    width = std::max(width, digits + 9 + (y < 0.0f ? 1 : 0));
+  }
+  const std::string format = "(F8.0,F" + std::to_string(width) + ".8)";
   std::string text;
-  text.reserve(wavenumber_points * 21);
+  text.reserve(wavenumber_points * static_cast<size_t>(9 + width));
   for (int i = 1; i <= wavenumber_points; ++i)
-    text += textio::fmt("(F8.0,F12.8)", {wavenumber(i), c.y[static_cast<size_t>(i - 1)]}) + "\n";
+    text += textio::fmt(format, {wavenumber(i), c.y[static_cast<size_t>(i - 1)]}) + "\n";
   return text;
 }
 

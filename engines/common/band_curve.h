@@ -33,7 +33,9 @@ struct WavenumberCurve {
 // point (the lower one on a tie). A line farther than 5000 cm-1 from the grid adds nothing.
 WavenumberCurve wavenumber_curve(std::span<const std::string> list, float scale);
 
-// The curve file: 1900 records "(F8.0,F12.8)" of wavenumber and y, no header, no end line.
+// The curve file: 1900 records of wavenumber "(F8.0)" and y with 8 decimals, no header, no end
+// line. y takes "(F12.8)" while every value is below 1000, else a field as wide as the largest
+// value needs (the same for every record), so no value is written as asterisks.
 std::string curve_file_text(const WavenumberCurve& c);
 
 // The bands of a band list: frequency and intensity of each row after the "  freq." line, up to

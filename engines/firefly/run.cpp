@@ -7,14 +7,12 @@ namespace firefly {
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
                                   int cores) {
   std::vector<std::string> argv = command;
-  argv.insert(argv.end(), {"-i", std::string(job) + ".inp", "-o", std::string(job) + ".LST"});
+  argv.insert(argv.end(), {"-i", std::string(job) + ".INP", "-o", std::string(job) + ".LST"});
   if (cores > 1) argv.insert(argv.end(), {"-np", std::to_string(cores)});
   return argv;
 }
 
-std::string kew_record(bool plot) {
-  return (plot ? textio::list_write({1, 750, 0}) : textio::list_write({1})) + "\n";
-}
+std::string kew_record(bool plot) { return textio::list_write({1, 750, plot ? 0 : 1}) + "\n"; }
 
 std::optional<std::string> wfn_from_punch(std::string_view punch) {
   const Lines lines = split_lines(punch);

@@ -13,12 +13,14 @@
 
 namespace firefly {
 
-// `command` (the program as the engine lookup found it) + "-i <job>.inp -o <job>.LST", and
-// "-np <cores>" for more than one core.
+// `command` (the program as the engine lookup found it) + "-i <job>.INP -o <job>.LST", and
+// "-np <cores>" for more than one core. The engine opens the names exactly as given, so the deck
+// must lie on disk as <job>.INP, the spelling the mode writes.
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
                                   int cores);
 
-// <job>.KEW: one list-directed record of 1, 750 and 0 after a deck that asked for a plot, else 1.
+// <job>.KEW: one list-directed record of three values for milast: 1, 750, and 0 after a deck
+// that asked for a plot, else 1.
 std::string kew_record(bool plot);
 
 // <job>.WFN: every punch record after "----- TOP OF INPUT FILE FOR BADER", trimmed; nothing

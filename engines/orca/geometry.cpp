@@ -3,6 +3,8 @@
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
+#include <algorithm>
+
 namespace orca {
 
 namespace {
@@ -32,6 +34,100 @@ std::vector<PropertyAtom> property_coordinates(const std::vector<std::string>& l
     atoms.push_back(a);
   }
   return atoms;
+}
+
+std::string property_file(const std::string& job, int version) {
+  return job + (version >= 6 ? ".property.txt" : "_property.txt");
+}
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool keyword(std::string_view line, std::string_view word) {
+  const std::string_view t = trim(line);
+  return t.substr(0, word.size()) == word &&
+         (t.size() == word.size() || t[word.size()] == ' ' || t[word.size()] == '[');
+}
+
+// ORCA 6: the rows of the last $Geometry block.
+PropertyGeometry orca6_geometry(const std::vector<std::string>& lines, int natoms) {
+  PropertyGeometry g;
+  size_t last = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (trim(lines[i]) == "$Geometry") ++g.blocks, last = i;
+  int count = -1;
+  size_t rows = 0;
+  std::string_view units;
+  for (size_t i = last + 1; i < lines.size() && trim(lines[i]) != "$End"; ++i) {
+    if (keyword(lines[i], "&NAtoms")) {
+      // "   &NAtoms [&Type "Integer"] 20": the count after the attributes.
+      const std::string_view t = trim(lines[i]);
+      const size_t close = t.find(']');
+      if (textio::list_read(t.substr(close == std::string_view::npos ? 7 : close + 1), {&count}) !=
+          textio::Rd::Ok)
+        count = -1;
+    } else if (keyword(lines[i], "&CartesianCoordinates")) {
+      const size_t u = lines[i].find("&Units \"");
+      if (u != std::string::npos) {
+        units = std::string_view(lines[i]).substr(u + 8);
+        units = units.substr(0, units.find('"'));
+      }
+      rows = i + 1;
+      break;
+    }
+  }
+  const auto fail = [&](std::string why) {
+    g.blocks = 0;
+    g.atoms.clear();
+    g.problem = std::move(why);
+    return g;
+  };
+  if (rows == 0) return fail("its last $Geometry block has no &CartesianCoordinates");
+  if (count < 0) return fail("its last $Geometry block has no &NAtoms count");
+  double factor = 0;
+  if (units == "Bohr")
+    factor = bohr_angstrom;
+  else if (units == "Angstrom" || units == "Angs")
+    factor = 1;
+  else
+    return fail("its coordinates are in units \"" + std::string(units) + "\", not in Bohr");
+  for (size_t k = rows;
+       k < lines.size() && static_cast<int>(g.atoms.size()) < std::min(count, natoms); ++k) {
+    const std::string_view row = trim(lines[k]);
+    const size_t blank = row.find(' ');
+    double x = 0, y = 0, z = 0;
+    if (row.empty() || row.front() == '$' || row.front() == '&' || blank > 2 ||
+        textio::list_read(row.substr(blank), {&x, &y, &z}) != textio::Rd::Ok)
+      return fail("its last $Geometry block holds " + std::to_string(g.atoms.size()) + " of its " +
+                  std::to_string(count) + " coordinate rows");
+    PropertyAtom a;
+    a.symbol = std::string(row.substr(0, blank));
+    a.symbol.resize(2, ' ');
+    a.x = static_cast<float>(x * factor);
+    a.y = static_cast<float>(y * factor);
+    a.z = static_cast<float>(z * factor);
+    g.atoms.push_back(a);
+  }
+  return g;
+}
+
+}  // namespace
+
+PropertyGeometry property_geometry(const std::vector<std::string>& lines, int natoms) {
+  for (const std::string& l : lines)
+    if (trim(l) == "$Geometry") return orca6_geometry(lines, natoms);
+  PropertyGeometry g;
+  g.atoms = property_coordinates(lines, natoms, g.blocks);
+  if (g.blocks == 0)
+    g.problem = "it holds neither ORCA 5's \"" + std::string(coordinates_mark) +
+                "\" blocks nor ORCA 6's $Geometry blocks";
+  return g;
 }
 
 std::string rewritten_deck(const std::vector<std::string>& old_deck,

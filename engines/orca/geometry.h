@@ -1,6 +1,7 @@
 #pragma once
-// The converged geometry of an ORCA optimisation: the engine's property file, the deck's
-// coordinate block rewritten through "ino.tmp", and the structure file "orca1.pdb".
+// The converged geometry of an ORCA optimisation: the engine's property file (ORCA 5's and
+// ORCA 6's layouts), the deck's coordinate block rewritten through "ino.tmp", and the structure
+// file "orca1.pdb".
 #include "engines/orca/deck.h"
 
 #include <string>
@@ -19,6 +20,29 @@ struct PropertyAtom {
 // of the model keeps its coordinates). `blocks`: how many blocks the file holds.
 std::vector<PropertyAtom> property_coordinates(const std::vector<std::string>& lines, int natoms,
                                                int& blocks);
+
+// The property file of a run: ORCA 6 writes <job>.property.txt, earlier releases
+// <job>_property.txt. version: the listing's major release (0 when it has none).
+std::string property_file(const std::string& job, int version);
+
+// The converged geometry of a property file of either layout, in Angstrom: the last
+// "    Coordinates:" block of ORCA 5 (read as property_coordinates does), or the last
+// $Geometry block of ORCA 6, whose blocks run from "$Name" to "$End":
+//   $Geometry
+//      &GeometryIndex 3
+//      &NAtoms [&Type "Integer"] 20
+//      &CartesianCoordinates [&Type "Coordinates", &Dim(20,4), &Units "Bohr"]
+//                C     -2.678938354521    0.432106291227    0.000000000000
+// (one block per optimisation cycle; rows of element and x, y, z in Bohr, or Angstrom when
+// the units say so), at most `natoms` rows. blocks: the geometry blocks found; 0, with
+// `problem` saying why, for a file of neither layout or a last geometry block that does not read.
+struct PropertyGeometry {
+  int blocks = 0;
+  std::vector<PropertyAtom> atoms;
+  std::string problem;
+};
+constexpr double bohr_angstrom = 0.529177210903;
+PropertyGeometry property_geometry(const std::vector<std::string>& lines, int natoms);
 
 // The deck rewritten with new coordinates: the old deck's lines up to and including its
 // "* xyz" line (at most 60, each padded to 120 columns), one "(A4,A3,3F10.6)" record per atom,

@@ -38,8 +38,17 @@ std::string helper(const host::EngineLookup& orca, const std::string& name) {
 
 std::vector<std::string> orca_argv(const host::EngineLookup& orca, const std::string& job) {
   std::vector<std::string> argv = orca.command;
-  argv.push_back(host::exists(job + ".INO") ? host::resolve(job + ".INO") : job + ".INO");
+  argv.push_back(on_disk(job, ".INO"));
   return argv;
+}
+
+std::string on_disk(const std::string& job, const std::string& suffix) {
+  return host::exists(job + suffix) ? host::resolve(job + suffix) : job + suffix;
+}
+
+std::string deck_base(const std::string& job) {
+  const std::string deck = on_disk(job, ".INO");
+  return deck.substr(0, deck.size() - 4);
 }
 
 std::string listing_file(const std::string& job) { return host::target(job + ".lst"); }

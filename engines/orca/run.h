@@ -14,9 +14,18 @@ host::EngineLookup find_orca();
 // when there is none.
 std::string helper(const host::EngineLookup& orca, const std::string& name);
 
-// "orca <job>.INO" with its standard output to <job>.lst, run in the current folder. The
-// program is the absolute path ORCA was found at (parallel runs start their workers by it).
+// "orca <job>.INO" (the deck's spelling on disk) with its standard output to <job>.lst, run in
+// the current folder. The program is the absolute path ORCA was found at (parallel runs start
+// their workers by it).
 std::vector<std::string> orca_argv(const host::EngineLookup& orca, const std::string& job);
+// The name of the job's file <job><suffix> as it lies on disk; job + suffix when there is none.
+// ORCA and its helpers open the names they are given exactly.
+std::string on_disk(const std::string& job, const std::string& suffix);
+// The name ORCA gives the files of a run: its deck's name on disk without ".INO" (a deck
+// DVB.INO of the job dvb gives DVB.hess and DVB.gbw). orca_pltvib gets <base>.hess and
+// orca_2mkl <base>, as they open what they are given exactly.
+std::string deck_base(const std::string& job);
+
 // The listing's file name: <job>.lst, or the spelling of an existing listing, so that a run
 // never leaves two listings differing in case.
 std::string listing_file(const std::string& job);

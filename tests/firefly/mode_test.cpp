@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -360,6 +361,38 @@ TEST_F(FireflyFolder, PlotMo) {
   EXPECT_EQ(transcript().find("FIREFLY"), std::string::npos) << transcript();
 }
 
+// Firefly opens its deck by the exact name it is given: the deck lies on disk as dvb.INP, as
+// handed over, also where an older dvb.inp or dvb.lst was left. The grid request of a run
+// without a plot holds milast's three values, so a punch file with a cube still maps.
+TEST_F(FireflyFolder, RunHandsTheDeckByItsExactNameAndPlotMoMaps) {
+  link_program(tree.root, "firefly", FAKES "/firefly");
+  link_program(tree.root, "milast", MILAST);
+  chain(3);
+  write_file(work / "dvb.inp", "an older deck\n");
+  write_file(work / "dvb.lst", "an older listing\n");
+  script("dialog 116\nset 1054 1\nexit 3\n");
+  FireflyState s = firefly_start_state();
+  open_job_log(false);
+  ASSERT_TRUE(firefly_new_input(s));
+  firefly_run(s);
+  close_job_log();
+  EXPECT_EQ(read_file(work / "firefly_calls.log"), "[-i][dvb.INP][-o][dvb.LST]\n");
+  EXPECT_FALSE(fs::exists(work / "dvb.inp"));
+  EXPECT_FALSE(fs::exists(work / "dvb.lst"));
+  EXPECT_NE(read_file(work / "dvb.INP").find("RUNTYP=ENERGY"), std::string::npos);
+  EXPECT_NE(read_file(work / "dvb.LST").find(" FINAL ENERGY IS"), std::string::npos);
+  EXPECT_NE(read_file(work / "dvb.GEO").find(" Firefly Energy calculation"), std::string::npos);
+  std::istringstream kew(read_file(work / "dvb.KEW"));
+  int a = 0, b = 0, c = 0;
+  kew >> a >> b >> c;
+  EXPECT_EQ(a * 10000 + b * 10 + c, 17501);
+
+  script("file " + std::string(CUBE_PUNCH) + "\nanswer ok\n");
+  firefly_plot_mo(s);
+  EXPECT_EQ(transcript().find("milast made no map"), std::string::npos) << transcript();
+  EXPECT_TRUE(fs::exists(work / "pppdens.AGL"));
+}
+
 // NewInput with ZMAT: the internal coordinates from MOPAC 6; without it the deck is untouched.
 TEST_F(FireflyFolder, ZmatrixDeck) {
   chain(3);
@@ -389,6 +422,18 @@ TEST_F(FireflyFolder, ZmatrixDeck) {
   EXPECT_NE(deck.find(" COORD=ZMT NZVAR=   3 $END"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\nC1\nC \nC    1    1.526\nCL   2"), std::string::npos) << deck;
   EXPECT_TRUE(fs::exists(work / "output2"));
+
+  // MOPAC 6 opens "INPUT" by that name: an older "input" does not take its place.
+  write_file(work / "dvb.INP", "the old deck\n");
+  fs::remove(work / "INPUT");
+  write_file(work / "input", "an older input\n");
+  setenv("PATH", "/usr/bin:/bin", 1);
+  script(save_zmat_am1);
+  firefly_new_input(s);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_NE(read_file(work / "dvb.INP").find("COORD=ZMT"), std::string::npos)
+      << read_file(work / "dvb.INP");
+  EXPECT_FALSE(fs::exists(work / "input"));
 }
 
 class FireflyScanFolder : public FireflyFolder {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(FireflyMode, EnergyRunsOnTheChosenCores) {
                "menu 40023\ndialog 116\nset 1054 1\nset 1095 1\nexit 3\n"
                "menu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_EQ(t.calls(), "[-i][dvb.inp][-o][dvb.LST][-np][12]\n[-i][dvb.inp][-o][dvb.LST]\n");
+  EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST][-np][12]\n[-i][dvb.INP][-o][dvb.LST]\n");
   EXPECT_NE(t.log.find("run wait \"" + (t.root / "vurnel/bin/firefly").string()), std::string::npos)
       << t.log;
   const std::string geo = t.file("dvb.GEO");
@@ -71,7 +72,7 @@ TEST(FireflyMode, EnergyRunsOnTheChosenCores) {
             std::string::npos)
       << geo;
   EXPECT_SHOWN(t, "status 9 \"          -10334.36580 eV\"");
-  EXPECT_EQ(t.file("dvb.KEW"), textio::list_write({1}) + "\n");
+  EXPECT_EQ(t.file("dvb.KEW"), textio::list_write({1, 750, 1}) + "\n");
   // Only the first pass's header: a B3LYP listing prints no NET CHARGES table.
   EXPECT_EQ(t.file("dvb_chg.log"), "#Firefly chelpg atom charges\n");
   // An energy run does not change the structure, and End removes the punch copy.
@@ -179,7 +180,7 @@ TEST(FireflyMode, RunWithoutResults) {
   t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nmenu 40023\ndialog 116\n"
                "cancel\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_EQ(t.calls(), "[-i][dvb.inp][-o][dvb.LST]\n");
+  EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST]\n");
   EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
   EXPECT_FALSE(fs::exists(t.work / "dvb.LST"));
   EXPECT_FALSE(fs::exists(t.work / "dvb_chg.log"));
@@ -257,6 +258,18 @@ TEST(FireflyMode, EmptyJobLoadsFromPunch) {
   ASSERT_EQ(xyz.size(), 4u);
   EXPECT_EQ(xyz[1].substr(0, 47), "     1  O      0.000000    0.000000    0.300000");
   EXPECT_NE(t.file("dvb.GEO").find(" Goemetry Loaded from PUNCH file\n"), std::string::npos);
+}
+
+// MS-DOS opens the configured terminal with the suite's program folder on its PATH.
+TEST(FireflyMode, ConsoleHasTheSuiteProgramsOnItsPath) {
+  Tree t;
+  test_support::write_program(t.root / "console", "#!/bin/sh\necho \"$PATH\" > console_path.txt\n");
+  write_file(t.paldir / "hostprogs.def", "terminal " + (t.root / "console").string() + "\n");
+  t.run_script("key F\nmenu 40009\nmenu 40001\n");
+  const fs::path out = t.work / "console_path.txt";
+  for (int k = 0; k < 100 && read_file(out).empty(); ++k) usleep(50000);
+  const std::string path = read_file(out);
+  EXPECT_EQ(path.substr(path.rfind(':') + 1), (t.root / "vurnel/bin").string() + "\n") << path;
 }
 
 // Build leaves the mode for the build mode and starts it afresh; the editor commands run the

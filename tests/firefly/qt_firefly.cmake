@@ -20,7 +20,7 @@ qt_expect_in_transcript("menu 30002" "dialog 116 exit 3" "status 9 \"Firefly inp
                         "status 9 \"Firefly finished structure updated\"" "dialog 117"
                         "saved water_ir.png" "was not queued.")
 file(READ ${WORK}/job/firefly_calls.log calls)
-if(NOT calls STREQUAL "[-i][water.inp][-o][water.LST]\n[-i][water.inp][-o][water.LST]\n")
+if(NOT calls STREQUAL "[-i][water.INP][-o][water.LST]\n[-i][water.INP][-o][water.LST]\n")
   message(FATAL_ERROR "Firefly was called as: ${calls}\n${transcript}")
 endif()
 file(READ ${WORK}/job/water.INP deck)

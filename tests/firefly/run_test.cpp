@@ -14,21 +14,27 @@ using test_support::split_lines;
 
 std::vector<Label> water_labels() { return {make_label("O1"), make_label("H1"), make_label("H2")}; }
 
+// The deck is named as the mode writes it: the engine opens it by that exact name.
 TEST(FireflyRun, ArgumentVector) {
   using V = std::vector<std::string>;
   EXPECT_EQ(firefly::run_argv({"/s/vurnel/bin/firefly"}, "dvb", 1),
-            (V{"/s/vurnel/bin/firefly", "-i", "dvb.inp", "-o", "dvb.LST"}));
+            (V{"/s/vurnel/bin/firefly", "-i", "dvb.INP", "-o", "dvb.LST"}));
   EXPECT_EQ(firefly::run_argv({"/usr/bin/ff", "--x"}, "my job", 12),
-            (V{"/usr/bin/ff", "--x", "-i", "my job.inp", "-o", "my job.LST", "-np", "12"}));
+            (V{"/usr/bin/ff", "--x", "-i", "my job.INP", "-o", "my job.LST", "-np", "12"}));
 }
 
-TEST(FireflyRun, GridRequest) {
-  int a = 0, b = 0, c = 9;
-  const std::string kew = firefly::kew_record(true);
-  ASSERT_EQ(kew.back(), '\n');
-  ASSERT_EQ(textio::list_read(kew.substr(0, kew.size() - 1), {&a, &b, &c}), textio::Rd::Ok);
-  EXPECT_EQ(a * 10000 + b * 10 + c, 17500);
-  EXPECT_EQ(firefly::kew_record(false), textio::list_write({1}) + "\n");
+// milast reads three values whether or not the deck asked for a plot.
+TEST(FireflyRun, GridRequestHasThreeValues) {
+  for (const bool plot : {true, false}) {
+    SCOPED_TRACE(plot);
+    const std::string kew = firefly::kew_record(plot);
+    ASSERT_EQ(kew.back(), '\n');
+    int a = 0, b = 0, c = 9;
+    ASSERT_EQ(textio::list_read(kew.substr(0, kew.size() - 1), {&a, &b, &c}), textio::Rd::Ok);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 750);
+    EXPECT_EQ(c, plot ? 0 : 1);
+  }
 }
 
 TEST(FireflyRun, WavefunctionFromARealPunchFile) {

@@ -2,12 +2,13 @@
 // Raman curve and its file, the vibration choice and the frame files, on tables of small lists
 // and on the real ORCA 5 listings.
 #include "engines/common/band_curve.h"
-#include "engines/orca/listing.h"
 #include "engines/orca/curves.h"
+#include "engines/orca/listing.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -175,6 +176,36 @@ TEST(WavenumberCurve, FileHas1900Records) {
   EXPECT_EQ(c.log.size(), 54u);
   EXPECT_EQ(split_lines(spectrum::curve_file_text(c)).size(), 1900u);
   EXPECT_GT(c.y[static_cast<size_t>(c.peak - 1)], 0.0f);
+}
+
+// A real ORCA 6 Raman band of activity 1036.77 (and sums beyond 10^5) widen the intensity
+// field of every record; each value reads back as it was, never as asterisks.
+TEST(WavenumberCurve, FileHoldsBandsAbove1000) {
+  struct Case {
+    std::vector<std::string> rows;
+    size_t width;  // of each record
+    float peak;
+  };
+  const Case cases[] = {
+      {{"   166.32      999.00000"}, 20, 999.0f},
+      {{"   166.32     1036.76881", "  1602.10       12.50000"}, 21, 1036.76881f},
+      {{"   900.00   250000.00000", "   900.00   250000.00000"}, 23, 500000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows[0]);
+    const auto curve = spectrum::wavenumber_curve(ir_list(c.rows), 1.0f);
+    const auto lines = split_lines(spectrum::curve_file_text(curve));
+    ASSERT_EQ(lines.size(), 1900u);
+    float top = 0.0f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].size(), c.width) << lines[i];
+      ASSERT_EQ(lines[i].find('*'), std::string::npos) << lines[i];
+      const float y = std::stof(lines[i].substr(8));
+      EXPECT_NEAR(y, curve.y[i], 1e-8f * std::max(1.0f, curve.y[i]));
+      top = std::max(top, y);
+    }
+    EXPECT_NEAR(top, c.peak, 1e-3f);
+  }
 }
 
 TEST(Vibrations, ChoiceAndFrameFiles) {

@@ -35,6 +35,92 @@ TEST(OrcaGeometry, LastCoordinateBlockOfThePropertyFile) {
   EXPECT_EQ(blocks, 0);
 }
 
+// ORCA 6's property file: "$Name" ... "$End" blocks, one $Geometry block per optimisation cycle
+// in Bohr; the last one is taken, in Angstrom. A file that neither layout reads is reported.
+TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
+  EXPECT_EQ(orca::property_file("dvb", 5), "dvb_property.txt");
+  EXPECT_EQ(orca::property_file("dvb", 0), "dvb_property.txt");
+  EXPECT_EQ(orca::property_file("dvb", 6), "dvb.property.txt");
+  const auto file = [](const std::string& units, int count, std::vector<std::string> rows) {
+    std::vector<std::string> l = {"*************************************************",
+                                  "******************* ORCA 6.0.0 ******************",
+                                  "*************************************************",
+                                  "$Calculation_Status",
+                                  "   &GeometryIndex 2",
+                                  "   &VERSION [&Type \"String\"] \"6.0.0\"",
+                                  "$End",
+                                  "$Geometry",
+                                  "   &GeometryIndex 1",
+                                  "   &NAtoms [&Type \"Integer\"] 1",
+                                  "   &CartesianCoordinates [&Type \"Coordinates\", &Dim(1,4), "
+                                  "&Units \"Bohr\"] ",
+                                  "              C      9.000000000000    9.0    9.0",
+                                  "$End",
+                                  "$SCF_Energy",
+                                  "   &GeometryIndex 1",
+                                  "   &SCF_ENERGY [&Type \"Double\"]      -3.82e+02",
+                                  "$End",
+                                  "$Geometry",
+                                  "   &GeometryIndex 2",
+                                  "   &ListStatus       LAST",
+                                  "   &NAtoms [&Type \"Integer\"] " + std::to_string(count)};
+    if (!units.empty())
+      l.push_back("   &CartesianCoordinates [&Type \"Coordinates\", &Dim(" + std::to_string(count) +
+                  ",4), &Units \"" + units + "\"] ");
+    l.insert(l.end(), rows.begin(), rows.end());
+    l.push_back("$End");
+    return l;
+  };
+  const std::vector<std::string> rows = {
+      "              C     -2.678938354521    0.432106291227    0.0",
+      "              Cl     1.889726124565   -3.779452249130    6.6",
+      "              H      0.000000000000    0.000000000000    1.0"};
+  constexpr double b = orca::bohr_angstrom;
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int natoms;
+    size_t atoms;      // rows taken; 0 when the file is refused
+    const char* said;  // part of the problem told
+  };
+  const Case cases[] = {
+      {"Bohr", file("Bohr", 3, rows), 5, 3, ""},
+      {"more atoms than the model", file("Bohr", 3, rows), 2, 2, ""},
+      {"Angstrom", file("Angstrom", 3, rows), 3, 3, ""},
+      {"unknown units", file("pm", 3, rows), 3, 0, "units \"pm\""},
+      {"no coordinates", file("", 3, {}), 3, 0, "no &CartesianCoordinates"},
+      {"rows cut short", file("Bohr", 3, {rows[0], rows[1]}), 3, 0, "holds 2 of its 3"},
+      {"neither layout", {"  Coordinates:", "   0 C 1.0 2.0 3.0"}, 3, 0, "neither ORCA 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const orca::PropertyGeometry g = orca::property_geometry(c.lines, c.natoms);
+    ASSERT_EQ(g.atoms.size(), c.atoms);
+    EXPECT_NE(g.problem.find(c.said), std::string::npos) << g.problem;
+    if (c.atoms == 0) {
+      EXPECT_EQ(g.blocks, 0);
+      continue;
+    }
+    EXPECT_EQ(g.blocks, 2);
+    const double f = std::string(c.what) == "Angstrom" ? 1.0 : b;
+    EXPECT_EQ(g.atoms[0].symbol, "C ");
+    EXPECT_FLOAT_EQ(g.atoms[0].x, static_cast<float>(-2.678938354521 * f));
+    EXPECT_FLOAT_EQ(g.atoms[0].y, static_cast<float>(0.432106291227 * f));
+    EXPECT_EQ(g.atoms[1].symbol, "Cl");
+    EXPECT_FLOAT_EQ(g.atoms[1].x, static_cast<float>(1.889726124565 * f));
+    EXPECT_FLOAT_EQ(g.atoms[1].z, static_cast<float>(6.6 * f));
+  }
+  // 1 Bohr of ORCA 6 is 1 Angstrom / 1.8897261246: the row of 1.889726124565 Bohr is 1.0 A.
+  EXPECT_NEAR(orca::property_geometry(file("Bohr", 3, rows), 3).atoms[1].x, 1.0f, 1e-6f);
+  // ORCA 5's layout goes through the same call.
+  const std::vector<std::string> five = {
+      "    Coordinates:", "               0 C      -1.417624    0.228661    0.000000"};
+  const orca::PropertyGeometry g5 = orca::property_geometry(five, 3);
+  EXPECT_EQ(g5.blocks, 1);
+  ASSERT_EQ(g5.atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(g5.atoms[0].x, -1.417624f);
+}
+
 TEST(OrcaGeometry, DeckKeepsItsHeadAndTakesTheNewCoordinates) {
   const std::vector<std::string> old = {" # Orca input from Vurnel / Tavrek", " ! OPT",
                                         " * xyz           0           1",

@@ -88,6 +88,12 @@ struct OrcaTree : test_support::ModellerTree {
 #define EXPECT_SHOWN(tree, text) EXPECT_TRUE((tree).shows(text)) << (tree).log
 #define EXPECT_NOT_SHOWN(tree, text) EXPECT_FALSE((tree).shows(text)) << (tree).log
 
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // NewInput saving an optimisation deck of the current settings.
 const char* save_optimisation = "menu 40002\ndialog 125\nset 1057 1\nok\n";
 
@@ -145,6 +151,60 @@ TEST(OrcaMode, ConvergedOptimisationComesBackIntoModelDeckAndPdb) {
   EXPECT_EQ(summary[3], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 39 seconds 705 msec");
   // The charges of the converged geometry (the last block).
   EXPECT_EQ(read_lines(t.work / "dvb_chg.log").size(), 21u);
+}
+
+// ORCA 6 writes its property file as dvb.property.txt, $Geometry blocks in Bohr: a converged
+// ORCA 6 optimisation updates the model as an ORCA 5 one does, and a dvb_property.txt left by
+// an earlier ORCA 5 run is not taken for it. The listing is the real ORCA 5 optimisation with
+// its version line made 6.
+TEST(OrcaMode, Orca6OptimisationTakesItsOwnPropertyFile) {
+  OrcaTree t;
+  std::string gopt = read_file(data / "orca-5.0/dvb_gopt.out");
+  const size_t v = gopt.find("Program Version 5.0.1");
+  ASSERT_NE(v, std::string::npos);
+  gopt.replace(v, 21, "Program Version 6.0.0");
+  write_file(t.work / "gopt6.out", gopt);
+  write_file(t.work / "fake_orca_listing", (t.work / "gopt6.out").string());
+  write_file(t.work / "dvb_property.txt",
+             "    Coordinates:\n               0 C       9.000000    9.000000    9.000000\n");
+  t.go(std::string("menu 40085\n") + save_optimisation +
+       "menu 40003\nanswer yes\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"Geometry converged\" -> ok");
+  const std::string property = read_file(t.work / "dvb.property.txt");
+  EXPECT_GT(count(property, "$Geometry\n"), 1) << property;  // one per cycle
+  EXPECT_NE(read_lines(t.work / "dvb.XYZ")[1].find("-1.417672    0.228782"), std::string::npos)
+      << read_file(t.work / "dvb.XYZ");
+  const auto deck = read_lines(t.work / "dvb.INO");
+  ASSERT_EQ(deck.size(), 6u + 20u + 1u);
+  EXPECT_EQ(deck[6].substr(0, 27), "C1      -1.417672  0.228782");
+  EXPECT_EQ(read_lines(t.work / "dvb_orca.pdb")[4].substr(0, 46),
+            "HETATM    1  C   UNK     0      -1.418   0.229");
+
+  // A property file of neither layout is reported and nothing is taken.
+  write_file(t.work / "dvb.property.txt", "$Results\n   &Energy -382.0\n$End\n");
+  const std::string before = read_file(t.work / "dvb.XYZ");
+  write_file(t.work / "dvb.lst", gopt);
+  t.go("menu 40085\nmenu 40017\nanswer ok\nmenu 40001\n");
+  EXPECT_SHOWN(t, "Edit LST to troubleshoot");
+  EXPECT_SHOWN(t, "dvb.property.txt was not read: it holds neither");
+  EXPECT_EQ(read_file(t.work / "dvb.XYZ"), before);
+}
+
+// ORCA names its files after the deck it is given: with the deck on disk as DVB.INO it writes
+// DVB.hess and DVB.gbw, and its helpers, which open what they are given exactly, get those.
+TEST(OrcaMode, HelpersGetTheNamesOrcaWrote) {
+  OrcaTree t;
+  write_file(t.work / "DVB.INO", "an older deck\n");
+  t.go("menu 40085\nmenu 40002\ndialog 125\nset 1016 1\nset 1059 1\nexit 2\n"
+       "answer yes\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(t.calls(), (std::vector<std::string>{"orca DVB.INO", "orca_pltvib DVB.hess ALL",
+                                                 "orca_2mkl DVB -molden"}));
+  EXPECT_EQ(read_lines(t.work / "DVB.hess.v006.xyz").size(), 20u * 22u);
+  EXPECT_TRUE(fs::exists(t.work / "DVB.molden.input"));
+  EXPECT_EQ(t.spellings("dvb.xyz"), 1);
+  EXPECT_TRUE(fs::exists(t.work / "dvb.out"));
 }
 
 TEST(OrcaMode, RamanRunGivesBothListsAndTheVibrationFrames) {
@@ -310,12 +370,6 @@ Picture look_at(const fs::path& file) {
   std::istringstream in(read_file(out));
   in >> p.w >> p.h >> p.colours;
   return p;
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // The IR list of the frequency sample, as Update writes it.

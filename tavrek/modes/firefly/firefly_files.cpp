@@ -5,6 +5,8 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 
+#include <cctype>
+
 namespace firefly_mode_files {
 
 void message(std::string_view text) {
@@ -21,6 +23,21 @@ bool replace(const std::string& name, std::string_view text) {
   if (host::replace_file(name, text, problem)) return true;
   kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
   return false;
+}
+
+void remove_every(const std::string& name) {
+  while (host::remove(name)) {
+  }
+}
+
+bool replace_exact(const std::string& name, std::string_view text) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const host::Entry& e : host::list_folder(""))
+    if (!e.folder && e.name != name && lower(e.name) == lower(name)) host::remove(e.name);
+  return replace(name, text);
 }
 
 std::vector<firefly::DeckAtom> model_atoms() {

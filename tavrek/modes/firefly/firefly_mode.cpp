@@ -32,7 +32,9 @@ namespace {
 using firefly_mode_files::message;
 using firefly_mode_files::model_atoms;
 using firefly_mode_files::read_whole;
+using firefly_mode_files::remove_every;
 using firefly_mode_files::replace;
+using firefly_mode_files::replace_exact;
 
 // Words of ccpr this mode sets.
 constexpr int orbital_asked = 81, cores_word = 85, nbo_word = 87;
@@ -119,11 +121,11 @@ bool write_deck(const FireflyState& s) {
     if (mopac6.empty()) return false;
     const std::optional<std::string> records = firefly_zmatrix(mopac6);
     if (!records) return false;
-    replace(job_file(".INP"), firefly::with_zmatrix(d.inp, *records));
+    replace_exact(job_file(".INP"), firefly::with_zmatrix(d.inp, *records));
     replace("pppgamet.tmp", d.top);
     return true;
   }
-  replace(job_file(".INP"), d.inp);
+  replace_exact(job_file(".INP"), d.inp);
   replace("pppgamet.tmp", d.top);
   return true;
 }
@@ -343,14 +345,14 @@ void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& 
   host::remove(job_file("_chg.log"));
   host::remove("punch");
   host::remove_matching("", "dictnry");
-  host::remove(job_file(".LST"));
+  remove_every(job_file(".LST"));
   host::RunOptions o;
   o.wait = true;
   k().run(firefly::run_argv(engine, job_name(), s.cores), o);
   const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
   if (punched && s.deck.wfn) {
     if (const auto punch = read_whole(job_file(".PUN")))
-      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace(job_file(".WFN"), *wfn);
+      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace_exact(job_file(".WFN"), *wfn);
   }
 }
 
@@ -547,7 +549,8 @@ void firefly_mode() {
     case FireflyAction::EditInp: edit_and_update(".INP"); break;
     case FireflyAction::EditLst: edit_and_update(".LST"); break;
     case FireflyAction::Console:
-      console_command();
+      // A console with the suite's programs (Firefly among them) on its PATH.
+      engine_console(host::map_path(std::string(1, rot.drive) + ":\\vurnel\\bin"));
       rotate_mode(key, redraw, x, y, command);
       break;
     case FireflyAction::Rotate: rotate_mode(key, redraw, x, y, command); break;

@@ -27,7 +27,9 @@ namespace {
 using firefly_mode_files::message;
 using firefly_mode_files::model_atoms;
 using firefly_mode_files::read_whole;
+using firefly_mode_files::remove_every;
 using firefly_mode_files::replace;
+using firefly_mode_files::replace_exact;
 
 kit::Kit& k() { return kit::the(); }
 
@@ -72,8 +74,8 @@ std::vector<std::string> firefly_find_mopac6() {
 std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
                                            std::vector<firefly::ZAtom>* z_out) {
   const std::vector<firefly::DeckAtom> atoms = model_atoms();
-  if (!replace("INPUT", firefly::mopac_input(atoms))) return std::nullopt;
-  host::remove("OUTPUT");
+  if (!replace_exact("INPUT", firefly::mopac_input(atoms))) return std::nullopt;
+  remove_every("OUTPUT");
   host::RunOptions o;
   o.wait = true;
   k().run(mopac6, o);
@@ -167,7 +169,7 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
       *top = firefly::freeze_top(*top, s.frozen_index);
       replace("pppgamet.tmp", *top);
     }
-    replace(job_file(".INP"), *top + bottom);
+    replace_exact(job_file(".INP"), *top + bottom);
     firefly_engine_pass(s, engine);
     const std::optional<std::string> lst = read_whole(job_file(".LST"));
     if (!lst) break;

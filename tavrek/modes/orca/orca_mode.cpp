@@ -131,22 +131,23 @@ void replace_or_say(const std::string& file, const std::string& text) {
   if (!host::replace_file(file, text, problem)) say(file + " could not be written: " + problem);
 }
 
-// The converged geometry from <job>_property.txt into the model, the deck and orca1.pdb.
-// False when there was none to take (the files are then left as they were).
-bool take_geometry() {
-  const std::string property = job_file("_property.txt");
+// The converged geometry from the property file (<job>_property.txt, or <job>.property.txt of
+// ORCA 6) into the model, the deck and orca1.pdb. False when there was none to take (the files
+// are then left as they were).
+bool take_geometry(int version) {
+  const std::string property = orca::property_file(job(), version);
   std::vector<std::string> lines;
   if (!host::exists(property) || !orca::read_lines(host::resolve(property), lines)) {
     say(property + " was not found: the geometry of " + job_file(".LST") +
         " was not taken, and the model, " + job_file(".INO") + " and orca1.pdb are unchanged.");
     return false;
   }
-  int blocks = 0;
-  const auto read = orca::property_coordinates(lines, srot.NATOMS, blocks);
-  if (blocks == 0) {
-    say("Edit LST to troubleshoot");
+  const orca::PropertyGeometry g = orca::property_geometry(lines, srot.NATOMS);
+  if (g.blocks == 0) {
+    say("Edit LST to troubleshoot\r" + property + " was not read: " + g.problem + ".");
     return false;
   }
+  const std::vector<orca::PropertyAtom>& read = g.atoms;
   // Atoms beyond a short block keep their coordinates; the files still hold every atom.
   std::vector<std::string> symbols;
   for (int i = 1; i <= srot.NATOMS; ++i) {
@@ -198,16 +199,17 @@ void update_command(Visit& v) {
     host::remove(job_file("_SUMMARY.LST"));
     replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(lines, job()));
   }
-  if (s.ir_complete || s.raman_complete) run_helper("orca_pltvib", {job() + ".hess", "ALL"});
+  if (s.ir_complete || s.raman_complete)
+    run_helper("orca_pltvib", {orca::deck_base(job()) + ".hess", "ALL"});
   if (!s.normal_end) {
     say("Edit LST to troubleshoot");
     return;
   }
   if (!v.optimisation) {
-    run_helper("orca_2mkl", {job(), "-molden"});
+    run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
     return;
   }
-  if (!take_geometry()) return;
+  if (!take_geometry(s.version)) return;
   say(v.converged ? "Geometry converged" : "ORCA TERMINATED NORMALLY");
   if (v.converged) {
     prepare_drawing();
@@ -215,7 +217,7 @@ void update_command(Visit& v) {
     update();
   }
   k().status(9, " ");
-  if (!v.semi_empirical) run_helper("orca_2mkl", {job(), "-molden"});
+  if (!v.semi_empirical) run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
   host::remove(job_file("_trj.xyz"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -100,10 +101,11 @@ TEST_F(MultiwfnCommand, WithoutMultiwfnSaysWhereItLookedAndChangesNoFile) {
   std::ofstream(work / "water_chg.log") << "old\n";
   const auto before = std::distance(fs::directory_iterator(work), fs::directory_iterator());
   const std::string log = run("answer ok\n");
-  EXPECT_NE(log.find("Multiwfn is not installed: it was looked for as " + root.string() +
-                     "/MULTIWFN/multiwfn."),
+  EXPECT_NE(log.find("Multiwfn was not found. Looked for: " + root.string() +
+                     "/MULTIWFN/multiwfn.exe, role \"multiwfn\" in "),
             std::string::npos)
       << log;
+  EXPECT_NE(log.find(", Multiwfn on PATH, multiwfn on PATH."), std::string::npos) << log;
   EXPECT_EQ(log.find("dialog 127"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), before);
   EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
@@ -125,6 +127,43 @@ TEST_F(MultiwfnCommand, MissingWavefunctionOrOrbitalListIsTold) {
       << log;
   EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
   EXPECT_FALSE(fs::exists(work / "hirs.txt"));
+}
+
+// Multiwfn is found where the shared engine lookup looks: the "multiwfn" role of
+// hostprogs.def and PATH, besides the suite's folder.
+TEST_F(MultiwfnCommand, FoundByTheRoleOrOnPath) {
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(fs::path(SOURCE_ROOT) / "tests/fakes/multiwfn", elsewhere / "Multiwfn");
+  fs::permissions(elsewhere / "Multiwfn", fs::perms::owner_all, fs::perm_options::add);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const bool role : {true, false}) {
+    SCOPED_TRACE(role ? "role" : "PATH");
+    fs::remove(work / "multiwfn_calls.log");
+    std::ofstream(root / "vurnel/PALDIR/hostprogs.def")
+        << "editor /bin/true\n"
+        << (role ? "multiwfn " + (elsewhere / "Multiwfn").string() + "\n" : "");
+    if (!role) setenv("PATH", (elsewhere.string() + ":" + path).c_str(), 1);
+    run("dialog 127\nset 1048 1\nok\n");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_NE(calls().find("water.molden.input\n7\n1\n1\ny\n0\nq\n====="), std::string::npos)
+        << calls();
+    EXPECT_TRUE(fs::exists(work / "water.chg"));
+  }
+}
+
+// Start MultiWFN runs the program in the configured terminal, in the job folder, on the
+// molden file; a terminal here runs the shell it is given in the folder it is given.
+TEST_F(MultiwfnCommand, InteractiveStartRunsInTheConfiguredTerminal) {
+  install_multiwfn();
+  test_support::write_program(root / "term", "#!/bin/sh\necho \"$1\" > \"$1/term_folder.txt\"\n"
+                                             "cd \"$1\" && exec \"$SHELL\"\n");
+  std::ofstream(root / "vurnel/PALDIR/hostprogs.def")
+      << "editor /bin/true\nterminal " << (root / "term").string() << " %f\n";
+  const std::string log = run("dialog 127\nok\n");
+  EXPECT_NE(log.find("run wait \"" + (root / "term").string() + "\""), std::string::npos) << log;
+  EXPECT_EQ(read_file(work / "term_folder.txt"), work.string() + "\n");
+  EXPECT_EQ(calls().substr(0, calls().find('\n')), (work / "water.molden.input").string());
 }
 
 TEST_F(MultiwfnCommand, HirshfeldChargesBecomeTheChargesLog) {
