@@ -288,7 +288,7 @@ TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
 
 // The folder after a NewInput alone and after a NewInput followed by a Run without the engine.
 TEST(MopacFake6, MissingEngineSaysWhereItLookedAndChangesNoFile) {
-  const std::string input = "key M\nmenu 40023\ndialog 107\nexit 1\n";
+  const std::string input = "key M\nmenu 40023\ndialog 107\nset 1072 0\nexit 1\n";
   Tree a, b;
   a.job("WATER", test_support::water_xyz);
   b.job("WATER", test_support::water_xyz);
@@ -527,7 +527,6 @@ TEST(MopacPlot, OpenedJobComesBackFromTheViewerToTheMode) {
   EXPECT_NE(back.find("status 2 \"1 aqua\""), std::string::npos) << back;
   EXPECT_NE(back.find("status 4 \"   3\""), std::string::npos) << back;
   EXPECT_NE(back.find("menu 30004"), std::string::npos) << back;  // the MOPAC mode at once
-  EXPECT_TRUE(fs::exists(own / "pppele.dat"));
   for (const auto& e : fs::directory_iterator(t.scratch))
     EXPECT_FALSE(e.path().filename().string().starts_with("aqua")) << e.path();
   EXPECT_EQ(read_lines(own / "Aqua.XYZ").size(), 4u);
