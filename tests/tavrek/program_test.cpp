@@ -529,6 +529,9 @@ TEST(TavrekStart, MissingWorkingFolderAsksForTheFile) {
     if (e.path().filename() != "RGB.LST") names.push_back(e.path().filename());  // colour listing
   EXPECT_EQ(names, std::vector<std::string>{"water.XYZ"});
   EXPECT_EQ(read_file(t.root / "start/water.XYZ"), "not this one\n");
+  // The chosen job's folder is the one a hand-back to instance 2 reads.
+  EXPECT_EQ(read_file(t.paldir / "dir2.def").substr(0, t.work.string().size() + 1),
+            t.work.string() + " ");
 }
 
 }  // namespace
