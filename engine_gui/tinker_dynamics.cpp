@@ -5,12 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace tinker {
 
 namespace {
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
+
+std::string number(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
 
 }  // namespace
 
@@ -28,22 +35,53 @@ void register_dynamics_dialog(int dialog, int min_steps, int max_steps) {
   // clang-format on
 }
 
+std::vector<std::string> take_dynamics_values(float step, float dump, float temperature,
+                                              float pressure_in, float& pressure) {
+  namespace w = ccpr_word;
+  std::vector<std::string> refused;
+  // Tinker's DYNAMIC asks again for a value that is not positive (and takes its answer from the
+  // next line of the answers), and writes a frame every nint(dump / step) steps, which must be
+  // one at least.
+  auto take = [&](bool ok, float value, float& word, const std::string& rule) {
+    if (ok) {
+      word = value;
+      return;
+    }
+    refused.push_back(rule + ": " + number(value) + " is refused, " + number(word) +
+                      " is kept.");
+  };
+  take(step > 0.0f, step, ccpr[w::dyn_time_step], "The step length must be above 0 fs");
+  const float kept_step = ccpr[w::dyn_time_step];
+  take(dump > 0.0f && dump * 1000.0f >= kept_step, dump, ccpr[w::dyn_dump],
+       "The dump interval must be above 0 ps and not shorter than one step");
+  take(temperature > 0.0f, temperature, ccpr[w::dyn_temp], "The temperature must be above 0 K");
+  take(pressure_in > 0.0f, pressure_in, pressure, "The pressure must be above 0 atm");
+  return refused;
+}
+
 DynamicsSettings ask_dynamics(int dialog, float& pressure) {
   namespace w = ccpr_word;
-  if (auto d = kit::the().load_dialog(dialog)) {
+  for (;;) {
+    auto d = kit::the().load_dialog(dialog);
+    if (!d) break;
     d->put_int(1101, nearest(ccpr[w::dyn_steps]));
     d->put_real(1071, ccpr[w::dyn_time_step]);
     d->put_real(1008, ccpr[w::dyn_dump]);
     d->put_int(1102, nearest(ccpr[w::dyn_type]));
     d->put_real(1073, ccpr[w::dyn_temp]);
     d->put_real(1074, pressure);
-    d->show();
+    const int exit = d->show();
     ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
-    ccpr[w::dyn_time_step] = static_cast<float>(d->get_real(1071));
-    ccpr[w::dyn_dump] = static_cast<float>(d->get_real(1008));
     ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    ccpr[w::dyn_temp] = static_cast<float>(d->get_real(1073));
-    pressure = static_cast<float>(d->get_real(1074));
+    const std::vector<std::string> refused = take_dynamics_values(
+        static_cast<float>(d->get_real(1071)), static_cast<float>(d->get_real(1008)),
+        static_cast<float>(d->get_real(1073)), static_cast<float>(d->get_real(1074)), pressure);
+    if (refused.empty()) break;
+    std::string text;
+    for (const std::string& line : refused) text += (text.empty() ? "" : "\r") + line;
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text, " ");
+    // The close box leaves the dialog with the values kept; OK shows them for another look.
+    if (exit != 1) break;
   }
   DynamicsSettings s;
   s.steps = nearest(ccpr[w::dyn_steps]);

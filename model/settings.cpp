@@ -155,6 +155,11 @@ void write_last_folder(std::string_view folder) {
   write_records(settings_file("DIR.DEF"), {folder_record(folder)});
 }
 
+void record_job_folder(int n, std::string_view folder) {
+  write_dir_def(n, folder);
+  write_last_folder(folder);
+}
+
 bool launcher_running(int n) { return host::size(digit_file("vrn_run", n, ".dat")) > 1; }
 
 void ckfile(std::array<char, 50>& job, int length, int& result) {

@@ -35,6 +35,11 @@ bool enter_working_folder(int n, std::string& folder);
 bool read_last_folder(std::string& folder);
 void write_last_folder(std::string_view folder);
 
+// The folder of the job that instance N now works on, where the next start of the instance and
+// every hand-back (viewer, MOPAC plot, tavrek9) read it: dir<N>.def, and DIR.DEF as the last
+// folder.
+void record_job_folder(int n, std::string_view folder);
+
 // The launcher runs instance N: vrn_run<N>.dat exists and holds more than one byte.
 bool launcher_running(int n);
 

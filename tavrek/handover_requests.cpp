@@ -54,19 +54,21 @@ bool take_orca_result() {
   return true;
 }
 
+bool successor_installed(Successor successor) {
+  const std::string program = successor_argv(successor, rot.drive, job_name(), 1, false, 0, 0)[0];
+  if (!host::find_program(program).empty()) return true;
+  const std::string path = host::map_path(program);
+  const size_t slash = path.rfind('/');
+  std::string name = path.substr(slash + 1);
+  if (name.ends_with(".exe")) name.resize(name.size() - 4);  // the host's file has none
+  show_message({"The program " + name + " was not found in " + path.substr(0, slash) + ".",
+                "The job stays open."});
+  return false;
+}
+
 bool request_successor(int command) {
   // The successor is looked for first: a hand-over that cannot start it would end the program.
-  const Successor successor = command == 40 ? Successor::Tavrek9 : Successor::Vixo;
-  const std::string program = successor_argv(successor, rot.drive, job_name(), 1, false, 0, 0)[0];
-  if (host::find_program(program).empty()) {
-    const std::string path = host::map_path(program);
-    const size_t slash = path.rfind('/');
-    std::string name = path.substr(slash + 1);
-    if (name.ends_with(".exe")) name.resize(name.size() - 4);  // the host's file has none
-    show_message({"The program " + name + " was not found in " + path.substr(0, slash) + ".",
-                  "The job stays open."});
-    return false;
-  }
+  if (!successor_installed(command == 40 ? Successor::Tavrek9 : Successor::Vixo)) return false;
   rot.axis = copy_back;
   prepare_drawing();
   update();

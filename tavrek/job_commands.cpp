@@ -56,6 +56,11 @@ bool same_folder(const std::string& a, const std::string& b) {
 
 void show_job(char instance) { kit::the().status(2, job_name() + " " + instance); }
 
+// The new job's folder where the next start and every hand-back of this instance read it.
+void record_folder(char instance, const std::string& folder) {
+  record_job_folder(instance - '0', folder);
+}
+
 void back_to(const std::string& folder) { host::change_folder(folder); }
 
 // What reading another job's structure file changes, kept so that a job that does not read can
@@ -198,7 +203,7 @@ bool open_job(char& drive, std::string& folder, char instance) {
     drive = drive_of(*chosen);
     rot.drive = drive;
     ccpr[ccpr_word::drive_code] = static_cast<float>(drive);
-    write_last_folder(host::current_folder());
+    record_folder(instance, host::current_folder());
     read_settings_folders();  // a missing settings file keeps the folders in use
     update();
     show_job(instance);
@@ -267,7 +272,7 @@ bool save_job_as(std::string& folder, char instance) {
       for (const char* s : {".key", ".xyz", ".lst", ".ino"})
         copy_companion(old_folder, old_job, s, name);
     }
-    write_last_folder(folder);
+    record_folder(instance, folder);
     set_job_name(name);
     // A model that its old folder did not take is stored under the new name at once, over the
     // older copy of its file.
@@ -294,6 +299,7 @@ void scratch_job(std::string& folder, char instance) {
   host::change_folder(host::map_path(scratch));
   // The folder as the host names it, as a plain start shows it.
   folder = host::current_folder();
+  record_folder(instance, folder);
   show_job(instance);
   host::remove("ptest.ins");
   workspace.marked_bond_count = 0;
@@ -322,7 +328,7 @@ bool recent_job(int k, std::string& folder, char instance) {
     return false;
   }
   folder = dir;
-  write_last_folder(host::current_folder());
+  record_folder(instance, host::current_folder());
   update();
   show_job(instance);
   list_first();

@@ -1,7 +1,8 @@
 #pragma once
 // The display mode's job commands: Open existing Job (5), Save Current Job As (7), the scratch
 // job (12) and the recent-job picks (67..76). Each makes the new job's folder current, records
-// it in DIR.DEF, puts the job at the top of the recent-jobs list and starts the new job's log.
+// it in dir<N>.def and DIR.DEF (so that a hand-back to this instance finds the job), puts the
+// job at the top of the recent-jobs list and starts the new job's log.
 // A refused or failed choice leaves the current job, its folder and the drive as they were.
 #include <string>
 #include <string_view>

@@ -435,8 +435,12 @@ int main_program(int argc, char** argv) {
     set_drive(drive_of(lower(arg0)));
   }
   if (!blocked.empty()) show_message("The folder " + blocked + " cannot be opened.");
+  const std::string given_folder = host::current_folder();
   if (choose_job(name, a.plain, !blocked.empty()) == Chosen::Cancelled) return shut_down_tail(run);
   run.folder = host::current_folder();
+  // A job found through the file dialog or DIR.DEF lies elsewhere: its folder is recorded where
+  // the hand-backs to this instance read it.
+  if (run.folder != given_folder) write_dir_def(a.instance, run.folder);
 
   // The model is read before the job log and the key file are touched, so that a job whose
   // structure file cannot be read is refused with all its files as they were.

@@ -71,7 +71,8 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
     s.orbital = free_int(arg(4));
   }
   s.special = s.firefly == 1 || s.mopac == 1 ? 1 : 0;
-  s.orbital_text = textio::fmt("(I2)", {s.orbital});
+  // The orbital in the modeller's own two digits (5 as "05"), handed back as it came.
+  s.orbital_text = textio::fmt("(I2.2)", {std::clamp(s.orbital, 0, 99)});
   return std::nullopt;
 }
 
@@ -93,7 +94,7 @@ std::vector<std::string> hand_back_argv() {
   if (s.mopac == 1) {
     const char* word = s.variant == 1 ? "MOPAS" : s.variant == 2 ? "MOPAD" : "MOPAC";
     std::vector<std::string> v = {d + ":\\vurnel\\bin\\tavrek.exe", s.handback_job, digit, word,
-                                  textio::fmt("(I2)", {s.orbital})};
+                                  s.orbital_text};
     if (s.arg5_3 == "ITX") v.push_back("ITX");
     return words(v);
   }

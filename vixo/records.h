@@ -30,7 +30,7 @@ struct Vstart {
   char digit = ' ';  // the instance number written with (I1)
   int instance = 0;
   int orbital = 0;
-  std::string orbital_text = "  ";  // (I2)
+  std::string orbital_text = "00";  // (I2.2)
   int variant = 0;                  // 0 orbital, 1 spin ("MOPAS"), 2 density ("MOPAD")
   int firefly = 0, special = 0, morphology = 0, mopac = 0;
   std::string arg3_3, arg3_4, arg5_3;  // first characters of arguments 3 and 5

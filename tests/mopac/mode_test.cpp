@@ -67,6 +67,10 @@ const char* const ch3_xyz =
 std::string new_input_run(const std::string& settings) {
   return "key M\nmenu 40023\ndialog 107\n" + settings + "exit 3\n";
 }
+// The same inside the MOPAC mode.
+std::string new_input_run_again(const std::string& settings) {
+  return "menu 40023\ndialog 107\n" + settings + "exit 3\n";
+}
 
 TEST(MopacRun, WaterOptimisedByMopac2016) {
   Tree t;
@@ -178,6 +182,7 @@ TEST(MopacRun, ADamagedGraphicsFileGivesNoGraphDat) {
 
 TEST(MopacRun, NewInputSaysWhyItAsksAgain) {
   Tree t;
+  t.fake_mopac6();  // with both engines found the box starts unticked
   t.job("WATER", test_support::water_xyz);
   // PM7 without MOPAC 2016, then a multiplicity and a charge that no deck can hold.
   t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nexit 1\nanswer ok\n"
@@ -190,6 +195,31 @@ TEST(MopacRun, NewInputSaysWhyItAsksAgain) {
   EXPECT_SHOWN(t, "Charge must lie between -99 and 999");
   EXPECT_EQ(read_lines(t.work / "WATER.INP")[0],
             " PM3  CHARGE= -1 SINGLET GRAPH DENSITY GEO-OK MMOK VECTORS XYZ");
+}
+
+// MOPAC 2016 (here Debian's MOPAC 22) the only MOPAC found: "Mopac2016" starts ticked and PM7 is
+// taken. With MOPAC 6 found as well the box starts unticked; PM7 is then refused, and the dialog
+// comes back with every choice as the user left it.
+TEST(MopacRun, NewInputTicksTheOnlyMopacAndKeepsARefusedChoice) {
+  {
+    Tree t;
+    t.job("WATER", test_support::water_xyz);
+    t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nexit 1\nmenu 40001\nmenu 40020\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_NOT_SHOWN(t, "needs MOPAC 2016");
+    EXPECT_EQ(read_lines(t.work / "WATER.INP")[0],
+              " PM7  CHARGE=  0 SINGLET ALLVEC GRAPHF DENSITY GEO-OK MMOK VECTORS XYZ");
+  }
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1087 1\nset 1052 1\n"
+       "set 1027 2\nexit 1\nanswer ok\n"
+       "dialog 107\nset 1072 1\nexit 1\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"PM7 needs MOPAC 2016: tick Mopac2016.\"");
+  EXPECT_EQ(read_lines(t.work / "CH3.INP")[0],
+            " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK FORCE VECTORS XYZ");
 }
 
 TEST(MopacFake6, DoubletEnergyRunListsOrbitalsAndWritesTheLogs) {
@@ -258,7 +288,7 @@ TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
 
 // The folder after a NewInput alone and after a NewInput followed by a Run without the engine.
 TEST(MopacFake6, MissingEngineSaysWhereItLookedAndChangesNoFile) {
-  const std::string input = "key M\nmenu 40023\ndialog 107\nexit 1\n";
+  const std::string input = "key M\nmenu 40023\ndialog 107\nset 1072 0\nexit 1\n";
   Tree a, b;
   a.job("WATER", test_support::water_xyz);
   b.job("WATER", test_support::water_xyz);
@@ -399,6 +429,24 @@ TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
   EXPECT_NE(read_file(t.work / "MVBOND.GEO").find(" IR Spectrum"), std::string::npos);
 }
 
+// IR Spectrum straight after an IR-Hessian run reads the bands from the listing itself.
+TEST(MopacVibrations, IrSpectrumWithoutAnimateReadsTheListing) {
+  PlotTree t;
+  t.job("WATER", test_support::water_xyz);
+  t.go(new_input_run("set 1060 1\nset 1055 1\n") + new_input_run_again("set 1060 1\nset 1048 1\n") +
+       "menu 40012\ndialog 119\nok\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NOT_SHOWN(t, "dialog 117");
+  const auto list = read_lines(t.work / "WATER_IR.LST");
+  ASSERT_EQ(list.size(), 7u) << read_file(t.work / "WATER_IR.LST");
+  EXPECT_GT(std::stod(list[5].substr(0, 9)), 2500.0);  // an O-H stretch
+  EXPECT_GT(fs::file_size(t.work / "WATER_ir.png"), 1000u);
+  const std::string geo = read_file(t.work / "WATER.GEO");
+  const size_t ir = geo.find(" IR Spectrum");
+  ASSERT_NE(ir, std::string::npos) << geo;
+  EXPECT_NE(geo.find(" freq.cm**-1  Int.", ir), std::string::npos) << geo;
+}
+
 TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
   PlotTree t;
   t.job("WATER", test_support::water_xyz);
@@ -437,11 +485,10 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
       << view.transcript;
   for (int i = 0; i < 100 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
   std::istringstream back(read_file(t.work / "tavrek.args"));
-  std::string job, digit, word;
-  int orbital = 0;
+  std::string job, digit, word, orbital;
   back >> job >> digit >> word >> orbital;
   EXPECT_TRUE(job == "WATER" || job == "water") << job;
-  EXPECT_EQ(digit + " " + word + " " + std::to_string(orbital), "1 MOPAC 4");
+  EXPECT_EQ(digit + " " + word + " " + orbital, "1 MOPAC 04");  // the modeller's own digits
 
   // The modeller's MOPAC return enters the mode at once; the LUMO is orbital 5.
   fs::remove(t.root / "vurnel/bin/tavrek");
@@ -453,6 +500,50 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
   EXPECT_EQ(hand_over(t.log),
             "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"WATER\" \"1\" \"MOPAC\" \"05\"");
   EXPECT_TRUE(fs::exists(t.work / "mo_005.cub"));
+}
+
+// The README's start on the scratch job, then Open on a job in a folder of its own: its orbital
+// plot goes to the viewer, which hands it back; the modeller reopens the job from its folder
+// with all its atoms, straight in the MOPAC mode.
+TEST(MopacPlot, OpenedJobComesBackFromTheViewerToTheMode) {
+  PlotTree t;
+  fs::remove(t.root / "vurnel/bin/vixo");
+  fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
+  // The viewer runs without a script and without a display: it ends at its first event.
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+  t.script_hand_back("menu 40001\nmenu 40020\n");
+  write_file(t.scratch / "water.XYZ", test_support::water_xyz);
+  const fs::path own = t.root / "jobs/own";
+  write_file(own / "Aqua.XYZ", test_support::water_xyz);
+  t.run({(t.scratch / "water.XYZ").string()},
+        "menu 40005\nfile " + (own / "Aqua.XYZ").string() + "\n" +
+            new_input_run("set 1060 1\n") + "menu 40010\ndialog 110\nok\n",
+        t.scratch);
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"aqua\" \"1\" \"MOPAC\" \"04\" \"ITX\"");
+  const std::string back = t.hand_back_log();
+  ASSERT_FALSE(back.empty()) << "no hand-back";
+  EXPECT_NE(back.find("status 2 \"1 aqua\""), std::string::npos) << back;
+  EXPECT_NE(back.find("status 4 \"   3\""), std::string::npos) << back;
+  EXPECT_NE(back.find("menu 30004"), std::string::npos) << back;  // the MOPAC mode at once
+  for (const auto& e : fs::directory_iterator(t.scratch))
+    EXPECT_FALSE(e.path().filename().string().starts_with("aqua")) << e.path();
+  EXPECT_EQ(read_lines(own / "Aqua.XYZ").size(), 4u);
+}
+
+// With the viewer missing the plot is refused before anything runs: no map, no hand-over, and
+// the modeller goes on to its own Exit.
+TEST(MopacPlot, MissingViewerIsSaidBeforeTheMap) {
+  PlotTree t;
+  fs::remove(t.root / "vurnel/bin/vixo");
+  t.job("WATER", test_support::water_xyz);
+  t.go(new_input_run("set 1060 1\n") + "menu 40010\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "The program vixo was not found in " + (t.root / "vurnel/bin").string());
+  EXPECT_NOT_SHOWN(t, "Calculating Map");
+  EXPECT_NOT_SHOWN(t, "hand over");
+  EXPECT_FALSE(fs::exists(t.work / "pppdens.AGL"));
 }
 
 // Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).

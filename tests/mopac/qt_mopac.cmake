@@ -1,7 +1,7 @@
 # The MOPAC mode in a real Qt window under Xvfb, driven through the toolbar, the mode's menu and
 # the dialogs' own buttons: Use Mopac, NewInput left by Run Mopac (MOPAC 2016 ticked, as a
 # marker file of an earlier run leaves it) with Debian's MOPAC, the listing read back, End and
-# Exit; then Run without MOPAC 6, whose message names where it looked.
+# Exit; then Run with the box unticked and no MOPAC 6, whose message names where it looked.
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_mopac.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
@@ -25,9 +25,10 @@ if(NOT chg MATCHES "^#MOP atom charges\nO1  ")
   message(FATAL_ERROR "no charges log:\n${chg}\n${transcript}")
 endif()
 
-# MOPAC 6 is not there: Run says so and runs nothing.
+# MOPAC 6 is not there: with "Mopac2016" unticked Run says so and runs nothing. (Without the
+# marker file the box starts ticked all the same, since MOPAC 2016 is the only MOPAC found.)
 file(REMOVE ${WORK}/job/MOP2016.TXT)
-qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,box:1@1000,40001@1500,40020@1500
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1072@1500,button:3@500,box:1@1000,40001@1500,40020@1500
               ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 100 " without MOPAC 6")
 if(NOT transcript MATCHES "MOPAC 6 was not found. Looked for: " OR transcript MATCHES "run wait")
   message(FATAL_ERROR "Run without MOPAC 6:\n${transcript}")

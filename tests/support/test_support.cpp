@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>  // setenv, unsetenv
 #include <fstream>
 #include <iterator>  // std::istreambuf_iterator
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <unistd.h>  // getpid
 
 namespace fs = std::filesystem;
@@ -178,6 +180,29 @@ void ModellerTree::add_fake_successors() const {
 
 void ModellerTree::working_folder(int n, const fs::path& folder) const {
   write_file(paldir / ("dir" + std::to_string(n) + ".def"), folder.string() + "\n");
+}
+
+void ModellerTree::script_hand_back(const std::string& script) const {
+  const fs::path bin = root / "vurnel/bin";
+  const fs::path program = fs::read_symlink(bin / "tavrek");
+  fs::remove(bin / "tavrek");
+  fs::create_symlink(program, bin / "tavrek.real");
+  write_file(root / "back_script.txt", script);
+  const std::string real = "'" + (bin / "tavrek.real").string() + "'";
+  write_program(bin / "tavrek",
+                "#!/bin/sh\n"
+                "case \" $3 $4 \" in *\" ITVX \"*|*\" MOPA\"*|*\" T9 \"*) ;; *) exec " +
+                    real + " \"$@\";; esac\n"
+                    "KIT_SCRIPT='" + (root / "back_script.txt").string() + "' KIT_LOG='" +
+                    (root / "back.txt").string() + "' " + real + " \"$@\" > '" +
+                    (root / "back_output.txt").string() + "' 2>&1\n"
+                    "echo $? > '" + (root / "back.done").string() + "'\n");
+}
+
+std::string ModellerTree::hand_back_log() const {
+  for (int i = 0; i < 600 && !fs::exists(root / "back.done"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return read_file(root / "back.txt");
 }
 
 const std::string& ModellerTree::run(const std::vector<std::string>& args,

@@ -108,6 +108,13 @@ public:
   void add_fake_successors() const;
   // dir<N>.def holding a host folder.
   void working_folder(int n, const std::filesystem::path& folder) const;
+  // The modeller started again by a hand-back (ITVX, MOPA.. or T9 as its third or fourth
+  // argument) runs on `script`, its transcript kept for hand_back_log; any other start of
+  // vurnel/bin/tavrek runs the modeller as before.
+  void script_hand_back(const std::string& script) const;
+  // The transcript of that modeller once it has ended (waited for up to a minute); empty when
+  // no hand-back came.
+  std::string hand_back_log() const;
   // Runs tavrek with `args` in `folder` on the script; keeps and returns the transcript.
   const std::string& run(const std::vector<std::string>& args, const std::string& script,
                          const std::filesystem::path& folder);

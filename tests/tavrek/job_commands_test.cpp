@@ -74,6 +74,8 @@ TEST(TavrekOpen, OpensTheChosenJobInItsFolder) {
   EXPECT_EQ(read_file(t.root / "other/benzene.GEO"), " benzene Opened\n");
   EXPECT_EQ(first_line(t.paldir / "mrul.def"), (t.root / "other/benzene.xyz").string());
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);  // the job left keeps its file
+  // Where every hand-back to instance 1 finds the job.
+  EXPECT_EQ(first_line(t.paldir / "dir1.def"), (t.root / "other").string());
 }
 
 // At entry level a library folder is refused, the dialog comes again, and when it is
@@ -133,6 +135,7 @@ TEST(TavrekSaveAs, NewFolderGetsTheCompanionsAndTheJob) {
   EXPECT_EQ(read_file(target / "mol1.GEO"), " Job Saved as mol1\n");
   EXPECT_EQ(read_file(t.work / "water.lst"), "listing\n");  // the old job stays whole
   EXPECT_EQ(first_line(t.paldir / "mrul.def"), (target / "mol1.xyz").string());
+  EXPECT_EQ(first_line(t.paldir / "dir1.def"), target.string());
 }
 
 // Saving a job onto its own folder and name, in any case, deletes and replaces nothing.
@@ -193,6 +196,7 @@ TEST(TavrekRecentJobs, PickOpensThatJob) {
   EXPECT_EQ(t.current_job(), "benzene  in  " + (t.root / "other").string());
   EXPECT_TRUE(fs::exists(t.root / "other/benzene.GEO"));
   EXPECT_EQ(first_line(t.paldir / "mrul.def"), (t.root / "other/benzene.xyz").string());
+  EXPECT_EQ(first_line(t.paldir / "dir1.def"), (t.root / "other").string());
 }
 
 TEST(TavrekRecentJobs, MissingJobIsRefused) {
@@ -212,6 +216,7 @@ TEST(TavrekScratch, PtestOpensInTheScratchFolder) {
   t.run("menu 40012\nmenu 40026\nanswer ok\nmenu 40020\n");
   EXPECT_EQ(t.current_job(), "ptest  in  " + t.scratch.string());
   EXPECT_EQ(read_file(t.scratch / "ptest.GEO"), "  Ptest in c:\\tavrek\\scratch\n");
+  EXPECT_EQ(first_line(t.paldir / "dir1.def"), t.scratch.string());
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
   // The status bar names the host folder, as after a plain start, never the drive path.
   EXPECT_EQ(status_after(t.log, "event menu 40012", 9), folder_shown(t.scratch.string()));

@@ -529,6 +529,9 @@ TEST(TavrekStart, MissingWorkingFolderAsksForTheFile) {
     if (e.path().filename() != "RGB.LST") names.push_back(e.path().filename());  // colour listing
   EXPECT_EQ(names, std::vector<std::string>{"water.XYZ"});
   EXPECT_EQ(read_file(t.root / "start/water.XYZ"), "not this one\n");
+  // The chosen job's folder is the one a hand-back to instance 2 reads.
+  EXPECT_EQ(read_file(t.paldir / "dir2.def").substr(0, t.work.string().size() + 1),
+            t.work.string() + " ");
 }
 
 }  // namespace
@@ -775,6 +778,48 @@ TEST(TavrekCommands, LewisViewerGetsNoneOfTheScriptsSettings) {
     EXPECT_NE(env.find("\nQT_QPA_PLATFORM=" + std::string(users) + "\n"), std::string::npos) << env;
   else
     EXPECT_EQ(env.find("\nQT_QPA_PLATFORM="), std::string::npos) << env;
+}
+
+}  // namespace
+
+namespace {
+
+// The README's start (a path start on a job in the scratch folder), then Open on a job in a
+// folder of its own, handed to the viewer or to tavrek9: the hand-back reopens the opened job
+// from its folder with all its atoms, and nothing of its name lands in the scratch folder.
+TEST(TavrekRoundTrip, OpenedJobComesBackFromItsFolder) {
+  struct Case {
+    const char* successor;
+    const char* program;
+    const char* item;
+  };
+  for (const Case c : {Case{"vixo", VIXO_BIN, "menu 40065\n"},
+                       Case{"tavrek9", TAVREK9_BIN, "menu 40040\n"}}) {
+    SCOPED_TRACE(c.successor);
+    Tree t;
+    fs::remove(t.root / "vurnel/bin" / c.successor);
+    fs::create_symlink(c.program, t.root / "vurnel/bin" / c.successor);
+    // The successor runs without a script and without a display: it ends at its first event.
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+    t.script_hand_back("menu 40020\n");
+    write_file(t.scratch / "water.XYZ", water_xyz);
+    const fs::path own = t.root / "jobs/own";
+    write_file(own / "Benz.XYZ", water_xyz);
+    t.run({(t.scratch / "water.XYZ").string()},
+          "menu 40005\nfile " + (own / "Benz.XYZ").string() + "\n" + c.item, t.scratch);
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "hand over");
+    const std::string back = t.hand_back_log();
+    ASSERT_FALSE(back.empty()) << "no hand-back";
+    EXPECT_NE(back.find("status 2 \"1 benz\""), std::string::npos) << back;
+    EXPECT_NE(back.find("status 4 \"   3\""), std::string::npos) << back;
+    EXPECT_EQ(back.find("status 4 \"   0\""), std::string::npos) << back;
+    for (const auto& e : fs::directory_iterator(t.scratch))
+      EXPECT_FALSE(e.path().filename().string().starts_with("benz")) << e.path();
+    EXPECT_EQ(test_support::read_lines(own / "Benz.XYZ").size(), 4u);
+    // The folder every later start of instance 1 reads.
+    EXPECT_EQ(read_file(t.paldir / "dir1.def").substr(0, own.string().size()), own.string());
+  }
 }
 
 }  // namespace

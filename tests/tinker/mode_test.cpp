@@ -187,6 +187,42 @@ TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
   EXPECT_FALSE(fs::exists(t.work / "MV004.INS"));
 }
 
+// Dialog 109 refuses what Tinker's DYNAMIC does not take, each value with its reason, keeps the
+// old value and shows the dialog again; the run gets the values kept and the ones taken.
+TEST(TinkerMode, DynamicsRefusesValuesTinkerDoesNotTake) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::vector<const char*> said;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"none positive", "set 1071 0\nset 1008 -1\nset 1073 0\nset 1074 -2.5\n",
+       {"The step length must be above 0 fs: 0 is refused, 1 is kept.",
+        "The dump interval must be above 0 ps and not shorter than one step: -1 is refused, 0.1 "
+        "is kept.",
+        "The temperature must be above 0 K: 0 is refused, 300 is kept.",
+        "The pressure must be above 0 atm: -2.5 is refused, 1 is kept."},
+       "|3000|1|0.1|4|300|1"},
+      // A frame every nint(dump / step) steps: 1 fs between frames of 2 fs steps is none.
+      {"dump shorter than a step", "set 1071 2\nset 1008 0.001\nset 1073 250\n",
+       {"The dump interval must be above 0 ps and not shorter than one step: 0.001 is refused, "
+        "0.1 is kept."},
+       "|3000|2|0.1|4|250|1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TinkerTree t;
+    t.go("menu 40013\n" + setup(0) + "menu 40030\ndialog 109\nset 1102 4\n" + c.settings +
+         "ok\nanswer ok\ndialog 109\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    for (const char* line : c.said) EXPECT_SHOWN(t, line);
+    const auto calls = t.calls();
+    ASSERT_EQ(calls.size(), 1u) << t.log;
+    EXPECT_EQ(calls[0], std::string("DYNAMIC WATER.xyz key=WATER.key answers=") + c.answers);
+  }
+}
+
 TEST(TinkerMode, MissingTinkerIsNamedAndChangesNothing) {
   TinkerTree t(false);
   t.go("");

@@ -26,9 +26,12 @@ const LineCase cases[] = {
     {{"c:/x/vixo", "water", "1", "ITVX"}, "water", "water", 0, 0, 0, 0, 0, 0.03f, 5.0f, 0,
      {"c:\\vurnel\\bin\\tavrek.exe", "water", "1:", "ITVX"}},
     {{"d:/x/vixo", "Benzene", "2", "MOPAS", "7", "ITX"}, "pppdens", "benzene", 0, 1, 0, 1, 7,
-     0.03f, 5.0f, 0, {"d:\\vurnel\\bin\\tavrek.exe", "benzene", "2", "MOPAS", "7", "ITX"}},
+     0.03f, 5.0f, 0, {"d:\\vurnel\\bin\\tavrek.exe", "benzene", "2", "MOPAS", "07", "ITX"}},
     {{"c:/x/vixo", "water", "3", "MOPAD", "12"}, "pppdens", "water", 0, 1, 0, 2, 12, 0.03f, 5.0f,
      0, {"c:\\vurnel\\bin\\tavrek.exe", "water", "3", "MOPAD", "12"}},
+    // The modeller's own form comes back unchanged.
+    {{"c:/x/vixo", "water", "1", "MOPAC", "04"}, "pppdens", "water", 0, 1, 0, 0, 4, 0.03f, 5.0f,
+     0, {"c:\\vurnel\\bin\\tavrek.exe", "water", "1", "MOPAC", "04"}},
     {{"c:/x/vixo", "pppdens", "1", "FIREFLY"}, "pppdens", "pppdens", 1, 1, 0, 0, 0, 0.03f, 5.0f,
      0, {}},
     {{"c:/x/vixo", "quartz", "1", "RIT"}, "quartz", "quartz", 0, 0, 1, 0, 0, 0.003f, 1.0f, 1, {}},

@@ -102,8 +102,8 @@ TEST(VixoProgram, MopacMapHandsBackTheOrbital) {
   const auto run = t.viewer({"Water", "2", "MOPAS", "7", "ITX"}, "");
   EXPECT_NE(run.transcript.find("status 1 \"Spin Plot\""), std::string::npos) << run.transcript;
   EXPECT_EQ(hand_over(run.transcript),
-            "hand over \"c:\\vurnel\\bin\\tavrek.exe\" \"water\" \"2\" \"MOPAS\" \"7\" \"ITX\"");
-  EXPECT_EQ(t.received("tavrek"), "water 2 MOPAS 7 ITX\n");
+            "hand over \"c:\\vurnel\\bin\\tavrek.exe\" \"water\" \"2\" \"MOPAS\" \"07\" \"ITX\"");
+  EXPECT_EQ(t.received("tavrek"), "water 2 MOPAS 07 ITX\n");
 }
 
 TEST(VixoProgram, CreateEditListIsReadBackAndOverwritten) {

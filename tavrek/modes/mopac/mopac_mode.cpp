@@ -115,11 +115,24 @@ void msdos_command() {
 
 struct DialogAnswer {
   int button = 0;
-  int method = 0, run_type = 1, plot = 1;
+  int scf = 1, method = 0, run_type = 1, plot = 1;
   bool bond_rot = false, mopac2016 = false;
 };
 
-DialogAnswer ask_method() {
+// The MOPAC the box "Mopac2016" stands for when nothing was chosen yet: MOPAC 2016 when it is
+// the only MOPAC found (MOPAC 22 is the one MOPAC on Linux), else what MOP2016.TXT says.
+void default_version() {
+  if (host::exists("MOP2016.TXT")) {
+    V().version = mopac::mopac2016;
+    return;
+  }
+  if (V().version != mopac::mopac6 || !mopac::find_mopac6().command.empty()) return;
+  V().version = mopac::mopac2016_code(mopac::find_mopac2016());
+}
+
+// Dialog 107, filled from the values of the mode; `kept` (a choice refused a moment ago) puts
+// the user's buttons and boxes back as they were left.
+DialogAnswer ask_method(const DialogAnswer* kept) {
   DialogAnswer a;
   auto d = K().load_dialog(method_dialog);
   if (!d) return a;
@@ -132,12 +145,20 @@ DialogAnswer ask_method() {
   d->put_check(mm_ok, V().mm_ok);
   d->put_check(mass_wgt, V().mass_wgt);
   d->put_check(mopac2016, V().version != 0);
+  if (kept) {
+    d->put_radio(rhf, kept->scf);
+    d->put_radio(energy, kept->run_type);
+    if (kept->method > 0) d->put_radio(first_method, kept->method);
+    d->put_radio(mo, kept->plot);
+    d->put_check(bond_rot, kept->bond_rot);
+    d->put_check(mopac2016, kept->mopac2016);
+  }
   d->enable(max_iter, false);
   d->enable(density, false);
   a.button = d->show();
   V().charge = d->get_int(charge);
   V().multiplicity = d->get_int(multiplicity);
-  d->get_radio(rhf);
+  a.scf = std::max(1, d->get_radio(rhf));
   a.run_type = std::max(1, d->get_radio(energy));
   a.method = d->get_radio(first_method);
   a.plot = std::max(1, d->get_radio(mo));
@@ -153,13 +174,15 @@ DialogAnswer ask_method() {
 
 void mopac_new_input(int command) {
   DialogAnswer a;
+  bool again = false;  // the dialog is shown again after a refusal, with the choices kept
   for (;;) {
     V().run_type = mopac::run_energy;
     V().method = 0;
     V().scan = false;
     ccpr[ccpr_word::mopac_return] = 0.0f;
-    if (host::exists("MOP2016.TXT")) V().version = mopac::mopac2016;
-    a = ask_method();
+    default_version();
+    a = ask_method(again ? &a : nullptr);
+    again = true;
     const std::string problem = mopac::deck_values_problem(V().charge, V().multiplicity);
     if (!problem.empty()) {
       message(problem);

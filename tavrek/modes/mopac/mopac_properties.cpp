@@ -17,6 +17,7 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
+#include "tavrek/handover_requests.h"
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/modes/plot_dialogs.h"
 #include "tavrek/modes/scan_plot.h"
@@ -78,6 +79,8 @@ void mopac_plot() {
     K().status(9, "Run an Energy Calculation");
     return;
   }
+  // The plot ends in the viewer: without it the hand-over would end the modeller.
+  if (!successor_installed(Successor::VixoPlot)) return;
   const bool back = is_on(ccpr[ccpr_word::mopac_return]);
   // What the request needs, named when it is missing; nothing is requested then.
   if (!host::exists("graph.dat")) {
@@ -241,13 +244,42 @@ void mopac_animate() {
 
 // --- IR window ------------------------------------------------------------------------------------
 
+namespace {
+
+// The band list of an IR-Hessian run that Animate Vib. has not written yet: the bands read from
+// <job>.LST as Animate Vib. reads them, without turning the model, and written to <job>_IR.LST.
+// None, with the reason said, when the listing holds no vibrations.
+std::optional<std::string> band_list_from_listing() {
+  const std::optional<std::string> listing = read_whole(job_file(".LST"));
+  if (!listing) {
+    message("No " + job_file(".LST") + ": run an IR-Hessian calculation first.");
+    return std::nullopt;
+  }
+  const mopac::NormalModes modes =
+      mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
+  if (modes.gradient_too_large) {
+    message("Optimise the Structure/add LET see LST file");
+    return std::nullopt;
+  }
+  if (modes.read == 0) {
+    message(job_file(".LST") + " holds no vibrations: run an IR-Hessian calculation first.");
+    return std::nullopt;
+  }
+  std::string list = mopac::band_list(modes);
+  host::replace_file(job_file("_IR.LST"), list);
+  return list;
+}
+
+}  // namespace
+
 void mopac_ir_window() {
   if (auto d = K().load_dialog(scale_dialog)) {
     d->put_real(scale_ctl::scale, V().scale);
     d->show();
     V().scale = static_cast<float>(d->get_real(scale_ctl::scale));
   }
-  const std::optional<std::string> list = read_whole(job_file("_IR.LST"));
+  std::optional<std::string> list = read_whole(job_file("_IR.LST"));
+  if (!list) list = band_list_from_listing();
   if (!list) {
     prepare_drawing();
     update();
