@@ -514,6 +514,68 @@ TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
   EXPECT_NEAR(a[7].y, 0.8816, 0.01);
 }
 
+// Ethanol as the build mode numbers it: H2, H4, H5 on C1; H6, O7, H8 on C3; H9 on O7.
+// H2-C1-C3-O7 is -179.68 degrees.
+const char* const ethanol_xyz =
+    "     9 ethanol\n"
+    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
+    "     2  H2    -0.372802    0.981068    0.294320     5     1\n"
+    "     3  C3     1.520000    0.000000    0.000000     1     1     6     7     8\n"
+    "     4  H4    -0.372802   -0.235645   -0.996790     5     1\n"
+    "     5  H5    -0.372802   -0.745423    0.702470     5     1\n"
+    "     6  H6     1.892802    0.749335   -0.698295     5     3\n"
+    "     7  O7     1.961894   -1.300451   -0.398065     6     3     9\n"
+    "     8  H8     1.892802    0.230074    0.998090     5     3\n"
+    "     9  H9     2.921858   -1.308462   -0.400518    21     7\n";
+
+// Every scan leaves the model and the job structure file as they were before it: whichever
+// way the dihedral was picked, whether the step divides 360 or not, and when the engine stops
+// answering half way (no listing, or a listing without an energy, at run 8).
+TEST(MopacScan, EveryScanEndsAtTheGeometryItStartedFrom) {
+  struct Case {
+    const char* what;
+    const char* picks;
+    int step;
+    const char* run8;  // what the engine does at run 8 instead of its run (nullptr: runs)
+    size_t rows;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"H2-C1-C3-O7 by 20", "2 1 3 7", 20, nullptr, 18, nullptr},
+      {"O7-C3-C1-H2 by 20", "7 3 1 2", 20, nullptr, 18, nullptr},
+      {"H2-C1-C3-O7 by 25", "2 1 3 7", 25, nullptr, 14, nullptr},
+      {"no listing at run 8", "2 1 3 7", 20, "exit 1", 7, "left no listing"},
+      {"no energy at run 8", "2 1 3 7", 20,
+       "mopac \"$1\"; sed -i '/HEAT OF FORMATION/d' \"${1%.MOP}.out\"; exit 0", 7,
+       "The scan stopped at run 8 of 19 (dihedral  -39.68): ETHANOL.LST holds no energy."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotTree t;
+    t.job("ETHANOL", ethanol_xyz);
+    t.go("key M\nmenu 40001\nmenu 40020\n");  // the start as the modeller writes it
+    const std::string start = read_file(t.work / "ETHANOL.XYZ");
+    write_file(t.work / "idhed.dat", std::string(c.picks) + "\n");
+    if (c.run8) {
+      // Debian's MOPAC through its role, but for run 8.
+      test_support::write_program(t.root / "mopac", "#!/bin/sh\necho run >> calls.txt\n"
+                                                    "if [ $(wc -l < calls.txt) -eq 8 ]; then " +
+                                                        std::string(c.run8) +
+                                                        "; fi\nexec mopac \"$@\"\n");
+      write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac").string() + "\n");
+    }
+    t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
+         new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") + (c.run8 ? "answer ok\n" : "") +
+         "answer no\nmenu 40001\nmenu 40020\n");
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    if (c.said) {
+      EXPECT_SHOWN(t, c.said);
+    }
+    EXPECT_EQ(scan_rows(read_file(t.work / "ETHANOL.GEO")).size(), c.rows);
+    EXPECT_EQ(read_file(t.work / "ETHANOL.XYZ"), start);
+  }
+}
+
 TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
   struct Case {
     int step;
