@@ -455,6 +455,68 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
   EXPECT_TRUE(fs::exists(t.work / "mo_005.cub"));
 }
 
+// The values of a cube file summed and multiplied by the volume of a cell in cubic Angstrom.
+double cube_integral(const fs::path& cube) {
+  std::istringstream in(read_file(cube));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  int atoms = 0, n = 0;
+  double origin = 0, step = 0, zero = 0;
+  in >> atoms >> origin >> origin >> origin >> n >> step >> zero >> zero;
+  std::getline(in, line);
+  for (int k = 0; k < 2 + atoms; ++k) std::getline(in, line);
+  double sum = 0, v = 0;
+  long count = 0;
+  while (in >> v) {
+    sum += v;
+    ++count;
+  }
+  EXPECT_EQ(count, static_cast<long>(n) * n * n);
+  const double h = step / 1.889927;  // the cube's steps are in bohr
+  return sum * h * h * h;
+}
+
+// The methyl radical's spin density from a UHF doublet run of Debian's MOPAC: the map and cube
+// of rho_alpha - rho_beta (the unpaired electron), handed to the viewer as a spin plot, and
+// again after the viewer's return.
+TEST(MopacPlot, MethylSpinDensityIsTheUnpairedElectron) {
+  PlotTree t;
+  t.job("CH3", ch3_xyz);
+  t.go(new_input_run("set 1060 1\nset 1072 1\nset 1027 2\nset 1087 1\n") +
+       "menu 40010\ndialog 110\nok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(read_lines(t.work / "CH3.MOP")[0],
+            " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK VECTORS XYZ");
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"CH3\" \"1\" \"MOPAS\" \"04\"");
+  std::istringstream kew(read_file(t.work / "pppdens.KEW"));
+  std::vector<int> request(7);
+  for (int& v : request) kew >> v;
+  EXPECT_EQ(request, (std::vector<int>{10004, 750, 1, 64, -7, 1, 4}));
+  EXPECT_TRUE(fs::exists(t.work / "pppdens.AGL"));
+  EXPECT_NEAR(cube_integral(t.work / "mo_004.cub"), 1.0, 0.1);
+
+  // The viewer names it a spin plot.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
+  const auto view = test_support::run_on_script(
+      {(t.root / "vurnel/bin/vixo").string(), "CH3", "1", "MOPAS", "04"}, "menu 40001\n", t.work,
+      t.root);
+  EXPECT_NE(view.transcript.find("status 1 \"Spin Plot\""), std::string::npos) << view.transcript;
+
+  // Back from the viewer the next plot is a spin density again.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  test_support::write_program(t.root / "vurnel/bin/vixo", "#!/bin/sh\nexit 0\n");
+  fs::remove(t.work / "mo_004.cub");
+  write_file(t.work / "pppele.dat", "           7\n");
+  t.run({"CH3", "1", "MOPAS", "04"}, "menu 40010\ndialog 110\nok\n", t.work);
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"CH3\" \"1\" \"MOPAS\" \"04\"");
+  EXPECT_NEAR(cube_integral(t.work / "mo_004.cub"), 1.0, 0.1);
+}
+
 // Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).
 const char* const ethane_xyz =
     "     8 ethane\n"
