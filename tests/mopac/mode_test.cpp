@@ -683,9 +683,11 @@ TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
        "MOP2016.TXT holds no orbital count"},
       {"return without pppele.dat", {"WATER", "1", "MOPAC", "04"}, "1\n", nullptr,
        "menu 40010\nanswer ok\n", "pppele.dat"},
-      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone.
+      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone, and
+      // korvu's reason shown.
       {"no map", {"WATER", "1"}, "garbage\n", nullptr,
-       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n", "Korvu made no map"},
+       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n",
+       "Korvu made no map (pppdens.AGL): the viewer was not started. | korvu: graph.dat line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
