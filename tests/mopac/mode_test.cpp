@@ -135,6 +135,8 @@ TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   EXPECT_EQ(mgf.back().substr(0, 9), " Keywords");  // the beta orbitals are gone
   EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           7           4\n");
   EXPECT_EQ(read_lines(t.work / "graph.dat")[0].substr(36), "          -7           0");
+  // The beta set goes on after the inverse block, with both sets' occupations.
+  EXPECT_EQ(read_lines(t.work / "graph.dat").size(), 1 + 3 * 4 + 49 + 28 + 7 + 7 + 49u);
 }
 
 TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
