@@ -274,6 +274,44 @@ std::string cut_at_keywords(const std::string& mgf) {
   return out.str();
 }
 
+std::string occupation_blocks(std::string_view mgf, int K) {
+  if (K < 1) return {};
+  const long long kk = static_cast<long long>(K) * K;
+  std::vector<int> occupied[2];
+  std::string beta;  // the coefficients of the second set
+  long long values = 0;
+  int set = 0;
+  MemoryLines in(mgf);
+  for (std::string_view line; in.next(line);) {
+    line = line.substr(0, 160);
+    if (starts(line, " Keywords")) {
+      if (set == 1) break;
+      set = 1;
+      continue;
+    }
+    if (starts(line, " ORB")) {
+      const char c = line.size() > 9 ? line[9] : '0';
+      occupied[set].push_back(c >= '0' && c <= '9' ? c - '0' : 0);
+      continue;
+    }
+    if (set == 1 && starts(line, " INV")) break;
+    if (set == 1 && !occupied[1].empty() && values < kk)
+      values += put_fields(beta, line, kk - values);
+  }
+  if (static_cast<int>(occupied[0].size()) != K) return {};
+  std::string out;
+  const auto put_occupations = [&out](const std::vector<int>& occ, std::string_view tag) {
+    for (size_t m = 0; m < occ.size(); ++m)
+      out += textio::list_write({occ[m]}) + (m == 0 ? std::string(tag) : std::string()) + "\n";
+  };
+  put_occupations(occupied[0], " OCC");
+  if (static_cast<int>(occupied[1].size()) == K && values == kk) {
+    put_occupations(occupied[1], " BETA");
+    out += beta;
+  }
+  return out;
+}
+
 std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete) {
   complete = false;
   const std::vector<std::string_view> lines = split(graph);
@@ -341,15 +379,18 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
   if (atoms >= 200) return c;
   const std::string mgf = std::string(job) + ".mgf";
   if (!host::exists(mgf)) return c;
+  // The whole file, the second (beta) set of an open shell included, for the occupations.
+  const std::string whole = read_all(mgf);
   if (multiplicity > 1) {
-    const std::string cut = cut_at_keywords(read_all(mgf));
     host::remove("mgf.tmp");
-    host::replace_file(mgf, cut);
+    host::replace_file(mgf, cut_at_keywords(whole));
   }
   MgfResult r;
   {
     std::ofstream out(host::target("graph.dat"), std::ios::binary | std::ios::trunc);
     r = mgf_to_graph_dat(mgf, out);
+    if (r.ok) out << occupation_blocks(whole, r.orbitals);
+    r.ok = r.ok && static_cast<bool>(out);
   }
   for (const auto& l : r.log) job_log().write(l);
   if (!r.ok) {

@@ -32,6 +32,15 @@ MgfResult mgf_to_graph_dat(std::string_view mgf);
 // The open-shell cut: the file up to and including its first " Keywords" line.
 std::string cut_at_keywords(const std::string& mgf);
 
+// The records that follow the inverse block in the graph.dat of a MOPAC 2016 run, from the
+// whole <job>.mgf (read before the open-shell cut), K its orbital count: the occupation of each
+// orbital of the first set (the digit in column 10 of its " ORB" line; K records, the first
+// tagged "OCC"); then, for a UHF run whose file holds a second set after " Keywords", that set's
+// K occupations (the first tagged "BETA") and its K x K coefficients, one a record. The density
+// and spin-density plots need them. Empty when the first set does not hold K orbitals; the
+// second set is left out when it is incomplete.
+std::string occupation_blocks(std::string_view mgf, int K);
+
 // The MOPAC 6 rewrite for a spin-density (1) or density (2) plot: the orbital coefficients of
 // "for013" replaced by n copies of the n values of the side file. `complete` is false when the
 // graphics file or the side file ended early; `out` then holds what was written so far.
@@ -40,8 +49,8 @@ std::string rewrite_with_vector(std::string_view graph, std::string_view side, b
 // The conversion step after a run, in the working folder. For MOPAC 6: "for013" copied to
 // "graph.dat" and rewritten for plot kinds 1 and 2. For MOPAC 2016 with fewer than 200 atoms:
 // <job>.mgf (found without regard to case; cut after " Keywords" for an open shell) converted,
-// its orbital list written to the job log, and "MOP2016.TXT" given the orbital count and the
-// H.O.M.O. number.
+// the occupation blocks of the uncut file appended, its orbital list written to the job log,
+// and "MOP2016.TXT" given the orbital count and the H.O.M.O. number.
 struct Conversion {
   bool damaged = false;  // <job>.mgf could not be converted
   int variant = -1;      // the plot variant after a complete MOPAC 6 rewrite, else -1

@@ -1,6 +1,7 @@
 #include "tests/korvup/fixtures.h"
 #include "tests/support/test_support.h"
 #include "tools/korvup/graph.h"
+#include "tools/korvup/korvup.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,57 @@ TEST(CubeRequest, ReadsSevenValuesAndChecksTheGrid) {
     EXPECT_THROW(read_request(t.at("b.KEW")), Failure);
   }
   EXPECT_THROW(read_request(t.at("none.KEW")), Failure);
+}
+
+// What a MOPAC 2016 graphics file holds after its inverse block: the occupations of its orbitals,
+// and the second set of a UHF run with its occupations, transformed as the first. The spin
+// density request takes the difference of the two sets' densities, the density their sum.
+TEST(GraphDat, OccupationsAndTheSecondSetGiveTheSpinAndElectronDensities) {
+  std::mt19937 rng(5);
+  const Eigen::MatrixXd ca = korvup_test::random_matrix(6, rng);
+  const Eigen::MatrixXd cb = korvup_test::random_matrix(6, rng);
+  Eigen::MatrixXd T = korvup_test::random_matrix(6, rng);
+  T = (T + T.transpose()).eval();
+  const std::string one_set = graph_text(water, 8, -6, 0, ca, T, true);
+  std::string occ = " 1 OCC\n 1\n 1\n 1\n 1\n 0\n", beta = " 1 BETA\n 1\n 1\n 0\n 0\n 0\n";
+  for (int m = 0; m < 6; ++m)
+    for (int i = 0; i < 6; ++i) beta += " " + std::to_string(cb(i, m)) + "\n";
+  const OrbitalData d = read_text(one_set + occ + beta, -6);
+  EXPECT_EQ(d.occ, (std::vector<double>{1, 1, 1, 1, 1, 0}));
+  EXPECT_EQ(d.occ_beta, (std::vector<double>{1, 1, 1, 0, 0, 0}));
+  ASSERT_EQ(d.c_beta.rows(), 6);
+  EXPECT_LT((d.c_beta - T.transpose() * cb).cwiseAbs().maxCoeff(), 1e-5);  // as written, 6 digits
+
+  Request q;
+  q.L = -6;
+  const auto density = [](const Eigen::MatrixXd& c, int filled) {
+    return Eigen::MatrixXd(c.leftCols(filled) * c.leftCols(filled).transpose());
+  };
+  q.kind = 1;
+  const Field spin = request_field(q, d, 4);
+  EXPECT_EQ(spin.IPSI, 0);  // sampled as a density
+  EXPECT_LT((spin.P - (density(d.c, 5) - density(d.c_beta, 3))).cwiseAbs().maxCoeff(), 1e-12);
+  q.kind = 2;
+  EXPECT_LT((request_field(q, d, 4).P - (density(d.c, 5) + density(d.c_beta, 3)))
+                .cwiseAbs()
+                .maxCoeff(),
+            1e-12);
+  // The orbital request and MOPAC 6's files keep their orbital.
+  q.kind = 0;
+  EXPECT_EQ(request_field(q, d, 4).IPSI, 4);
+  q.kind = 1;
+  q.L = 0;
+  EXPECT_EQ(request_field(q, d, 4).IPSI, 4);
+
+  // One set only: no spin density; no occupations: neither density.
+  q.L = -6;
+  const OrbitalData closed = read_text(one_set + occ, -6);
+  EXPECT_TRUE(closed.c_beta.size() == 0);
+  EXPECT_THROW(request_field(q, closed, 4), Failure);
+  q.kind = 2;
+  EXPECT_NO_THROW(request_field(q, closed, 4));
+  EXPECT_THROW(request_field(q, read_text(one_set, -6), 4), Failure);
+  // Occupations that are no occupations, and a second set cut short.
+  EXPECT_THROW(read_text(one_set + " 3 OCC\n 1\n 1\n 1\n 1\n 0\n", -6), Failure);
+  EXPECT_THROW(read_text(one_set + occ + beta.substr(0, beta.size() - 20), -6), Failure);
 }

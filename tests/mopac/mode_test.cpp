@@ -139,6 +139,8 @@ TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   EXPECT_EQ(mgf.back().substr(0, 9), " Keywords");  // the beta orbitals are gone
   EXPECT_EQ(read_file(t.work / "MOP2016.TXT"), "           7           4\n");
   EXPECT_EQ(read_lines(t.work / "graph.dat")[0].substr(36), "          -7           0");
+  // The beta set goes on after the inverse block, with both sets' occupations.
+  EXPECT_EQ(read_lines(t.work / "graph.dat").size(), 1 + 3 * 4 + 49 + 28 + 7 + 7 + 49u);
 }
 
 TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
@@ -546,6 +548,68 @@ TEST(MopacPlot, MissingViewerIsSaidBeforeTheMap) {
   EXPECT_FALSE(fs::exists(t.work / "pppdens.AGL"));
 }
 
+// The values of a cube file summed and multiplied by the volume of a cell in cubic Angstrom.
+double cube_integral(const fs::path& cube) {
+  std::istringstream in(read_file(cube));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  int atoms = 0, n = 0;
+  double origin = 0, step = 0, zero = 0;
+  in >> atoms >> origin >> origin >> origin >> n >> step >> zero >> zero;
+  std::getline(in, line);
+  for (int k = 0; k < 2 + atoms; ++k) std::getline(in, line);
+  double sum = 0, v = 0;
+  long count = 0;
+  while (in >> v) {
+    sum += v;
+    ++count;
+  }
+  EXPECT_EQ(count, static_cast<long>(n) * n * n);
+  const double h = step / 1.889927;  // the cube's steps are in bohr
+  return sum * h * h * h;
+}
+
+// The methyl radical's spin density from a UHF doublet run of Debian's MOPAC: the map and cube
+// of rho_alpha - rho_beta (the unpaired electron), handed to the viewer as a spin plot, and
+// again after the viewer's return.
+TEST(MopacPlot, MethylSpinDensityIsTheUnpairedElectron) {
+  PlotTree t;
+  t.job("CH3", ch3_xyz);
+  t.go(new_input_run("set 1060 1\nset 1072 1\nset 1027 2\nset 1087 1\n") +
+       "menu 40010\ndialog 110\nok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(read_lines(t.work / "CH3.MOP")[0],
+            " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK VECTORS XYZ");
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"CH3\" \"1\" \"MOPAS\" \"04\"");
+  std::istringstream kew(read_file(t.work / "pppdens.KEW"));
+  std::vector<int> request(7);
+  for (int& v : request) kew >> v;
+  EXPECT_EQ(request, (std::vector<int>{10004, 750, 1, 64, -7, 1, 4}));
+  EXPECT_TRUE(fs::exists(t.work / "pppdens.AGL"));
+  EXPECT_NEAR(cube_integral(t.work / "mo_004.cub"), 1.0, 0.1);
+
+  // The viewer names it a spin plot.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
+  const auto view = test_support::run_on_script(
+      {(t.root / "vurnel/bin/vixo").string(), "CH3", "1", "MOPAS", "04"}, "menu 40001\n", t.work,
+      t.root);
+  EXPECT_NE(view.transcript.find("status 1 \"Spin Plot\""), std::string::npos) << view.transcript;
+
+  // Back from the viewer the next plot is a spin density again.
+  fs::remove(t.root / "vurnel/bin/vixo");
+  test_support::write_program(t.root / "vurnel/bin/vixo", "#!/bin/sh\nexit 0\n");
+  fs::remove(t.work / "mo_004.cub");
+  write_file(t.work / "pppele.dat", "           7\n");
+  t.run({"CH3", "1", "MOPAS", "04"}, "menu 40010\ndialog 110\nok\n", t.work);
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(hand_over(t.log),
+            "hand over \"c:\\vurnel\\bin\\vixo.exe\" \"CH3\" \"1\" \"MOPAS\" \"04\"");
+  EXPECT_NEAR(cube_integral(t.work / "mo_004.cub"), 1.0, 0.1);
+}
+
 // Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).
 const char* const ethane_xyz =
     "     8 ethane\n"
@@ -605,6 +669,68 @@ TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
   EXPECT_NEAR(a[7].y, 0.8816, 0.01);
 }
 
+// Ethanol as the build mode numbers it: H2, H4, H5 on C1; H6, O7, H8 on C3; H9 on O7.
+// H2-C1-C3-O7 is -179.68 degrees.
+const char* const ethanol_xyz =
+    "     9 ethanol\n"
+    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
+    "     2  H2    -0.372802    0.981068    0.294320     5     1\n"
+    "     3  C3     1.520000    0.000000    0.000000     1     1     6     7     8\n"
+    "     4  H4    -0.372802   -0.235645   -0.996790     5     1\n"
+    "     5  H5    -0.372802   -0.745423    0.702470     5     1\n"
+    "     6  H6     1.892802    0.749335   -0.698295     5     3\n"
+    "     7  O7     1.961894   -1.300451   -0.398065     6     3     9\n"
+    "     8  H8     1.892802    0.230074    0.998090     5     3\n"
+    "     9  H9     2.921858   -1.308462   -0.400518    21     7\n";
+
+// Every scan leaves the model and the job structure file as they were before it: whichever
+// way the dihedral was picked, whether the step divides 360 or not, and when the engine stops
+// answering half way (no listing, or a listing without an energy, at run 8).
+TEST(MopacScan, EveryScanEndsAtTheGeometryItStartedFrom) {
+  struct Case {
+    const char* what;
+    const char* picks;
+    int step;
+    const char* run8;  // what the engine does at run 8 instead of its run (nullptr: runs)
+    size_t rows;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"H2-C1-C3-O7 by 20", "2 1 3 7", 20, nullptr, 18, nullptr},
+      {"O7-C3-C1-H2 by 20", "7 3 1 2", 20, nullptr, 18, nullptr},
+      {"H2-C1-C3-O7 by 25", "2 1 3 7", 25, nullptr, 14, nullptr},
+      {"no listing at run 8", "2 1 3 7", 20, "exit 1", 7, "left no listing"},
+      {"no energy at run 8", "2 1 3 7", 20,
+       "mopac \"$1\"; sed -i '/HEAT OF FORMATION/d' \"${1%.MOP}.out\"; exit 0", 7,
+       "The scan stopped at run 8 of 19 (dihedral  -39.68): ETHANOL.LST holds no energy."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotTree t;
+    t.job("ETHANOL", ethanol_xyz);
+    t.go("key M\nmenu 40001\nmenu 40020\n");  // the start as the modeller writes it
+    const std::string start = read_file(t.work / "ETHANOL.XYZ");
+    write_file(t.work / "idhed.dat", std::string(c.picks) + "\n");
+    if (c.run8) {
+      // Debian's MOPAC through its role, but for run 8.
+      test_support::write_program(t.root / "mopac", "#!/bin/sh\necho run >> calls.txt\n"
+                                                    "if [ $(wc -l < calls.txt) -eq 8 ]; then " +
+                                                        std::string(c.run8) +
+                                                        "; fi\nexec mopac \"$@\"\n");
+      write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac").string() + "\n");
+    }
+    t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
+         new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") + (c.run8 ? "answer ok\n" : "") +
+         "answer no\nmenu 40001\nmenu 40020\n");
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    if (c.said) {
+      EXPECT_SHOWN(t, c.said);
+    }
+    EXPECT_EQ(scan_rows(read_file(t.work / "ETHANOL.GEO")).size(), c.rows);
+    EXPECT_EQ(read_file(t.work / "ETHANOL.XYZ"), start);
+  }
+}
+
 TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
   struct Case {
     int step;
@@ -650,9 +776,11 @@ TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
        "MOP2016.TXT holds no orbital count"},
       {"return without pppele.dat", {"WATER", "1", "MOPAC", "04"}, "1\n", nullptr,
        "menu 40010\nanswer ok\n", "pppele.dat"},
-      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone.
+      // korvu cannot read the graphics file: no map, no hand-over, the stale map gone, and
+      // korvu's reason shown.
       {"no map", {"WATER", "1"}, "garbage\n", nullptr,
-       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n", "Korvu made no map"},
+       "key M\nmenu 40010\ndialog 110\nok\nanswer ok\n",
+       "Korvu made no map (pppdens.AGL): the viewer was not started. | korvu: graph.dat line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

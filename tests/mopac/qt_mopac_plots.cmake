@@ -1,7 +1,7 @@
 # The MOPAC mode's Properties in a real Qt window under Xvfb: Animate Vib. on a MOPAC 2016 FORCE
 # listing (frames written, the folder question answered No), the IR window with its PNG and
-# HP-GL files, Plot MO after a run of Debian's MOPAC, which hands over to the viewer, and the
-# dihedral scan of ethane.
+# HP-GL files, Plot MO after a run of Debian's MOPAC, which hands over to the viewer, the spin
+# density of the methyl radical, and the dihedral scan of ethane.
 #   cmake -DTAVREK=<program> -DKORVU=<program> -DKORVUP=<program> -DXVFB_RUN=<xvfb-run>
 #         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_mopac_plots.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
@@ -49,18 +49,35 @@ file(READ ${WORK}/job/vixo.args args)
 if(NOT args MATCHES "^WATER 1 MOPAC 04")
   message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
 endif()
+# The spin density of the methyl radical (a doublet by its job title): the viewer is asked for a
+# spin plot.
+file(WRITE ${WORK}/job/CH3.XYZ
+     "     4 methyl chamul   0   2\n"
+     "     1  C1     0.000000    0.000000    0.000000     1     2     3     4\n"
+     "     2  H1     1.070000    0.000000    0.000000     5     1\n"
+     "     3  H2    -0.535000    0.927000    0.000000     5     1\n"
+     "     4  H3    -0.535000   -0.927000    0.000000     5     1\n")
+file(REMOVE ${WORK}/job/vixo.args)
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1087@500,button:3@1500,40010@6000,button:1@1500
+              ${WORK}/job/CH3.XYZ ${WORK}/transcript4.txt 150 " plotting the spin density")
+qt_wait_for(${WORK}/job/vixo.args 5)
+file(READ ${WORK}/job/vixo.args args)
+if(NOT args MATCHES "^CH3 1 MOPAS 04" OR NOT EXISTS ${WORK}/job/pppdens.AGL)
+  message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
+endif()
 # The dihedral scan of ethane at the start step of 20 degrees: 19 runs, 18 rows, and the plot's
 # question answered No.
-file(WRITE ${WORK}/job/ETHANE.XYZ
-     "     8 ethane\n"
-     "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
-     "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
-     "     3  H1     1.018000    0.000000    1.164000     5     1\n"
-     "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
-     "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
-     "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
-     "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
-     "     8  H6     0.509000    0.881600   -1.164000     5     2\n")
+set(ethane_atoms
+    "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
+    "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
+    "     3  H1     1.018000    0.000000    1.164000     5     1\n"
+    "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
+    "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
+    "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
+    "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
+    "     8  H6     0.509000    0.881600   -1.164000     5     2\n")
+string(JOIN "" ethane_atoms ${ethane_atoms})
+file(WRITE ${WORK}/job/ETHANE.XYZ "     8 ethane\n${ethane_atoms}")
 file(WRITE ${WORK}/job/idhed.dat "3 1 2 6\n")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1039@1500,button:3@500,box:2@20000,40001@1500,40020@1500
               ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 150 " scanning")
@@ -68,5 +85,13 @@ file(STRINGS ${WORK}/job/ETHANE.GEO rows REGEX "^ +-?[0-9]+\\.[0-9][0-9] +[0-9]+
 list(LENGTH rows count)
 if(NOT count EQUAL 18 OR NOT transcript MATCHES "Note the Min. and Max.")
   message(FATAL_ERROR "${count} scan rows:\n${transcript}")
+endif()
+# The scan leaves the user's conformer as it found it.
+file(READ ${WORK}/job/ETHANE.XYZ after)
+string(FIND "${after}" "\n" head)
+math(EXPR head "${head} + 1")
+string(SUBSTRING "${after}" ${head} -1 after)
+if(NOT after STREQUAL ethane_atoms)
+  message(FATAL_ERROR "the scan left ETHANE.XYZ at\n${after}")
 endif()
 message(STATUS "Animate Vib., the IR window, Plot MO and the dihedral scan ran in a Qt window")

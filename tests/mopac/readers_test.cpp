@@ -222,6 +222,33 @@ TEST(MopacGraph, OpenShellCutEndsAtTheKeywordsLine) {
   EXPECT_TRUE(mgf_to_graph_dat(cut).ok);
 }
 
+// The records after the inverse block: the occupations of the first set, and the second set of
+// a UHF run (a real MOPAC 22 doublet of the methyl radical) with its occupations.
+TEST(MopacGraph, OccupationsAndTheBetaSetFollowTheInverseBlock) {
+  const std::string ch3 = read_file(data + "/ch3-uhf.mgf");
+  const auto b = split_lines(occupation_blocks(ch3, 7));
+  ASSERT_EQ(b.size(), 7 + 7 + 49u);
+  EXPECT_EQ(b[0], "           1 OCC");
+  EXPECT_EQ(b[7], "           1 BETA");
+  std::vector<int> occ;
+  for (size_t k = 0; k < 14; ++k) occ.push_back(std::stoi(b[k]));
+  // Four alpha electrons, three beta: the unpaired one is alpha.
+  EXPECT_EQ(occ, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(b[14], " 0.74488544D+00");  // the first coefficient after " Keywords"
+  EXPECT_EQ(b.back(), " -0.42832932D+00");
+  // The conversion itself reads only the first set, from the cut file.
+  EXPECT_EQ(mgf_to_graph_dat(cut_at_keywords(ch3)).orbitals, 7);
+
+  // A closed shell: the doubly occupied orbitals, no second set.
+  const auto w = split_lines(occupation_blocks(read_file(data + "/water.mgf"), 6));
+  ASSERT_EQ(w.size(), 6u);
+  EXPECT_EQ(w[3], "           2");
+  EXPECT_EQ(w[4], "           0");
+  // A second set cut short is left out; a count that is not the file's gives nothing.
+  EXPECT_EQ(split_lines(occupation_blocks(ch3.substr(0, ch3.size() - 40), 7)).size(), 7u);
+  EXPECT_EQ(occupation_blocks(ch3, 6), "");
+}
+
 TEST(MopacGraph, Mopac6SpinRewriteGivesEveryOrbitalTheSideVector) {
   std::string graph = " 1 3 3 0 0\n 0 0 0   \n 3 1\n 1.2 1.2 0 1\n";
   for (int k = 1; k <= 9; ++k) graph += " 0.5\n";

@@ -26,6 +26,25 @@ void check_range(const std::string& name, int line, const char* what, int value,
         fmt::format("{} line {}: {} {}, must be {} to {}", name, line, what, value, lo, hi));
 }
 
+// K occupations, one a record, when the file goes on; false at its end.
+bool read_occupations(textio::Reader& rd, int K, std::vector<double>& occ,
+                      const std::string& name) {
+  double v = 0;
+  const textio::Rd st = rd.list({&v});
+  if (st == textio::Rd::End) return false;
+  if (st == textio::Rd::Err)
+    throw Failure(fmt::format("{} line {}: an occupation is not a number", name, rd.line_number()));
+  occ.assign(1, v);
+  for (int m = 1; m < K; ++m) {
+    need(rd, {&v}, name, "an occupation");
+    occ.push_back(v);
+  }
+  for (double o : occ)
+    if (o < 0 || o > 2)
+      throw Failure(fmt::format("{}: occupation {} is outside 0 to 2", name, o));
+  return true;
+}
+
 }  // namespace
 
 Request read_request(const std::string& path) {
@@ -111,6 +130,14 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   }
   // c'(j, m) = sum over k of T(k, j) c(k, m); the product is formed apart from c.
   d.c = (T.transpose() * d.c).eval();
+  if (L < 0 && read_occupations(rd, no, d.occ, name)) {
+    if (read_occupations(rd, no, d.occ_beta, name)) {
+      Eigen::MatrixXd b(no, no);
+      for (int m = 0; m < no; ++m)
+        for (int i = 0; i < no; ++i) need(rd, {&b(i, m)}, name, "a coefficient of the second set");
+      d.c_beta = T.transpose() * b;
+    }
+  }
   return d;
 }
 

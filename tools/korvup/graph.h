@@ -46,13 +46,20 @@ struct OrbitalData {
   std::vector<double> zeta_s, zeta_p, zeta_d;  // per bohr, as read (zeta_d scaled when F != 0)
   std::vector<int> Z, n;                       // atomic number and principal quantum number
   Eigen::MatrixXd c;  // c(i, m): basis function i in orbital m, after the transformation
+  // What a MOPAC 2016 graphics file may hold after its inverse block: the occupation of each
+  // orbital of c (empty when the file has none), and the second set of a UHF run with its
+  // occupations, transformed as c is (empty when the file holds one set).
+  std::vector<double> occ;
+  std::vector<double> occ_beta;
+  Eigen::MatrixXd c_beta;
 };
 
 // Principal quantum number of the valence shell of element Z (1..118), 0 outside the table.
 int principal_quantum_number(int Z);
 
 // Reads graph.dat from `in` (named `name` in messages); L < 0 selects the lower-triangle
-// layout of the transformation block. Capacities, basis counts and atomic numbers are checked
+// layout of the transformation block, after which the occupations and the second set are read
+// when the file goes on. Capacities, basis counts and atomic numbers are checked
 // here; any bad or short record throws Failure naming the line.
 OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name = "graph.dat");
 

@@ -108,6 +108,32 @@ Field make_field(const OrbitalData& d, int IPSI) {
   return f;
 }
 
+Field request_field(const Request& q, const OrbitalData& d, int IPSI) {
+  if (q.L >= 0 || (q.kind != 1 && q.kind != 2)) return make_field(d, IPSI);
+  const char* what = q.kind == 1 ? "spin density" : "electron density";
+  if (d.occ.empty())
+    throw Failure(fmt::format("no {}: graph.dat holds no orbital occupations (run MOPAC again)",
+                              what));
+  if (q.kind == 1 && d.occ_beta.empty())
+    throw Failure("no spin density: graph.dat holds one set of orbitals; the spin density needs "
+                  "the alpha and beta sets of a UHF run");
+  const auto density = [](const Eigen::MatrixXd& c, const std::vector<double>& occ) {
+    const Eigen::Map<const Eigen::VectorXd> w(occ.data(), static_cast<Eigen::Index>(occ.size()));
+    return Eigen::MatrixXd(c * w.asDiagonal() * c.transpose());
+  };
+  Field f;
+  f.IPSI = 0;
+  f.P = density(d.c, d.occ);
+  if (!d.occ_beta.empty()) {
+    const Eigen::MatrixXd beta = density(d.c_beta, d.occ_beta);
+    if (q.kind == 1)
+      f.P -= beta;
+    else
+      f.P += beta;
+  }
+  return f;
+}
+
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values) {
   const float bohr = 1.889927f;  // angstrom to bohr, the factor the suite's cubes carry
@@ -207,7 +233,7 @@ int korvup_main(const std::string& folder, std::ostream& err) {
         read_atom_lines(host::resolve(in_folder("pppdens.atl")), q.A);
 
     const GridSpec g = plot_grid(plot, q.N);
-    const std::vector<float> values = evaluate_fast(g, make_field(d, plot.IPSI), atoms);
+    const std::vector<float> values = evaluate_fast(g, request_field(q, d, plot.IPSI), atoms);
     const std::string text = cube_text(g, q.A, atom_lines, values);
 
     const std::string name = "mo_" + file_number(number) + ".cub";

@@ -37,6 +37,13 @@ std::vector<int> occupations(const OrbitalData& d);
 // The values sampled: orbital IPSI of c, or the density matrix of the occupied orbitals.
 Field make_field(const OrbitalData& d, int IPSI);
 
+// What a request samples. A MOPAC 2016 graphics file (L < 0) with plot kind 1 gives the spin
+// density rho_alpha - rho_beta of the two sets of a UHF run, with plot kind 2 the electron
+// density of the occupied orbitals of both sets, from the occupations the file holds; Failure,
+// saying why, when the file lacks the second set or the occupations. Any other request gives
+// make_field(d, IPSI) (MOPAC 6's files carry their spin or density vector as the orbitals).
+Field request_field(const Request& q, const OrbitalData& d, int IPSI);
+
 // The cube file's text. `atom_lines` are the lines of pppdens.atl copied into it.
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values);

@@ -62,12 +62,22 @@ std::vector<std::string> suite_program(const std::string& file, const std::strin
 }
 
 // Runs a program hidden in the working folder and waits: true when it started and ended with 0.
-bool run_here(const std::vector<std::string>& argv) {
+// With `output`, what it writes (standard error too) goes to that file.
+bool run_here(const std::vector<std::string>& argv, const std::string& output = {}) {
   host::RunOptions o;
   o.wait = true;
   o.folder = host::current_folder();
+  o.stdout_file = output;
+  o.stderr_to_stdout = !output.empty();
   const host::RunResult r = K().run(argv, o);
   return r.started && r.exit_code == 0;
+}
+
+// The first line of a file, without its line end; empty when there is none.
+std::string first_line(const std::string& name) {
+  std::string text = read_whole(name).value_or("");
+  text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+  return text;
 }
 
 }  // namespace
@@ -132,25 +142,35 @@ void mopac_plot() {
   const int s = mopac::plot_selector(m, h, lumo);
   const int orbital = s - 10000;
   ccpr[ccpr_word::plot_orbital] = static_cast<float>(orbital);
+  // The kind of the last NewInput; on a return from the viewer without one, the kind of the map
+  // the viewer showed.
+  const int kind = back && !V().deck ? std::clamp(ccpr_int(ccpr[ccpr_word::plot_variant]), 0, 2)
+                                     : V().plot_kind;
 
   // No stale map or cube stands in for the one asked.
   host::remove("pppdens.AGL");
   const std::string cube = textio::fmt("(A3,I3.3,A4)", {"mo_", orbital % 1000, ".cub"});
   host::remove(cube);
   host::replace_file("pppdens.KEW",
-                     mopac::request_record(s, grid, mop2016 ? (*mop2016)[0] : 0, V().plot_kind,
+                     mopac::request_record(s, grid, mop2016 ? (*mop2016)[0] : 0, kind,
                                            srot.NATOMS));
   job_log().write(textio::list_write({std::string_view("Plotting Orbital "), s % 10000}));
 
   K().status(9, "Calculating Map");
   const std::vector<std::string> korvu = suite_program("KORVU.EXE", "korvu");
   if (korvu.empty()) return;
-  run_here(korvu);
+  run_here(korvu, "korvu.log");
+  // Korvu's own line says why it made no map (a request the graphics file cannot answer).
+  const std::string why = first_line("korvu.log");
+  host::remove("korvu.log");
   if (!host::exists("pppdens.AGL")) {
     K().status(9, " ");
-    message("Korvu made no map (pppdens.AGL): the viewer was not started.");
+    message("Korvu made no map (pppdens.AGL): the viewer was not started." +
+            (why.empty() ? std::string() : "\r" + why));
     return;
   }
+  // MOPAC 2016's map is what was asked: the viewer names a spin density or a density so.
+  if (V().version > 0) ccpr[ccpr_word::plot_variant] = static_cast<float>(kind);
   ccpr[ccpr_word::to_vixo_plot] = 1.0f;
   ccpr[ccpr_word::mopac_return] = 1.0f;
 
@@ -399,6 +419,7 @@ void mopac_scan() {
 
   // Steps: one run each; the dihedral measured after the run, its energy tabulated, then the
   // far side turned by one step. The last run, back at the start, is not tabulated.
+  const AtomPositions start = model_positions();
   std::vector<scan::ScanRow> rows;
   bool heat = false;
   for (int step = 1; step <= n; ++step) {
@@ -411,7 +432,12 @@ void mopac_scan() {
     const std::optional<std::string> listing = read_whole(job_file(".LST"));
     const std::optional<mopac::StepEnergy> e =
         listing ? mopac::step_energy(*listing) : std::nullopt;
-    if (!e) break;
+    if (!e) {
+      message("The scan stopped at run " + std::to_string(step) + " of " + std::to_string(n) +
+              " (dihedral" + textio::fmt("(F8.2)", {d}) + "): " + job_name() +
+              ".LST holds no energy.");
+      break;
+    }
     heat = heat || e->heat_of_formation;
     rows.push_back({d, 0.0f, e->ev});
     mark_far_side(q);
@@ -420,7 +446,12 @@ void mopac_scan() {
     update();
   }
 
-  // Finish: the rows so far, also when the scan ended early.
+  // Finish: the user's conformer back (the turns need not add up to a full circle, and the
+  // scan may have ended early), then the rows so far.
+  set_model_positions(start);
+  measure(q);
+  prepare_drawing();
+  update();
   mopac::remove_scratch();
   K().status(10, "Mopac");
   if (rows.empty()) return;
