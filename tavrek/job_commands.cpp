@@ -115,7 +115,7 @@ void copy_companion(const std::string& old_folder, const std::string& old_job,
   const std::string from = host::resolve(old_folder + "/" + old_job + suffix);
   if (!host::exists(from)) return;
   const std::string ext = from.substr(from.size() - suffix.size());
-  host::copy(from, new_job + ext);
+  copy_job_file(from, new_job + ext);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ int shut_down_tail(Run& run) {
   StartArgs& a = run.args;
   const std::string job = job_name();
   if (requested_successor() == Successor::VixoPlot) {
-    host::copy(job_file(".BGL"), "pppdens.bgl");
+    copy_job_file(job_file(".BGL"), "pppdens.bgl");
     close_job_log();
     // A path start counts as standalone for every successor.
     k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance,

@@ -166,7 +166,7 @@ void point_group_command() {
   }
 
   k.status(7, held_symbol);
-  host::copy("SYMMOL.LST", "TAVREK.LOG");
+  copy_job_file("SYMMOL.LST", "TAVREK.LOG");
   for (const char* f : {"TOBREL.TXT", "SYMMOL.LST", "SYMMOL.OUT", "SYMMOL.INP"}) remove_all(f);
   // A job that could not be written has been reported already.
   if (written && !found)
