@@ -116,7 +116,7 @@ void file_fourier_map() {
     show_status(6, std::string(name) + " exists: pptest.fou kept");
     return;
   }
-  if (host::copy("pptest.fou", name)) host::remove("pptest.fou");
+  host::rename("pptest.fou", name);
 }
 
 // The first `count` numbers of a record of plain blank-separated reals; false for anything a
@@ -150,11 +150,37 @@ bool label_begins(const Label& l, std::string_view prefix) {
 
 bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1' && l[2] <= '8'; }
 
+// The emphasis and hidden marks of the records read before: a read again of the same job (a
+// new scale, the unit cell, the plane, "+XTL") gives them back to the records it reads again,
+// so emphasis stays in use with its marks. Records new to this read start without marks.
+class KeptMarks {
+public:
+  KeptMarks() : n_(vmodel.N) {
+    emphasis_.assign(&vmodel.emphasis[1], &vmodel.emphasis[1] + n_);
+    hidden_.assign(&vmodel.hidden[1], &vmodel.hidden[1] + n_);
+  }
+  ~KeptMarks() { restore(); }
+  KeptMarks(const KeptMarks&) = delete;
+  KeptMarks& operator=(const KeptMarks&) = delete;
+  void restore() {
+    for (int i = 1; i <= std::min(n_, vmodel.N); ++i) {
+      vmodel.emphasis[i] = emphasis_[static_cast<size_t>(i - 1)];
+      vmodel.hidden[i] = hidden_[static_cast<size_t>(i - 1)];
+    }
+    n_ = 0;
+  }
+
+private:
+  int n_;
+  std::vector<float> emphasis_, hidden_;
+};
+
 }  // namespace
 
 void read_structure(float& scale) {
   const std::string job = vstart.job;
   Problems problems;
+  KeptMarks marks;
 
   // Reset.
   reset_cell();
@@ -437,6 +463,8 @@ void read_structure(float& scale) {
     }
 
   problems.show();
+  // The inside test of the crystal faces sets marks of its own.
+  marks.restore();
   if (vfile.crystal == 1 && crystal_hooks.faces) crystal_hooks.faces();
 }
 
