@@ -194,3 +194,7 @@ NumberedColour numbered_colour(int n) {
   };
   return {level(r), level(g), level(b)};
 }
+
+float text_grey(float r, float g, float b) {
+  return 0.299f * r + 0.587f * g + 0.114f * b > 0.5f ? 0.0f : 1.0f;
+}
