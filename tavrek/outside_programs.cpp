@@ -3,6 +3,7 @@
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -119,13 +120,6 @@ std::string three_digits(int n) {
   return s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::string scratch_folder() { return host::resolve(host::map_path("c:\\tavrek\\scratch")); }
 bool in_scratch_folder() { return host::current_folder() == scratch_folder(); }
 
@@ -140,7 +134,7 @@ void orbital_cubes(const Multiwfn& w, const std::string& list) {
   {
     WaitNote note(wait_calc);
     remove_all("CUBES.TXT");
-    write_lines("cubes.txt", {"200", "3", trimmed(list), "3", "1", "0", "q"});
+    write_lines("cubes.txt", {"200", "3", trim_blanks(list), "3", "1", "0", "q"});
     w.run("cubes.txt");
     const std::vector<int> orbitals = orbital_list(list);
     for (int n : orbitals) {
@@ -195,7 +189,7 @@ void elf_basins(const Multiwfn& w) {
                                                                : nullptr;
         if (!keep) continue;
         if (!std::getline(in, next)) break;
-        *keep = trimmed(next);
+        *keep = trim_blanks(next);
         if (keep == &b) found_b = true;
         if (keep == &c) found_c = true;
       }
@@ -413,7 +407,7 @@ void multiwfn_command() {
     return;
   }
   w.molden = job_name() + ".molden.input";
-  if (host::size(w.molden) <= 100 || (choice == 2 && trimmed(list).empty())) {
+  if (host::size(w.molden) <= 100 || (choice == 2 && trim_blanks(list).empty())) {
     const std::string wfn = job_file(".WFN");
     if (host::size(wfn) > 100)
       run_in_terminal({w.program, host::resolve(wfn)}, false);

@@ -180,9 +180,8 @@ void sphere(const Point& at, float radius, int slices) {
 }
 
 std::string trimmed_label(const Label& l) {
-  std::string s(label_text(l));
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string(1, ' ') : s.substr(0, last + 1);
+  const std::string s = label_trimmed(l);
+  return s.empty() ? std::string(1, ' ') : s;
 }
 
 void text_at(const Point& at, float size, const std::string& text) {
