@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -148,6 +149,10 @@ bool label_begins(const Label& l, std::string_view prefix) {
   return label_text(l).starts_with(prefix);
 }
 
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
 bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1' && l[2] <= '8'; }
 
 // The emphasis and hidden marks of the records read before: a read again of the same job (a
@@ -245,7 +250,8 @@ void read_structure(float& scale) {
       blank(line, 10);
       float s[3] = {0, 0, 0};
       int lobe_switch = 0;
-      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok) {
+      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
+          finite({s[0], s[1], s[2]})) {
         vfile.grid_step = {s[0], s[1], s[2]};
         vfile.lobe_switch = lobe_switch;
       } else {
@@ -256,7 +262,8 @@ void read_structure(float& scale) {
       blank(line, 4);
       CellRecord c{};
       if (textio::list_read(line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
-          textio::Rd::Ok) {
+              textio::Rd::Ok &&
+          finite({c[0], c[1], c[2], c[3], c[4], c[5], c[6]})) {
         vcell.cell = c;
         if (std::fabs(c[1] + c[2] + c[3] - 3.0f) > 0.001f) {
           vcell.fractional = 1;
@@ -308,7 +315,13 @@ void read_structure(float& scale) {
       rd = read_reals(numbers, r);
       s = r[0], x = r[1], y = r[2], z = r[3], v = r[4], last = r[7];
     }
-    if (rd != textio::Rd::Ok) {
+    Point p = {x, y, z};
+    if (rd == textio::Rd::Ok && vcell.fractional == 1) {
+      Point copy;
+      frac_to_cart(p, copy, vcell.e);
+    }
+    // Undefined or overflowing numbers would reach the lobe grid and the scene.
+    if (rd != textio::Rd::Ok || !finite({s, v, last, p[0], p[1], p[2]})) {
       problems.bad_record(reader.line_number());
       continue;
     }
@@ -338,11 +351,6 @@ void read_structure(float& scale) {
     vmodel.emphasis[N] = 0;
     vmodel.hidden[N] = 0;
     vmodel.colour[N] = 0;
-    Point p = {x, y, z};
-    if (vcell.fractional == 1) {
-      Point copy;
-      frac_to_cart(p, copy, vcell.e);
-    }
     vmodel.x[N] = p[0];
     vmodel.y[N] = p[1];
     vmodel.z[N] = p[2];
