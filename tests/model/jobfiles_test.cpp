@@ -1,4 +1,5 @@
 #include "model/ccpr.h"
+#include "model/colours.h"
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
@@ -398,8 +399,8 @@ TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
 
 // Job files that are symbolic links to files outside the job folder: every writer replaces the
 // link with a file of the folder and leaves the file outside as it was. Before, the job log,
-// .BGL, _aty.lst, .INS, .AGL, SYMMOL.INP, tobrel.lst and the movie frames were written through
-// the link.
+// .BGL, _aty.lst, .INS, .AGL, SYMMOL.INP, tobrel.lst, RGB.LST and the movie frames were written
+// through the link.
 TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
   write_file(root_ / "lib" / "other.XYZ", other_water);
   write_file(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
@@ -422,6 +423,7 @@ TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
       {"water.KEY", [] { EXPECT_TRUE(write_default_key("water.KEY")); }, "parameters "},
       {"water.AGL", [] { copy_ins_to_agl(); }, "TITL  water"},
       {"MV012.INS", [] { winsf("0012"); }, "TITL  0012"},
+      {"RGB.LST", [] { load_colour_map(); }, ""},
       {"water_chg.log",
        [this] { EXPECT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string())); },
        "outside\nO1       -0.8000\n"},
