@@ -161,8 +161,8 @@ bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1
 class KeptMarks {
 public:
   KeptMarks() : n_(vmodel.N) {
-    emphasis_.assign(&vmodel.emphasis[1], &vmodel.emphasis[1] + n_);
-    hidden_.assign(&vmodel.hidden[1], &vmodel.hidden[1] + n_);
+    emphasis_.assign(vmodel.emphasis.v.begin(), vmodel.emphasis.v.begin() + n_);
+    hidden_.assign(vmodel.hidden.v.begin(), vmodel.hidden.v.begin() + n_);
   }
   ~KeptMarks() { restore(); }
   KeptMarks(const KeptMarks&) = delete;
