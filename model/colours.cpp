@@ -29,7 +29,7 @@ std::string settings_file(char drive, std::string_view name) {
   return host::map_path(std::string(1, drive) + ":\\vurnel\\PALDIR\\" + std::string(name));
 }
 
-void write_lines(std::ofstream& out, const std::string& records) { out << records << '\n'; }
+void write_lines(std::string& out, const std::string& records) { out += records + '\n'; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ void load_colour_map() {
   palette.R[48] = palette.G[48] = 0.0f;
   palette.B[48] = 255.0f;
 
-  std::ofstream lst(host::target("RGB.LST"), std::ios::binary | std::ios::trunc);
+  std::string lst;
   for (int i = 1; i <= palette_colours; ++i)
     write_lines(lst, textio::list_write({i, palette.R[i], palette.G[i], palette.B[i]}));
   for (int i = 17; i <= palette_colours; ++i) {
@@ -97,6 +97,7 @@ void load_colour_map() {
     palette.levels[k] = -1.0f + static_cast<float>(k) / 16.0f;
     write_lines(lst, textio::fmt("(F6.3)", {palette.levels[k]}));
   }
+  host::replace_file("RGB.LST", lst);
 }
 
 void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& labels, int n) {
@@ -193,4 +194,8 @@ NumberedColour numbered_colour(int n) {
     return static_cast<int>(255.0f * std::min(1.0f, v) + 0.5f);
   };
   return {level(r), level(g), level(b)};
+}
+
+float text_grey(float r, float g, float b) {
+  return 0.299f * r + 0.587f * g + 0.114f * b > 0.5f ? 0.0f : 1.0f;
 }

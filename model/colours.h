@@ -45,6 +45,10 @@ void list_elements(ElementList& list, int& count, const Arr1<Label, max_slots>& 
 void read_element_colours(const ElementList& list, int count, char& drive, ColourNumbers& colours,
                           int highest = palette_colours);
 
+// The grey of text on a background r, g, b (0..1): 0, black, on a light background and 1, white,
+// on a dark one, so that labels stay readable whichever colour map is installed.
+float text_grey(float r, float g, float b);
+
 // The numbered colour n (0..255): 16 hues of 16 shades each, shade 0 darkest; hue 0 and 13
 // are greys, so 208 is black.
 struct NumberedColour {

@@ -47,8 +47,18 @@ bool wfile_xyz();
 // as it was.
 bool write_xyz(std::string_view name, std::string_view title);
 
-// Files are replaced through a temporary file and a rename (see the host layer).
+// Files are replaced through a temporary file and a rename (see the host layer). Every file of
+// the job folder is written this way, so a symbolic link in its place is replaced by a file of
+// the folder and never followed, and a failed write leaves the old file.
 using host::replace_file;
+// The file `from` copied whole over `to` through replace_file. False when `from` cannot be
+// read or `to` cannot be written (`to` is then as it was).
+bool copy_job_file(std::string_view from, std::string_view to);
+// The records of `text` ('\n'-ended) added after the last record of `path`, whose last record
+// is ended first when it lacks its line end: the old contents and the new go to a temporary
+// file, which replaces the old one. A missing file is created. False when the file cannot be
+// read or written (it is then as it was).
+bool append_job_file(std::string_view path, std::string_view text);
 
 // Copies x, y, z of slot i into the box-point slot 2610 + k and counts the box point in word 41.
 void celxyz(int k, int i, Arr2<float, max_slots, 6>& rec, Arr1<float, 128>& settings);

@@ -9,14 +9,13 @@
 #include "platform/textio/textio.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A text file of '\n'-ended records, replaced when it is closed. The records gather in a buffer
-// that is kept for the next file, and the file is written in one go.
+// A text file of '\n'-ended records, replaced through a temporary file when it is closed. The
+// records gather in a buffer that is kept for the next file, and the file is written in one go.
 class TextOut {
 public:
   explicit TextOut(std::string_view path) : path_(host::target(path)) {
@@ -31,10 +30,7 @@ public:
   bool close() {
     if (closed_) return written_;
     closed_ = true;
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-    out.close();
-    written_ = static_cast<bool>(out);
+    written_ = replace_file(path_, buf_);
     spare().push_back(std::move(buf_));
     return written_;
   }
@@ -125,9 +121,7 @@ std::string key_parameter_line() {
 }
 
 bool write_default_key(std::string_view path) {
-  std::ofstream key(host::target(path), std::ios::binary | std::ios::trunc);
-  key << key_parameter_line() << "\n#verbose\n";
-  if (!key.flush()) return false;
+  if (!replace_file(path, key_parameter_line() + "\n#verbose\n")) return false;
   note_written(path);
   return true;
 }
@@ -210,7 +204,7 @@ void wfile2(int k) {
 void copy_ins_to_agl() {
   const std::string at = here(job_name());
   if (host::exists(at + ".INS")) {
-    if (host::copy(at + ".INS", at + ".AGL")) note_written(at + ".AGL");
+    if (copy_job_file(at + ".INS", at + ".AGL")) note_written(at + ".AGL");
   } else {
     host::remove(at + ".AGL");
   }

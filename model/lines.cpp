@@ -39,6 +39,29 @@ void to_upper(std::span<char> text) {
 
 }  // namespace
 
+std::string lower_case(std::string_view text) {
+  std::string s(text);
+  to_lower(s);
+  return s;
+}
+
+std::string upper_case(std::string_view text) {
+  std::string s(text);
+  to_upper(s);
+  return s;
+}
+
+std::string trim_end(std::string_view text) {
+  return std::string(text.substr(0, static_cast<size_t>(textio::trimmed_length(text))));
+}
+
+std::string trim_blanks(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
 void trailer(int& n, std::string& format) {
   n = trimmed(linep.line);
   format = textio::trailer_format(n);

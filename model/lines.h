@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 
 // n := trimmed length of the line buffer; format := "(A" + n as I3 + ")", e.g. "(A 22)".
 void trailer(int& n, std::string& format);
@@ -34,6 +35,14 @@ void lucase(std::span<char> text);
 // n := the number of blank-separated words in the first 160 characters of line: positions up
 // to the trimmed length holding a character above code 32 followed by a blank (or by the end).
 void count_words(int& n, std::span<const char> line);
+
+// Copies of a text with its ASCII letters lower- or upper-cased.
+std::string lower_case(std::string_view text);
+std::string upper_case(std::string_view text);
+// The text without its trailing blanks (the "(A<n>)" length).
+std::string trim_end(std::string_view text);
+// The text without leading and trailing blanks, tabs and line-end characters.
+std::string trim_blanks(std::string_view text);
 
 // Copies records from in (unit 21) to out (unit 22), each cut to 160 characters and written
 // without its trailing blanks, up to and including the first record that begins with

@@ -116,24 +116,6 @@ bool read_other(std::string_view path, int n0, OtherJob& job, std::string& why) 
   return true;
 }
 
-// Appends records to a text file, ending its last record first when it lacks a line end.
-bool append_records(std::string_view path, const std::vector<std::string>& records) {
-  const std::string real = host::resolve(path);
-  std::string tail;
-  if (std::ifstream in(real, std::ios::binary | std::ios::ate); in) {
-    if (in.tellg() > 0) {
-      in.seekg(-1, std::ios::end);
-      tail.push_back(static_cast<char>(in.get()));
-    }
-  } else {
-    return false;
-  }
-  std::ofstream out(real, std::ios::binary | std::ios::app);
-  if (!tail.empty() && tail != "\n") out << '\n';
-  for (const std::string& r : records) out << r << '\n';
-  return static_cast<bool>(out.flush());
-}
-
 std::vector<std::string> read_records(std::string_view path, bool& opened) {
   std::vector<std::string> records;
   std::ifstream in(host::resolve(path), std::ios::binary);
@@ -219,14 +201,17 @@ bool merge_job(std::string_view path) {
   if (n0 == 0) {
     // The new job takes the other job's key file whole, or the default one.
     write_default_key(key);
-    if (host::exists(stem + ".key")) host::copy(stem + ".key", key);
+    if (host::exists(stem + ".key")) copy_job_file(stem + ".key", key);
     return true;
   }
 
   bool opened = false;
   const std::vector<std::string> log = read_records(stem + "_chg.log", opened);
-  if (opened && host::exists(job_file("_chg.log")) && log.size() > 1)
-    append_records(job_file("_chg.log"), std::vector<std::string>(log.begin() + 1, log.end()));
+  if (opened && host::exists(job_file("_chg.log")) && log.size() > 1) {
+    std::string records;
+    for (size_t k = 1; k < log.size(); ++k) records += log[k] + '\n';
+    append_job_file(job_file("_chg.log"), records);
+  }
 
   const std::vector<std::string> other_key = read_records(stem + ".key", opened);
   if (!opened) return true;

@@ -1,6 +1,7 @@
 #include "model/mru.h"
 
 #include "model/linep.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -18,12 +19,6 @@ std::string mrul_path() {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
 bool same_text_any_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return lower(x) == lower(y); });
@@ -31,10 +26,6 @@ bool same_text_any_case(std::string_view a, std::string_view b) {
 
 // A drive path such as "c:\work" is compared without regard to case, as on its own platform.
 bool drive_form(std::string_view folder) { return folder.size() >= 2 && folder[1] == ':'; }
-
-std::string_view trimmed(std::string_view s) {
-  return s.substr(0, static_cast<size_t>(textio::trimmed_length(s)));
-}
 
 // Folder part and job part of an entry, split at its last separator.
 std::pair<std::string_view, std::string_view> split(std::string_view entry) {
@@ -44,8 +35,9 @@ std::pair<std::string_view, std::string_view> split(std::string_view entry) {
 }
 
 bool same_job(std::string_view a, std::string_view b) {
-  const auto [folder_a, job_a] = split(trimmed(a));
-  const auto [folder_b, job_b] = split(trimmed(b));
+  const std::string entry_a = trim_end(a), entry_b = trim_end(b);
+  const auto [folder_a, job_a] = split(entry_a);
+  const auto [folder_b, job_b] = split(entry_b);
   if (!same_text_any_case(job_a, job_b)) return false;
   if (drive_form(folder_a) && drive_form(folder_b)) return same_text_any_case(folder_a, folder_b);
   return folder_a == folder_b;
@@ -67,16 +59,16 @@ void read_mru() {
 void write_mru() {
   std::ofstream out(host::target(mrul_path()), std::ios::binary | std::ios::trunc);
   for (int k = 1; k <= max_recent_jobs; ++k) {
-    const std::string_view entry = trimmed(workspace.MRU[k]);
-    out << (entry.size() < 3 ? std::string_view(" ") : entry) << '\n';
+    const std::string entry = trim_end(workspace.MRU[k]);
+    out << (entry.size() < 3 ? std::string(" ") : entry) << '\n';
   }
 }
 
 void update_mru_list(std::string_view job, int length) {
   const std::string_view folder = linep.line_text();
-  std::string path(drive_form(folder) ? lowered(folder) : std::string(folder));
+  std::string path(drive_form(folder) ? lower_case(folder) : std::string(folder));
   path += folder.starts_with('/') ? '/' : '\\';
-  path += lowered(job.substr(0, static_cast<size_t>(std::clamp<int>(length, 0, job.size()))));
+  path += lower_case(job.substr(0, static_cast<size_t>(std::clamp<int>(length, 0, job.size()))));
   path += ".xyz";
 
   int r = 0;

@@ -2,6 +2,7 @@
 
 #include "model/ccpr.h"
 #include "model/linep.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr std::string_view default_library = "c:\\tavrek\\library";
 constexpr std::string_view default_scratch = "c:\\tavrek\\scratch";
-
-std::string trimmed(std::string_view s) {
-  return std::string(s.substr(0, static_cast<size_t>(textio::trimmed_length(s))));
-}
 
 // A folder record is written "(A)" from a 256-character field: blank padded to 256.
 std::string folder_record(std::string_view folder) {
@@ -40,7 +37,7 @@ bool read_folder_file(const std::string& path, std::string& folder) {
   textio::Reader reader(in);
   std::string record;
   if (reader.line(record) != textio::Rd::Ok) return false;
-  folder = trimmed(record);
+  folder = trim_end(record);
   return !folder.empty();
 }
 
@@ -53,7 +50,7 @@ std::string digit_file(std::string_view stem, int n, std::string_view ext) {
 bool read_folder_record(textio::Reader& reader, std::string& folder, int record_no) {
   std::string record;
   if (reader.line(record) != textio::Rd::Ok) return false;
-  std::string f = trimmed(record);
+  std::string f = trim_end(record);
   if (f.size() > linep_len) {
     show_message("tavrek.def line " + std::to_string(record_no) + ": a folder of " +
                  std::to_string(f.size()) + " characters, at most 256 can be kept");
@@ -162,6 +159,19 @@ void record_job_folder(int n, std::string_view folder) {
 
 bool launcher_running(int n) { return host::size(digit_file("vrn_run", n, ".dat")) > 1; }
 
+int library_count(std::string_view folder) {
+  // Every occurrence counts, however long the folder name is. The suite root stands for a
+  // drive, so below it only the part after the root is a folder name.
+  const std::string& root = host::root();
+  const bool below_root = !root.empty() && folder.size() > root.size() &&
+                          folder.starts_with(root) && folder[root.size()] == '/';
+  const std::string named = upper_case(below_root ? folder.substr(root.size()) : folder);
+  int n = 0;
+  for (size_t p = named.find("LIBRARY"); p != std::string::npos; p = named.find("LIBRARY", p + 1))
+    n += 10;
+  return n;
+}
+
 void ckfile(std::array<char, 50>& job, int length, int& result) {
   const size_t len = static_cast<size_t>(std::clamp(length, 0, static_cast<int>(job.size())));
   const std::string name(job.data(), len);
@@ -169,20 +179,8 @@ void ckfile(std::array<char, 50>& job, int length, int& result) {
   if (!host::exists(name + ".XYZ")) result += 2;
 
   const std::string folder = host::current_folder();
-  std::string upper = folder;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  linep.set_line(upper);
-  // Every occurrence counts, however long the folder name is. The suite root stands for a
-  // drive, so below it only the part after the root is a folder name.
-  std::string_view named = upper;
-  const std::string& root = host::root();
-  if (!root.empty() && folder.size() > root.size() && folder.starts_with(root) &&
-      folder[root.size()] == '/')
-    named.remove_prefix(root.size());
-  for (size_t p = named.find("LIBRARY"); p != std::string_view::npos;
-       p = named.find("LIBRARY", p + 1))
-    result += 10;
+  linep.set_line(upper_case(folder));
+  result += library_count(folder);
 
   if (len != 5) return;
   std::string scratch = host::resolve(host::map_path(linep.scratch_text()));

@@ -48,3 +48,6 @@ bool launcher_running(int n);
 // every "LIBRARY" (any case) in the folder's name; gives -5 for the job "ptest" in the scratch
 // folder. Leaves the upper-cased folder name in the line buffer.
 void ckfile(std::array<char, 50>& job, int length, int& result);
+// The number of "LIBRARY" (any case) in a folder's name below the suite root: 10 for each, the
+// rule by which ckfile refuses library folders.
+int library_count(std::string_view folder);

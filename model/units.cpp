@@ -5,18 +5,24 @@
 
 OutUnit unit56;
 
+// The file is first replaced through a temporary file of its folder (empty, or holding the old
+// records), so that a link in its place is replaced and never written through; the records
+// then go to that new file.
 bool OutUnit::open_replace(std::string_view path) {
   close();
   path_ = host::target(path);
-  file_.open(path_, std::ios::binary | std::ios::trunc);
-  if (!file_.is_open()) return false;
-  note_written(path_);
-  return true;
+  if (!replace_file(path_, "")) return false;
+  return open_written();
 }
 
 bool OutUnit::open_append(std::string_view path) {
   close();
   path_ = host::target(path);
+  if (!append_job_file(path_, "")) return false;
+  return open_written();
+}
+
+bool OutUnit::open_written() {
   file_.open(path_, std::ios::binary | std::ios::app);
   if (!file_.is_open()) return false;
   note_written(path_);

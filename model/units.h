@@ -8,9 +8,11 @@
 
 class OutUnit {
 public:
-  // Opens the file, replacing it or positioned after its last record; false when it cannot be
-  // opened. The name is found without regard to case. An opened file counts as written by
-  // this run (note_written).
+  // Opens the file, replacing it or positioned after its last record (a last record without
+  // its line end is ended first); false when it cannot be opened. Either way the file is first
+  // replaced through a temporary file, so a symbolic link in its place is replaced, never
+  // followed, and a file that cannot be replaced is left as it was. The name is found without
+  // regard to case. An opened file counts as written by this run (note_written).
   bool open_replace(std::string_view path);
   bool open_append(std::string_view path);
   void close();
@@ -21,6 +23,7 @@ public:
   const std::string& path() const { return path_; }
 
 private:
+  bool open_written();
   std::ofstream file_;
   std::string path_;
 };

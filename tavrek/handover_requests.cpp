@@ -4,10 +4,9 @@
 #include "model/jobfile.h"
 #include "model/model.h"
 #include "model/notify.h"
-#include "tavrek/main_program.h"
-#include "tavrek/refresh.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tavrek/main_program.h"
 #include "tavrek/refresh.h"
 
 #include <algorithm>

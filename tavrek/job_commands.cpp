@@ -5,6 +5,7 @@
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/linep.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "model/mru.h"
 #include "model/notify.h"
@@ -23,19 +24,8 @@
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool ends_with_xyz(std::string_view path) {
-  return path.size() >= 4 && lower(std::string(path.substr(path.size() - 4))) == ".xyz";
+  return path.size() >= 4 && lower_case(path.substr(path.size() - 4)) == ".xyz";
 }
 
 size_t last_separator(std::string_view path) { return path.find_last_of("/\\"); }
@@ -120,38 +110,22 @@ void copy_companion(const std::string& old_folder, const std::string& old_job,
   const std::string from = host::resolve(old_folder + "/" + old_job + suffix);
   if (!host::exists(from)) return;
   const std::string ext = from.substr(from.size() - suffix.size());
-  host::copy(from, new_job + ext);
+  copy_job_file(from, new_job + ext);
 }
 
 }  // namespace
 
-int library_count(std::string_view folder) {
-  std::string upper(folder);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  std::string_view named = upper;
-  const std::string& root = host::root();
-  if (!root.empty() && folder.size() > root.size() && folder.starts_with(root) &&
-      folder[root.size()] == '/')
-    named.remove_prefix(root.size());
-  int n = 0;
-  for (size_t p = named.find("LIBRARY"); p != std::string_view::npos;
-       p = named.find("LIBRARY", p + 1))
-    n += 10;
-  return n;
-}
-
 std::string save_as_name(std::string_view path) {
-  std::string p = trimmed(path);
+  std::string p = trim_end(path);
   if (ends_with_xyz(p)) p.resize(p.size() - 4);
   const size_t s = last_separator(p);
-  std::string name = lower(s == std::string::npos ? p : p.substr(s + 1));
+  std::string name = lower_case(s == std::string::npos ? p : p.substr(s + 1));
   if (name.size() > static_cast<size_t>(max_job_name)) name.resize(20);
   return name;
 }
 
 bool recent_entry(std::string_view entry, std::string& folder, std::string& job) {
-  const std::string e = trimmed(entry);
+  const std::string e = trim_end(entry);
   if (e.size() < 3 || !ends_with_xyz(e)) return false;
   const size_t p = last_separator(e);
   if (p == std::string::npos) return false;
@@ -172,7 +146,7 @@ bool open_job(char& drive, std::string& folder, char instance) {
       back_to(old_folder);
       return false;
     }
-    const std::string name = lower(name_of(*chosen));
+    const std::string name = lower_case(name_of(*chosen));
     if (!acceptable_job_name(name)) {
       refuse_job_name(name);
       back_to(old_folder);
@@ -247,7 +221,7 @@ bool save_job_as(std::string& folder, char instance) {
       back_to(old_folder);
       return false;
     }
-    const bool itself = same_folder(target, old_folder) && lower(name) == lower(old_job);
+    const bool itself = same_folder(target, old_folder) && lower_case(name) == lower_case(old_job);
     if (!itself && host::exists(name + ".XYZ")) {
       if (ccpr[ccpr_word::user_level] > 1.5f) {
         const int a = k.message(kit::Icon::Question, kit::Buttons::YesNo,

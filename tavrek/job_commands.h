@@ -35,6 +35,3 @@ std::string save_as_name(std::string_view path);
 // false for an entry shorter than 3 characters, without a folder or without the extension.
 bool recent_entry(std::string_view entry, std::string& folder, std::string& job);
 
-// The number of "LIBRARY" (any case) in a folder's name below the suite root: 10 for each, the
-// rule by which ckfile refuses library folders.
-int library_count(std::string_view folder);

@@ -9,6 +9,7 @@
 #include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/linep.h"
+#include "model/lines.h"
 #include "model/merge.h"
 #include "model/model.h"
 #include "model/mru.h"
@@ -17,13 +18,9 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
-#include "tavrek/build/build_resources.h"
-#include "tavrek/display_mode.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/icons.h"
 #include "tavrek/refresh.h"
-#include "tavrek/refresh.h"
-#include "tavrek/scene.h"
 #include "tavrek/scene.h"
 
 #include <algorithm>
@@ -36,17 +33,6 @@ constexpr int release_number = 6001060;
 const std::vector<int> status_widths = {400, 1500, 620, 700, 620, 700, 600, 600, 3200, 1000};
 
 bool starts(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // Position of the last folder separator in the first n characters, npos when none.
 size_t last_separator(std::string_view path, size_t n) {
@@ -122,7 +108,7 @@ Chosen choose_job(std::string name, bool plain, bool ask_first) {
         set_job_name("ptest");
         return Chosen::Cancelled;
       }
-      const std::string path = lower(*chosen);
+      const std::string path = lower_case(*chosen);
       if (!path.empty() && std::isalpha(static_cast<unsigned char>(path[0])))
         set_drive(drive_of(path));
       if (path.size() < 4 || !path.ends_with("xyz")) continue;
@@ -151,7 +137,7 @@ int shut_down_tail(Run& run) {
   StartArgs& a = run.args;
   const std::string job = job_name();
   if (requested_successor() == Successor::VixoPlot) {
-    host::copy(job_file(".BGL"), "pppdens.bgl");
+    copy_job_file(job_file(".BGL"), "pppdens.bgl");
     close_job_log();
     // A path start counts as standalone for every successor.
     k.hand_over(successor_argv(Successor::VixoPlot, rot.drive, job, a.instance,
@@ -181,10 +167,10 @@ int shut_down_tail(Run& run) {
 // job's name are there (the user's, an engine's, an earlier run's), all go only on Yes.
 void leave_empty_job(const std::string& job) {
   close_job_log();
-  const std::string prefix = lower(job + ".");
+  const std::string prefix = lower_case(job + ".");
   std::vector<std::string> own, other;
   for (const host::Entry& e : host::list_folder(host::current_folder())) {
-    if (e.folder || !lower(e.name).starts_with(prefix)) continue;
+    if (e.folder || !lower_case(e.name).starts_with(prefix)) continue;
     const std::string name = "./" + e.name;
     (written_this_run(name) ? own : other).push_back(name);
   }
@@ -252,7 +238,7 @@ void refuse_job_name(std::string_view name) {
 StartArgs parse_command_line(const std::vector<std::string>& args) {
   StartArgs s;
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
-  const std::string job = trim(arg(1));
+  const std::string job = trim_end(arg(1));
   if (job.empty()) {
     s.plain = true;
     return s;
@@ -263,7 +249,7 @@ StartArgs parse_command_line(const std::vector<std::string>& args) {
     const size_t p = last_separator(path, 156);
     const size_t from = p == std::string::npos ? 0 : p + 1;
     s.folder = p == std::string::npos ? std::string() : path.substr(0, p);
-    const std::string file = trim(path.substr(std::min(from, path.size())));
+    const std::string file = trim_end(path.substr(std::min(from, path.size())));
     // The extension of the file (".XYZ" or any other of three characters) is dropped; a name
     // without one is the job name itself, so "tavrek water" opens the job water.
     const bool extension = file.size() > 4 && file[file.size() - 4] == '.';
@@ -374,7 +360,7 @@ int main_program(int argc, char** argv) {
     unreachable = !a.folder.empty() && !host::change_folder(host::map_path(a.folder));
     if (unreachable) blocked = a.folder;
     run.folder = a.folder.empty() || unreachable ? host::current_folder() : a.folder;
-    drive = drive_of(lower(arg0));
+    drive = drive_of(lower_case(arg0));
     set_drive(drive);
     if (!unreachable) write_dir_def(a.instance, run.folder);
   }
@@ -422,7 +408,7 @@ int main_program(int argc, char** argv) {
   if (a.path_start) {
     name = a.job;
   } else if (a.plain) {
-    set_drive(drive_of(lower(arg0)));
+    set_drive(drive_of(lower_case(arg0)));
     about_box();
     name = "ptest";
   } else {
@@ -432,7 +418,7 @@ int main_program(int argc, char** argv) {
       about_box();
     run.folder = host::current_folder();
     name = a.job;
-    set_drive(drive_of(lower(arg0)));
+    set_drive(drive_of(lower_case(arg0)));
   }
   if (!blocked.empty()) show_message("The folder " + blocked + " cannot be opened.");
   const std::string given_folder = host::current_folder();
@@ -469,7 +455,7 @@ int main_program(int argc, char** argv) {
   const std::string job = job_name();
   k.status(2, digit(a.instance) + " " + job);
   ccpr[14] = 0.0f;
-  if (job.size() >= 3 && lower(job.substr(0, 3)) == "nos") ccpr[ccpr_word::write_aty] = 1.0f;
+  if (job.size() >= 3 && lower_case(job.substr(0, 3)) == "nos") ccpr[ccpr_word::write_aty] = 1.0f;
 
   // Main loop: the display mode returns when the program is to end.
   do {

@@ -3,6 +3,7 @@
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -34,10 +35,9 @@ void info(std::string_view text) {
 
 // Replaces a file with the lines, each ended by a line feed.
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  std::ofstream out(host::target(name), std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
-  out.close();
-  return static_cast<bool>(out);
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  return replace_file(name, text);
 }
 
 void remove_all(const std::string& name) {
@@ -134,13 +134,6 @@ std::string three_digits(int n) {
   return s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::string scratch_folder() { return host::resolve(host::map_path("c:\\tavrek\\scratch")); }
 bool in_scratch_folder() { return host::current_folder() == scratch_folder(); }
 
@@ -148,14 +141,14 @@ bool in_scratch_folder() { return host::current_folder() == scratch_folder(); }
 void copy_to_scratch(std::initializer_list<const char*> files) {
   const std::string scratch = scratch_folder();
   for (const char* f : files) remove_all(scratch + "/" + f);
-  for (const char* f : files) host::copy(f, scratch + "/" + f);
+  for (const char* f : files) copy_job_file(f, scratch + "/" + f);
 }
 
 void orbital_cubes(const Multiwfn& w, const std::string& list) {
   {
     WaitNote note(wait_calc);
     remove_all("CUBES.TXT");
-    write_lines("cubes.txt", {"200", "3", trimmed(list), "3", "1", "0", "q"});
+    write_lines("cubes.txt", {"200", "3", trim_blanks(list), "3", "1", "0", "q"});
     w.run("cubes.txt");
     const std::vector<int> orbitals = orbital_list(list);
     for (int n : orbitals) {
@@ -192,7 +185,7 @@ void elf_basins(const Multiwfn& w) {
     WaitNote note(wait_calc);
     const bool scratch = in_scratch_folder();
     for (const char* f : {"topmod.txt", "topmod.lst", "basinsyn.vmd"}) remove_all(f);
-    host::copy(host::map_path("c:\\vurnel\\bin\\basinsyn.vmd"), "basinsyn.vmd");
+    copy_job_file(host::map_path("c:\\vurnel\\bin\\basinsyn.vmd"), "basinsyn.vmd");
     write_lines("topmod.txt", {"17", "1", "9", "2", "12", "-10", "q"});
     w.run("topmod.txt", "topmod.lst");
     // " Number of core basins:"
@@ -210,7 +203,7 @@ void elf_basins(const Multiwfn& w) {
                                                                : nullptr;
         if (!keep) continue;
         if (!std::getline(in, next)) break;
-        *keep = trimmed(next);
+        *keep = trim_blanks(next);
         if (keep == &b) found_b = true;
         if (keep == &c) found_c = true;
       }
@@ -248,7 +241,7 @@ void loba(const Multiwfn& w, double threshold) {
                               "cat rloba.txt rloba.lst > rloba2.lst", edit});
     write_lines("loba.txt",
                 {"19", "1", "8", "100", textio::fmt("(F6.3)", {threshold}), "m", "0", "-10", "q"});
-    host::copy("loba.txt", "rloba.txt");
+    copy_job_file("loba.txt", "rloba.txt");
     w.run("loba.txt", "loba.lst");
   }
   open_in_editor("loba.lst");
@@ -260,16 +253,16 @@ void esp_surface(const Multiwfn& w) {
     WaitNote note("Wait for Calc.5");
     const std::string esp_vmd = host::map_path("c:\\vurnel\\bin\\esp.vmd");
     remove_all("esp.txt");
-    host::copy(esp_vmd, "esp.vmd");
+    copy_job_file(esp_vmd, "esp.vmd");
     write_lines("esp.txt", {"12", "0", "6", "-1", "-1", "q"});
     const bool scratch = in_scratch_folder();
     w.run("esp.txt");
     remove_all("mol1_orca1.pdb");
     remove_all("vtx1.pdb");
-    host::copy(job_file("_orca.pdb"), "mol1_orca1.pdb");
-    host::copy("vtx.pdb", "vtx1.pdb");
+    copy_job_file(job_file("_orca.pdb"), "mol1_orca1.pdb");
+    copy_job_file("vtx.pdb", "vtx1.pdb");
     if (scratch)
-      host::copy(esp_vmd, "esp.vmd");
+      copy_job_file(esp_vmd, "esp.vmd");
     else
       copy_to_scratch({"mol1_orca1.pdb", "vtx1.pdb", "esp.vmd"});
   }
@@ -423,7 +416,7 @@ void multiwfn_command() {
     return;
   }
   w.molden = job_name() + ".molden.input";
-  if (host::size(w.molden) <= 100 || (choice == 2 && trimmed(list).empty())) {
+  if (host::size(w.molden) <= 100 || (choice == 2 && trim_blanks(list).empty())) {
     const std::string wfn = job_file(".WFN");
     if (host::size(wfn) > 100)
       run_in_terminal(w.on(host::current_folder() + "/" + host::resolve(wfn)), false);

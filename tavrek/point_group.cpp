@@ -5,6 +5,7 @@
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -38,7 +39,7 @@ constexpr float same_distance = 2e-3f;
 
 Element element_of(const Label& label) {
   Element e = label_symbol(label);
-  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upper_chars2(e);
   return e;
 }
 
@@ -166,7 +167,7 @@ void point_group_command() {
   }
 
   k.status(7, held_symbol);
-  host::copy("SYMMOL.LST", "TAVREK.LOG");
+  copy_job_file("SYMMOL.LST", "TAVREK.LOG");
   for (const char* f : {"TOBREL.TXT", "SYMMOL.LST", "SYMMOL.OUT", "SYMMOL.INP"}) remove_all(f);
   // A job that could not be written has been reported already.
   if (written && !found)

@@ -1,15 +1,10 @@
 #include "tavrek/resources.h"
 
-#include "tavrek/build/build_resources.h"
-#include "tavrek/display_mode.h"
-#include "tavrek/hardcopy.h"
-#include "tavrek/icons.h"
-#include "tavrek/outside_programs.h"
-#include "tavrek/setup_dialog.h"
 #include "platform/kit/kit.h"
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/hardcopy.h"
+#include "tavrek/icons.h"
 #include "tavrek/modes/firefly/firefly_resources.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/setup_dialog.h"
@@ -51,7 +46,7 @@ void register_resources() {
                                      kit::item(item(32), "Check for Updates")}),
   });
   // clang-format on
-  // Buttons with small pictures (drawn at start-up, core/icons.cpp), so that all of them fit the
+  // Buttons with small pictures (drawn at start-up, tavrek/icons.cpp), so that all of them fit the
   // width of the window; the text shows where a picture is missing. The tooltips come from the
   // string table, under the item's number.
   struct Button {

@@ -85,13 +85,8 @@ void draw_atoms() {
     gluSphere(quadric(), r, rot.slices, rot.stacks);
     glPopMatrix();
     if (display.labels_on != 1) continue;
-    // Black labels on a light background, white ones on a dark one, whichever colour map is
-    // installed.
-    const float light = 0.299f * palette.R[1] + 0.587f * palette.G[1] + 0.114f * palette.B[1];
-    if (light > 0.5f)
-      glColor3f(0, 0, 0);
-    else
-      glColor3f(1, 1, 1);
+    const float grey = text_grey(palette.R[1], palette.G[1], palette.B[1]);
+    glColor3f(grey, grey, grey);
     const GLfloat none[] = {0, 0, 0, 0};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);

@@ -1,5 +1,6 @@
 #include "vixo/command_line.h"
 
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 #include "vixo/records.h"
 
@@ -9,18 +10,6 @@
 namespace vixo {
 
 namespace {
-
-std::string trim(std::string s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // An integer read free-format; 0 when the text holds none.
 int free_int(const std::string& text) {
@@ -38,7 +27,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   s.drive = self.empty() ? 'c' : self[0];
   if (!std::isalpha(static_cast<unsigned char>(s.drive))) s.drive = 'c';
 
-  const std::string job = lower(trim(arg(1)));
+  const std::string job = lower_case(trim_blanks(arg(1)));
   if (job.size() > max_job_name)
     return "The job name \"" + job + "\" is longer than 50 characters.";
   if (std::any_of(job.begin(), job.end(), [](char c) {
@@ -49,8 +38,8 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   s.handback_job = job;
 
   const std::string n = arg(2);
-  s.instance = trim(n).empty() ? 0 : free_int(n);
-  s.digit = trim(n).empty() ? ' ' : textio::fmt("(I1)", {s.instance})[0];
+  s.instance = trim_blanks(n).empty() ? 0 : free_int(n);
+  s.digit = trim_blanks(n).empty() ? ' ' : textio::fmt("(I1)", {s.instance})[0];
 
   const std::string w3 = arg(3), w5 = arg(5);
   s.arg3_3 = w3.substr(0, 3);
@@ -84,7 +73,7 @@ std::vector<std::string> hand_back_argv() {
   auto words = [](std::vector<std::string> v) {
     std::vector<std::string> out;
     for (size_t i = 0; i < v.size(); ++i) {
-      std::string w = i == 1 ? v[i] : trim(v[i]);
+      std::string w = i == 1 ? v[i] : trim_blanks(v[i]);
       if (!w.empty()) out.push_back(w);
     }
     return out;

@@ -43,18 +43,15 @@ int group_lobes(int f, int n, float reach) {
     g.y0 = std::min<double>(g.y0, vmodel.y[i]), y1 = std::max<double>(y1, vmodel.y[i]);
     g.z0 = std::min<double>(g.z0, vmodel.z[i]), z1 = std::max<double>(z1, vmodel.z[i]);
   }
-  auto size_cells = [&] {
-    g.nx = static_cast<long long>(std::floor((x1 - g.x0) / g.side)) + 1;
-    g.ny = static_cast<long long>(std::floor((y1 - g.y0) / g.side)) + 1;
-    g.nz = static_cast<long long>(std::floor((z1 - g.z0) / g.side)) + 1;
-  };
-  size_cells();
+  // Counted in double: points far apart (the reader takes finite coordinates only) would
+  // overflow an integer count before the grid is made coarser.
+  auto along = [&g](double extent) { return std::floor(extent / g.side) + 1.0; };
   // A coarser grid still holds every neighbour in the 27 cells around a point.
-  while (static_cast<double>(g.nx) * static_cast<double>(g.ny) * static_cast<double>(g.nz) >
-         static_cast<double>(max_cells)) {
+  while (along(x1 - g.x0) * along(y1 - g.y0) * along(z1 - g.z0) > static_cast<double>(max_cells))
     g.side *= 2.0;
-    size_cells();
-  }
+  g.nx = static_cast<long long>(along(x1 - g.x0));
+  g.ny = static_cast<long long>(along(y1 - g.y0));
+  g.nz = static_cast<long long>(along(z1 - g.z0));
   const size_t cells = static_cast<size_t>(g.nx * g.ny * g.nz);
   std::vector<long long> key_of(static_cast<size_t>(n - f + 1));
   g.start.assign(cells + 1, 0);

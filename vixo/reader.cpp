@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ void file_fourier_map() {
     show_status(6, std::string(name) + " exists: pptest.fou kept");
     return;
   }
-  if (host::copy("pptest.fou", name)) host::remove("pptest.fou");
+  host::rename("pptest.fou", name);
 }
 
 // The first `count` numbers of a record of plain blank-separated reals; false for anything a
@@ -148,13 +149,43 @@ bool label_begins(const Label& l, std::string_view prefix) {
   return label_text(l).starts_with(prefix);
 }
 
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
 bool quartered(const Label& l) { return l[0] == 'B' && l[1] == '1' && l[2] >= '1' && l[2] <= '8'; }
+
+// The emphasis and hidden marks of the records read before: a read again of the same job (a
+// new scale, the unit cell, the plane, "+XTL") gives them back to the records it reads again,
+// so emphasis stays in use with its marks. Records new to this read start without marks.
+class KeptMarks {
+public:
+  KeptMarks() : n_(vmodel.N) {
+    emphasis_.assign(vmodel.emphasis.v.begin(), vmodel.emphasis.v.begin() + n_);
+    hidden_.assign(vmodel.hidden.v.begin(), vmodel.hidden.v.begin() + n_);
+  }
+  ~KeptMarks() { restore(); }
+  KeptMarks(const KeptMarks&) = delete;
+  KeptMarks& operator=(const KeptMarks&) = delete;
+  void restore() {
+    for (int i = 1; i <= std::min(n_, vmodel.N); ++i) {
+      vmodel.emphasis[i] = emphasis_[static_cast<size_t>(i - 1)];
+      vmodel.hidden[i] = hidden_[static_cast<size_t>(i - 1)];
+    }
+    n_ = 0;
+  }
+
+private:
+  int n_;
+  std::vector<float> emphasis_, hidden_;
+};
 
 }  // namespace
 
 void read_structure(float& scale) {
   const std::string job = vstart.job;
   Problems problems;
+  KeptMarks marks;
 
   // Reset.
   reset_cell();
@@ -219,7 +250,8 @@ void read_structure(float& scale) {
       blank(line, 10);
       float s[3] = {0, 0, 0};
       int lobe_switch = 0;
-      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok) {
+      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
+          finite({s[0], s[1], s[2]})) {
         vfile.grid_step = {s[0], s[1], s[2]};
         vfile.lobe_switch = lobe_switch;
       } else {
@@ -230,7 +262,8 @@ void read_structure(float& scale) {
       blank(line, 4);
       CellRecord c{};
       if (textio::list_read(line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
-          textio::Rd::Ok) {
+              textio::Rd::Ok &&
+          finite({c[0], c[1], c[2], c[3], c[4], c[5], c[6]})) {
         vcell.cell = c;
         if (std::fabs(c[1] + c[2] + c[3] - 3.0f) > 0.001f) {
           vcell.fractional = 1;
@@ -282,7 +315,13 @@ void read_structure(float& scale) {
       rd = read_reals(numbers, r);
       s = r[0], x = r[1], y = r[2], z = r[3], v = r[4], last = r[7];
     }
-    if (rd != textio::Rd::Ok) {
+    Point p = {x, y, z};
+    if (rd == textio::Rd::Ok && vcell.fractional == 1) {
+      Point copy;
+      frac_to_cart(p, copy, vcell.e);
+    }
+    // Undefined or overflowing numbers would reach the lobe grid and the scene.
+    if (rd != textio::Rd::Ok || !finite({s, v, last, p[0], p[1], p[2]})) {
       problems.bad_record(reader.line_number());
       continue;
     }
@@ -312,11 +351,6 @@ void read_structure(float& scale) {
     vmodel.emphasis[N] = 0;
     vmodel.hidden[N] = 0;
     vmodel.colour[N] = 0;
-    Point p = {x, y, z};
-    if (vcell.fractional == 1) {
-      Point copy;
-      frac_to_cart(p, copy, vcell.e);
-    }
     vmodel.x[N] = p[0];
     vmodel.y[N] = p[1];
     vmodel.z[N] = p[2];
@@ -437,6 +471,8 @@ void read_structure(float& scale) {
     }
 
   problems.show();
+  // The inside test of the crystal faces sets marks of its own.
+  marks.restore();
   if (vfile.crystal == 1 && crystal_hooks.faces) crystal_hooks.faces();
 }
 

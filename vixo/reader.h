@@ -9,9 +9,10 @@
 namespace vixo {
 
 // Reads the job's files anew. Every call starts from an empty model; the settings of vview
-// and the values vfile keeps persist. Records whose numbers cannot be read are skipped, and
-// one message after the read names the file and the first such line; capacities exceeded are
-// reported in the same message, with the counts.
+// and the values vfile keeps persist, and records read again keep their emphasis and hidden
+// marks. Records whose numbers cannot be read or are not finite are skipped, and one message
+// after the read names the file and the first such line; capacities exceeded are reported in
+// the same message, with the counts.
 void read_structure(float& scale);
 
 // The crystal code: called after the colours when "+XTL" is on (with the reader scale and the

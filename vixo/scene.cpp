@@ -1,6 +1,7 @@
 #include "vixo/scene.h"
 
 #include "gui/quadric.h"
+#include "model/colours.h"
 #include "platform/kit/kit.h"
 #include "vixo/cell_geometry.h"
 #include "vixo/elements.h"
@@ -164,6 +165,12 @@ void palette_colour(int n, float alpha) {
   colour(vpalette.R[n], vpalette.G[n], vpalette.B[n], alpha);
 }
 
+// Labels and the legend's names: black on a light background, white on a dark one.
+void text_colour() {
+  const float grey = text_grey(vpalette.R[1], vpalette.G[1], vpalette.B[1]);
+  colour(grey, grey, grey);
+}
+
 void sphere(const Point& at, float radius, int slices) {
   const GLfloat m[16] = {radius, 0, 0, 0, 0, radius, 0, 0, 0, 0, radius, 0, at[0], at[1], at[2], 1};
   glPushMatrix();
@@ -173,9 +180,8 @@ void sphere(const Point& at, float radius, int slices) {
 }
 
 std::string trimmed_label(const Label& l) {
-  std::string s(label_text(l));
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string(1, ' ') : s.substr(0, last + 1);
+  const std::string s = label_trimmed(l);
+  return s.empty() ? std::string(1, ' ') : s;
 }
 
 void text_at(const Point& at, float size, const std::string& text) {
@@ -363,13 +369,13 @@ void draw_scene() {
         sphere(p, radius, slices);
       }
       if (i <= max_positioned_labels && vlabels.placed[i] > 0.5f) {
-        colour(0, 0, 0);
+        text_colour();
         const Point& at = vlabels.at[i];
         text_at({at[0] * zoom, at[1] * zoom, at[2] * zoom}, vview.label_size,
                 trimmed_label(vmodel.label[i]));
       }
       if (vview.atom_labels == 1) {
-        colour(0, 0, 0);
+        text_colour();
         if (!crystal) {
           int h = 0;
           haid(h, vmodel.label[i]);
@@ -394,7 +400,7 @@ void draw_scene() {
         sphere({-1.35f, y, 0.8f}, r, slices);
       }
       k.gl_text_font("ARIAL");
-      colour(0, 0, 0);
+      text_colour();
       for (int e = 1; e <= vlegend.n; ++e)
         text_at({-1.25f, 1.1f - 0.18f * static_cast<float>(e), 0.6f}, vview.label_size,
                 trimmed_label(vlegend.key[e]));
@@ -552,7 +558,7 @@ void draw_scene() {
 
   // Extra labels, at their own positions.
   if (vview.extra_on == 1) {
-    colour(0, 0, 0);
+    text_colour();
     for (int e = 1; e <= max_extra_labels; ++e)
       if (vlabels.text[e].find_first_not_of(' ') != std::string::npos)
         text_at(vlabels.extra_at[e], vview.label_size, vlabels.text[e]);

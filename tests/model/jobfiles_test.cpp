@@ -1,4 +1,5 @@
 #include "model/ccpr.h"
+#include "model/colours.h"
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -393,6 +395,64 @@ TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
   EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
   EXPECT_EQ(srot.NATOMS, 0);
   EXPECT_EQ(read_file(work("water.KEY")), "parameters mine\n");
+}
+
+// Job files that are symbolic links to files outside the job folder: every writer replaces the
+// link with a file of the folder and leaves the file outside as it was. Before, the job log,
+// .BGL, _aty.lst, .INS, .AGL, SYMMOL.INP, tobrel.lst, RGB.LST and the movie frames were written
+// through the link.
+TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
+  write_file(root_ / "lib" / "other.XYZ", other_water);
+  write_file(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
+  struct Case {
+    const char* file;
+    std::function<void()> write;
+    const char* begins;  // what the folder's new file begins with
+  };
+  const Case cases[] = {
+      {"water.XYZ", [] { wfile(); }, "     4 water"},
+      {"water.INS", [] { wfile_companions(); }, "TITL  water"},
+      {"SYMMOL.INP", [] { wfile_companions(); }, "  1.  1.  1."},
+      {"tobrel.lst", [] { wfile_companions(); }, "C1  "},
+      {"water.GEO", [] { EXPECT_TRUE(open_job_log(false)); close_job_log(); }, " Tavrek water"},
+      // The return start keeps the old records: read through the link, written to the folder.
+      {"water.GEO", [] { EXPECT_TRUE(open_job_log(true)); job_log_line("next"); close_job_log(); },
+       "outside\n next\n"},
+      {"water.BGL", [] { write_bgl(); }, "           1           2"},
+      {"water_aty.lst", [] { write_aty(); }, "Atom type list"},
+      {"water.KEY", [] { EXPECT_TRUE(write_default_key("water.KEY")); }, "parameters "},
+      {"water.AGL", [] { copy_ins_to_agl(); }, "TITL  water"},
+      {"MV012.INS", [] { winsf("0012"); }, "TITL  0012"},
+      {"RGB.LST", [] { load_colour_map(); }, ""},
+      {"water_chg.log",
+       [this] { EXPECT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string())); },
+       "outside\nO1       -0.8000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fresh_model();
+    put_four_atoms();
+    ASSERT_TRUE(wfile());
+    const fs::path outside = root_ / "outside" / c.file;
+    write_file(outside, "outside\n");
+    fs::remove(work(c.file));
+    fs::create_symlink(outside, work(c.file));
+    c.write();
+    EXPECT_EQ(read_file(outside), "outside\n");
+    EXPECT_FALSE(fs::is_symlink(work(c.file)));
+    EXPECT_TRUE(read_file(work(c.file)).starts_with(c.begins)) << read_file(work(c.file));
+  }
+}
+
+// A job log that cannot be replaced (its temporary name is taken by a folder) is not opened and
+// keeps its records.
+TEST_F(JobFolder, JobLogThatCannotBeReplacedKeepsItsRecords) {
+  write_file(work("water.GEO"), " Tavrek water\n measured\n");
+  fs::create_directory(work("water.GEO.tmp"));
+  EXPECT_FALSE(open_job_log(true));
+  EXPECT_FALSE(open_job_log(false));
+  job_log_line("lost");
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n measured\n");
 }
 
 }  // namespace

@@ -233,6 +233,42 @@ TEST(FlatnessInput, RefusesWhatGivesNoSoundResult) {
   }
 }
 
+// Coordinates that are not finite, or so large that the plane's sums overflow, give a message
+// and no result: before, the deviations came out undefined, no atom was taken as the highest
+// and the report named atom 0.
+TEST(FlatnessInput, RefusesNonFiniteCoordinatesAndPlanes) {
+  const std::string big = "C1   1e38 1e38 1e38\n";
+  std::string seven_big;
+  for (int i = 0; i < 7; ++i) seven_big += big;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"NaN", flatness_input(square, "C5          nan    0.0000    0.0000\n"),
+       "tobrel.lst line 5: a coordinate is not a finite number"},
+      {"Inf", flatness_input(square, "C5       0.0000      -inf    0.0000\n"),
+       "tobrel.lst line 5: a coordinate is not a finite number"},
+      {"NaN axis",
+       flatness_input(square) + "C1        0.0000    0.0000       NaN\n",
+       "tobrel.lst line 8: a coordinate is not a finite number"},
+      {"NaN minimum cell dimension", flatness_input(square, "   nan\n"),
+       "tobrel.lst line 5: the minimum cell dimension is not a finite number"},
+      {"seven lines of 1e38", seven_big, "the coordinates are too large"},
+      {"1e38 beside small atoms", flatness_input(square, "C5   1e38 -1e38 1e38\n"),
+       "the coordinates are too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tobrel::Input input;
+    tobrel::Result r;
+    std::string error;
+    EXPECT_FALSE(compute(c.text, input, r, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 // The staged program: a report from tobrel.lst; without input a message, exit code 1 and no
 // report of an earlier run left behind.
 TEST(TobrelProgram, RunsFromTheSuiteTree) {
@@ -254,4 +290,11 @@ TEST(TobrelProgram, RunsFromTheSuiteTree) {
   const auto out = read_lines("out.txt");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "tobrel: cannot open tobrel.lst");
+
+  // Undefined coordinates end with a message, not an abort, and no empty report is left.
+  write_file("tobrel.lst", flatness_input(square, "C5          NaN    0.0000    0.0000\n"));
+  res = host::run({program}, opt);
+  EXPECT_EQ(res.exit_code, 1);
+  EXPECT_FALSE(fs::exists("flatness.lst"));
+  EXPECT_NE(read_lines("out.txt").at(0).find("not a finite number"), std::string::npos);
 }

@@ -79,6 +79,26 @@ TEST_F(ViewerLoop, ZReadsAgainWithALargerScale) {
   EXPECT_FLOAT_EQ(vview.reader_scale, 5.5f);
 }
 
+// Z and X read the structure again: the emphasis and hidden marks stay on their atoms (before,
+// every mark became 0 while emphasis stayed in use, and all atoms were drawn faded).
+TEST_F(ViewerLoop, ZAndXKeepTheEmphasisMarks) {
+  files.agl(two_atoms);
+  START_GL("key Z\nkey x\n");
+  read_structure(vview.reader_scale);
+  vmodel.emphasis[2] = 1.0f;
+  vmodel.hidden[1] = 1.0f;
+  vview.emphasis_in_use = 1;
+  draw_scene();
+  viewer_loop();
+  finish();
+  EXPECT_FLOAT_EQ(vview.reader_scale, 5.5f * 0.9f);  // both keys read again
+  EXPECT_EQ(vmodel.emphasis[1], 0.0f);
+  EXPECT_EQ(vmodel.emphasis[2], 1.0f);
+  EXPECT_EQ(vmodel.hidden[1], 1.0f);
+  EXPECT_EQ(vmodel.hidden[2], 0.0f);
+  EXPECT_EQ(vview.emphasis_in_use, 1);
+}
+
 TEST_F(ViewerLoop, PlacedLabelsFreezeRotationButNotTheMove) {
   vview.positioned_on = 1;
   run("key 259\nkey 268\n");

@@ -63,6 +63,76 @@ protected:
   bool shown(const std::string& line) const { return transcript().find(line) != std::string::npos; }
 };
 
+// Pixels of a BMP file that differ from its first pixel (the background); -1 when the file is
+// not an uncompressed BMP of 24 or 32 bits.
+int off_background(const fs::path& bmp) {
+  const std::string b = read_file(bmp);
+  auto u32 = [&b](size_t at) {
+    return static_cast<long>(static_cast<unsigned char>(b[at]) |
+                             static_cast<unsigned char>(b[at + 1]) << 8 |
+                             static_cast<unsigned char>(b[at + 2]) << 16 |
+                             static_cast<unsigned char>(b[at + 3]) << 24);
+  };
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return -1;
+  const long offset = u32(10), w = u32(18), h = std::labs(static_cast<int>(u32(22)));
+  const int bytes = static_cast<unsigned char>(b[28]) / 8;
+  if (bytes != 3 && bytes != 4) return -1;
+  const long stride = (w * bytes + 3) / 4 * 4;
+  if (static_cast<long>(b.size()) < offset + stride * h) return -1;
+  int n = 0;
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x)
+      n += b.compare(static_cast<size_t>(offset + y * stride + x * bytes), 3, b, static_cast<size_t>(offset), 3) != 0;
+  return n;
+}
+
+// Atom labels, the legend and extra labels in a hard copy, on the black background of colour
+// map 1 and on the white one of map 2: each adds pixels that differ from the background.
+// Before, text was black on every background and showed only where it crossed an atom.
+TEST_F(Media, TextStandsOutFromDarkAndLightBackgrounds) {
+  files.agl(two_atoms);
+  std::string white_map = "1 255 255 255\n";
+  for (int c = 2; c <= 16; ++c) white_map += std::to_string(c) + " 200 0 0\n";
+  write_file(files.tree.paldir / "RASMAP2.DEF", white_map);
+  START_GL();
+  read_structure(vview.reader_scale);
+  vview.atom_size = 0.01f;  // atoms of a few pixels: what differs is the text
+  vview.label_size = 0.3f;
+  vview.label_offset = 0.2f;
+  vlabels.text[1] = "WWWW";
+  vlabels.extra_at[1] = {-0.5f, -0.8f, 0.0f};
+  struct Text {
+    const char* name;
+    int* on;
+  };
+  const Text texts[] = {{"atom labels", &vview.atom_labels},
+                        {"legend", &vview.legends},
+                        {"extra label", &vview.extra_on}};
+  const fs::path picture = work() / "text.bmp";
+  auto drawn = [&picture] {
+    const kit::Target bitmap = draw_into_bitmap({640, 480});
+    EXPECT_NE(bitmap, 0);
+    EXPECT_TRUE(kit::the().save_image(picture.string()));
+    back_to_window(bitmap);
+    return off_background(picture);
+  };
+  for (int map : {1, 2}) {
+    vview.colour_map = map;
+    read_colour_map();
+    for (const Text& t : texts) {
+      SCOPED_TRACE(std::string(t.name) + (map == 1 ? " on black" : " on white"));
+      *t.on = 0;
+      const int without = drawn();
+      ASSERT_GE(without, 0);
+      *t.on = 1;
+      const int with = drawn();
+      *t.on = 0;
+      EXPECT_GT(with, without + 50);
+    }
+  }
+  finish();
+}
+
 TEST_F(Media, JpgHardCopyLeavesOnlyTheJpegAndShowsIt) {
   run("menu 40009\ndialog 102\nset 1011 1\nset 1007 1\nok\ndialog 103\nset 1002 1\nok\n");
   EXPECT_TRUE(has("job_01.jpg"));

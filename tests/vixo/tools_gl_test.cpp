@@ -205,6 +205,24 @@ TEST_F(ViewerTools, InvisibleMoleculeThenClearAllEmphasis) {
   EXPECT_FLOAT_EQ(vview.atom_size, 0.2f);
 }
 
+// "Unit Cell" switched on reads the structure again; the emphasis stays, so a later "Overwrite
+// emphasis file" writes the emphasised atom (before: an empty list).
+TEST_F(ViewerTools, SetupReadAgainKeepsTheEmphasisForTheListWriter) {
+  files.agl("TITL x\nCELL 0.71069 10. 10. 10. 90. 90. 90.\nFVAR\n"
+            "C1    1     0.1000   0.1000   0.1000 11.0   0.037\n"
+            "C2    1     0.2000   0.1000   0.1000 11.0   0.037\n"
+            "C3    1     0.3000   0.1000   0.1000 11.0   0.037\nHKLF 4\n");
+  BEGIN("dialog 101\nset 1013 1\nok\ndialog 101\nset 1018 1\nset 1011 1\nok\n");
+  vmodel.emphasis[2] = 1.0f;
+  vview.emphasis_in_use = 1;
+  setup_command();
+  EXPECT_EQ(vview.unit_cell, 1);
+  EXPECT_EQ(vmodel.emphasis[2], 1.0f);
+  setup_command();
+  finish();
+  EXPECT_EQ(read_file(files.tree.work / "job.FSA"), "02\n");
+}
+
 TEST_F(ViewerTools, CloseBoxInAPickModeEndsTheViewer) {
   files.agl(line_of_atoms(2));
   // Emphasise Molecules waits for picks when the script ends with the close box: Setup does

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 
 namespace tobrel {
@@ -35,6 +36,11 @@ float fold(float angle) {
 }
 
 float length(const Entry& e) { return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z); }
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+bool finite(const std::array<float, 3>& v) { return finite({v[0], v[1], v[2]}); }
 
 }  // namespace
 
@@ -65,11 +71,19 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
         error = line_tag(line) + ": three coordinates expected after the label";
         return false;
       }
+      if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z)) {
+        error = line_tag(line) + ": a coordinate is not a finite number";
+        return false;
+      }
       entries.push_back(e);
     } else {
       float m = 0;
       if (textio::list_read(rec, {&m}) != textio::Rd::Ok) {
         error = line_tag(line) + ": a number expected";
+        return false;
+      }
+      if (!std::isfinite(m)) {
+        error = line_tag(line) + ": the minimum cell dimension is not a finite number";
         return false;
       }
       input.m = m;
@@ -172,6 +186,12 @@ bool flatness(const Input& input, Result& res, std::string& error) {
   res = Result{};
   res.plane = lsq_plane(input);
   const Plane& p = res.plane;
+  // Finite coordinates near the float limit overflow in the sums.
+  const std::string too_large = std::string(input_name) + ": the coordinates are too large: ";
+  if (!finite({p.a, p.b, p.c, p.d})) {
+    error = too_large + "the least-squares plane is not a finite plane";
+    return false;
+  }
 
   res.dev_max = -10000.0f;
   res.dev_min = 10000.0f;
@@ -222,6 +242,13 @@ bool flatness(const Input& input, Result& res, std::string& error) {
     res.length_angles[k] = fold(std::acos(clamp_unit(cosine)) * deg);
     const float sine = (p.a * ax.x + p.b * ax.y + p.c * ax.z) / (al * pn);
     res.plane_angles[k] = std::asin(clamp_unit(sine)) * deg;
+  }
+  // An undefined deviation is never the largest, which would leave no atom to report.
+  if (res.above == 0 || res.below == 0 ||
+      !finite({res.dev_max, res.dev_min, res.dev_mean, res.H, res.L, res.HL}) ||
+      !finite(res.length_angles) || !finite(res.plane_angles)) {
+    error = too_large + "the height or length of the molecule is not a finite number";
+    return false;
   }
   return true;
 }
@@ -287,11 +314,9 @@ int run(std::ostream& err) {
   std::string error;
   if (!read_input(in, input, error) || !flatness(input, result, error)) return fail(error);
 
-  std::ofstream out(host::target(report_name), std::ios::binary | std::ios::trunc);
-  if (!out) return fail(std::string("cannot create ") + report_name);
-  for (const std::string& line : report_lines(input, result)) out << line << '\n';
-  out.close();
-  if (!out) return fail(std::string("cannot write ") + report_name);
+  std::string report;
+  for (const std::string& line : report_lines(input, result)) report += line + '\n';
+  if (!host::replace_file(report_name, report, error)) return fail(error);
   return 0;
 }
 

@@ -27,7 +27,8 @@ struct Input {
 
 // Reads the flatness input: a line of 16 or more characters (trailing blanks aside) is an entry,
 // label in columns 1-4 and x, y, z free format after it; a shorter one gives the minimum cell
-// dimension. False with a one-line message (file and line) on bad input or too many atoms.
+// dimension. False with a one-line message (file and line) on bad input, a value that is not a
+// finite number, or too many atoms.
 bool read_input(std::istream& in, Input& input, std::string& error);
 
 // The plane a*x + b*y + c*z = d.
@@ -55,7 +56,8 @@ struct Result {
 };
 
 // False with a message when the atoms give no plane or no length (fewer than three atoms, all
-// atoms on one point).
+// atoms on one point), or when coordinates near the float limit make the plane, a deviation or
+// the length overflow.
 bool flatness(const Input& input, Result& result, std::string& error);
 
 // The lines of flatness.lst, without line ends.

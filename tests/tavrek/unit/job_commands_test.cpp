@@ -2,6 +2,7 @@
 // transforms through a dialog of the script kit.
 #include "model/ccpr.h"
 #include "model/model.h"
+#include "model/settings.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/handover_requests.h"
