@@ -29,12 +29,22 @@ std::optional<std::string> wfn_from_punch(std::string_view punch) {
   return wfn;
 }
 
+namespace {
+
+constexpr std::string_view final_line = " FINAL ENERGY IS";
+
 // FINAL ENERGY IS     -379.7779550077 AFTER   9 ITERATIONS
+bool read_final(std::string_view line, double& e) {
+  return textio::list_read(line.substr(final_line.size()), {&e}) == textio::Rd::Ok;
+}
+
+}  // namespace
+
 std::optional<EnergyReport> energy_report(const Lines& listing) {
   for (std::string_view line : listing) {
-    if (!begins(line, " FINAL ENERGY IS")) continue;
+    if (!begins(line, final_line)) continue;
     EnergyReport r;
-    if (textio::list_read(line.substr(16), {&r.hartree}) != textio::Rd::Ok) return std::nullopt;
+    if (!read_final(line, r.hartree)) return std::nullopt;
     const double e = r.hartree;
     r.log.push_back(textio::list_write({std::string_view("Firefly Energy calculation")}));
     r.log.push_back(textio::fmt("(A15,3(F15.5,A9))", {std::string_view(" Final Energy ="), e,
@@ -43,6 +53,21 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
                                                       std::string_view(" kJ/mol")}));
     r.status = textio::fmt("(F22.5,A3)", {e * 27.2116, std::string_view(" eV")});
     return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> final_energy(const Lines& listing) {
+  for (size_t i = listing.size(); i-- > 0;) {
+    double e = 0;
+    if (begins(listing[i], final_line)) return read_final(listing[i], e) ? std::optional(e) : std::nullopt;
+  }
+  //           TOTAL ENERGY      =     -379.7779552139
+  for (std::string_view line : listing) {
+    double e = 0;
+    if (begins(line, "          TOTAL ENERGY"))
+      return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
+                                                                           : std::nullopt;
   }
   return std::nullopt;
 }
