@@ -1,4 +1,5 @@
 // The queue line split, the job files of the queue runners and the files they change together.
+#include "engines/common/queue_file.h"
 #include "model/jobfiles.h"
 #include "model/model.h"
 #include "platform/host/host.h"
@@ -138,6 +139,25 @@ TEST(FileGroup, AllOrNothing) {
   ASSERT_TRUE(g.commit(problem)) << problem;
   EXPECT_EQ(f.read("a.txt"), "new a\n");
   EXPECT_EQ(f.read("b.txt"), "new b\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The staged suite tree holds the queue folders, so on a fresh build the modes' queue commands
+// add their decks where the runners read them.
+TEST(StagedTree, ModesQueueDecksInTheQueueFolders) {
+  test_support::SuiteTree tree(test_support::Colours::None);
+  fs::copy(SUITE_TREE "/tavrek", tree.root / "tavrek", fs::copy_options::recursive);
+  for (const char* q : {"tavrek/firefly", "tavrek/orca"})
+    EXPECT_TRUE(fs::is_directory(fs::path(SUITE_TREE) / q)) << q;
+  EXPECT_EQ(engines_common::queue_add_firefly('c', tree.work.string(), "water"),
+            engines_common::Queued::Added);
+  EXPECT_EQ(engines_common::queue_add_orca('c', tree.work.string(), "water"),
+            engines_common::Queued::Added);
+  EXPECT_TRUE(fs::exists(tree.root / "tavrek/firefly/lumbrik.txt"));
+  EXPECT_TRUE(fs::exists(tree.root / "tavrek/orca/varno.txt"));
 }
 
 }  // namespace
