@@ -147,8 +147,10 @@ JobEnd Runner::job(const std::string& line, int number) {
              files.put(job + ".TXT", s.elf ? *s.elf : firefly::lst_summary(listing, job), why);
   if (staged && reason.empty()) {
     const firefly::VibRead vib = firefly::read_vibrations(listing, srot.NATOMS, false);
-    if (vib.status == firefly::VibStatus::Read)
+    if (vib.status == firefly::VibStatus::Read) {
       staged = files.put(job + "_IR.LST", firefly::spectrum_list(vib.v, false), why);
+      logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
+    }
     if (staged && s.located && s.optimize) staged = queues::stage_job_files(files, why);
     if (staged && s.aimpac) {
       const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
