@@ -1,5 +1,6 @@
 #include "engines/firefly/listing.h"
 
+#include "engines/firefly/run.h"
 #include "platform/textio/textio.h"
 
 #include <cctype>
@@ -13,7 +14,6 @@ constexpr std::string_view net_charges = " NET CHARGES:";
 constexpr std::string_view mopac_charges = "                    MOPAC CHARGES";
 constexpr std::string_view mulliken = "          TOTAL MULLIKEN";
 constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
-constexpr std::string_view total_energy = "          TOTAL ENERGY";
 constexpr std::string_view all_atoms = " COORDINATES OF ALL ATOMS";
 constexpr size_t none = static_cast<size_t>(-1);
 
@@ -42,10 +42,6 @@ size_t card_lines(const Lines& l, size_t i, std::vector<std::string>& out, bool*
     if (card_begins(l[i], "$DATA")) return i + 1;
   }
   return i;
-}
-
-bool read_energy(std::string_view line, double& e) {
-  return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok;
 }
 
 //                       1          2          3          4          5
@@ -234,9 +230,10 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
   if (!orbital_table(l, in.multiplicity, table)) return r;
   r.log.insert(r.log.end(), table.begin(), table.end());
 
-  //           TOTAL ENERGY      =     -379.7779552139
-  i = find_from(l, 0, total_energy);
-  if (i == none || !read_energy(l[i], r.energy)) return r;
+  // The energy of the last geometry, as the queue runner logs it.
+  const std::optional<double> energy = final_energy(l);
+  if (!energy) return r;
+  r.energy = *energy;
   const double e = r.energy;
   r.log.push_back(textio::fmt("(A16,3(F15.5,A9))", {std::string_view(" TOTAL ENERGY = "), e,
                                                     std::string_view(" HARTREES"), e * 27.211395,
@@ -282,9 +279,9 @@ std::string lst_summary(const Lines& l, std::string_view job) {
       break;
     }
   }
-  i = find_from(l, 0, total_energy);
-  double e = 0;
-  if (i == none || !read_energy(l[i], e)) return out;
+  const std::optional<double> energy = final_energy(l);
+  if (!energy) return out;
+  const double e = *energy;
   out += textio::fmt("(A16,F20.10,A9)",
                      {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}) +
          "\n";

@@ -42,7 +42,7 @@ struct ListingRead {
   std::string problem;             // a capacity the listing exceeds
 };
 
-// " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... "          TOTAL ENERGY"
+// " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... the final energy
 ListingRead read_listing(const Lines& listing, const ListingInput& in);
 
 // The echoed input card that begins the group `group` (" INPUT CARD> $CONTRL", "... $DATA"),

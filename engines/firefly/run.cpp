@@ -58,13 +58,25 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
 }
 
 std::optional<double> final_energy(const Lines& listing) {
-  for (size_t i = listing.size(); i-- > 0;) {
-    double e = 0;
-    if (begins(listing[i], final_line)) return read_final(listing[i], e) ? std::optional(e) : std::nullopt;
-  }
+  // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
+  // per displaced geometry. An optimisation's last record before the located geometry (the
+  // marker begins within the first 25 columns) is that geometry's.
+  constexpr std::string_view located = "EQUILIBRIUM GEOMETRY LOCATED";
+  size_t end = 0;
+  while (end < listing.size() &&
+         listing[end].substr(0, 24 + located.size()).find(located) == std::string_view::npos)
+    ++end;
+  const bool optimised = end < listing.size();
+  size_t pick = listing.size();
+  for (size_t i = 0; i < end; ++i)
+    if (begins(listing[i], final_line)) {
+      pick = i;
+      if (!optimised) break;
+    }
+  double e = 0;
+  if (pick < listing.size()) return read_final(listing[pick], e) ? std::optional(e) : std::nullopt;
   //           TOTAL ENERGY      =     -379.7779552139
   for (std::string_view line : listing) {
-    double e = 0;
     if (begins(line, "          TOTAL ENERGY"))
       return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
                                                                            : std::nullopt;
