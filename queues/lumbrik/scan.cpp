@@ -110,7 +110,13 @@ Scan scan_listing(const Lines& l, const std::string& job) {
   }
 
   s.energy = firefly::final_energy(l);
-  if (!s.energy) s.cut = "The listing holds no energy";
+  if (!s.energy) {
+    s.cut = "The listing holds no energy";
+  } else if (*s.energy == 0.0) {
+    // Firefly prints an energy of 0 after " SCF IS UNCONVERGED, TOO MANY ITERATIONS".
+    for (std::string_view line : l)
+      if (begins(line, " SCF IS UNCONVERGED")) s.cut = "The SCF did not converge: the listing's energy is 0";
+  }
   return s;
 }
 

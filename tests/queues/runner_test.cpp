@@ -389,9 +389,10 @@ TEST(Lumbrik, RealListingsOfEachRunType) {
     const char* name;
     std::string deck;
     bool lower;           // the optimisation's echoed cards lower-cased
-    const char* energy;   // the energy line of the logs
+    const char* energy;   // the energy line of the logs, or the reason the job did not finish
     bool structure;       // the job files take the located geometry
     bool ir;              // <job>_IR.LST
+    bool finished = true;
   };
   const Case cases[] = {
       {"lower-case cards", gopt_deck, true, " TOTAL ENERGY =      -379.7779552139 HARTREES", true, false},
@@ -399,12 +400,16 @@ TEST(Lumbrik, RealListingsOfEachRunType) {
        " TOTAL ENERGY =      -379.7779550077 HARTREES", false, false},
       {"hessian", " $CONTRL RUNTYP=HESSIAN $END\n $DATA\n", false,
        " TOTAL ENERGY =      -379.7779550077 HARTREES", false, true},
+      // The real UHF cation whose SCF did not converge: its energy of 0 is no result.
+      {"unconverged SCF", " $CONTRL SCFTYP=UHF RUNTYP=ENERGY $END\n $DATA\n", false,
+       "The SCF did not converge", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree t("lumbrik", LUMBRIK_BIN, "firefly");
     t.firefly();
     const fs::path d = t.job("j", "dvb.INP", c.deck);
+    if (!c.finished) write_file(d / "firefly_listing", SAMPLES "/firefly-8.0/dvb_un_sp.out");
     if (c.lower) {
       std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
       for (size_t p = 0; (p = text.find(" INPUT CARD>", p)) != std::string::npos; p += 12)
@@ -417,8 +422,8 @@ TEST(Lumbrik, RealListingsOfEachRunType) {
     ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
     const std::string j = read_file(t.qdir / "job_1.log");
     EXPECT_HAS(j, c.energy);
-    EXPECT_HAS(j, "Finished Successfully at");
-    EXPECT_LACKS(j, "NOT updated");
+    EXPECT_EQ(has(j, "Finished Successfully at"), c.finished) << j;
+    EXPECT_EQ(has(j, "Structure NOT updated"), !c.finished) << j;
     if (c.lower) {
       EXPECT_HAS(j, "\n INPUT CARD> $contrl units=angs scftyp=rhf runtyp=optimize $end\n");
       EXPECT_HAS(j, "\n Structure Updated\n");
