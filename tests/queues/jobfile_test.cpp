@@ -1,5 +1,7 @@
 // The queue line split, the job files of the queue runners and the files they change together.
 #include "engines/common/queue_file.h"
+#include "engines/orca/geometry.h"
+#include "engines/orca/run.h"
 #include "model/jobfiles.h"
 #include "model/model.h"
 #include "platform/host/host.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -158,6 +163,41 @@ TEST(StagedTree, ModesQueueDecksInTheQueueFolders) {
             engines_common::Queued::Added);
   EXPECT_TRUE(fs::exists(tree.root / "tavrek/firefly/lumbrik.txt"));
   EXPECT_TRUE(fs::exists(tree.root / "tavrek/orca/varno.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// On a full disk (a small tmpfs, filled) the ORCA run's files: the engine's coordinates become
+// <job>.out whole, the job structure file comes back, and a deck rewrite that cannot be made
+// leaves the deck and no scratch copy.
+TEST(OrcaRunFiles, FullDiskLeavesNoEmptyCopies) {
+  test_support::TempFolder t;
+  const fs::path dir = t.path() / "disk";
+  fs::create_directories(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no mount for a full disk";
+  struct Unmount {
+    fs::path d;
+    ~Unmount() { ::umount2(d.c_str(), MNT_DETACH); }
+  } unmount{dir};
+  const std::string old = host::current_folder();
+  ASSERT_TRUE(host::change_folder(dir.string()));
+  write_file(dir / "dvb.XYZ", "     1 dvb\n     1  C1     0.000000    0.000000    0.000000     2\n");
+  write_file(dir / "dvb.ino", "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n");
+  std::string structure;
+  ASSERT_TRUE(orca::before_run("dvb", structure));
+  const std::string engine_xyz = "1\ncoordinates of dvb\n  C 0.1 0.2 0.3\n";
+  write_file(dir / "dvb.xyz", engine_xyz);
+  std::system(("dd if=/dev/zero of=" + (dir / "filler").string() + " bs=4096 2>/dev/null").c_str());
+  orca::after_run("dvb", structure);
+  EXPECT_EQ(read_file(dir / "dvb.out"), engine_xyz);
+  EXPECT_EQ(split_lines(read_file(dir / "dvb.XYZ"))[0], "     1 dvb");
+  EXPECT_FALSE(orca::replace_deck("dvb.ino", "! B3LYP OPT\n* xyz 0 1\n  C 1 1 1\n*\n"));
+  EXPECT_EQ(read_file(dir / "dvb.ino"), "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n");
+  EXPECT_FALSE(fs::exists(dir / "ino.tmp"));
+  host::change_folder(old);
 }
 
 }  // namespace
