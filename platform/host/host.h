@@ -53,8 +53,8 @@ bool replace_file(std::string_view path, std::string_view content, std::string& 
 bool replace_file(std::string_view path, std::string_view content);
 // Files that change together: each new file is first written whole under a staged name
 // ("<its spelling>.new", through replace_file or any writer given that name), and commit puts
-// them all in place by renames only, so a failed write leaves every file of the group as it
-// was. A group dropped before commit removes what it staged.
+// them all in place by renames only (which need no room on the disk), so a failed write leaves
+// every file of the group as it was. A group dropped before commit removes what it staged.
 class FileGroup {
 public:
   FileGroup() = default;
