@@ -358,6 +358,8 @@ bool write_xyz(std::string_view name, std::string_view title) {
   return true;
 }
 
+std::string xyz_title() { return title_line(); }
+
 bool wfile_xyz() {
   if (!job_name_usable()) return false;
   const std::string name = job_file(".XYZ");

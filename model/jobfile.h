@@ -46,6 +46,8 @@ bool wfile_xyz();
 // message, when a field does not fit its columns or the write fails; the old file is then left
 // as it was.
 bool write_xyz(std::string_view name, std::string_view title);
+// The title line wfile writes: the atom count, the job name, "chamul", charge and multiplicity.
+std::string xyz_title();
 
 // Files are replaced through a temporary file and a rename (see the host layer). Every file of
 // the job folder is written this way, so a symbolic link in its place is replaced by a file of

@@ -134,6 +134,8 @@ void wipef(const std::string& job, int delete_dyn, int answer) {
   if (answer == 1) host::remove_matching("", "MV", ".INS");
 }
 
+bool write_job_ins(std::string_view path) { return write_ins(path, job_name(), true, true); }
+
 void wfile_companions(Companions who) {
   const bool modeller = who == Companions::Modeller;
   const std::string job = job_name();

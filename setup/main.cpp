@@ -1,7 +1,7 @@
 // Tavrek Setup: prepares the older folder layout of the suite tree it is started from: the
-// engine folder tovb/, exe/PALDIR/ with the setup definition files, tavrek/gamess/ when a
-// GAMESS-type engine lies in exe/, and library folders without Tinker key files; then opens
-// the start page exe/starting.htm. It takes no arguments and asks nothing.
+// engine folder tovb/, the queue folders tavrek/firefly/ and tavrek/orca/, exe/PALDIR/ with the
+// setup definition files, tavrek/gamess/ when a GAMESS-type engine lies in exe/, and library
+// folders without Tinker key files; then opens the start page exe/starting.htm. It takes no arguments and asks nothing.
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
   kit::Kit& k = kit::the();
 
   host::make_folders("c:\\tovb");
+  // The queue folders the modes add decks to and the runners read (empty ones harm nothing).
+  host::make_folders("c:\\tavrek\\firefly");
+  host::make_folders("c:\\tavrek\\orca");
   // The definition files go into exe/PALDIR/, made first, never into the current folder.
   host::make_folders("c:\\exe\\PALDIR");
   if (engine_in_exe("firefly")) {

@@ -5,10 +5,11 @@
 namespace firefly {
 
 ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
-                         std::span<const Label> labels, std::string_view header) {
+                         std::span<const Label> labels, std::string_view header,
+                         bool every_atom) {
   ChargeTable t;
   const size_t n = labels.size();
-  const bool written = n <= static_cast<size_t>(max_charges);
+  const bool written = every_atom || n <= static_cast<size_t>(max_charges);
   if (written) {
     t.log.append(header);
     t.log.push_back('\n');
@@ -21,6 +22,7 @@ ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
         line.size() > static_cast<size_t>(blanked) ? line.substr(static_cast<size_t>(blanked)) : "";
     float q = 0.0f;
     if (textio::list_read(rest, {&q}) != textio::Rd::Ok) break;
+    ++t.rows;
     if (i < static_cast<size_t>(max_charges)) t.charges.push_back(q);
     if (written) {
       t.log += textio::fmt("(A4,F16.4)", {label_text(labels[i]), q});

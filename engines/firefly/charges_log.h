@@ -15,12 +15,15 @@ namespace firefly {
 struct ChargeTable {
   std::string log;             // the whole file, records ended by '\n'
   std::vector<float> charges;  // atoms 1.. in order, at most 250
+  size_t rows = 0;             // charges read, however many atoms
 };
 
 // Reads one charge per atom from the listing lines from `first` on: each line with its first
 // `blanked` columns blanked, the first number after them. The table ends with the listing or
 // at a line that holds no number there. `header` is written first ("#..." without its line end).
+// `every_atom`: the log holds every atom whatever the model's size (the listing reader's log).
 ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
-                         std::span<const Label> labels, std::string_view header);
+                         std::span<const Label> labels, std::string_view header,
+                         bool every_atom = false);
 
 }  // namespace firefly

@@ -1,19 +1,19 @@
 #include "engines/firefly/listing.h"
 
+#include "engines/firefly/run.h"
 #include "platform/textio/textio.h"
+
+#include <cctype>
 
 namespace firefly {
 
 namespace {
 
 constexpr std::string_view card = " INPUT CARD>";
-constexpr std::string_view first_card = " INPUT CARD> $CONTRL";
-constexpr std::string_view data_card = " INPUT CARD> $DATA";
 constexpr std::string_view net_charges = " NET CHARGES:";
 constexpr std::string_view mopac_charges = "                    MOPAC CHARGES";
 constexpr std::string_view mulliken = "          TOTAL MULLIKEN";
 constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
-constexpr std::string_view total_energy = "          TOTAL ENERGY";
 constexpr std::string_view all_atoms = " COORDINATES OF ALL ATOMS";
 constexpr size_t none = static_cast<size_t>(-1);
 
@@ -39,13 +39,9 @@ size_t card_lines(const Lines& l, size_t i, std::vector<std::string>& out, bool*
   for (; i < l.size() && begins(l[i], card); ++i) {
     out.emplace_back(trimmed(l[i]));
     if (chelpg && l[i].substr(0, 70).find("CHELPG") != std::string_view::npos) *chelpg = true;
-    if (begins(l[i], data_card)) return i + 1;
+    if (card_begins(l[i], "$DATA")) return i + 1;
   }
   return i;
-}
-
-bool read_energy(std::string_view line, double& e) {
-  return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok;
 }
 
 //                       1          2          3          4          5
@@ -107,35 +103,32 @@ bool orbital_table(const Lines& l, int multiplicity, std::vector<std::string>& t
 
 }  // namespace
 
-ListingRead read_listing(const Lines& l, const ListingInput& in) {
-  ListingRead r;
-  r.run_pending = in.run_pending;
-  r.natoms = static_cast<int>(in.labels.size());
-  r.labels = in.labels;
-  r.log.push_back(free_text("Firefly run for " + in.job));
-  r.summary = lst_summary(l, in.job);
+bool card_begins(std::string_view line, std::string_view group) {
+  if (!begins(line, card) || line.size() < card.size() + 1 + group.size() || line[card.size()] != ' ')
+    return false;
+  const std::string_view g = line.substr(card.size() + 1, group.size());
+  for (size_t k = 0; k < g.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(g[k])) != group[k]) return false;
+  return true;
+}
 
-  // First pass: the input cards and the first charges table that counts.
-  bool cards = false;
+ListingCharges listing_charges(const Lines& l, std::span<const Label> labels,
+                               std::string_view job, bool chelpg) {
+  ListingCharges c;
   int kind = 0;
   size_t i = 0;
-  for (;; ++i) {
-    if (i >= l.size()) return r;
+  for (; i < l.size(); ++i) {
     const std::string_view line = l[i];
-    if (!cards && begins(line, first_card)) {
-      cards = true;
-      r.run_pending = true;
-      i = card_lines(l, i, r.log, nullptr) - 1;
-      continue;
-    }
     if (begins(line, chelpg_radii)) kind = 4;
     if (kind == 0 && begins(line, net_charges)) kind = 1;
     if (kind == 0 && begins(line, mopac_charges)) kind = 2;
-    if (kind == 0 && !in.chelpg && begins(line, mulliken)) kind = 3;
-    if (in.chelpg && kind < 4) kind = 0;
+    if (kind == 0 && !chelpg && begins(line, mulliken)) kind = 3;
+    if (chelpg && kind < 4) kind = 0;
     if (kind != 0) break;
   }
-  const std::string head = "#Firefly " + in.job;
+  c.at = i;
+  if (kind == 0) return c;
+  const std::string head = "#Firefly " + std::string(job);
   size_t first = 0;
   int blanked = 0;
   std::string header;
@@ -149,19 +142,45 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
     break;
   default: {
     const size_t net = find_from(l, find_last(l, chelpg_radii), net_charges);
-    if (net == none) return r;
+    if (net == none) return c;
     first = net + 4, blanked = 6, header = head + " Chelpg atom charges";
   }
   }
-  if (first + in.labels.size() > l.size()) return r;
-  r.charges_kind = kind;
-  r.charges = charge_table(l, first, blanked, in.labels, header);
+  c.kind = kind;
+  if (first + labels.size() > l.size()) return c;
+  c.table = charge_table(l, first, blanked, labels, header, true);
+  return c;
+}
+
+ListingRead read_listing(const Lines& l, const ListingInput& in) {
+  ListingRead r;
+  r.run_pending = in.run_pending;
+  r.natoms = static_cast<int>(in.labels.size());
+  r.labels = in.labels;
+  r.log.push_back(free_text("Firefly run for " + in.job));
+  r.summary = lst_summary(l, in.job);
+
+  // First pass: the input cards before the first charges table that counts, and that table.
+  const ListingCharges charges = listing_charges(l, in.labels, in.job, in.chelpg);
+  bool cards = false;
+  for (size_t i = 0; i < charges.at && i < l.size(); ++i) {
+    if (card_begins(l[i], "$CONTRL")) {
+      cards = true;
+      r.run_pending = true;
+      card_lines(l, i, r.log, nullptr);
+      break;
+    }
+  }
+  if (!charges.table) return r;
+  r.charges_kind = charges.kind;
+  r.charges = charges.table;
 
   // Second pass: the atom count of an empty model and the equilibrium line.
-  for (i = 0;; ++i) {
+  size_t i = 0;
+  for (;; ++i) {
     if (i >= l.size()) return r;
     const std::string_view line = l[i];
-    if (!cards && begins(line, first_card)) {
+    if (!cards && card_begins(line, "$CONTRL")) {
       cards = true;
       r.run_pending = true;
       for (size_t k = i; k < i + 3 && k < l.size(); ++k) r.log.push_back(free_text(l[k]));
@@ -211,9 +230,10 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
   if (!orbital_table(l, in.multiplicity, table)) return r;
   r.log.insert(r.log.end(), table.begin(), table.end());
 
-  //           TOTAL ENERGY      =     -379.7779552139
-  i = find_from(l, 0, total_energy);
-  if (i == none || !read_energy(l[i], r.energy)) return r;
+  // The energy of the last geometry, as the queue runner logs it.
+  const std::optional<double> energy = final_energy(l);
+  if (!energy) return r;
+  r.energy = *energy;
   const double e = r.energy;
   r.log.push_back(textio::fmt("(A16,3(F15.5,A9))", {std::string_view(" TOTAL ENERGY = "), e,
                                                     std::string_view(" HARTREES"), e * 27.211395,
@@ -226,8 +246,9 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
 std::string lst_summary(const Lines& l, std::string_view job) {
   std::string out = free_text(job) + "\n";
   auto put = [&](std::string_view text) { out += free_text(text) + "\n"; };
-  size_t i = find_from(l, 0, first_card);
-  if (i == none) return out;
+  size_t i = 0;
+  while (i < l.size() && !card_begins(l[i], "$CONTRL")) ++i;
+  if (i == l.size()) return out;
   std::vector<std::string> cards;
   bool chelpg = false;
   i = card_lines(l, i, cards, &chelpg);
@@ -258,9 +279,9 @@ std::string lst_summary(const Lines& l, std::string_view job) {
       break;
     }
   }
-  i = find_from(l, 0, total_energy);
-  double e = 0;
-  if (i == none || !read_energy(l[i], e)) return out;
+  const std::optional<double> energy = final_energy(l);
+  if (!energy) return out;
+  const double e = *energy;
   out += textio::fmt("(A16,F20.10,A9)",
                      {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}) +
          "\n";

@@ -42,8 +42,25 @@ struct ListingRead {
   std::string problem;             // a capacity the listing exceeds
 };
 
-// " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... "          TOTAL ENERGY"
+// " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... the final energy
 ListingRead read_listing(const Lines& listing, const ListingInput& in);
+
+// The echoed input card that begins the group `group` (" INPUT CARD> $CONTRL", "... $DATA"),
+// in any case: Firefly echoes a deck as it was typed.
+bool card_begins(std::string_view line, std::string_view group);
+
+// The charges table of a listing, the one routine of the listing reader and the queue runner:
+// the first kind met (" NET CHARGES:" 1, "MOPAC CHARGES" 2, "TOTAL MULLIKEN" 3, a CHELPG table
+// 4 after " BRENEMAN (CHELPG) RADII"), with `chelpg` only the CHELPG table; the last table of
+// kinds 2 to 4. The log "#Firefly <job> ... atom charges" holds one "(A4,F16.4)" record per
+// label, every atom.
+struct ListingCharges {
+  int kind = 0;                      // 0: the listing holds no table of the kind asked for
+  size_t at = 0;                     // the line where the kind was met (the listing's end for 0)
+  std::optional<ChargeTable> table;  // absent for kind 0 and when the listing ends first
+};
+ListingCharges listing_charges(const Lines& listing, std::span<const Label> labels,
+                               std::string_view job, bool chelpg);
 
 // <job>.TXT: the job name, the input cards, the equilibrium line and the total energy.
 std::string lst_summary(const Lines& listing, std::string_view job);

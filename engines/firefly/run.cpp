@@ -27,12 +27,22 @@ std::optional<std::string> wfn_from_punch(std::string_view punch) {
   return wfn;
 }
 
+namespace {
+
+constexpr std::string_view final_line = " FINAL ENERGY IS";
+
 // FINAL ENERGY IS     -379.7779550077 AFTER   9 ITERATIONS
+bool read_final(std::string_view line, double& e) {
+  return textio::list_read(line.substr(final_line.size()), {&e}) == textio::Rd::Ok;
+}
+
+}  // namespace
+
 std::optional<EnergyReport> energy_report(const Lines& listing) {
   for (std::string_view line : listing) {
-    if (!begins(line, " FINAL ENERGY IS")) continue;
+    if (!begins(line, final_line)) continue;
     EnergyReport r;
-    if (textio::list_read(line.substr(16), {&r.hartree}) != textio::Rd::Ok) return std::nullopt;
+    if (!read_final(line, r.hartree)) return std::nullopt;
     const double e = r.hartree;
     r.log.push_back(textio::list_write({std::string_view("Firefly Energy calculation")}));
     r.log.push_back(textio::fmt("(A15,3(F15.5,A9))", {std::string_view(" Final Energy ="), e,
@@ -41,6 +51,33 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
                                                       std::string_view(" kJ/mol")}));
     r.status = textio::fmt("(F22.5,A3)", {e * 27.2116, std::string_view(" eV")});
     return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> final_energy(const Lines& listing) {
+  // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
+  // per displaced geometry. An optimisation's last record before the located geometry (the
+  // marker begins within the first 25 columns) is that geometry's.
+  constexpr std::string_view located = "EQUILIBRIUM GEOMETRY LOCATED";
+  size_t end = 0;
+  while (end < listing.size() &&
+         listing[end].substr(0, 24 + located.size()).find(located) == std::string_view::npos)
+    ++end;
+  const bool optimised = end < listing.size();
+  size_t pick = listing.size();
+  for (size_t i = 0; i < end; ++i)
+    if (begins(listing[i], final_line)) {
+      pick = i;
+      if (!optimised) break;
+    }
+  double e = 0;
+  if (pick < listing.size()) return read_final(listing[pick], e) ? std::optional(e) : std::nullopt;
+  //           TOTAL ENERGY      =     -379.7779552139
+  for (std::string_view line : listing) {
+    if (begins(line, "          TOTAL ENERGY"))
+      return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
+                                                                           : std::nullopt;
   }
   return std::nullopt;
 }

@@ -35,6 +35,11 @@ struct EnergyReport {
   std::string status;
 };
 std::optional<EnergyReport> energy_report(const Lines& listing);
+// The energy of the run's geometry: the " FINAL ENERGY IS" record of the located geometry of an
+// optimisation (its last before "EQUILIBRIUM GEOMETRY LOCATED"), else the first one (a numerical
+// Hessian adds one per displaced geometry), else the first "          TOTAL ENERGY" record
+// "(29X,F20.10)"; nothing when the listing holds neither.
+std::optional<double> final_energy(const Lines& listing);
 
 // First pass, after every run: "#Firefly chelpg atom charges" and the " NET CHARGES:" table
 // (header only when the listing has none).

@@ -173,7 +173,10 @@ bool replace_deck(const std::string& deck, const std::string& text) {
   }();
   const std::string scratch = folder + "ino.tmp";
   host::remove(scratch);
-  if (host::exists(deck) && !host::copy(deck, scratch)) return false;
+  if (host::exists(deck) && !host::copy(deck, scratch)) {
+    host::remove(scratch);  // a copy that failed part way
+    return false;
+  }
   const bool ok = host::replace_file(deck, text);
   host::remove(scratch);
   return ok;

@@ -65,10 +65,8 @@ bool before_run(const std::string& job, std::string& structure) {
 }
 
 void after_run(const std::string& job, const std::string& structure) {
-  if (host::exists(job + ".xyz")) {
-    host::copy(job + ".xyz", job + ".out");
-    host::remove(job + ".xyz");
-  }
+  // Renamed, not copied: on a full disk a copy would leave an empty <job>.out.
+  if (host::exists(job + ".xyz") && !host::rename(job + ".xyz", job + ".out")) host::remove(job + ".xyz");
   if (host::exists(aside(job))) host::rename(aside(job), structure);
 }
 

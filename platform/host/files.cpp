@@ -196,6 +196,45 @@ bool replace_file(std::string_view path, std::string_view content) {
   return replace_file(path, content, problem);
 }
 
+FileGroup::~FileGroup() { discard(); }
+
+std::string FileGroup::stage(std::string_view path) {
+  const std::string dest = target(path);
+  const std::string staged = dest + ".new";
+  ::unlink(staged.c_str());
+  files_.emplace_back(staged, dest);
+  return staged;
+}
+
+bool FileGroup::put(std::string_view path, std::string_view content, std::string& problem) {
+  const std::string staged = stage(path);
+  if (replace_file(staged, content, problem)) return true;
+  problem = "cannot write " + files_.back().second + " (is the disk full?)";
+  return false;
+}
+
+bool FileGroup::commit(std::string& problem) {
+  for (const auto& [staged, dest] : files_)
+    if (!present(staged) || is_dir(dest)) {
+      problem = "cannot write " + dest;
+      discard();
+      return false;
+    }
+  for (const auto& [staged, dest] : files_)
+    if (::rename(staged.c_str(), dest.c_str()) != 0) {
+      problem = "cannot replace " + dest;
+      discard();
+      return false;
+    }
+  files_.clear();
+  return true;
+}
+
+void FileGroup::discard() {
+  for (const auto& f : files_) ::unlink(f.first.c_str());
+  files_.clear();
+}
+
 bool exists(std::string_view path) { return present(resolve(path)); }
 
 bool is_folder(std::string_view path) { return is_dir(resolve(path)); }

@@ -51,6 +51,29 @@ std::string target(std::string_view path);
 // replacement whole; nothing is synced to disk. On failure `problem` says why.
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
+// Files that change together: each new file is first written whole under a staged name
+// ("<its spelling>.new", through replace_file or any writer given that name), and commit puts
+// them all in place by renames only (which need no room on the disk), so a failed write leaves
+// every file of the group as it was. A group dropped before commit removes what it staged.
+class FileGroup {
+public:
+  FileGroup() = default;
+  ~FileGroup();
+  FileGroup(const FileGroup&) = delete;
+  FileGroup& operator=(const FileGroup&) = delete;
+  // The staged name of `path`, for a writer of its own.
+  std::string stage(std::string_view path);
+  // Stages `content` for `path`; false with `problem` when it could not be written.
+  bool put(std::string_view path, std::string_view content, std::string& problem);
+  // Renames every staged file over its own; false with `problem` naming the first one that
+  // could not be staged whole or put in place.
+  bool commit(std::string& problem);
+  // Removes the staged files.
+  void discard();
+
+private:
+  std::vector<std::pair<std::string, std::string>> files_;  // (staged, destination)
+};
 // A file read in blocks by bare reads, for the line readers of large files. The path is taken
 // as given (resolve() it first).
 class BlockReader {

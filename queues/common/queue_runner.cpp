@@ -1,5 +1,11 @@
 #include "queues/common/queue_runner.h"
 
+#include "model/ccpr.h"
+#include "model/elements.h"
+#include "model/jobfile.h"
+#include "model/jobfiles.h"
+#include "model/model.h"
+#include "model/notify.h"
 #include "platform/textio/textio.h"
 
 #include <cctype>
@@ -11,7 +17,6 @@ namespace queues {
 namespace {
 
 constexpr size_t max_job = 50;
-constexpr int max_atoms = 2500;
 
 volatile std::sig_atomic_t caught = 0;
 
@@ -152,98 +157,41 @@ void Logs::finished() {
   close_job();
 }
 
-XyzRead read_job_atoms(const std::string& job, JobAtoms& out, std::string& problem) {
-  out = {};
-  const std::string name = job + ".XYZ";
-  if (!host::exists(name) || host::is_folder(name)) return XyzRead::Missing;
-  std::vector<std::string> lines;
-  if (!file_lines(name, lines)) return XyzRead::Missing;
-  auto bad = [&](size_t line, const std::string& why) {
-    problem = "Bad " + name + " (line " + std::to_string(line) + "): " + why;
-    out = {};
+void start_model() {
+  ccpr_start_values();
+  element_init();
+  mm3_tables();
+  Label none = make_label("");
+  float v = 0;
+  arad(none, v, 2);  // no radius question without a window
+}
+
+XyzRead read_job(const std::string& job, std::string& problem) {
+  ccpr_start_values();
+  if (!set_job_name(job)) {
+    problem = "Bad job name " + job;
     return XyzRead::Bad;
+  }
+  switch (ofile()) {
+  case 1: return XyzRead::Ok;
+  case 2: return XyzRead::Missing;
+  default: problem = "Bad " + ofile_problem(); return XyzRead::Bad;
+  }
+}
+
+bool stage_job_files(host::FileGroup& group, std::string& problem) {
+  const std::string job = job_name();
+  const auto failed = [&](const std::string& file) {
+    problem = "cannot write " + file + (last_message().empty() ? "" : ": " + last_message());
+    group.discard();
+    return false;
   };
-  int n = 0;
-  if (lines.empty() || textio::field_int(lines[0], 1, 6, n) != textio::Rd::Ok || n < 0)
-    return bad(1, "no atom count");
-  if (n > max_atoms)
-    return bad(1, std::to_string(n) + " atoms; at most " + std::to_string(max_atoms) +
-                      " can be read");
-  const std::string title = rtrim(lines[0]);
-  if (title.size() >= 20 && title.compare(title.size() - 14, 6, "chamul") == 0)
-    out.chamul = title.substr(title.size() - 14);
-  if (lines.size() < static_cast<size_t>(n) + 1) return bad(lines.size() + 1, "fewer atoms than counted");
-  for (int i = 1; i <= n; ++i) {
-    const std::string& r = lines[static_cast<size_t>(i)];
-    JobAtom a;
-    if (textio::read_fmt(r, "(I6,2X,A4,F11.6,2F12.6)",
-                         {&a.number, &a.label, &a.x, &a.y, &a.z}) != textio::Rd::Ok)
-      return bad(static_cast<size_t>(i) + 1, "an atom record that cannot be read");
-    a.label.resize(4, ' ');
-    if (a.label.compare(0, 2, "BX") != 0 && a.label.compare(0, 3, "CEN") != 0) {
-      a.label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(a.label[0])));
-      a.label[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(a.label[1])));
-    }
-    std::string rest = r.size() > 47 ? r.substr(47) : std::string();
-    for (char& c : rest)
-      if (c == ',') c = ' ';
-    std::vector<int> ints;
-    size_t p = 0;
-    while (p < rest.size()) {
-      while (p < rest.size() && rest[p] == ' ') ++p;
-      if (p >= rest.size()) break;
-      size_t e = rest.find(' ', p);
-      if (e == std::string::npos) e = rest.size();
-      int v = 0;
-      if (textio::list_read(rest.substr(p, e - p), {&v}) != textio::Rd::Ok)
-        return bad(static_cast<size_t>(i) + 1, "a type or neighbour that is no number");
-      ints.push_back(v);
-      p = e;
-    }
-    if (!ints.empty()) {
-      a.type = ints[0];
-      for (size_t k = 1; k < ints.size(); ++k)
-        if (ints[k] != 0) a.neighbours.push_back(ints[k] > max_atoms ? 0 : ints[k]);
-      std::erase(a.neighbours, 0);
-    }
-    if (a.neighbours.size() > 8) return bad(static_cast<size_t>(i) + 1, "more than 8 neighbours");
-    out.atoms.push_back(std::move(a));
-  }
-  return XyzRead::Ok;
-}
-
-std::string job_xyz_text(std::string_view job, const JobAtoms& a) {
-  std::string title = textio::fmt("(I6)", {static_cast<int>(a.atoms.size())}) + "  " + rtrim(job);
-  if (!a.chamul.empty()) title += " " + a.chamul;
-  std::string text = title + "\n";
-  for (const JobAtom& at : a.atoms) {
-    text += textio::fmt("(I6,2X,A4,F11.6,2F12.6,I6)",
-                        {at.number, std::string_view(at.label), at.x, at.y, at.z, at.type});
-    for (int nb : at.neighbours) text += textio::fmt("(I6)", {nb});
-    text += "\n";
-  }
-  return text;
-}
-
-std::string job_ins_text(std::string_view job, const JobAtoms& a) {
-  std::string text = "TITL  " + rtrim(job) + "\nCELL 0.71069 1. 1. 1. 90. 90. 90.\n    QDXML\nFVAR\n";
-  for (const JobAtom& at : a.atoms) {
-    std::string label = at.label;
-    if (label.size() >= 4 && label[0] == 'C' && label[1] == 'n') label = std::string("CEN") + label[3];
-    text += textio::fmt("(A4,'  1  ',3F9.4,' 11.0 ',F7.3)",
-                        {std::string_view(label), at.x, at.y, at.z, 0.0f}) +
-            "\n";
-  }
-  return text + "HKLF 4\n";
-}
-
-bool write_job_files(const std::string& job, const JobAtoms& a, std::string& problem) {
-  if (!host::exists(job + ".KEY")) {
-    const std::string key = "parameters c:\\tovb\\mm3\n#verbose\n";
-    if (!host::replace_file(job + ".KEY", key, problem)) return false;
-  }
-  if (!host::replace_file(job + ".XYZ", job_xyz_text(job, a), problem)) return false;
-  return host::replace_file(job + ".INS", job_ins_text(job, a), problem);
+  reset_notify();
+  if (!host::exists(job + ".KEY") && !write_default_key(group.stage(job + ".KEY")))
+    return failed(job + ".KEY");
+  if (!write_xyz(group.stage(job + ".XYZ"), xyz_title())) return failed(job + ".XYZ");
+  if (!write_job_ins(group.stage(job + ".INS"))) return failed(job + ".INS");
+  return true;
 }
 
 void catch_signals() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the queue runners lumbrik and varno share: the split of a queue line, the queue log and
-// the per-job log, the job's atom list read from <job>.XYZ and the job files written back from
-// it, and the signals that end a queue.
+// the per-job log, the job read into the model and its files written back as the modeller
+// writes them, and the signals that end a queue.
 #include "platform/host/host.h"
 
 #include <cstdio>
@@ -56,31 +56,17 @@ private:
   std::FILE* job_ = nullptr;
 };
 
-// One atom of the job's atom list.
-struct JobAtom {
-  int number = 0;
-  std::string label;  // 4 characters
-  float x = 0, y = 0, z = 0;
-  int type = 0;
-  std::vector<int> neighbours;  // at most 8
-};
-struct JobAtoms {
-  std::vector<JobAtom> atoms;
-  std::string chamul;  // "chamul" with charge and multiplicity "(2I4)" ending the title, or empty
-};
+// The model of the runner: settings at their start values and the element tables filled.
+void start_model();
 enum class XyzRead { Ok, Missing, Bad };
-// Reads <job>.XYZ of the current folder: the atom count "(I6)" and the title, then per atom
-// "(I6,2X,A4,F11.6,2F12.6)" and from column 48 the MM3 type and the neighbours free-format
-// (commas as blanks). Bad: a count beyond 2500 atoms, a short file, a field that cannot be
-// read, more than 8 neighbours or a neighbour beyond the atoms; `problem` says which line.
-XyzRead read_job_atoms(const std::string& job, JobAtoms& out, std::string& problem);
-
-// The job files the runners write after a converged run.
-std::string job_xyz_text(std::string_view job, const JobAtoms& a);
-std::string job_ins_text(std::string_view job, const JobAtoms& a);
-// <job>.KEY when absent, <job>.XYZ and <job>.INS, each replaced through a temporary file. False
-// with `problem` naming the file that could not be written (the ones before it are written).
-bool write_job_files(const std::string& job, const JobAtoms& a, std::string& problem);
+// Makes `job` the current job and reads its <job>.XYZ of the current folder into the model by
+// the modeller's reader (the settings' charge and multiplicity from its title). Missing: no
+// file (the model is then empty); Bad: a file the reader refuses, `problem` says why.
+XyzRead read_job(const std::string& job, std::string& problem);
+// Stages in `group` the job files of a converged run from the model, as the modeller writes
+// them: <job>.KEY when absent (the default key), <job>.XYZ and <job>.INS. False with `problem`
+// when one could not be written (the group then holds nothing).
+bool stage_job_files(host::FileGroup& group, std::string& problem);
 
 // SIGTERM, SIGINT and SIGHUP set the interrupted flag (the runner then ends the engine's process
 // group and stops after the job); SIGXFSZ is ignored, so a file grown beyond its limit is a

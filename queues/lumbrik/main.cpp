@@ -1,10 +1,14 @@
 // lumbrik, the Firefly queue runner: runs the decks queued in tavrek/firefly/lumbrik.txt one
 // after the other, unattended, and leaves in each job's folder what the Firefly mode's Update
-// leaves (charges log, optimised job files, ELF inputs), with a queue log and one log per job.
+// leaves (charges log, listing summary, IR list of a Hessian run, optimised job files, ELF
+// inputs), all of them or none, with a queue log and one log per job.
 // "lumbrik 1": argument 1 must be given.
+#include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
+#include "engines/firefly/vibrations.h"
 #include "engines/firefly/text_lines.h"
 #include "platform/host/host.h"
+#include "model/model.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
@@ -58,9 +62,8 @@ JobEnd Runner::job(const std::string& line, int number) {
   }
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
-  queues::JobAtoms atoms;
   std::string problem;
-  switch (queues::read_job_atoms(job, atoms, problem)) {
+  switch (queues::read_job(job, problem)) {
   case queues::XyzRead::Missing: logs.not_finished("No " + job + ".XYZ: the job is skipped"); return JobEnd::Next;
   case queues::XyzRead::Bad: logs.not_finished(problem); return JobEnd::Next;
   case queues::XyzRead::Ok: break;
@@ -74,7 +77,13 @@ JobEnd Runner::job(const std::string& line, int number) {
   host::remove_matching("", "dictnry");
   host::remove(job + ".LST");
   host::remove(job + ".47");
-  host::copy(deck, "INPUT");
+  // The engine reads INPUT as well as the deck: without a whole copy the run is not made.
+  if (!host::copy(deck, "INPUT")) {
+    host::remove("INPUT");
+    logs.not_finished("Failed write: the deck cannot be copied to INPUT in " + host::current_folder() +
+                      " (a read-only folder or a full disk): the job is skipped");
+    return JobEnd::Next;
+  }
   k.status(5, "Firefly_1 running");
 
   const std::string bin = "c:\\vurnel\\bin\\";
@@ -89,7 +98,11 @@ JobEnd Runner::job(const std::string& line, int number) {
 
   host::remove("dictnry");
   host::remove_matching("", "dictnry.");
-  if (host::exists("punch")) host::copy("punch", job + ".pun");
+  // A punch file that cannot be copied whole leaves none: the WFN is never made from a part.
+  if (host::exists("punch") && !host::copy("punch", job + ".pun")) {
+    host::remove(job + ".pun");
+    logs.line(" The punch file cannot be copied to " + job + ".pun (is the disk full?)");
+  }
   k.status(5, "Firefly finished");
   host::remove_matching("", "for01");
   host::remove("shutdown");
@@ -107,20 +120,51 @@ JobEnd Runner::job(const std::string& line, int number) {
   k.status(5, "Updating");
   logs.line(queues::free_text(job));
   const firefly::Lines listing = firefly::split_lines(*text);
-  lumbrik::Scan s = lumbrik::scan_listing(listing, job, atoms);
+  lumbrik::Scan s = lumbrik::scan_listing(listing, job);
   for (const std::string& c : s.cards) logs.line(c);
   if (s.raman) {
     logs.not_finished("A RAMAN job: the queue ends after it");
     return JobEnd::Raman;
   }
+  for (const std::string& l : s.located_log) logs.line(l);
+  std::string reason = s.cut;
+  if (reason.empty() && s.optimize && !s.located) reason = "The optimisation located no equilibrium geometry";
+  if (s.cut.empty()) {
+    const double e = *s.energy;
+    logs.line(textio::fmt("(A16,F20.10,A9)",
+                          {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
+    logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
+  }
+  k.status(5, "");
+
+  // Every file of the job changes together or not at all: the charges log and the summary
+  // whenever the charges were read (as Update writes them), the rest for a finished run.
+  host::FileGroup files;
   std::string why;
-  if (s.charges && !host::replace_file(job + "_chg.log", *s.charges, why)) {
-    logs.not_finished("Failed write: " + why);
+  bool staged = true;
+  if (s.charges)
+    staged = files.put(job + "_chg.log", *s.charges, why) &&
+             files.put(job + ".TXT", s.elf ? *s.elf : firefly::lst_summary(listing, job), why);
+  if (staged && reason.empty()) {
+    const firefly::VibRead vib = firefly::read_vibrations(listing, srot.NATOMS, false);
+    if (vib.status == firefly::VibStatus::Read) {
+      staged = files.put(job + "_IR.LST", firefly::spectrum_list(vib.v, false), why);
+      logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
+    }
+    if (staged && s.located && s.optimize) staged = queues::stage_job_files(files, why);
+    if (staged && s.aimpac) {
+      const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
+      const std::optional<std::string> wfn = punch ? firefly::wfn_from_punch(*punch) : std::nullopt;
+      if (wfn) staged = files.put(job + ".WFN", *wfn, why);
+    }
+  }
+  if (!staged || !files.commit(why)) {
+    logs.not_finished("Failed write: " + why + "; the job's files are left as they were");
     return JobEnd::Next;
   }
-  for (const std::string& l : s.located_log) logs.line(l);
-  if (s.elf && !host::replace_file(job + ".TXT", *s.elf, why)) {
-    logs.not_finished("Failed write: " + why);
+  if (!reason.empty()) {
+    if (r.exit_code != 0) reason += "; " + queues::run_end(r);
+    logs.not_finished(reason);
     return JobEnd::Next;
   }
   if (s.located && host::size(job + ".47") > 1000) {
@@ -130,34 +174,7 @@ JobEnd Runner::job(const std::string& line, int number) {
         break;
       }
   }
-  if (!s.cut.empty()) {
-    std::string reason = s.cut;
-    if (r.exit_code != 0) reason += "; " + queues::run_end(r);
-    logs.not_finished(reason);
-    return JobEnd::Next;
-  }
-  const double e = *s.energy;
-  logs.line(textio::fmt("(A16,F20.10,A9)",
-                        {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
-  logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
-  k.status(5, "");
-  if (s.optimize && !s.located) {
-    logs.not_finished("The optimisation located no equilibrium geometry");
-    return JobEnd::Next;
-  }
-  if (s.located && s.optimize && !queues::write_job_files(job, atoms, why)) {
-    logs.not_finished("Failed write: " + why);
-    return JobEnd::Next;
-  }
-  if (s.aimpac) {
-    const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
-    const std::optional<std::string> wfn = punch ? firefly::wfn_from_punch(*punch) : std::nullopt;
-    if (wfn && !host::replace_file(job + ".WFN", *wfn, why)) {
-      logs.not_finished("Failed write: " + why);
-      return JobEnd::Next;
-    }
-    k.run({bin + "pranik", job}, {});
-  }
+  if (s.aimpac) k.run({bin + "pranik", job}, {});
   logs.finished();
   return JobEnd::Next;
 }
@@ -169,6 +186,7 @@ int main(int argc, char** argv) {
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
   resources();
+  queues::start_model();
   queues::catch_signals();
   k.open_window(640, 10, "Lumbrik_1 - the Firefly queue runner");
   k.status_parts({400, 3100, 650, 700, 3200});

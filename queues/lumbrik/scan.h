@@ -1,8 +1,7 @@
 #pragma once
 // lumbrik's scan of a Firefly listing: the input cards for the logs, the charges log, the located
-// geometry, the total energy and the ELF coordinate file.
+// geometry, the energy and the ELF coordinate file.
 #include "engines/firefly/text_lines.h"
-#include "queues/common/queue_runner.h"
 
 #include <optional>
 #include <string>
@@ -16,13 +15,13 @@ struct Scan {
   bool aimpac = false, optimize = false, located = false;
   std::optional<std::string> charges;  // <job>_chg.log; absent when no table was found
   std::vector<std::string> located_log;  // the equilibrium line and " Structure Updated"
-  std::optional<double> energy;          // the first "TOTAL ENERGY" line, hartree
+  std::optional<double> energy;          // the energy of the last geometry, hartree
   std::optional<std::string> elf;        // <job>.TXT for an AIMPAC job with a located geometry
   std::string cut;  // why the scan could not finish (the listing ended early); empty when whole
 };
 
-// Scans `listing` for `job` whose atoms are `atoms`; a located geometry's coordinates go into
-// `atoms`.
-Scan scan_listing(const firefly::Lines& listing, const std::string& job, queues::JobAtoms& atoms);
+// Scans `listing` for `job`, whose atoms are the model's; a located geometry's coordinates go
+// into the model.
+Scan scan_listing(const firefly::Lines& listing, const std::string& job);
 
 }  // namespace lumbrik

@@ -1,12 +1,13 @@
 // varno, the ORCA queue runner: runs the decks queued in tavrek/orca/varno.txt one after the
 // other, unattended, and leaves in each job's folder what the ORCA mode's Update leaves (charges
-// log, rewritten deck, <job>_orca.pdb, job files, molden file), with a queue log and one log per
-// job. "varno 1": argument 1 must be given.
+// log, IR, Raman and UV-visible lists, summary, rewritten deck, <job>_orca.pdb, job files,
+// molden file, vibration frames), all of them or none, with a queue log and one log per job. "varno 1": argument 1 must be given.
 #include "engines/orca/deck.h"
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"
 #include "engines/orca/run.h"
 #include "platform/host/host.h"
+#include "model/model.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
@@ -38,7 +39,8 @@ struct Runner {
   std::string mkl;  // ORCA_2MKL beside ORCA; empty when there is none
 
   JobEnd job(const std::string& line);
-  void scan(const std::string& job, queues::JobAtoms& atoms, const host::RunResult& r);
+  void run_helpers(const std::string& job, const orca::Scan& s);
+  void scan(const std::string& job, const host::RunResult& r);
 };
 
 JobEnd Runner::job(const std::string& line) {
@@ -57,9 +59,8 @@ JobEnd Runner::job(const std::string& line) {
   // A job structure file left aside by an interrupted run is the only copy: it comes back first.
   const std::string aside = "old_" + job + ".xyz";
   if (host::exists(aside)) host::rename(aside, host::exists(job + ".XYZ") ? host::resolve(job + ".XYZ") : job + ".XYZ");
-  queues::JobAtoms atoms;
   std::string problem;
-  if (queues::read_job_atoms(job, atoms, problem) == queues::XyzRead::Bad) {
+  if (queues::read_job(job, problem) == queues::XyzRead::Bad) {
     logs.not_finished(problem);
     return JobEnd::NotCounted;
   }
@@ -89,25 +90,58 @@ JobEnd Runner::job(const std::string& line) {
     logs.not_finished("No listing " + job + ".lst: " + queues::run_end(r));
     return JobEnd::NotCounted;
   }
-  scan(job, atoms, r);
+  scan(job, r);
   return JobEnd::Counted;
 }
 
-void Runner::scan(const std::string& job, queues::JobAtoms& atoms, const host::RunResult& r) {
+// After a normal end, as Update: the molden file, and the vibration frames of an IR or Raman run.
+void Runner::run_helpers(const std::string& job, const orca::Scan& s) {
+  if (mkl.empty())
+    logs.line(" ORCA_2MKL was not found beside ORCA: no molden file");
+  else
+    k.run({mkl, job, "-molden"}, {});
+  if (s.ir_complete || s.raman_complete) {
+    const std::string pltvib = orca::helper(orca, "orca_pltvib");
+    if (pltvib.empty())
+      logs.line(" orca_pltvib was not found beside ORCA: no vibration frames");
+    else
+      k.run({pltvib, job + ".hess", "ALL"}, {});
+  }
+}
+
+// The model's atoms as deck records.
+std::vector<orca::DeckAtom> deck_atoms() {
+  std::vector<orca::DeckAtom> atoms;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    atoms.push_back({std::string(label_text(srot.LABEL[i])), srot.REC(i, rec_col::x),
+                     srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)});
+  return atoms;
+}
+
+void Runner::scan(const std::string& job, const host::RunResult& r) {
   orca::Listing listing;
   if (!listing.load(host::resolve(job + ".lst"))) {
     logs.not_finished("The listing " + job + ".lst cannot be read");
     return;
   }
   const orca::Lines l = listing.lines();
-  const int natoms = static_cast<int>(atoms.atoms.size());
+  const int natoms = srot.NATOMS;
   const orca::Scan s = orca::scan_listing(l, natoms);
+  // The files Update leaves for this listing, all put in place together at the end.
+  host::FileGroup files;
   std::string why;
+  const auto failed = [&] {
+    logs.not_finished("Failed write: " + why + "; the job's files are left as they were");
+  };
   const std::string charges = s.charges_log.empty() ? std::string("#Orca mulliken charges\n") : s.charges_log;
-  if (!host::replace_file(job + "_chg.log", charges, why)) {
-    logs.not_finished("Failed write: " + why);
-    return;
-  }
+  if (!files.put(job + "_chg.log", charges, why) ||
+      (s.ir_list && !files.put(job + "_IR.LST", *s.ir_list, why)) ||
+      (s.raman_list && !files.put(job + "_RA.LST", *s.raman_list, why)) ||
+      (s.uv_list && !files.put(job + "_UV.LST", *s.uv_list, why)))
+    return failed();
+  if (s.uv_not_read)
+    logs.line(" The UV-visible table is laid out as ORCA 6 writes it, which is not read: no " + job +
+              "_UV.LST");
   float energy = 0;
   bool converged = false, normal = false;
   for (const std::string_view line : l) {
@@ -124,12 +158,6 @@ void Runner::scan(const std::string& job, queues::JobAtoms& atoms, const host::R
       break;
     }
   }
-  if (normal) {
-    if (mkl.empty())
-      logs.line(" ORCA_2MKL was not found beside ORCA: no molden file");
-    else
-      k.run({mkl, job, "-molden"}, {});
-  }
   for (size_t i = 0; i < l.size(); ++i) {
     if (at(l[i], 1, "Summary of contributions to the inner energy")) {
       std::string block;
@@ -144,12 +172,16 @@ void Runner::scan(const std::string& job, queues::JobAtoms& atoms, const host::R
     if (at(l[i], 1, "TOTAL RUN TIME:")) logs.line(std::string(l[i].substr(0, textio::trimmed_length(l[i]))));
   }
   if (!normal) {
+    if (!files.commit(why)) return failed();
     std::string reason = "ORCA did not terminate normally";
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);
     return;
   }
+  if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(l, job), why)) return failed();
   if (!converged) {
+    if (!files.commit(why)) return failed();
+    run_helpers(job, s);
     logs.finished();
     return;
   }
@@ -158,38 +190,37 @@ void Runner::scan(const std::string& job, queues::JobAtoms& atoms, const host::R
   logs.line(textio::fmt("(11X,F20.5,A7)", {energy * 2625.4998f, std::string_view(" kJ/mol")}));
   logs.queue_line(" ");
   std::vector<std::string> property;
-  if (!orca::read_lines(job + "_property.txt", property)) {
-    logs.not_finished("No property file " + job + "_property.txt: no geometry taken");
-    return;
-  }
+  std::string reason;
   int blocks = 0;
-  const std::vector<orca::PropertyAtom> got = orca::property_coordinates(property, natoms, blocks);
-  if (natoms == 0 || blocks == 0 || static_cast<int>(got.size()) < natoms) {
-    logs.not_finished(natoms == 0 ? "No atoms in " + job + ".XYZ: no geometry taken"
-                                  : "The property file is short of atoms: no geometry taken");
+  std::vector<orca::PropertyAtom> got;
+  if (!orca::read_lines(job + "_property.txt", property))
+    reason = "No property file " + job + "_property.txt: no geometry taken";
+  else if (got = orca::property_coordinates(property, natoms, blocks);
+           natoms == 0 || blocks == 0 || static_cast<int>(got.size()) < natoms)
+    reason = natoms == 0 ? "No atoms in " + job + ".XYZ: no geometry taken"
+                         : "The property file is short of atoms: no geometry taken";
+  if (!reason.empty()) {
+    if (!files.commit(why)) return failed();
+    run_helpers(job, s);
+    logs.not_finished(reason);
     return;
   }
-  std::vector<orca::DeckAtom> deck_atoms;
   std::vector<std::string> symbols;
-  for (int i = 0; i < natoms; ++i) {
-    queues::JobAtom& a = atoms.atoms[static_cast<size_t>(i)];
-    const orca::PropertyAtom& p = got[static_cast<size_t>(i)];
-    a.x = p.x, a.y = p.y, a.z = p.z;
-    deck_atoms.push_back({a.label, p.x, p.y, p.z});
+  for (int i = 1; i <= natoms; ++i) {
+    const orca::PropertyAtom& p = got[static_cast<size_t>(i - 1)];
+    srot.REC(i, rec_col::x) = p.x, srot.REC(i, rec_col::y) = p.y, srot.REC(i, rec_col::z) = p.z;
     symbols.push_back(p.symbol);
   }
   std::vector<std::string> old_deck;
-  const std::string deck = host::resolve(job + ".ino");
-  if (!orca::read_lines(deck, old_deck) ||
-      !orca::replace_deck(deck, orca::rewritten_deck(old_deck, deck_atoms))) {
-    logs.not_finished("Failed write: the deck " + job + ".ino");
-    return;
+  if (!orca::read_lines(host::resolve(job + ".ino"), old_deck)) {
+    why = "the deck " + job + ".ino cannot be read";
+    return failed();
   }
-  if (!host::replace_file(job + "_orca.pdb", orca::pdb_text(deck_atoms, symbols), why) ||
-      !queues::write_job_files(job, atoms, why)) {
-    logs.not_finished("Failed write: " + why);
-    return;
-  }
+  if (!files.put(job + ".ino", orca::rewritten_deck(old_deck, deck_atoms()), why) ||
+      !files.put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols), why) ||
+      !queues::stage_job_files(files, why) || !files.commit(why))
+    return failed();
+  run_helpers(job, s);
   logs.finished();
 }
 
@@ -199,6 +230,7 @@ int main(int argc, char** argv) {
   host::set_root_from_argv0(argv[0]);
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
+  queues::start_model();
   queues::catch_signals();
   k.open_window(640, 10, "Varno - the ORCA queue runner");
   k.status_parts({400, 3100, 650, 700, 3200});

@@ -101,8 +101,11 @@ TEST(FireflyListing, CardCopyEndsAtTheLastEchoedCard) {
             49);
   EXPECT_FALSE(last + 1 != r.log.end() && last[1].find("WORDS OF MEMORY") != std::string::npos);
   const auto summary = test_support::split_lines(r.summary);
-  ASSERT_EQ(summary.size(), 1u + 49u);  // the job and the cards (this listing has no total energy)
-  EXPECT_EQ(summary.back(), " " + *last);
+  // The job, the cards and the energy of the input geometry: the first " FINAL ENERGY IS", not
+  // one of the displaced geometries' after it.
+  ASSERT_EQ(summary.size(), 1u + 49u + 2u);
+  EXPECT_EQ(summary[49], " " + *last);
+  EXPECT_EQ(summary[50], " TOTAL ENERGY =      -379.7779550078 HARTREES");
 }
 
 // A small listing with the tables a case needs.

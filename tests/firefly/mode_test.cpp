@@ -1,5 +1,6 @@
 // The Firefly mode's pieces without a window: the dispatch table, the offer for an empty model,
 // a failed listing read and a run without Firefly, under the script backend in a suite tree.
+#include "engines/firefly/text_lines.h"
 #include "engines/firefly/vibrations.h"
 #include "model/ccpr.h"
 #include "model/connect.h"
@@ -7,6 +8,7 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "queues/lumbrik/scan.h"
 #include "tavrek/modes/firefly/firefly_mode.h"
 #include "tavrek/modes/firefly/firefly_resources.h"
 #include "tests/model/element_tables.h"
@@ -136,23 +138,58 @@ TEST_F(FireflyFolder, OfferForAnEmptyModel) {
   }
 }
 
-// A single point has no equilibrium geometry: the read fails with the fault message, and the
-// charges log stays as it was before the read.
-TEST_F(FireflyFolder, FailedUpdateKeepsTheChargesLog) {
-  srot.NATOMS = 20;
-  for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label(i <= 10 ? "C" : "H");
-  fs::copy_file(SAMPLES "/firefly-8.0/dvb_sp.out", work / "dvb.LST");
-  write_file(work / "dvb_chg.log", "#Firefly chelpg atom charges\n");
-  script("answer ok\n");
-  FireflyState s = firefly_start_state();
-  EXPECT_TRUE(firefly_update(s));
-  EXPECT_NE(transcript().find("Convergence Fault or NO parameters/file"), std::string::npos)
-      << transcript();
-  EXPECT_EQ(read_file(work / "dvb_chg.log"), "#Firefly chelpg atom charges\n");
-  EXPECT_FALSE(s.run_pending);
-  EXPECT_TRUE(fs::exists(work / "dvb.TXT"));
+// The real optimisation with its echoed cards lower-cased, as Firefly echoes a deck typed so.
+std::string lower_case_cards(std::string text) {
+  for (size_t p = 0; (p = text.find(" INPUT CARD>", p)) != std::string::npos; p += 12) {
+    const size_t end = text.find('\n', p);
+    for (size_t k = p + 12; k < end; ++k)
+      text[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+  }
+  return text;
+}
+
+// One listing, one charges log: Update writes the log the queue runner writes for the same real
+// listing, also for runs without a located geometry (those still end with the fault message).
+TEST_F(FireflyFolder, UpdateAndQueueRunnerWriteOneChargesLog) {
+  struct Case {
+    const char* listing;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"dvb_gopt_a.out", true}, {"lower-case cards", true}, {"dvb_sp.out", false},
+      {"dvb_ir.out", false},    {"dvb_un_sp.out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    srot.NATOMS = 20;
+    for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label((i <= 10 ? "C" : "H") + std::to_string(i));
+    const std::string gopt = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+    const std::string text = std::string(c.listing) == "lower-case cards"
+                                 ? lower_case_cards(gopt)
+                                 : read_file(std::string(SAMPLES "/firefly-8.0/") + c.listing);
+    write_file(work / "dvb.LST", text);
+    write_file(work / "dvb_chg.log", "#Firefly chelpg atom charges\n");
+    script("answer ok\n");
+    FireflyState s = firefly_start_state();
+    EXPECT_TRUE(firefly_update(s));
+    EXPECT_EQ(transcript().find("Convergence Fault or NO parameters/file") == std::string::npos,
+              c.complete)
+        << transcript();
+    const std::string update = read_file(work / "dvb_chg.log");
+    const auto lines = test_support::split_lines(update);
+    ASSERT_EQ(lines.size(), 21u) << update;
+    EXPECT_EQ(lines[0], "#Firefly dvb Mulliken atom charges");
+
+    const firefly::Lines l = firefly::split_lines(text);
+    const lumbrik::Scan queued = lumbrik::scan_listing(l, "dvb");
+    ASSERT_TRUE(queued.charges);
+    EXPECT_EQ(*queued.charges, update);
+  }
+  // The UHF cation's last Mulliken table (the total one), not a spin table's populations.
+  EXPECT_EQ(test_support::split_lines(read_file(work / "dvb_chg.log"))[1], "C1            0.0502");
 
   fs::remove(work / "dvb.LST");
+  FireflyState s = firefly_start_state();
   EXPECT_FALSE(firefly_update(s));  // no listing: the mode ends
 }
 

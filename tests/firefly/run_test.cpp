@@ -76,6 +76,25 @@ const char* const net_atomic = "              NET ATOMIC CHARGES AND DIPOLE CONT
                                "           2          H           0.1917          0.8083\n"
                                "           3          H           0.1917          0.8083\n";
 
+// The energy of the run's geometry in each real listing: the located geometry's of the
+// optimisation (not its first step's), the input geometry's of the Raman run (not a displaced
+// one's), the energy run's even though it prints no "          TOTAL ENERGY" line.
+TEST(FireflyRun, FinalEnergyOfRealListings) {
+  const std::pair<const char*, double> cases[] = {
+      {"dvb_gopt_a.out", -379.7779552139},
+      {"dvb_sp.out", -379.7779550077},
+      {"dvb_ir.out", -379.7779550077},
+      {"dvb_raman.out", -379.7779550078},
+  };
+  for (const auto& [name, want] : cases) {
+    const std::string text = read_file(std::string(SAMPLES "/firefly-8.0/") + name);
+    const std::optional<double> e = firefly::final_energy(firefly::split_lines(text));
+    ASSERT_TRUE(e) << name;
+    EXPECT_DOUBLE_EQ(*e, want) << name;
+  }
+  EXPECT_FALSE(firefly::final_energy(firefly::split_lines(" NO ENERGY HERE\n")));
+}
+
 TEST(FireflyRun, ChargesPasses) {
   const std::string a = std::string(" INPUT CARD> $CONTRL\n") + net_charges;
   const firefly::ChargeTable one = firefly::charges_pass1(firefly::split_lines(a), water_labels());

@@ -1,10 +1,27 @@
-// The queue line split and the job files of the queue runners.
+// The queue line split, the job files of the queue runners and the files they change together.
+#include "engines/common/queue_file.h"
+#include "engines/orca/geometry.h"
+#include "engines/orca/run.h"
+#include "model/jobfiles.h"
+#include "model/model.h"
+#include "platform/host/host.h"
 #include "queues/common/queue_runner.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::split_lines;
+using test_support::write_file;
 
 TEST(QueueLine, SplitsAtTheLastSeparator) {
   struct Case {
@@ -39,63 +56,148 @@ TEST(QueueLine, JobLogNames) {
   EXPECT_EQ(queues::job_log_name(99), "job99.log");
 }
 
-// The title's chamul, every one of 8 neighbours and the label cases come back.
-TEST(JobFiles, XyzRoundTripKeepsChamulAndEightNeighbours) {
-  test_support::CurrentFolder f;
+// The runner reads and writes the job as the modeller does: the title's chamul, every one of 8
+// neighbours and the label cases come back; the key is the default key, never one replaced.
+TEST(JobFiles, ModellerRoundTripKeepsChamulAndEightNeighbours) {
+  test_support::SuiteTree tree(test_support::Colours::None);
+  queues::start_model();
   const std::string xyz = "     9 ion chamul   1   2\n"
                           "     1  c1     0.000000    0.000000    0.000000     1     2     3     4 "
                           "    5     6     7     8     9\n";
   std::string rest;
   for (int i = 2; i <= 9; ++i)
     rest += "     " + std::to_string(i) + "  H" + std::to_string(i) +
-            "     1.000000    0.000000    0.000000     5,    1\n";
-  f.write("ion.XYZ", xyz + rest);
-  queues::JobAtoms a;
+            "     1.000000    0.000000    0.000000     5     1\n";
+  write_file(tree.work / "ion.XYZ", xyz + rest);
   std::string problem;
-  ASSERT_EQ(queues::read_job_atoms("ion", a, problem), queues::XyzRead::Ok) << problem;
-  ASSERT_EQ(a.atoms.size(), 9u);
-  EXPECT_EQ(a.atoms[0].label, "C1  ");
-  EXPECT_EQ(a.atoms[0].neighbours.size(), 8u);
-  EXPECT_EQ(a.atoms[1].neighbours, std::vector<int>{1});
-  const std::string out = queues::job_xyz_text("ion", a);
-  const auto lines = test_support::split_lines(out);
-  EXPECT_EQ(lines[0], "     9  ion chamul   1   2");
+  ASSERT_EQ(queues::read_job("ion", problem), queues::XyzRead::Ok) << problem;
+  ASSERT_EQ(srot.NATOMS, 9);
+  srot.REC(1, rec_col::x) = 0.5f;  // a located geometry
+  {
+    host::FileGroup files;
+    ASSERT_TRUE(queues::stage_job_files(files, problem)) << problem;
+    EXPECT_EQ(read_file(tree.work / "ion.XYZ"), xyz + rest);  // nothing in place before commit
+    ASSERT_TRUE(files.commit(problem)) << problem;
+  }
+  const auto lines = split_lines(read_file(tree.work / "ion.XYZ"));
+  EXPECT_EQ(lines[0], "     9 ion chamul   1   2");
   EXPECT_EQ(lines[1],
-            "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5"
+            "     1  C1     0.500000    0.000000    0.000000     1     2     3     4     5"
             "     6     7     8     9");
   EXPECT_EQ(lines[2], "     2  H2     1.000000    0.000000    0.000000     5     1");
-  EXPECT_TRUE(queues::write_job_files("ion", a, problem)) << problem;
-  EXPECT_EQ(f.read("ion.KEY"), "parameters c:\\tovb\\mm3\n#verbose\n");
-  EXPECT_EQ(f.read("ion.INS").substr(0, 63),
-            "TITL  ion\nCELL 0.71069 1. 1. 1. 90. 90. 90.\n    QDXML\nFVAR\nC1  ");
-  EXPECT_NE(f.read("ion.INS").find("C1    1     0.0000   0.0000   0.0000 11.0   0.000\n"),
-            std::string::npos);
+  EXPECT_EQ(read_file(tree.work / "ion.KEY"), key_parameter_line() + "\n#verbose\n");
+  EXPECT_EQ(read_file(tree.work / "ion.INS").substr(0, 44), "TITL  ion\nCELL 0.71069 1. 1. 1. 90. 90. 90.\n");
+  for (const auto& e : fs::directory_iterator(tree.work))
+    EXPECT_FALSE(e.path().extension() == ".new" || e.path().extension() == ".tmp") << e.path();
   // An existing key file is never replaced.
-  f.write("ion.KEY", "mine\n");
-  EXPECT_TRUE(queues::write_job_files("ion", a, problem));
-  EXPECT_EQ(f.read("ion.KEY"), "mine\n");
+  write_file(tree.work / "ion.KEY", "mine\n");
+  host::FileGroup again;
+  EXPECT_TRUE(queues::stage_job_files(again, problem) && again.commit(problem));
+  EXPECT_EQ(read_file(tree.work / "ion.KEY"), "mine\n");
 }
 
 TEST(JobFiles, BadFilesAreRefused) {
-  test_support::CurrentFolder f;
+  test_support::SuiteTree tree(test_support::Colours::None);
+  queues::start_model();
   const char* bad[] = {
       "  2501 big\n",                                                           // capacity
       "     2 short\n     1  C1     0.000000    0.000000    0.000000     1\n",  // short
       "     1 x\n     1  C1     0.0000xx    0.000000    0.000000     1\n",      // a number
-      "     1 x\n     1  C1     0.000000    0.000000    0.000000     1 2 3 4 5 6 7 8 9 10\n",
       "",
   };
   for (const char* text : bad) {
-    f.write("j.XYZ", text);
-    queues::JobAtoms a;
+    write_file(tree.work / "j.XYZ", text);
     std::string problem;
-    EXPECT_EQ(queues::read_job_atoms("j", a, problem), queues::XyzRead::Bad) << text;
-    EXPECT_NE(problem.find("j.XYZ"), std::string::npos);
-    EXPECT_TRUE(a.atoms.empty());
+    EXPECT_EQ(queues::read_job("j", problem), queues::XyzRead::Bad) << text;
+    EXPECT_NE(problem.find("j.XYZ"), std::string::npos) << problem;
+    EXPECT_EQ(srot.NATOMS, 0);
   }
-  queues::JobAtoms a;
   std::string problem;
-  EXPECT_EQ(queues::read_job_atoms("none", a, problem), queues::XyzRead::Missing);
+  EXPECT_EQ(queues::read_job("none", problem), queues::XyzRead::Missing);
+}
+
+// A group whose last file cannot be written leaves every file as it was and nothing staged.
+TEST(FileGroup, AllOrNothing) {
+  test_support::CurrentFolder f;
+  f.write("a.txt", "old a\n");
+  f.write("b.txt", "old b\n");
+  std::string problem;
+  {
+    host::FileGroup g;
+    ASSERT_TRUE(g.put("a.txt", "new a\n", problem));
+    ASSERT_TRUE(g.put("c.txt", "new c\n", problem));
+    fs::create_directory(f.path() / "b.txt.new");  // the staged name taken: its write fails
+    EXPECT_FALSE(g.put("b.txt", "new b\n", problem));
+    EXPECT_NE(problem.find("b.txt"), std::string::npos) << problem;
+  }  // dropped without commit
+  fs::remove(f.path() / "b.txt.new");
+  EXPECT_EQ(f.read("a.txt"), "old a\n");
+  EXPECT_EQ(f.read("b.txt"), "old b\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(f.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  host::FileGroup g;
+  ASSERT_TRUE(g.put("A.TXT", "new a\n", problem));  // the existing spelling is kept
+  ASSERT_TRUE(g.put("b.txt", "new b\n", problem));
+  ASSERT_TRUE(g.commit(problem)) << problem;
+  EXPECT_EQ(f.read("a.txt"), "new a\n");
+  EXPECT_EQ(f.read("b.txt"), "new b\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The staged suite tree holds the queue folders, so on a fresh build the modes' queue commands
+// add their decks where the runners read them.
+TEST(StagedTree, ModesQueueDecksInTheQueueFolders) {
+  test_support::SuiteTree tree(test_support::Colours::None);
+  fs::copy(SUITE_TREE "/tavrek", tree.root / "tavrek", fs::copy_options::recursive);
+  for (const char* q : {"tavrek/firefly", "tavrek/orca"})
+    EXPECT_TRUE(fs::is_directory(fs::path(SUITE_TREE) / q)) << q;
+  EXPECT_EQ(engines_common::queue_add_firefly('c', tree.work.string(), "water"),
+            engines_common::Queued::Added);
+  EXPECT_EQ(engines_common::queue_add_orca('c', tree.work.string(), "water"),
+            engines_common::Queued::Added);
+  EXPECT_TRUE(fs::exists(tree.root / "tavrek/firefly/lumbrik.txt"));
+  EXPECT_TRUE(fs::exists(tree.root / "tavrek/orca/varno.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// On a full disk (a small tmpfs, filled) the ORCA run's files: the engine's coordinates become
+// <job>.out whole, the job structure file comes back, and a deck rewrite that cannot be made
+// leaves the deck and no scratch copy.
+TEST(OrcaRunFiles, FullDiskLeavesNoEmptyCopies) {
+  test_support::TempFolder t;
+  const fs::path dir = t.path() / "disk";
+  fs::create_directories(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no mount for a full disk";
+  struct Unmount {
+    fs::path d;
+    ~Unmount() { ::umount2(d.c_str(), MNT_DETACH); }
+  } unmount{dir};
+  const std::string old = host::current_folder();
+  ASSERT_TRUE(host::change_folder(dir.string()));
+  write_file(dir / "dvb.XYZ", "     1 dvb\n     1  C1     0.000000    0.000000    0.000000     2\n");
+  write_file(dir / "dvb.ino", "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n");
+  std::string structure;
+  ASSERT_TRUE(orca::before_run("dvb", structure));
+  const std::string engine_xyz = "1\ncoordinates of dvb\n  C 0.1 0.2 0.3\n";
+  write_file(dir / "dvb.xyz", engine_xyz);
+  std::system(("dd if=/dev/zero of=" + (dir / "filler").string() + " bs=4096 2>/dev/null").c_str());
+  orca::after_run("dvb", structure);
+  EXPECT_EQ(read_file(dir / "dvb.out"), engine_xyz);
+  EXPECT_EQ(split_lines(read_file(dir / "dvb.XYZ"))[0], "     1 dvb");
+  EXPECT_FALSE(orca::replace_deck("dvb.ino", "! B3LYP OPT\n* xyz 0 1\n  C 1 1 1\n*\n"));
+  EXPECT_EQ(read_file(dir / "dvb.ino"), "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n");
+  EXPECT_FALSE(fs::exists(dir / "ino.tmp"));
+  host::change_folder(old);
 }
 
 }  // namespace

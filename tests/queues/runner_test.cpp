@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -134,6 +139,8 @@ struct Background {
 };
 
 const std::string gopt_deck = " $CONTRL RUNTYP=OPTIMIZE $END\n $DATA\n";
+const std::string orca_opt = "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n";
+const std::string orca_sp = "! B3LYP SP\n* xyz 0 1\n  C 0 0 0\n*\n";
 const std::string raman_deck = " $CONTRL RUNTYP=RAMAN $END\n $DATA\n";
 
 // A copy of the real optimisation cut before the located geometry and ended as a failed
@@ -179,11 +186,12 @@ TEST(Lumbrik, QueueOfGoodAndFailingJobs) {
   // The good jobs: the located geometry, the charged title and all 8 neighbours kept.
   for (const fs::path& d : {good, last}) {
     const auto xyz = split_lines(read_file(d / "dvb.XYZ"));
-    EXPECT_EQ(xyz[0], "    20  dvb chamul   1   2");
+    // The modeller's files: its title, key and SHELX-style file.
+    EXPECT_EQ(xyz[0], "    20 dvb chamul   1   2");
     EXPECT_EQ(xyz[1], "     1  C1     0.229290    1.392723    0.000000     2     2     3     4"
                       "     5     6     7     8     9");
-    EXPECT_EQ(read_file(d / "dvb.KEY"), "parameters c:\\tovb\\mm3\n#verbose\n");
-    EXPECT_HAS(read_file(d / "dvb.INS"), "    QDXML\nFVAR\nC1    1     0.2293   1.3927   0.0000 11.0   0.000\n");
+    EXPECT_EQ(read_file(d / "dvb.KEY"), "parameters " + (t.root / "tovb/mm3").string() + "\n#verbose\n");
+    EXPECT_HAS(read_file(d / "dvb.INS"), "LATT -1\nSFAC  C   H\nFVAR\nC1    1     0.2293   1.3927   0.0000 11.0 ");
     const auto chg = split_lines(read_file(d / "dvb_chg.log"));
     ASSERT_EQ(chg.size(), 21u);
     EXPECT_EQ(chg[0], "#Firefly dvb Mulliken atom charges");
@@ -196,7 +204,7 @@ TEST(Lumbrik, QueueOfGoodAndFailingJobs) {
   EXPECT_HAS(q, " TOTAL ENERGY =      -379.7779552139 HARTREES\n");
   EXPECT_HAS(q, "Bad queue line: no folder");
   EXPECT_HAS(q, "No dvb.XYZ");
-  EXPECT_HAS(q, "Bad dvb.XYZ (line 3): fewer atoms than counted");
+  EXPECT_HAS(q, "Bad dvb.XYZ line 2: unreadable atom fields");
   EXPECT_HAS(q, "No deck DVB.INP");
   EXPECT_HAS(q, "No listing dvb.LST: the engine's exit status was 0");
   EXPECT_HAS(q, "The optimisation located no equilibrium geometry");
@@ -255,23 +263,200 @@ TEST(Lumbrik, AimpacJobLeavesElfInputs) {
   EXPECT_FALSE(fs::exists(t.qdir / "lumbrik.txt"));  // deleted on Yes
 }
 
-// A full disk (a file size limit of 1 KB on the runner, none on the engine): the job structure
-// file, replaced through a temporary file, stays whole and the runner goes on to the end.
-TEST(Lumbrik, FullDiskLeavesTheJobFileWhole) {
-  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
-  test_support::write_program(t.root / "vurnel/bin/firefly",
-                              "#!/bin/sh\nulimit -S -f unlimited\nexec " SOURCE_ROOT
-                              "/tests/fakes/firefly \"$@\"\n");
-  const fs::path d = t.job("full", "dvb.INP", gopt_deck);
-  t.queue({t.line("full", "dvb.INP")});
-  const test_support::ScriptRun r = test_support::run_on_script(
-      {"/bin/sh", "-c", "ulimit -S -f 2; exec \"$0\" 1", (t.root / "vurnel/bin/lumbrik").string()},
-      "dialog 102\nok\nanswer ok\nanswer no\n", t.work, t.path());
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
-  EXPECT_TRUE(fs::exists(d / "dvb.LST"));  // the engine ran
-  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
-  EXPECT_FALSE(fs::exists(d / "dvb.XYZ.tmp"));
-  EXPECT_EQ(split_lines(read_file(d / "dvb_chg.log")).size(), 21u);  // small enough to be written
+// A small file system mounted at `dir` for the test where the machine allows it (root); when
+// the mount is refused the test injects its failed writes another way.
+struct SmallDisk {
+  explicit SmallDisk(const fs::path& d) : dir(d) {
+    fs::create_directories(dir);
+    mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+  }
+  bool read_only() const {
+    return mounted && ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m") == 0;
+  }
+  fs::path dir;
+  bool mounted = false;
+};
+
+// An engine wrapper: the fake at `fake`, then, in a folder holding the file "fill_disk" (on the
+// small disk only), the disk filled up to two free pages, so that the runner's first files fit
+// and the later ones do not. The filler never grows beyond the small disk's 4 MB.
+std::string fill_after(const std::string& fake) {
+  return "#!/bin/sh\nulimit -S -f unlimited\n" + fake + " \"$@\"\nrc=$?\n" +
+         "if [ -f fill_disk ]; then\n"
+         "  dd if=/dev/zero of=filler bs=4096 count=1024 2>/dev/null\n"
+         "  truncate -s -8192 filler\nfi\nexit $rc\n";
+}
+
+// The runner in the tree, under a file size limit of 2 KB when the disk could not be mounted.
+test_support::ScriptRun run_filled(const Tree& t, bool mounted, const std::string& script) {
+  const std::string bin = (t.root / "vurnel/bin" / t.program_).string();
+  if (mounted) return test_support::run_on_script({bin, "1"}, script, t.work, t.path());
+  return test_support::run_on_script({"/bin/sh", "-c", "ulimit -S -f 2; exec \"$0\" 1", bin}, script,
+                                     t.work, t.path());
+}
+
+// The files of `d` with their bytes, without the engine's and the test's own.
+std::map<std::string, std::string> job_files(const fs::path& d, const std::set<std::string>& engine) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::directory_iterator(d))
+    if (!engine.contains(e.path().filename().string()))
+      m[e.path().filename().string()] = read_file(e.path());
+  return m;
+}
+
+// A full disk in the middle of a job's files: every job file is left old (none mixed with new
+// ones), no temporary file stays, and the queue goes on.
+TEST(Runners, FullDiskLeavesEveryJobFileOld) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    SmallDisk disk(t.work / "full");
+    std::set<std::string> engine = {"fill_disk", "filler", "INPUT", "punch", "firefly_calls.log", "orca_calls.log"};
+    if (ff) {
+      test_support::write_program(t.root / "vurnel/bin/firefly",
+                                  fill_after(SOURCE_ROOT "/tests/fakes/firefly"));
+      engine.insert({"dvb.LST", "dvb.pun"});
+    } else {
+      t.orca();
+      fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
+      test_support::write_program(t.root / "orca/orca",
+                                  fill_after((t.root / "orca/orca_fake").string()));
+      engine.insert({"dvb.lst", "dvb_property.txt", "dvb.out"});
+    }
+    const fs::path d = t.job("full", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_opt);
+    // (varno deletes an earlier run's results before the run, as the ORCA mode does.)
+    if (ff) write_file(d / "dvb_chg.log", "#the old charges\n");
+    if (disk.mounted) write_file(d / "fill_disk", "");
+    const auto before = job_files(d, engine);
+    const fs::path next = t.job("next", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_opt);
+    t.queue({t.line("full", ff ? "dvb.INP" : "dvb.ino"), t.line("next", ff ? "dvb.INP" : "dvb.ino")});
+    const test_support::ScriptRun r =
+        run_filled(t, disk.mounted, ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n");
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_TRUE(fs::exists(d / (ff ? "dvb.LST" : "dvb.lst")));  // the engine ran
+    EXPECT_EQ(job_files(d, engine), before);
+    if (!ff) {
+      EXPECT_GT(fs::file_size(d / "dvb.out"), 0u);  // the engine's coordinates, renamed whole
+    }
+    EXPECT_HAS(t.qlog(), "Failed write: ");
+    if (disk.mounted) {  // (a size limit would hold for the next job as well)
+      EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+    }
+  }
+}
+
+// A deck that cannot be copied to INPUT (a read-only folder, a disk full before the run) is
+// named as the cause, the engine is not run and the queue goes on.
+TEST(Lumbrik, DeckNotCopiedToInputSkipsTheJob) {
+  for (const bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only ? "read-only folder" : "full disk");
+    Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+    t.firefly();
+    SmallDisk disk(t.work / "stuck");
+    const fs::path d = t.job("stuck", "dvb.INP", gopt_deck);
+    const fs::path next = t.job("next", "dvb.INP", gopt_deck);
+    if (read_only) {
+      if (!disk.read_only()) {
+        if (::geteuid() == 0) GTEST_SKIP() << "no mount for a read-only folder";
+        fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+      }
+    } else {
+      if (!disk.mounted) GTEST_SKIP() << "no mount for a full disk";
+      std::system(("dd if=/dev/zero of=" + (d / "filler").string() + " bs=4096 2>/dev/null").c_str());
+    }
+    t.queue({t.line("stuck", "dvb.INP"), t.line("next", "dvb.INP")});
+    ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+    const std::string q = t.qlog();
+    EXPECT_HAS(q, "Failed write: the deck cannot be copied to INPUT in " + d.string());
+    EXPECT_LACKS(q, "No listing");
+    EXPECT_FALSE(fs::exists(d / "INPUT"));
+    EXPECT_FALSE(fs::exists(d / "dvb.LST"));
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+    std::error_code ignored;
+    fs::permissions(d, fs::perms::owner_all, ignored);
+  }
+}
+
+// The real Firefly listings of each run type: a converged optimisation whose echoed cards are
+// lower case, the energy and Hessian runs' energy, the Hessian's IR list and each job's summary.
+TEST(Lumbrik, RealListingsOfEachRunType) {
+  struct Case {
+    const char* name;
+    std::string deck;
+    bool lower;           // the optimisation's echoed cards lower-cased
+    const char* energy;   // the energy line of the logs, or the reason the job did not finish
+    bool structure;       // the job files take the located geometry
+    bool ir;              // <job>_IR.LST
+    bool finished = true;
+  };
+  const Case cases[] = {
+      {"lower-case cards", gopt_deck, true, " TOTAL ENERGY =      -379.7779552139 HARTREES", true, false},
+      {"energy", " $CONTRL RUNTYP=ENERGY $END\n $DATA\n", false,
+       " TOTAL ENERGY =      -379.7779550077 HARTREES", false, false},
+      {"hessian", " $CONTRL RUNTYP=HESSIAN $END\n $DATA\n", false,
+       " TOTAL ENERGY =      -379.7779550077 HARTREES", false, true},
+      // The real UHF cation whose SCF did not converge: its energy of 0 is no result.
+      {"unconverged SCF", " $CONTRL SCFTYP=UHF RUNTYP=ENERGY $END\n $DATA\n", false,
+       "The SCF did not converge", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+    t.firefly();
+    const fs::path d = t.job("j", "dvb.INP", c.deck);
+    if (!c.finished) write_file(d / "firefly_listing", SAMPLES "/firefly-8.0/dvb_un_sp.out");
+    if (c.lower) {
+      std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+      for (size_t p = 0; (p = text.find(" INPUT CARD>", p)) != std::string::npos; p += 12)
+        for (size_t k = p + 12; text[k] != '\n'; ++k)
+          text[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+      write_file(d / "lower.out", text);
+      write_file(d / "firefly_listing", (d / "lower.out").string());
+    }
+    t.queue({t.line("j", "dvb.INP")});
+    ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+    const std::string j = read_file(t.qdir / "job_1.log");
+    EXPECT_HAS(j, c.energy);
+    EXPECT_EQ(has(j, "Finished Successfully at"), c.finished) << j;
+    EXPECT_EQ(has(j, "Structure NOT updated"), !c.finished) << j;
+    if (c.lower) {
+      EXPECT_HAS(j, "\n INPUT CARD> $contrl units=angs scftyp=rhf runtyp=optimize $end\n");
+      EXPECT_HAS(j, "\n Structure Updated\n");
+    }
+    EXPECT_EQ(split_lines(read_file(d / "dvb.XYZ"))[1].substr(0, 47),
+              c.structure ? "     1  C1     0.229290    1.392723    0.000000"
+                          : split_lines(dvb_xyz())[1].substr(0, 47));
+    EXPECT_EQ(split_lines(read_file(d / "dvb_chg.log")).size(), 21u);
+    EXPECT_EQ(read_file(d / "dvb.TXT").substr(0, 5), " dvb\n");
+    EXPECT_EQ(fs::exists(d / "dvb_IR.LST"), c.ir);
+    if (c.ir) {
+      EXPECT_GT(split_lines(read_file(d / "dvb_IR.LST")).size(), 40u);
+    }
+  }
+}
+
+// varno leaves the line lists Update leaves: the TDDFT run's UV-visible list (once deleted
+// before the run and never written), the IR list and the vibration frames of a frequency run.
+TEST(Varno, LeavesTheListsUpdateLeaves) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/orca_pltvib", t.root / "orca/orca_pltvib");
+  const fs::path td = t.job("td", "dvb.ino", "! B3LYP SP\n%tddft nroots 10 end\n* xyz 0 1\n*\n");
+  write_file(td / "dvb_UV.LST", "an older list\n");
+  const fs::path ir = t.job("ir", "dvb.ino", "! B3LYP NumFreq\n* xyz 0 1\n*\n");
+  t.queue({t.line("td", "dvb.ino"), t.line("ir", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  const std::string uv = read_file(td / "dvb_UV.LST");
+  EXPECT_NE(uv, "an older list\n");
+  EXPECT_GT(split_lines(uv).size(), 5u) << uv;
+  EXPECT_GT(split_lines(read_file(ir / "dvb_IR.LST")).size(), 5u);
+  EXPECT_HAS(read_file(ir / "orca_calls.log"), "orca_pltvib dvb.hess ALL");
+  EXPECT_FALSE(fs::exists(td / "dvb_IR.LST"));
 }
 
 // SIGTERM ends the engine's process group, the job is recorded as interrupted and the queue stops.
@@ -312,8 +497,6 @@ TEST(Varno, HungEngineKilledFromOutsideIsRecorded) {
   EXPECT_TRUE(fs::exists(next / "dvb.molden.input"));
 }
 
-const std::string orca_opt = "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n";
-const std::string orca_sp = "! B3LYP SP\n* xyz 0 1\n  C 0 0 0\n*\n";
 
 TEST(Varno, QueueOfGoodAndFailingJobs) {
   Tree t("varno", VARNO_BIN, "orca");
@@ -354,7 +537,7 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
 
   for (const fs::path& d : {good, last}) {
     const auto xyz = split_lines(read_file(d / "dvb.XYZ"));
-    EXPECT_EQ(xyz[0], "    20  dvb chamul   1   2");
+    EXPECT_EQ(xyz[0], "    20 dvb chamul   1   2");
     EXPECT_EQ(xyz[1].substr(0, 47), "     1  C1    -1.417672    0.228782   -0.000000") << xyz[1];
     EXPECT_HAS(xyz[1], "     2     3     4     5     6     7     8     9");
     const auto deck = split_lines(read_file(d / "dvb.ino"));
@@ -391,7 +574,7 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
   EXPECT_HAS(q, "ORCA did not terminate normally");
   EXPECT_HAS(q, "The property file is short of atoms: no geometry taken");
   EXPECT_HAS(q, "No atoms in dvb.XYZ: no geometry taken");
-  EXPECT_HAS(q, "Bad dvb.XYZ (line 1)");
+  EXPECT_HAS(q, "Bad dvb.XYZ line 1");
   EXPECT_HAS(q, "not run twice");
   for (const fs::path& d : {silent, cut, shortp}) {
     EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz()) << d;

@@ -47,6 +47,8 @@ TEST(Setup, DefinitionFilesByTheEnginesFound) {
     for (const std::string& e : c.engines) test_support::write_program(t.root / "exe" / e, "");
     ASSERT_EQ(t.run(""), 0) << t.log;
     EXPECT_TRUE(fs::is_directory(t.root / "tovb"));
+    EXPECT_TRUE(fs::is_directory(t.root / "tavrek/firefly"));  // the queue folders
+    EXPECT_TRUE(fs::is_directory(t.root / "tavrek/orca"));
     EXPECT_EQ(fs::exists(t.root / "exe/PALDIR/gamess.def"), c.gamess_def != nullptr);
     if (c.gamess_def) {
       EXPECT_EQ(t.def("gamess.def"), c.gamess_def);

@@ -396,18 +396,19 @@ bool firefly_update(FireflyState& s) {
     k().run({std::string(1, rot.drive) + ":\\vurnel\\bin\\pranik", job_name()}, o);
   }
   if (!r.problem.empty()) k().message(kit::Icon::Warning, kit::Buttons::Ok, r.problem);
-  if (!r.complete) {
-    // The charges log stays as it was before the read.
-    if (r.run_pending) message(convergence_fault);
-    s.run_pending = false;
-    s.loaded_from_listing = false;
-    return true;
-  }
+  // The charges the listing holds, whether or not it goes on to a located geometry: the queue
+  // runner writes the same log for the same listing.
   if (r.charges) {
     replace(job_file("_chg.log"), r.charges->log);
     for (size_t i = 0; i < r.charges->charges.size(); ++i)
       store_charge(static_cast<int>(i) + 1, r.charges->charges[i]);
     ccpr[ccpr_word::show_charges] = is_on(ccpr[ccpr_word::keep_charges]) ? 1.0f : 0.0f;
+  }
+  if (!r.complete) {
+    if (r.run_pending) message(convergence_fault);
+    s.run_pending = false;
+    s.loaded_from_listing = false;
+    return true;
   }
   if (r.natoms != srot.NATOMS) {
     take_atoms(r.labels, r.xyz, false);
