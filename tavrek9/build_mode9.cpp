@@ -787,7 +787,8 @@ void start_build_mode9() {
   k.status(9, "Build Mode Idle");
   ccpr[t9w::not_c1] = 0.0f;
   wpgsb();
-  bake_view9();
+  // An empty model has no view to keep (and its file no reason to be written).
+  if (srot.NATOMS > 0) bake_view9();
   mbuild();
   ccpr[t9w::dyn_delete] = 1.0f;
 }
