@@ -200,6 +200,19 @@ int remove_neighbour(int i, int j) {
   return c - kept;
 }
 
+int take_neighbours(int i, std::span<const int> numbers, int atoms, int offset) {
+  int kept = 0, dropped = 0;
+  for (const int v : numbers) {
+    if (v >= 1 && v <= atoms && kept < max_neighbours)
+      neighbour(i, ++kept) = v + offset;
+    else
+      ++dropped;
+  }
+  for (int s = kept + 1; s <= max_neighbours; ++s) neighbour(i, s) = 0;
+  sdevic.CONN(i, conn_col::count) = kept;
+  return dropped;
+}
+
 bool holds_neighbour(int i, int j) {
   for (int s = 1; s <= max_neighbours; ++s)
     if (neighbour(i, s) == j) return true;

@@ -3,6 +3,8 @@
 // covalent radii, flood fills over the bonds (sides of a bond, rings, molecule numbering).
 #include "model/model.h"
 
+#include <span>
+
 // Rebuilds IB1, IB2 and NBONDS from CONN (lower atom first, in slot order), sets ccpr word 35
 // and copies the labels into the drawing copy. Stops at 4000 bonds with a message.
 void lbond();
@@ -28,6 +30,11 @@ void bonds_restore(int n, const Arr1<int, max_bonds>& saved1, const Arr1<int, ma
 // Removes every slot of atom i that holds atom j; the later slots move up and the count drops
 // by the number of slots emptied. Returns that number.
 int remove_neighbour(int i, int j);
+// Fills the neighbour slots of atom i, as a structure file lists them, with `numbers` raised by
+// `offset`, in their order and without holes, and sets the neighbour count. A number outside
+// 1..atoms names no atom of its file and is left out; returns how many were. At most eight are
+// taken: the caller passes no more.
+int take_neighbours(int i, std::span<const int> numbers, int atoms, int offset = 0);
 // True when one of the eight slots of atom i holds atom j.
 bool holds_neighbour(int i, int j);
 // Every slot of atom i that holds atom `from` holds `to` instead.

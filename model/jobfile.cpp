@@ -253,15 +253,10 @@ int ofile() {
     }
     for (int c = 1; c <= conn_col::mark; ++c) sdevic.CONN(i, c) = 0;
     if (n > 0) sdevic.CONN(i, conn_col::type) = items[0];
-    // Only real atom numbers take a slot, so the neighbours fill slots 1..count without holes.
-    int kept = 0;
-    for (size_t k = 1; k < static_cast<size_t>(n); ++k) {
-      if (items[k] >= 1 && items[k] <= max_atoms)
-        neighbour(i, ++kept) = items[k];
-      else
-        ++far_off;
-    }
-    sdevic.CONN(i, conn_col::count) = kept;
+    // Only atoms of this file take a slot: a bond to a number beyond them would lead every
+    // program that follows it out of the model.
+    if (n > 1)
+      far_off += take_neighbours(i, std::span<const int>(items.data() + 1, static_cast<size_t>(n - 1)), count);
     sdevic.CONN(i, conn_col::status) = 2;
   }
   if (crowded > 0)
@@ -269,7 +264,7 @@ int ofile() {
                     std::to_string(max_neighbours) + " neighbours; the further ones are ignored");
   if (far_off > 0)
     notes.push_back(name + ": " + std::to_string(far_off) + " neighbour numbers outside 1.." +
-                    std::to_string(max_atoms) + " are ignored");
+                    std::to_string(count) + " (the atoms of the file) are ignored");
 
   for (int c = 1; c <= 3; ++c) {
     srot.REC(origin_slot, c) = 0.0f;

@@ -173,22 +173,22 @@ bool merge_job(std::string_view path) {
   float d = s - min_x;
   if (std::abs(d) > 900.0f) d = 0.0f;
 
+  int dropped = 0;
   for (int k = 1; k <= m; ++k) {
     const NewAtom& a = other.atoms[static_cast<size_t>(k - 1)];
     const int i = n0 + k;
     store_new_atom(i, a.label, a.x + d, a.y, a.z, a.radius);
     if (!a.items.empty()) sdevic.CONN(i, conn_col::type) = a.items[0];
-    int count = 0;
-    for (size_t t = 1; t < a.items.size(); ++t) {
-      const int j = a.items[t] >= 1 ? a.items[t] + n0 : 0;
-      // A neighbour beyond the atom capacity is dropped; the others keep their order.
-      if (j >= 1 && j <= max_atoms) neighbour(i, ++count) = j;
-    }
-    sdevic.CONN(i, conn_col::count) = count;
+    // A neighbour that is no atom of the other file is dropped; the others keep their order.
+    if (a.items.size() > 1)
+      dropped += take_neighbours(i, std::span<const int>(a.items).subspan(1), m, n0);
     sdevic.CONN(i, conn_col::status) = 2;
   }
   srot.NATOMS = n0 + m;
   workspace.xyz_atoms = n0 + m;
+  if (dropped > 0)
+    show_message(std::string(path) + ": " + std::to_string(dropped) + " neighbour numbers outside 1.." +
+                 std::to_string(m) + " (the atoms of the file) are ignored");
   if (other.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(other.total_charge);
   if (other.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(other.spin);
 

@@ -529,6 +529,25 @@ std::array<float, 3> recentre9() {
   return centre;
 }
 
+Molecule1 molecule1_before() {
+  Molecule1 m;
+  m.atoms = srot.NATOMS;
+  m.bonds = srot.NBONDS;
+  const int recorded = ccpr_int(ccpr[t9w::molecule_atoms]);
+  m.whole = recorded < 1 || recorded >= srot.NATOMS;
+  return m;
+}
+
+void molecule1_after(const Molecule1& before, bool added_beside) {
+  if (!before.whole) return;
+  const bool grew = srot.NATOMS > before.atoms;
+  // Nothing new beside molecule 1 (or nothing added at all): the model is molecule 1.
+  const int atoms = added_beside && grew ? before.atoms : srot.NATOMS;
+  const int bond_count = added_beside && grew ? before.bonds : srot.NBONDS;
+  ccpr[t9w::molecule_atoms] = static_cast<float>(atoms);
+  ccpr[t9w::molecule_bonds] = static_cast<float>(bond_count);
+}
+
 void purge9() {
   for (int i = 1; i <= max_atoms; ++i)
     for (int c = 1; c <= conn_col::mark; ++c) sdevic.CONN(i, c) = 0;

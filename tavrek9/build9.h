@@ -104,6 +104,20 @@ std::array<float, 3> origin_to_centroid();
 // the axis ends 1.05 times the maxima).
 std::array<float, 3> recentre9();
 
+// Molecule 1 is atoms 1 to NINT(ccpr word 78), with NINT(ccpr word 81) bonds (Fitting's first
+// molecule, what Clear to Mol. 1 keeps). Its counts as a build command starts: `whole` when it
+// is the whole model or none is recorded.
+struct Molecule1 {
+  int atoms = 0, bonds = 0;
+  bool whole = false;
+};
+Molecule1 molecule1_before();
+// Its counts after the command: a model that was molecule 1 alone stays molecule 1 whatever was
+// built on it or removed from it; a molecule added beside it (Duplicate, Add.Mol, the library)
+// leaves molecule 1 the atoms and bonds it had. A model that held more than molecule 1 keeps
+// the counts as they are.
+void molecule1_after(const Molecule1& before, bool added_beside);
+
 // Purge: the model emptied, <job>.KEY reset to its two default lines, <job>.MAT deleted, words
 // 78 and 81 to 83 cleared.
 void purge9();

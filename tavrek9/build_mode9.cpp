@@ -181,8 +181,22 @@ Options build_options() {
   }
 }
 
+// Set by the commands that add a molecule beside the model (Add.Mol, Use Library, Duplicate):
+// molecule 1 then stays as it was.
+bool added_beside = false;
+
+// Keeps molecule 1's counts true through one pass of the build loop.
+struct KeepMolecule1 {
+  Molecule1 before = molecule1_before();
+  KeepMolecule1() { added_beside = false; }
+  ~KeepMolecule1() { molecule1_after(before, added_beside); }
+  KeepMolecule1(const KeepMolecule1&) = delete;
+  KeepMolecule1& operator=(const KeepMolecule1&) = delete;
+};
+
 // Add.Mol and Use Library: another job structure file appended beside the model.
 void library_molecule() {
+  added_beside = true;
   if (!ofile2()) return;
   wfile9();
   ofile9();
@@ -604,6 +618,7 @@ void clear_to_mol1_command() {
 }
 
 void duplicate_command() {
+  added_beside = true;
   if (!duplicate()) return;
   host::remove(job_file(".MAT"));
   f400();
@@ -613,11 +628,14 @@ void duplicate_command() {
 
 void help_command() { help9(); }
 
-// A left press on no atom: the view turns with the drag, by the display loop's step.
+// A left press on no atom: the view turns with the drag, by the display loop's step; at its end
+// the turn is written into the coordinates, so that the next refresh keeps it and Save Rotated
+// Coordinates saves it.
 void drag() {
   K().status(8, " ");
   K().track_pointer(true);
   float lx = screen.cx, ly = screen.cy;
+  bool turned = false;
   for (;;) {
     const Ev e = next_event();
     if (closing || e.command == 411 || e.command != 0) break;
@@ -630,9 +648,14 @@ void drag() {
       view_turn(2, dx > 0 ? step : -step);
     else
       view_turn(1, dy > 0 ? -step : step);
+    turned = true;
     draw();
   }
   K().track_pointer(false);
+  if (!turned) return;
+  K().clear({white_r, 255, 255});
+  bake_view9();
+  K().update_target();
 }
 
 void atom_click(int a) {
@@ -675,6 +698,7 @@ void mbuild() {
   kit::Kit& k = K();
   k.install_menu(build_menu9);
   k.install_toolbar(build_toolbar9);
+  for (int c : {17, 43}) k.set_item_enabled(item(c), false);
   closing = false;
   build9_enter(static_cast<char>(std::lround(ccpr[t9w::drive_code])));
   screen.cx = screen.cy = 0.0f;
@@ -682,6 +706,7 @@ void mbuild() {
   ccpr[t9w::view_coordinates] = 0.0f;
   bool offered = false;
   for (;;) {
+    const KeepMolecule1 keep;
     if (closing) break;
     // An empty model (at entry, after Purge or the last deletion) opens Build Options at once;
     // after a Cancel the next event opens it again.
@@ -754,6 +779,18 @@ void mbuild() {
     }
   }
   leave_build();
+}
+
+void start_build_mode9() {
+  kit::Kit& k = K();
+  ccpr[t9w::bgl_written] = 0.0f;
+  k.status(9, "Build Mode Idle");
+  ccpr[t9w::not_c1] = 0.0f;
+  wpgsb();
+  // An empty model has no view to keep (and its file no reason to be written).
+  if (srot.NATOMS > 0) bake_view9();
+  mbuild();
+  ccpr[t9w::dyn_delete] = 1.0f;
 }
 
 void help9() {

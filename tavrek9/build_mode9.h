@@ -9,6 +9,11 @@ void register_build_resources9();
 
 // Runs the build mode until the user leaves it; then menu 30001 and toolbar 30101 are back.
 void mbuild();
+// Start Build Mode of the display loop: the bond list file written again at the next drawing,
+// no point group kept, status parts 7 and 8 cleared, the view written into the coordinates (so
+// that a turn made in the display loop stays and clicks pick the atoms where they are drawn),
+// then the build mode.
+void start_build_mode9();
 
 // The help page in the HTML viewer named in hostprogs.def.
 void help9();

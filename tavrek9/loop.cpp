@@ -170,14 +170,6 @@ void leave() {
   wipef(job_name(), ccpr_int(ccpr[t9w::keep_dyn]), answer);
 }
 
-// Update Files, Move Molecule Relative and Build first turn the view into the model.
-void turn_and_refresh() {
-  view_turn(1, 90.0f);
-  ccpr[t9w::view_coordinates] = 1.0f;
-  update9();
-  ccpr[t9w::view_coordinates] = 0.0f;
-}
-
 // The rotation of a cursor key: axis and sign; false for any other key.
 bool rotation_key(int key, int& axis, float& sign) {
   switch (key) {
@@ -245,7 +237,7 @@ void sspare() {
       continue;
     }
     if (command == 32) {
-      turn_and_refresh();
+      bake_view9();
       mmove();
     }
     if (command == 33) {
@@ -270,7 +262,7 @@ void sspare() {
       srot.cont = 0;
       ccpr[t9w::switch_to] = 1.0f;
     } else if (command == 3) {
-      mbuild();
+      start_build_mode9();
     } else if (command == 20) {
       srot.cont = 0;
     } else if (command == 2) {
@@ -338,7 +330,7 @@ void sspare() {
         continue;
       }
     }
-    if (command == 16) turn_and_refresh();
+    if (command == 16) bake_view9();
     if (command == 31) point_group();
     if (command == 62) console();
     ccpr[t9w::dyn_delete] = 1.0f;

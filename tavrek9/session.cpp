@@ -41,6 +41,13 @@ void update9() {
   ofile9();
 }
 
+void bake_view9() {
+  view_turn(1, 90.0f);
+  ccpr[t9w::view_coordinates] = 1.0f;
+  update9();
+  ccpr[t9w::view_coordinates] = 0.0f;
+}
+
 void mdefault(std::string& qualifier) {
   auto dlg = kit::the().load_dialog(setup_dialog9);
   if (!dlg) return;

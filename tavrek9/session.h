@@ -7,5 +7,9 @@
 int ofile9();
 // Writes the job files, reads them back and draws.
 void update9();
+// Writes the view into the coordinates: a quarter turn about x, the job files written in the
+// view frame and read back, so that the atoms stay where they were drawn under the default view
+// (Update Files, Move Molecule Relative, the build mode's entry and its drag).
+void bake_view9();
 // Setup: dialog 106 filled from ccpr and the qualifier, read back on OK.
 void mdefault(std::string& qualifier);

@@ -58,8 +58,8 @@ const char* const ring_xyz =
 
 std::string diatomic(double r) {
   return textio::fmt("(A)", {"     2 h2"}) + "\n" +
-         textio::fmt("(I6,2X,A4,3F12.6,2I6)", {1, "H1", 0.0, 0.0, 0.0, 5, 2}) + "\n" +
-         textio::fmt("(I6,2X,A4,3F12.6,2I6)", {2, "H2", r, 0.0, 0.0, 5, 1}) + "\n";
+         textio::fmt("(I6,2X,A4,F11.6,2F12.6,2I6)", {1, "H1", 0.0, 0.0, 0.0, 5, 2}) + "\n" +
+         textio::fmt("(I6,2X,A4,F11.6,2F12.6,2I6)", {2, "H2", r, 0.0, 0.0, 5, 1}) + "\n";
 }
 
 int count(const std::string& text, const std::string& what) {

@@ -267,7 +267,36 @@ TEST_F(JobFile, NeighbourSlotsHaveNoHoles) {
   EXPECT_EQ(sdevic.CONN(3, conn_col::count), 1);
   EXPECT_EQ(neighbour(3, 1), 1);
   EXPECT_EQ(srot.NBONDS, 2);  // both bonds of O1 survive
-  EXPECT_NE(last_message().find("outside 1..2500"), std::string::npos);
+  EXPECT_NE(last_message().find("outside 1..3"), std::string::npos);
+}
+
+// A neighbour number beyond the file's atoms (below the capacity) names no atom: it is dropped
+// with one message for the whole file, and the next write leaves it out.
+TEST_F(JobFile, NeighboursBeyondTheFileAreDroppedAndToldOnce) {
+  write_file(file("water.XYZ"),
+             "     2 water\n"
+             "     1  O1     0.000000    0.000000    0.119262     6     5     2\n"
+             "     2  H1     0.000000    0.763239   -0.477047    21     1     3    -4\n");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(sdevic.CONN(1, conn_col::count), 1);
+  EXPECT_EQ(neighbour(1, 1), 2);
+  EXPECT_EQ(neighbour(1, 2), 0);
+  EXPECT_EQ(sdevic.CONN(2, conn_col::count), 1);
+  EXPECT_EQ(neighbour(2, 1), 1);
+  EXPECT_EQ(srot.NBONDS, 1);
+  for (int b = 1; b <= srot.NBONDS; ++b) {
+    EXPECT_LE(bonds.IB1[b], 2);
+    EXPECT_LE(bonds.IB2[b], 2);
+  }
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_NE(last_message().find("3 neighbour numbers outside 1..2"), std::string::npos)
+      << last_message();
+  ASSERT_TRUE(wfile());
+  reset_notify();
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(message_count(), 0);
+  EXPECT_EQ(split_lines(read_file(file("water.XYZ")))[1],
+            "     1  O1     0.000000    0.000000    0.119262     6     2");
 }
 
 TEST_F(JobFile, KeepsEightNeighboursAndIgnoresMore) {

@@ -328,6 +328,26 @@ TEST_F(JobFolder, MergeTwoWatersWithChargesAndKeyLines) {
                                       "CHARGE    -4   -0.8000\nCHARGE 5 -0.25\n VERBOSE\n");
 }
 
+// The other job's neighbour numbers count within its own atoms: one beyond them (or below 1) is
+// dropped, once told, instead of naming an atom after the merged ones.
+TEST_F(JobFolder, MergeDropsNeighboursBeyondTheOtherFile) {
+  put_current_water();
+  write_file(root_ / "lib" / "other.XYZ",
+             "     2  other\n"
+             "     1  O1     0.000000    0.000000    0.000000     6     5     2\n"
+             "     2  H1     1.000000    0.000000    0.000000    21     1    -1\n");
+  reset_notify();
+  ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  ASSERT_EQ(srot.NATOMS, 5);
+  EXPECT_EQ(sdevic.CONN(4, conn_col::count), 1);
+  EXPECT_EQ(neighbour(4, 1), 5);
+  EXPECT_EQ(sdevic.CONN(5, conn_col::count), 1);
+  EXPECT_EQ(neighbour(5, 1), 4);
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_NE(last_message().find("2 neighbour numbers outside 1..2"), std::string::npos)
+      << last_message();
+}
+
 TEST_F(JobFolder, MergeRecordsThePathInTheJobLog) {
   ASSERT_TRUE(open_job_log(false));
   write_file(root_ / "lib" / "other.XYZ", other_water);

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,23 @@ protected:
     update9();
   }
   std::string transcript() { return test_support::read_file(tree.at("log.txt")); }
+  // The kit on a new script, with the settings, the view and the model as they are.
+  void script(const std::string& text) {
+    kit9_test::start_kit(tree, text);
+    kit::the().status_parts({400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000});
+  }
+  // The window positions of the drawn atoms.
+  static std::vector<std::array<float, 2>> drawn() {
+    return {screen.at.begin() + 1, screen.at.begin() + 1 + srot.NATOMS};
+  }
+  static void expect_same_picture(const std::vector<std::array<float, 2>>& a,
+                                  const std::vector<std::array<float, 2>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i][0], b[i][0], 2e-3f) << "atom " << i + 1;
+      EXPECT_NEAR(a[i][1], b[i][1], 2e-3f) << "atom " << i + 1;
+    }
+  }
   // Ethane from an empty model: a carbon from Build Options, a second on its hydrogen 2.
   void build_ethane() {
     srot.NATOMS = 0;
@@ -159,6 +179,87 @@ TEST_F(BuildMode9, KeysAndCloseBoxLeave) {
     mbuild();
     EXPECT_EQ(srot.NATOMS, 3);
     EXPECT_NE(transcript().rfind("menu 30001"), std::string::npos);
+  }
+}
+
+// Start Build Mode after turns in the display loop: the turn is written into the coordinates, so
+// a click picks the atom where it is drawn and the job file read afresh draws the same picture.
+// The bond list file is written again and the point group and status parts 7-8 are cleared.
+TEST_F(BuildMode9, EntryKeepsATurnOfTheDisplayLoop) {
+  load(test_support::water_xyz);
+  view_turn(1, 50.0f);
+  view_turn(2, 40.0f);
+  redraw();
+  const auto turned = drawn();
+  const std::string o1 = at(1);
+  std::filesystem::remove(tree.work / "t.BGL");
+  ccpr[t9w::not_c1] = 1.0f;
+  script("down 1 " + o1 + "\nmenu 40056\n");
+  start_build_mode9();
+  const std::string log = transcript();
+  EXPECT_NE(log.find("status 8 \"O1"), std::string::npos) << log;
+  EXPECT_NE(log.find("status 9 \"Build Mode Idle\""), std::string::npos) << log;
+  EXPECT_NE(log.find("status 7 \" \""), std::string::npos) << log;
+  EXPECT_EQ(ccpr[t9w::not_c1], 0.0f);
+  EXPECT_TRUE(tree.has("work/t.BGL"));
+  ASSERT_EQ(ofile9(), 1);
+  expect_same_picture(drawn(), turned);
+}
+
+// A drag on empty space turns the model by the rotation step; Save Rotated Coordinates then
+// writes it turned. Water lies in the y-z plane and the default view looks along y, so a
+// sideways drag turns it about z: every bond keeps its z and its length in x-y, which turns by
+// the step.
+TEST_F(BuildMode9, DragTurnIsWhatSaveRotatedCoordinatesWrites) {
+  load(test_support::water_xyz);
+  const std::array<float, 3> bond{srot.REC(2, 1) - srot.REC(1, 1), srot.REC(2, 2) - srot.REC(1, 2),
+                                   srot.REC(2, 3) - srot.REC(1, 3)};
+  ccpr[t9w::rot_step] = 30.0f;
+  script("down 1 0.3 0.3\nmove 1.3 0.3\nup 1 1.3 0.3\nmenu 40034\nmenu 40056\n");
+  mbuild();
+  const auto after = drawn();
+  ASSERT_EQ(ofile9(), 1);
+  const std::array<float, 3> now{srot.REC(2, 1) - srot.REC(1, 1), srot.REC(2, 2) - srot.REC(1, 2),
+                                 srot.REC(2, 3) - srot.REC(1, 3)};
+  EXPECT_NEAR(now[2], bond[2], 1e-4f);
+  EXPECT_NEAR(std::hypot(now[0], now[1]), std::hypot(bond[0], bond[1]), 1e-4f);
+  const float turn = std::atan2(now[1], now[0]) - std::atan2(bond[1], bond[0]);
+  EXPECT_NEAR(std::fabs(std::remainder(turn * 57.29578f, 360.0f)), 30.0f, 0.01f);
+  // The file read afresh draws what the build mode showed last.
+  expect_same_picture(drawn(), after);
+}
+
+// Molecule 1 grows with what is built on it; Duplicate and Add.Mol then add molecule 2 beside
+// it, so Fitting pairs the atoms with their copies and fits them.
+TEST_F(BuildMode9, FittingAfterBuildingOnMolecule1) {
+  for (const char* add : {"duplicate", "add.mol"}) {
+    SCOPED_TRACE(add);
+    load(test_support::water_xyz);
+    ccpr[t9w::molecule_atoms] = 3.0f;  // as the display loop records the model at its start
+    ccpr[t9w::molecule_bonds] = 2.0f;
+    script("down 1 " + at(2) + "\ndialog 102\nset 1021 C\nset 1048 1\nok\nmenu 40056\n");
+    mbuild();
+    ASSERT_EQ(srot.NATOMS, 6);
+    EXPECT_EQ(ccpr[t9w::molecule_atoms], 6.0f);
+    EXPECT_EQ(ccpr[t9w::molecule_bonds], static_cast<float>(srot.NBONDS));
+    std::filesystem::copy_file(tree.work / "t.xyz", tree.work / "other.XYZ",
+                               std::filesystem::copy_options::overwrite_existing);
+    script(std::string(add) == "duplicate"
+               ? "menu 40037\nmenu 40056\n"
+               : "menu 40022\nfile " + (tree.work / "other.XYZ").string() + "\nmenu 40056\n");
+    mbuild();
+    ASSERT_EQ(srot.NATOMS, 12);
+    ASSERT_EQ(ccpr[t9w::molecule_atoms], 6.0f);
+    update9();
+    std::string picks = "menu 40038\n";
+    for (int a = 1; a <= 3; ++a) picks += "down 1 " + at(a) + "\ndown 1 " + at(a + 6) + "\n";
+    script(picks + "down 3 0.2 0.2\nmenu 40056\n");
+    mbuild();
+    const std::string log = transcript();
+    EXPECT_EQ(log.find("Molecules are mixed in list"), std::string::npos) << log;
+    EXPECT_EQ(ccpr[t9w::fitted], 1.0f);
+    EXPECT_TRUE(tree.has("work/fit_01.XYZ"));
+    std::filesystem::remove(tree.work / "fit_01.XYZ");
   }
 }
 

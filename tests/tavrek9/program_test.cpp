@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -147,6 +149,41 @@ TEST_F(Tavrek9Program, KeyEEntersTheBuildMode) {
     const auto r = run({"water", "2"}, std::string(key) + "menu 40056\nmenu 40020\n");
     EXPECT_EQ(r.exit_code, 0) << r.transcript;
     EXPECT_NE(r.transcript.find("menu 30003"), std::string::npos) << key << r.transcript;
+  }
+}
+
+// A neighbour beyond the job's atoms names no atom: the job is read without it, once told, and
+// drawn; the job file written at the end leaves it out.
+TEST_F(Tavrek9Program, NeighbourBeyondTheAtomsIsDropped) {
+  fake("vurnel");
+  tree.write("work/two.xyz", "     2 two\n"
+                             "     1  C1     0.000000    0.000000    0.000000     1     5     2\n"
+                             "     2  C2     1.540000    0.000000    0.000000     1     1\n");
+  const auto r = run({"two", "2"}, "answer ok\nkey 260\nmenu 40005\nmenu 40020\n");
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("outside 1..2"), std::string::npos) << r.transcript;
+  const auto lines = test_support::read_lines(tree.work / "two.xyz");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(47), "     1     2");
+}
+
+// Start Build Mode after a turn in the display loop writes the turned model: the bonds keep
+// their lengths, the coordinates change.
+TEST_F(Tavrek9Program, BuildModeEntryWritesTheTurnedModel) {
+  fake("vurnel");
+  const std::string start = read_file(tree.work / "water.xyz");
+  run({"water", "2"}, "menu 40011\nkey 264\nkey 264\nkey 260\nkey 101\nmenu 40056\nmenu 40020\n");
+  const std::string turned = read_file(tree.work / "water.xyz");
+  EXPECT_NE(turned, start);
+  const auto lines = test_support::read_lines(tree.work / "water.xyz");
+  ASSERT_EQ(lines.size(), 4u);
+  auto at = [&](size_t i) {
+    return std::array<double, 3>{std::stod(lines[i].substr(12, 11)), std::stod(lines[i].substr(23, 12)),
+                                 std::stod(lines[i].substr(35, 12))};
+  };
+  for (size_t h : {2u, 3u}) {
+    const auto o = at(1), p = at(h);
+    EXPECT_NEAR(std::hypot(p[0] - o[0], p[1] - o[1], p[2] - o[2]), 0.968565, 1e-4) << lines[h];
   }
 }
 
