@@ -325,7 +325,7 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
       fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
       test_support::write_program(t.root / "orca/orca",
                                   fill_after((t.root / "orca/orca_fake").string()));
-      engine.insert({"dvb.lst", "dvb_property.txt", "dvb.out"});
+      engine.insert({"dvb.lst", "dvb_property.txt", "dvb.out", "dvb.gbw"});
     }
     const fs::path d = t.job("full", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_opt);
     // (varno deletes an earlier run's results before the run, as the ORCA mode does.)
