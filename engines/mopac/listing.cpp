@@ -1,6 +1,7 @@
 #include "engines/mopac/listing.h"
 
 #include "model/model.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -24,31 +25,33 @@ bool at(std::string_view line, int column, std::string_view word) {
   return textio::field(line, column, static_cast<int>(word.size())) == word;
 }
 
-// A listing read line by line, CR LF accepted.
+// A listing read line by line in blocks of a reused buffer, CR LF accepted; a line is valid
+// until the next is read.
 class Lines {
 public:
-  explicit Lines(std::istream& in) : rd_(in) {}
-  bool next(std::string& line) { return rd_.line(line) == textio::Rd::Ok; }
+  explicit Lines(std::istream& in) : src_(in) {}
+  bool next(std::string_view& line) { return src_.next(line); }
   // To the first line that `match` accepts; false at the end.
   template <class Match>
-  bool find(std::string& line, Match match) {
+  bool find(std::string_view& line, Match match) {
     while (next(line))
       if (match(line)) return true;
     return false;
   }
   bool skip(int n) {
-    std::string line;
+    std::string_view line;
     for (int k = 0; k < n; ++k)
       if (!next(line)) return false;
     return true;
   }
 
 private:
-  textio::Reader rd_;
+  host::LineSource src_;
 };
 
 // The first number of the record after blanking its first `blank` columns; false when none.
-bool first_number(std::string line, size_t blank, float& value) {
+bool first_number(std::string_view record, size_t blank, float& value) {
+  std::string line(record);
   std::fill(line.begin(), line.begin() + static_cast<long>(std::min(blank, line.size())), ' ');
   return textio::list_read(line, {&value}) == textio::Rd::Ok;
 }
@@ -56,7 +59,7 @@ bool first_number(std::string line, size_t blank, float& value) {
 // One line per atom; false when the listing ends first.
 template <class Read>
 bool atom_lines(Lines& in, int atoms, Read read) {
-  std::string line;
+  std::string_view line;
   for (int i = 1; i <= atoms; ++i) {
     if (!in.next(line)) return false;
     if (!read(line)) return false;
@@ -66,12 +69,12 @@ bool atom_lines(Lines& in, int atoms, Read read) {
 
 void read_charges_block(Lines& in, int atoms, bool& found, std::vector<float>& charges,
                         bool& ended) {
-  std::string line;
+  std::string_view line;
   ended = true;
-  if (!in.find(line, [](const std::string& l) { return starts(l, charges_marker); })) return;
+  if (!in.find(line, [](std::string_view l) { return starts(l, charges_marker); })) return;
   if (!in.skip(2)) return;
   found = true;
-  ended = !atom_lines(in, atoms, [&](const std::string& l) {
+  ended = !atom_lines(in, atoms, [&](std::string_view l) {
     float q = 0.0f;
     if (!first_number(l, 23, q)) return false;
     charges.push_back(q);
@@ -110,10 +113,10 @@ std::string spin_log(const std::vector<float>& spins) {
 Update read_update(std::istream& listing, int version, int atoms, int multiplicity,
                    bool energy_run) {
   Update u;
-  std::string line;
+  std::string_view line;
   const auto read_xyz = [&](Lines& in, std::string_view format) {
     std::vector<std::array<float, 3>> xyz;
-    const bool whole = atom_lines(in, atoms, [&](const std::string& l) {
+    const bool whole = atom_lines(in, atoms, [&](std::string_view l) {
       std::array<float, 3> p{};
       if (textio::read_fmt(l, format, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) return false;
       xyz.push_back(p);
@@ -128,13 +131,13 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   if (version > 0) {
     Lines in(listing);
     u.fault =
-        !in.find(line, [](const std::string& l) { return starts(l, mopac2016_xyz_marker); }) ||
+        !in.find(line, [](std::string_view l) { return starts(l, mopac2016_xyz_marker); }) ||
         !in.skip(1) || !read_xyz(in, "(13X,3F16.9)");
     return u;
   }
 
   // MOPAC 6: the eigenvector blocks are counted over the whole listing first.
-  const auto root = [](const std::string& l) { return at(l, 5, "ROOT"); };
+  const auto root = [](std::string_view l) { return at(l, 5, "ROOT"); };
   int roots = 0;
   {
     Lines in(listing);
@@ -148,8 +151,8 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   rewind();
   {
     Lines in(listing);
-    if (!in.find(line, [](const std::string& l) { return starts(l, scf_marker); }) ||
-        !in.find(line, [](const std::string& l) { return starts(l, energy_marker); })) {
+    if (!in.find(line, [](std::string_view l) { return starts(l, scf_marker); }) ||
+        !in.find(line, [](std::string_view l) { return starts(l, energy_marker); })) {
       u.fault = true;
       return u;
     }
@@ -159,13 +162,13 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   }
   rewind();
   Lines in(listing);
-  if (!in.find(line, [](const std::string& l) { return at(l, 11, "NO. OF FILLED LEVELS"); })) {
+  if (!in.find(line, [](std::string_view l) { return at(l, 11, "NO. OF FILLED LEVELS"); })) {
     u.fault = true;
     return u;
   }
   textio::read_fmt(line, "(35X,I11)", {&u.filled});
   if (multiplicity >= 2) ++u.filled;
-  if (!in.find(line, [](const std::string& l) { return at(l, 17, "EIGENVECTORS"); })) {
+  if (!in.find(line, [](std::string_view l) { return at(l, 17, "EIGENVECTORS"); })) {
     u.fault = true;
     return u;
   }
@@ -196,13 +199,13 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   if (multiplicity > 1 && energy_run) {
     if (!in.find(
             line,
-            [](const std::string& l) { return at(l, 7, "SPIN DENSITIES FROM EACH ATOMIC"); }) ||
+            [](std::string_view l) { return at(l, 7, "SPIN DENSITIES FROM EACH ATOMIC"); }) ||
         !in.skip(1)) {
       u.fault = true;
       return u;
     }
     u.spins_found = true;
-    u.fault = !atom_lines(in, atoms, [&](const std::string& l) {
+    u.fault = !atom_lines(in, atoms, [&](std::string_view l) {
       float s = 0.0f;
       if (textio::list_read(textio::field(l, 67, 11), {&s}) != textio::Rd::Ok) return false;
       u.spins.push_back(s);
@@ -211,7 +214,7 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
     if (u.fault) return u;
   }
   if (energy_run) return u;
-  u.fault = !in.find(line, [](const std::string& l) { return starts(l, mopac6_xyz_marker); }) ||
+  u.fault = !in.find(line, [](std::string_view l) { return starts(l, mopac6_xyz_marker); }) ||
             !in.skip(3) || !read_xyz(in, "(30X,3F10.4)");
   return u;
 }
