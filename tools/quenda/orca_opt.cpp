@@ -5,7 +5,6 @@
 #include "tools/common/files.h"
 
 #include <algorithm>
-#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -15,8 +14,11 @@ namespace {
 
 // Markers, with the first column (1-based) at which each stands in the listing.
 struct Marker {
+  constexpr Marker(int column, std::string_view marker)
+      : col(column), text(marker), key(marker.find_first_not_of(' ')) {}
   int col;
   std::string_view text;
+  std::size_t key;  // its first character that is not blank, tested first
 };
 constexpr Marker opt_run{24, "* Geometry Optimization Run"};
 constexpr Marker natoms_key{1, "Number of atoms"};
@@ -34,9 +36,10 @@ constexpr int table_lines = 7;  // lines of a convergence table after its marker
 // as no marker ends in a blank).
 std::string_view cut(std::string_view line) { return line.substr(0, std::min<std::size_t>(line.size(), line_width)); }
 
-bool at(std::string_view line, Marker m) {
+[[gnu::always_inline]] inline bool at(std::string_view line, const Marker& m) {
   const std::size_t from = static_cast<std::size_t>(m.col - 1);
-  return line.size() >= from + m.text.size() && line.substr(from, m.text.size()) == m.text;
+  return line.size() >= from + m.text.size() && line[from + m.key] == m.text[m.key] &&
+         line.substr(from, m.text.size()) == m.text;
 }
 
 // The line cut or blank padded to 120 columns, as the numbers and coordinates are read from it
@@ -181,9 +184,8 @@ private:
   std::string error_;
 };
 
-// Every line of the listing, once, to `each`; false when the listing could not be read.
-using Pass = std::function<bool(const std::function<void(std::string_view)>& each)>;
-
+// pass(each): every line of the listing, once, to `each`; false when it could not be read.
+template <class Pass>
 bool scan_passes(const Pass& pass, const std::string& file, Scan& scan, std::string& error) {
   scan = Scan{};
   error.clear();
@@ -289,7 +291,7 @@ bool scan_passes(const Pass& pass, const std::string& file, Scan& scan, std::str
 
 bool scan_file(const std::string& path, const std::string& file, Scan& scan, std::string& error) {
   return scan_passes(
-      [&](const std::function<void(std::string_view)>& each) {
+      [&](auto&& each) {
         host::LineSource src(path);
         std::string_view line;
         while (src.next(line)) each(line);
@@ -314,8 +316,8 @@ std::vector<std::string> read_listing(std::istream& in) {
 bool scan_listing(const std::vector<std::string>& lines, const std::string& file, Scan& scan,
                   std::string& error) {
   return scan_passes(
-      [&](const std::function<void(std::string_view)>& each) {
-        for (const std::string& line : lines) each(line);
+      [&](auto&& each) {
+        for (const std::string& line : lines) each(std::string_view(line));
         return true;
       },
       file, scan, error);
