@@ -1,7 +1,8 @@
 // Bonding (rebond) and molecule numbering (dring 4000) at 250 and at 2500 atoms: the time per
 // atom of each, and the ratio of the two sizes' times per atom (the goal: within 1.5, as a
 // routine linear in the atoms gives). The atoms are carbon chains 1.5 A apart along x, the
-// chains 4 A apart, numbered against the chain order (the order that needed a sweep per atom).
+// chains 4 A apart in a square block, numbered against the chain order (the order that needed a
+// sweep per atom). Each figure is the fastest of many calls.
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -19,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 void build_chains(int n) {
   srot = Srot{};
   sdevic = Sdevic{};
-  const int per_chain = 25, chains_per_row = 10;
+  // A block of chains at either size: 5 x 5 chains of 10 atoms, or 10 x 10 chains of 25.
+  const int per_chain = n <= 250 ? 10 : 25, chains_per_row = n <= 250 ? 5 : 10;
   for (int k = 0; k < n; ++k) {
     const int i = n - k;  // against the chain order
     const int chain = k / per_chain, along = k % per_chain;
@@ -31,19 +33,15 @@ void build_chains(int n) {
   srot.NATOMS = n;
 }
 
-// The best time of a few rounds of `reps` calls, in microseconds per call.
+// The fastest of `reps` calls, in microseconds: the machine's other work only adds to a call.
 template <class Setup, class F>
 double best_us(int reps, Setup setup, F f) {
   double best = 1e300;
-  for (int round = 0; round < 7; ++round) {
-    double total = 0;
-    for (int r = 0; r < reps; ++r) {
-      setup();
-      const auto t0 = Clock::now();
-      f();
-      total += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    }
-    best = std::min(best, total / reps);
+  for (int r = 0; r < reps; ++r) {
+    setup();
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   return best;
 }
@@ -81,7 +79,7 @@ int main() {
   Label none = make_label("");
   float v = 0;
   arad(none, v, 2);
-  const Times small = measure(250, 200), large = measure(2500, 20);
+  const Times small = measure(250, 2000), large = measure(2500, 200);
   std::printf("%-22s %14s %14s %8s\n", "", "250 atoms", "2500 atoms", "ratio");
   const auto row = [](const char* what, double a, double b) {
     std::printf("%-22s %8.3f us/at %8.3f us/at %8.2f   (goal: 1.5 or less)\n", what, a / 250, b / 2500,
