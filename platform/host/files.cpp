@@ -371,25 +371,16 @@ LineSource::LineSource(std::istream& in) : file_(std::string()), in_(&in), buf_(
   buf_.resize(line_block);
 }
 
-bool LineSource::next(std::string_view& line) {
+bool LineSource::next_slow(std::string_view& line) {
   for (;;) {
-    const char* const first = buf_.data() + begin_;
-    size_t len = 0;
-    if (const void* nl = std::memchr(first, '\n', end_ - begin_)) {
-      len = static_cast<size_t>(static_cast<const char*>(nl) - first);
-      begin_ += len + 1;
-    } else if (eof_ || failed_) {
+    if (took(line)) return true;
+    if (eof_ || failed_) {
       if (begin_ == end_ || failed_) return false;
-      len = end_ - begin_;  // a last line without its line end
+      line = std::string_view(buf_.data() + begin_, end_ - begin_);  // no line end after it
       begin_ = end_;
-    } else {
-      fill();
-      continue;
+      return cut_cr(line);
     }
-    line = std::string_view(first, len);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++line_no_;
-    return true;
+    fill();
   }
 }
 

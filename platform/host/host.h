@@ -1,6 +1,7 @@
 #pragma once
 // The host layer: the suite root and its drive paths, file access without regard to case,
 // wildcard deletes by literal prefix, and starting programs from argument vectors.
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -83,11 +84,26 @@ public:
   bool is_open() const { return in_ || file_.is_open(); }
   // The next line without its line end (LF or CR LF; a last line may have none), valid until the
   // next call. False at the end of the file or on a read error, which failed() tells apart.
-  bool next(std::string_view& line);
+  bool next(std::string_view& line) { return took(line) || next_slow(line); }
   bool failed() const { return failed_; }
   long line_number() const { return line_no_; }  // lines taken so far
 
 private:
+  // The next whole line of the buffer, when it holds one.
+  bool took(std::string_view& line) {
+    const char* const first = buf_.data() + begin_;
+    const void* nl = std::memchr(first, '\n', end_ - begin_);
+    if (!nl) return false;
+    line = std::string_view(first, static_cast<size_t>(static_cast<const char*>(nl) - first));
+    begin_ += line.size() + 1;
+    return cut_cr(line);
+  }
+  bool cut_cr(std::string_view& line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_no_;
+    return true;
+  }
+  bool next_slow(std::string_view& line);  // reads more when the buffer holds no whole line
   bool fill();  // moves the unread part to the front, makes room and reads more
 
   std::string own_;
