@@ -1,9 +1,9 @@
 #include "engines/common/queue_file.h"
 
+#include "model/lines.h"
 #include "platform/host/host.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace engines_common {
@@ -12,9 +12,9 @@ namespace {
 
 constexpr size_t upper_width = 160;
 
+// The record with its first 160 characters upper-cased.
 std::string upper160(std::string s) {
-  for (size_t i = 0; i < s.size() && i < upper_width; ++i)
-    s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+  upper_line160(s);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "engines/firefly/deck.h"
 
 #include "model/elements.h"
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ std::string symbol4(const Label& label) {
 }
 
 void add(std::string& text, std::string_view record) {
-  text.append(trimmed(record));
+  text.append(trim_end(record));
   text.push_back('\n');
 }
 
@@ -114,7 +115,7 @@ Deck build_deck(const DeckChoice& c, std::string_view job, std::span<const DeckA
   if (!semi && c.dft) {
     std::string r = " $CONTRL DFTTYP=" + std::string(c.dispersion ? "B97D   " : "B3LYP  ") +
                     " SCFTYP=" + scf + " MAXIT=" + maxit;
-    if (c.wfn) r = std::string(trimmed(r)) + " AIMPAC=1";
+    if (c.wfn) r = trim_end(r) + " AIMPAC=1";
     both(r);
   } else {
     both(" $CONTRL SCFTYP=" + scf + " MAXIT=" + maxit);

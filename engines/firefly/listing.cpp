@@ -1,6 +1,7 @@
 #include "engines/firefly/listing.h"
 
 #include "engines/firefly/run.h"
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <cctype>
@@ -17,7 +18,7 @@ constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
 constexpr std::string_view all_atoms = " COORDINATES OF ALL ATOMS";
 constexpr size_t none = static_cast<size_t>(-1);
 
-std::string free_text(std::string_view text) { return " " + std::string(trimmed(text)); }
+std::string free_text(std::string_view text) { return " " + trim_end(text); }
 
 size_t find_from(const Lines& l, size_t from, std::string_view head) {
   for (size_t i = from; i < l.size(); ++i)
@@ -37,7 +38,7 @@ size_t find_last(const Lines& l, std::string_view head) {
 // card. Returns the index after the last card copied.
 size_t card_lines(const Lines& l, size_t i, std::vector<std::string>& out, bool* chelpg) {
   for (; i < l.size() && begins(l[i], card); ++i) {
-    out.emplace_back(trimmed(l[i]));
+    out.push_back(trim_end(l[i]));
     if (chelpg && l[i].substr(0, 70).find("CHELPG") != std::string_view::npos) *chelpg = true;
     if (card_begins(l[i], "$DATA")) return i + 1;
   }
@@ -296,7 +297,7 @@ namespace {
 bool punch_block(const Lines& l, size_t i, PunchLoad& p) {
   p.labels.clear();
   p.xyz.clear();
-  for (; i < l.size() && trimmed(l[i]).size() == 61; ++i) {
+  for (; i < l.size() && textio::trimmed_length(l[i]) == 61; ++i) {
     if (p.labels.size() == static_cast<size_t>(max_atoms)) {
       p.problem = "The punch file's geometry has more than " + std::to_string(max_atoms) +
                   " atoms; at most " + std::to_string(max_atoms) + " can be read.";

@@ -1,5 +1,6 @@
 #include "engines/firefly/run.h"
 
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 namespace firefly {
@@ -21,7 +22,7 @@ std::optional<std::string> wfn_from_punch(std::string_view punch) {
   if (i == lines.size()) return std::nullopt;
   std::string wfn;
   for (++i; i < lines.size(); ++i) {
-    wfn.append(trimmed(lines[i]));
+    wfn.append(trim_end(lines[i]));
     wfn.push_back('\n');
   }
   return wfn;

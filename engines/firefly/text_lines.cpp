@@ -31,10 +31,4 @@ Lines split_lines(std::string_view text) {
   return lines;
 }
 
-std::string_view trimmed(std::string_view line) {
-  size_t n = line.size();
-  while (n > 0 && line[n - 1] == ' ') --n;
-  return line.substr(0, n);
-}
-
 }  // namespace firefly

@@ -22,7 +22,4 @@ inline bool begins(std::string_view line, std::string_view head) {
   return line.substr(0, head.size()) == head;
 }
 
-// The line without its trailing blanks.
-std::string_view trimmed(std::string_view line);
-
 }  // namespace firefly

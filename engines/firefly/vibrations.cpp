@@ -65,7 +65,7 @@ VibRead read_vibrations(const Lines& listing, int natoms, bool raman) {
     const auto freq = numbers(*after_label(listing[i], "FREQUENCY:"), k);
     if (!freq) return r;
     std::optional<std::vector<float>> ir, act;
-    for (++i; i < listing.size() && !trimmed(listing[i]).empty(); ++i) {
+    for (++i; i < listing.size() && textio::trimmed_length(listing[i]) != 0; ++i) {
       if (auto t = after_label(listing[i], "IR INTENSITY:")) ir = numbers(*t, k);
       if (auto t = after_label(listing[i], "RAMAN ACTIVITY:")) act = numbers(*t, k);
     }

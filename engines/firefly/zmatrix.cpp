@@ -1,5 +1,6 @@
 #include "engines/firefly/zmatrix.h"
 
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 namespace firefly {
@@ -89,7 +90,7 @@ std::optional<Frozen> frozen_dihedral(std::span<const DeckAtom> atoms, const std
 std::string freeze_top(std::string_view top, int index) {
   std::string out;
   for (std::string_view r : split_lines(top)) {
-    std::string rec(trimmed(r));
+    std::string rec = trim_end(r);
     if (begins(rec, " $STATPT") && rec.size() < 42 && rec.size() >= 4) {
       rec.resize(rec.size() - 4);
       rec += " IFREEZ(1)=" + textio::fmt("(I4)", {index}) + " $END";

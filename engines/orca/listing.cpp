@@ -1,5 +1,6 @@
 #include "engines/orca/listing.h"
 
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@ std::string cols(std::string_view line, int first, int width) {
   std::string s(textio::field(line, first, width));
   s.resize(static_cast<size_t>(width), ' ');
   return s;
-}
-
-std::string trimmed(std::string_view line) {
-  return std::string(line.substr(0, static_cast<size_t>(textio::trimmed_length(line))));
 }
 
 constexpr std::string_view version_mark = "Program Version ";                     // column 26
@@ -193,7 +190,7 @@ std::string energy_line(float hartree) {
 
 size_t thermo_block(Lines lines, size_t i, std::string& text) {
   size_t k = i;
-  for (; k <= i + 7 && k < lines.size(); ++k) text += trimmed(lines[k]) + "\n";
+  for (; k <= i + 7 && k < lines.size(); ++k) text += trim_end(lines[k]) + "\n";
   if (k <= i + 7) return 0;
   text += "Accurate calcs are required for thermodynamics\n";
   text += "see https://www.orcasoftware.de/tutorials_orca/prop/thermo.html\n";
@@ -214,7 +211,7 @@ std::string summary_text(Lines lines, std::string_view job) {
       float e = 0;
       if (textio::list_read(rec, {&e}) == textio::Rd::Ok) energy = e;
     }
-    if (at(line, 1, time_mark)) run_time = trimmed(line);
+    if (at(line, 1, time_mark)) run_time = trim_end(line);
     if (at(line, 1, thermo_mark)) {
       const size_t end = thermo_block(lines, i, text);
       if (end == 0) break;  // the listing ends inside the table

@@ -4,6 +4,7 @@
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "model/notify.h"
 #include "platform/textio/textio.h"
@@ -29,13 +30,11 @@ void put(std::FILE* f, std::string_view text) {
   std::fflush(f);
 }
 
-std::string rtrim(std::string_view s) { return std::string(s.substr(0, textio::trimmed_length(s))); }
-
 }  // namespace
 
 QueueLine split_line(std::string_view raw) {
   QueueLine q;
-  const std::string line = rtrim(raw);
+  const std::string line = trim_end(raw);
   const size_t cut = line.find_last_of("\\/");
   if (cut == std::string::npos || cut == 0) {
     q.problem = "Bad queue line: no folder";
@@ -110,7 +109,7 @@ std::string time_line(std::string_view text) {
                                            t.tm_year + 1900});
 }
 
-std::string free_text(std::string_view text) { return " " + rtrim(text); }
+std::string free_text(std::string_view text) { return " " + trim_end(text); }
 
 Logs::~Logs() { close(); }
 

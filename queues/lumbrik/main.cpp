@@ -8,6 +8,7 @@
 #include "engines/firefly/vibrations.h"
 #include "engines/firefly/text_lines.h"
 #include "platform/host/host.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
@@ -30,11 +31,6 @@ void resources() {
       kit::with_value(kit::spin(cores_spin, "Physical Cores", 1, 64), "1"),
       kit::button(1, "OK", true),
   }});
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 enum class JobEnd { Next, Raman, Interrupted };
@@ -245,7 +241,7 @@ int main(int argc, char** argv) {
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
     const queues::QueueLine q = queues::split_line(line);
-    if (q.problem.empty() && !seen.insert(upper(host::map_path(q.folder) + "/" + q.deck)).second) {
+    if (q.problem.empty() && !seen.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
       continue;
     }

@@ -2,11 +2,10 @@
 
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
-
-#include <cctype>
 
 namespace lumbrik {
 
@@ -28,11 +27,10 @@ size_t find_from(const Lines& l, size_t from, std::string_view head) {
   return none;
 }
 
+// The line with its first 79 columns upper-cased, the rest as it is.
 std::string upper79(std::string_view line) {
-  std::string s(line);
-  for (size_t i = 0; i < s.size() && i < 79; ++i)
-    s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
-  return s;
+  const std::string_view head = line.substr(0, 79);
+  return upper_case(head) + std::string(line.substr(head.size()));
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ Scan scan_listing(const Lines& l, const std::string& job) {
         s.raman = true;
         return s;
       }
-      s.cards.emplace_back(firefly::trimmed(l[i]));
+      s.cards.push_back(trim_end(l[i]));
       if (starts_within(u, "CHELPG", 65)) chelpg = true;
       if (firefly::card_begins(l[i], "$DATA")) break;
     }

@@ -7,12 +7,12 @@
 #include "engines/orca/listing.h"
 #include "engines/orca/run.h"
 #include "platform/host/host.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
 
-#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,11 +20,6 @@
 namespace {
 
 const std::string queue_folder = "c:\\tavrek\\orca";
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool at(std::string_view line, size_t column, std::string_view text) {
   return line.size() >= column - 1 + text.size() && line.substr(column - 1, text.size()) == text;
@@ -189,16 +184,20 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
                                            energy, std::string_view(" HARTREES")}));
   logs.line(textio::fmt("(11X,F20.5,A7)", {energy * 2625.4998f, std::string_view(" kJ/mol")}));
   logs.queue_line(" ");
+  // The property file of the listing's release, read as Update reads it.
+  const std::string property_name = orca::property_file(job, s.version);
   std::vector<std::string> property;
   std::string reason;
-  int blocks = 0;
-  std::vector<orca::PropertyAtom> got;
-  if (!orca::read_lines(job + "_property.txt", property))
-    reason = "No property file " + job + "_property.txt: no geometry taken";
-  else if (got = orca::property_coordinates(property, natoms, blocks);
-           natoms == 0 || blocks == 0 || static_cast<int>(got.size()) < natoms)
-    reason = natoms == 0 ? "No atoms in " + job + ".XYZ: no geometry taken"
-                         : "The property file is short of atoms: no geometry taken";
+  orca::PropertyGeometry g;
+  if (!host::exists(property_name) || !orca::read_lines(host::resolve(property_name), property))
+    reason = "No property file " + property_name + ": no geometry taken";
+  else if (natoms == 0)
+    reason = "No atoms in " + job + ".XYZ: no geometry taken";
+  else if (g = orca::property_geometry(property, natoms); g.blocks == 0)
+    reason = "The property file " + property_name + " was not read: " + g.problem +
+             "; no geometry taken";
+  else if (static_cast<int>(g.atoms.size()) < natoms)
+    reason = "The property file is short of atoms: no geometry taken";
   if (!reason.empty()) {
     if (!files.commit(why)) return failed();
     run_helpers(job, s);
@@ -207,7 +206,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   }
   std::vector<std::string> symbols;
   for (int i = 1; i <= natoms; ++i) {
-    const orca::PropertyAtom& p = got[static_cast<size_t>(i - 1)];
+    const orca::PropertyAtom& p = g.atoms[static_cast<size_t>(i - 1)];
     srot.REC(i, rec_col::x) = p.x, srot.REC(i, rec_col::y) = p.y, srot.REC(i, rec_col::z) = p.z;
     symbols.push_back(p.symbol);
   }
@@ -283,7 +282,7 @@ int main(int argc, char** argv) {
     run.logs.line(queues::time_line("Started at "));
     k.status(4, textio::fmt("(I4)", {number}));
     const queues::QueueLine q = queues::split_line(line);
-    if (q.problem.empty() && !seen.insert(upper(host::map_path(q.folder) + "/" + q.deck)).second) {
+    if (q.problem.empty() && !seen.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
       continue;
     }

@@ -590,6 +590,71 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
   EXPECT_LACKS(j, "Finished Successfully");
 }
 
+// An ORCA 6 optimisation (the real ORCA 5 listing as version 6) takes its geometry from the
+// last $Geometry block of dvb.property.txt, in Angstrom, never from an older dvb_property.txt;
+// a property file of a layout neither release writes, or none, is logged in the job's log and
+// the job's structure, deck and PDB file are left as they were.
+TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  // The fake, then, in a folder holding "layout", that file as the property file, or, in one
+  // holding "no_property", no property file.
+  fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
+  test_support::write_program(t.root / "orca/orca",
+                              "#!/bin/sh\n" + (t.root / "orca/orca_fake").string() +
+                                  " \"$@\"\nrc=$?\n[ -f layout ] && cp layout dvb.property.txt\n"
+                                  "[ -f no_property ] && rm dvb.property.txt\nexit $rc\n");
+  std::string gopt = read_file(ORCA_SAMPLES "/dvb_gopt.out");
+  const size_t v = gopt.find("Program Version 5.0.1");
+  ASSERT_NE(v, std::string::npos);
+  gopt.replace(v, 21, "Program Version 6.0.0");
+  write_file(t.work / "gopt6.out", gopt);
+  const std::string stale = "    Coordinates:\n               0 C       9.000000    9.000000    9.000000\n";
+  std::vector<std::string> queue;
+  for (const char* dir : {"six", "unknown", "none"}) {
+    const fs::path d = t.job(dir, "dvb.ino", orca_opt);
+    write_file(d / "fake_orca_listing", (t.work / "gopt6.out").string());
+    write_file(d / "dvb_property.txt", stale);
+    queue.push_back(t.line(dir, "dvb.ino"));
+  }
+  write_file(t.work / "unknown/layout", "$Results\n   &Energy -382.0\n$End\n");
+  write_file(t.work / "none/no_property", "");
+  t.queue(queue);
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(t.log, "   3 Orca Job(s) Run");
+
+  const fs::path six = t.work / "six";
+  EXPECT_HAS(read_file(six / "dvb.property.txt"), "$Geometry\n");
+  EXPECT_EQ(split_lines(read_file(six / "dvb.XYZ"))[1].substr(0, 35),
+            "     1  C1    -1.417672    0.228782") << read_file(six / "dvb.XYZ");
+  const auto deck = split_lines(read_file(six / "dvb.ino"));
+  ASSERT_EQ(deck.size(), 23u);
+  EXPECT_EQ(deck[2].substr(0, 27), "C1      -1.417672  0.228782");
+  EXPECT_HAS(read_file(six / "dvb_orca.pdb"), "HETATM    1  C   UNK     0      -1.418   0.229");
+  EXPECT_EQ(read_file(six / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+
+  const struct {
+    const char* dir;
+    const char* log;
+    const char* why;
+  } refused[] = {
+      {"unknown", "job_2.log", "The property file dvb.property.txt was not read: it holds neither"},
+      {"none", "job_3.log", "No property file dvb.property.txt: no geometry taken"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.dir);
+    const fs::path d = t.work / c.dir;
+    const std::string log = read_file(t.qdir / c.log);
+    EXPECT_HAS(log, "Structure NOT updated");
+    EXPECT_HAS(log, c.why);
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+    EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt);
+    EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb"));
+    EXPECT_EQ(read_file(d / "dvb_property.txt"), stale);
+  }
+}
+
 // A job structure file left aside by an interrupted run is the only copy: it comes back.
 TEST(Varno, RestartRestoresTheStructureLeftAside) {
   Tree t("varno", VARNO_BIN, "orca");
