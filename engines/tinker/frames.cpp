@@ -87,10 +87,7 @@ int split_archive(std::string_view job, long long from, int atoms) {
       frame = trimmed;
     }
     at = end;
-    std::ofstream out(host::target(frame_name(job, written + 1)),
-                      std::ios::binary | std::ios::trunc);
-    out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
-    if (!out.flush()) break;
+    if (!host::replace_file(frame_name(job, written + 1), frame)) break;
     ++written;
   }
   return written;
