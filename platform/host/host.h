@@ -105,7 +105,7 @@ struct RunOptions {
   int timeout_ms = 0;       // with wait: kill the child's process group after this; 0 = never
   std::string folder;       // working folder of the child; empty = ours
   std::string stdin_file;   // fed to the child's standard input ("< file"); else it is empty
-  std::string stdout_file;  // receives its standard output ("> file"), replaced
+  std::string stdout_file;  // receives its standard output ("> file"), replaced (a link too)
   bool append_stdout = false;
   bool stderr_to_stdout = false;
   // Without wait: watch the child this long at most for an end at once (a viewer that finds
