@@ -108,10 +108,7 @@ UpdateOutcome check_for_updates(int release, const YesNoQuestion& ask, int timeo
     show_message({"The update check could not fetch " + url, f.error});
     return UpdateOutcome::FetchFailed;
   }
-  {
-    std::ofstream out(host::target(file), std::ios::binary | std::ios::trunc);
-    out << f.body;
-  }
+  host::replace_file(file, f.body);
   int remote = 0;
   if (!read_release(f.body, remote)) {
     host::remove(file);

@@ -387,10 +387,10 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
   }
   MgfResult r;
   {
-    std::ofstream out(host::target("graph.dat"), std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     r = mgf_to_graph_dat(mgf, out);
     if (r.ok) out << occupation_blocks(whole, r.orbitals);
-    r.ok = r.ok && static_cast<bool>(out);
+    r.ok = r.ok && host::replace_file("graph.dat", out.str());
   }
   for (const auto& l : r.log) job_log().write(l);
   if (!r.ok) {

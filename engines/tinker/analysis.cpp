@@ -1,12 +1,12 @@
 #include "engines/tinker/analysis.h"
 
 #include "engines/tinker/run.h"
+#include "model/jobfile.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace tinker {
 
@@ -82,20 +82,10 @@ std::vector<std::string> charge_lines(std::istream& log, int atoms, std::string&
 
 bool append_lines(std::string_view path, const std::vector<std::string>& lines,
                   std::string& problem) {
-  const std::string file = host::target(path);
-  bool needs_end = false;
-  {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (in && in.tellg() > 0) {
-      in.seekg(-1, std::ios::end);
-      needs_end = in.get() != '\n';
-    }
-  }
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  if (needs_end) out << '\n';
-  for (const std::string& l : lines) out << l << '\n';
-  if (!out.flush()) {
-    problem = file + " could not be written";
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  if (!append_job_file(path, text)) {
+    problem = host::target(path) + " could not be written";
     return false;
   }
   return true;

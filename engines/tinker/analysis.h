@@ -42,8 +42,8 @@ bool key_has_charges(std::istream& key);
 std::vector<std::string> charge_lines(std::istream& charges_log, int atoms, std::string& problem);
 
 // Appends the lines after the last line of `path` (a line end added first when the file ends
-// without one); creates the file when there is none. False, `problem` saying why, when it
-// cannot be written.
+// without one); creates the file when there is none. The file is replaced whole through a
+// temporary file (append_job_file). False, `problem` saying why, when it cannot be written.
 bool append_lines(std::string_view path, const std::vector<std::string>& lines,
                   std::string& problem);
 

@@ -69,10 +69,7 @@ int split_archive(std::string_view job, long long from, int atoms) {
     frame.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1));
     frame += '\n';
     if (++lines <= atoms) continue;
-    std::ofstream out(host::target(frame_name(job, written + 1)),
-                      std::ios::binary | std::ios::trunc);
-    out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
-    if (!out.flush()) break;
+    if (!host::replace_file(frame_name(job, written + 1), frame)) break;
     ++written;
     frame.clear();
     lines = 0;

@@ -250,30 +250,35 @@ long long size(std::string_view path) {
   return ec ? -1 : static_cast<long long>(n);
 }
 
+namespace {
+// The whole regular file at the resolved path `from`; false when it is not one or cannot be read.
+bool read_regular(const fs::path& from, std::string& text) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) return false;
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+}  // namespace
+
 bool copy(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::path src = resolve(from), dst = target(to);
   if (!fs::is_regular_file(src, ec) || is_dir(dst)) return false;
   // Copying onto itself (another case of the same name) would truncate the file first.
   if (present(dst) && fs::equivalent(src, dst, ec)) return true;
-  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  std::string text;
+  return read_regular(src, text) && replace_file(dst.string(), text);
 }
 
 bool join(const std::vector<std::string>& from, std::string_view to) {
-  std::string all;
+  std::string all, one;
   for (const auto& f : from) {
-    std::ifstream in(resolve(f), std::ios::binary);
-    if (!in || is_dir(resolve(f))) return false;
-    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (!read_regular(resolve(f), one)) return false;
+    all += one;
   }
-  fs::path dst = target(to);
-  if (is_dir(dst)) return false;
-  std::ofstream out(dst, std::ios::binary | std::ios::trunc);
-  out.write(all.data(), static_cast<std::streamsize>(all.size()));
-  out.close();
-  return static_cast<bool>(out);
+  return replace_file(to, all);
 }
 
 bool rename(std::string_view from, std::string_view to) {
@@ -293,8 +298,9 @@ bool rename(std::string_view from, std::string_view to) {
   if (ec == std::errc::cross_device_link && fs::is_regular_file(src)) {
     // Another file system: copy, then remove the original once the copy is whole.
     ec.clear();
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::remove(src, ec);
+    std::string text;
+    if (!read_regular(src, text) || !replace_file(dst.string(), text)) return false;
+    fs::remove(src, ec);
   }
   return !ec;
 }

@@ -35,13 +35,15 @@ bool exists(std::string_view path);
 bool is_folder(std::string_view path);
 long long size(std::string_view path);  // bytes; -1 when absent, 0 for a folder
 // Replacing writes over the existing spelling; a new file takes the case given. Copying a file
-// onto itself leaves it untouched. False when the source is missing or the write fails.
+// onto itself leaves it untouched. False when the source is missing or the write fails. The
+// copy replaces `to` through replace_file: a link there is replaced, never written through.
 bool copy(std::string_view from, std::string_view to);
 // Writes the files of `from` one after the other into `to` (the "copy a+b c" of a command
-// interpreter). All sources are read first, so `to` may be one of them; when one is missing
-// nothing is written and the result is false.
+// interpreter), through replace_file. All sources are read first, so `to` may be one of them;
+// when one is missing nothing is written and the result is false.
 bool join(const std::vector<std::string>& from, std::string_view to);
-// Replaces an existing `to`. Renaming a file to another case of its own name changes the case.
+// Replaces an existing `to` (across file systems by a copy through replace_file). Renaming a
+// file to another case of its own name changes the case.
 bool rename(std::string_view from, std::string_view to);
 bool remove(std::string_view path);  // a file (never a folder); false when there was none
 // Path to create or replace a file at: the existing spelling when one exists, else the
@@ -177,7 +179,7 @@ struct RunOptions {
   int timeout_ms = 0;       // with wait: kill the child's process group after this; 0 = never
   std::string folder;       // working folder of the child; empty = ours
   std::string stdin_file;   // fed to the child's standard input ("< file"); else it is empty
-  std::string stdout_file;  // receives its standard output ("> file"), replaced
+  std::string stdout_file;  // receives its standard output ("> file"), replaced (a link too)
   bool append_stdout = false;
   bool stderr_to_stdout = false;
   // Without wait: watch the child this long at most for an end at once (a viewer that finds

@@ -213,8 +213,16 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (in_fd < 0) return r;
   }
   if (!options.stdout_file.empty()) {
-    int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (options.append_stdout ? O_APPEND : O_TRUNC);
-    out_fd = ::open(target(in_folder(options.stdout_file)).c_str(), mode, 0666);
+    const std::string out = target(in_folder(options.stdout_file));
+    int mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND;
+    if (!options.append_stdout) {
+      // A replaced listing is a new file of the folder: a link in its place goes first, so the
+      // output never lands in the file the link names.
+      struct stat st {};
+      if (::lstat(out.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(out.c_str());
+      mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC | O_NOFOLLOW;
+    }
+    out_fd = ::open(out.c_str(), mode, 0666);
     if (out_fd < 0) {
       close_fds();
       return r;

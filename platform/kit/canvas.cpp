@@ -1,6 +1,7 @@
 // Replaying 2-D drawing: on a painter (screen, image, PDF) and as HP-GL/2.
 #include "platform/kit/kit_impl.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -118,9 +119,11 @@ std::string Canvas::hpgl() const {
   return out;
 }
 
-bool write_pdf(const Canvas& c, const std::string& path) {
+bool encode_pdf(const Canvas& c, QByteArray& bytes) {
   QImage shown = c.render();
-  QPdfWriter pdf(QString::fromStdString(path));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&buffer);
   pdf.setResolution(96);
   pdf.setPageSize(QPageSize(QSizeF(shown.width(), shown.height()), QPageSize::Point));
   pdf.setPageMargins(QMarginsF(0, 0, 0, 0));

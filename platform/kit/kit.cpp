@@ -2,8 +2,6 @@
 
 #include "platform/kit/kit_impl.h"
 
-#include <QFile>
-
 #include <algorithm>   // std::clamp, std::max
 #include <charconv>    // std::from_chars
 #include <cmath>       // std::floor, std::log10, std::pow
@@ -545,17 +543,19 @@ bool Kit::save_image(std::string_view path, int jpeg_quality) {
   std::string ext;
   if (size_t dot = p.rfind('.'); dot != std::string::npos)
     for (char ch : p.substr(dot)) ext += static_cast<char>(std::tolower(ch));
+  // The picture is made in memory and replaces the file through a temporary name, so a link
+  // there is replaced, never written through, and a failed save leaves the old picture.
+  QByteArray bytes;
   bool ok = false;
   if (ext == ".pdf") {
-    ok = write_pdf(c, target);
+    ok = encode_pdf(c, bytes);
   } else if (ext == ".hgl") {
-    QFile f(QString::fromStdString(target));
-    std::string h = c.hpgl();
-    ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         f.write(h.data(), static_cast<qint64>(h.size())) == static_cast<qint64>(h.size());
+    bytes = QByteArray::fromStdString(c.hpgl());
+    ok = true;
   } else {
-    ok = write_image(c.render(), target, jpeg_quality);
+    ok = encode_image(c.render(), target, jpeg_quality, bytes);
   }
+  ok = ok && host::replace_file(target, std::string_view(bytes.constData(), bytes.size()));
   QImage shown = c.render();
   log("saved " + std::string(path) + " " + std::to_string(shown.width()) + "x" +
       std::to_string(shown.height()) + (ok ? "" : " failed"));

@@ -77,10 +77,11 @@ public:
   static std::vector<Dialog::Value*> radio_group(Dialog& d, int id) { return d.radio_group(id); }
 };
 
-// Picture files.
-bool write_pcx(const QImage& img, const std::string& path);
-bool write_image(const QImage& img, const std::string& path, int jpeg_quality);
-bool write_pdf(const Canvas& c, const std::string& path);
+// Picture files encoded in memory, to be written whole through a temporary file. The format
+// of encode_image follows the extension of `path`.
+bool encode_pcx(const QImage& img, QByteArray& bytes);
+bool encode_image(const QImage& img, const std::string& path, int jpeg_quality, QByteArray& bytes);
+bool encode_pdf(const Canvas& c, QByteArray& bytes);
 
 // Outline text for OpenGL: triangles of the glyphs of `s`, one unit high, at the origin.
 void gl_outline_text(const QString& family, int justify, const QString& s);

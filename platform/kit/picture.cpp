@@ -1,7 +1,7 @@
 // Picture files: BMP, PNG and JPEG through Qt; PCX by our own writer.
 #include "platform/kit/kit_impl.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageWriter>
 
 #include <cstdint>  // std::uint8_t
@@ -29,7 +29,7 @@ void encode_row(const std::vector<std::uint8_t>& row, std::vector<std::uint8_t>&
 }  // namespace
 
 // 24-bit PCX, version 5: three colour planes of 8 bits, each scan line padded to an even count.
-bool write_pcx(const QImage& src, const std::string& path) {
+bool encode_pcx(const QImage& src, QByteArray& bytes) {
   if (src.isNull()) return false;
   QImage img = src.convertToFormat(QImage::Format_RGB888);
   const int w = img.width(), h = img.height();
@@ -52,20 +52,20 @@ bool write_pcx(const QImage& src, const std::string& path) {
       encode_row(row, out);
     }
   }
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) ==
-         static_cast<qint64>(out.size());
+  bytes = QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
+  return true;
 }
 
-bool write_image(const QImage& img, const std::string& path, int jpeg_quality) {
+bool encode_image(const QImage& img, const std::string& path, int jpeg_quality, QByteArray& bytes) {
   if (img.isNull()) return false;
   std::string ext;
   if (size_t dot = path.rfind('.'); dot != std::string::npos)
     for (char c : path.substr(dot + 1)) ext += static_cast<char>(std::tolower(c));
-  if (ext == "pcx") return write_pcx(img, path);
+  if (ext == "pcx") return encode_pcx(img, bytes);
   const char* format = ext == "bmp" ? "BMP" : ext == "jpg" || ext == "jpeg" ? "JPEG" : "PNG";
-  QImageWriter w(QString::fromStdString(path), format);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter w(&buffer, format);
   if (std::string(format) == "JPEG") {
     w.setQuality(std::clamp(jpeg_quality, 1, 100));
     return w.write(img.convertToFormat(QImage::Format_RGB888));

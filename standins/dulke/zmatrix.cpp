@@ -191,10 +191,9 @@ int run(std::ostream& err) {
     return 1;
   }
   const std::string name = output_name(m.title);
-  std::ofstream out(host::target(name), std::ios::binary | std::ios::trunc);
-  for (const std::string& l : zmatrix_lines(m, zmatrix(m.atoms))) out << l << '\n';
-  out.close();
-  if (!out) {
+  std::string text;
+  for (const std::string& l : zmatrix_lines(m, zmatrix(m.atoms))) text += l + '\n';
+  if (!host::replace_file(name, text)) {
     err << "dulke: cannot write " << name << '\n';
     return 1;
   }

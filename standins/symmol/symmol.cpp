@@ -45,10 +45,9 @@ bool cell_matrix(const double cell[6], Eigen::Matrix3d& m) {
 }
 
 bool write_lines(const char* name, const std::vector<std::string>& lines) {
-  std::ofstream out(host::target(name), std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
-  out.close();
-  return static_cast<bool>(out);
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  return host::replace_file(name, text);
 }
 
 void remove_results() {

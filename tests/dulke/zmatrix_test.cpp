@@ -208,6 +208,16 @@ TEST(Zmatrix, ProgramWritesTheFileBesideTheJob) {
   EXPECT_EQ(lines[2], "C");
   EXPECT_EQ(lines[3].substr(0, 19), "C      1    1.51204");
 
+  // A link in the file's place is replaced by a file of the folder, never written through.
+  const test_support::TempFolder elsewhere;
+  test_support::write_file(elsewhere.path() / "kept.txt", "outside\n");
+  fs::remove(dir / "ethanol_zmat.txt");
+  fs::create_symlink(elsewhere.path() / "kept.txt", dir / "ethanol_zmat.txt");
+  EXPECT_EQ(host::run({DULKE_BIN}, o).exit_code, 0);
+  EXPECT_EQ(test_support::read_file(elsewhere.path() / "kept.txt"), "outside\n");
+  EXPECT_FALSE(fs::is_symlink(dir / "ethanol_zmat.txt"));
+  EXPECT_EQ(test_support::read_lines(dir / "ethanol_zmat.txt"), lines);
+
   fs::remove(dir / "dulke.fhz");
   EXPECT_EQ(host::run({DULKE_BIN}, o).exit_code, 1);
   std::ifstream msg(dir / "out.txt");

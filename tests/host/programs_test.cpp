@@ -84,6 +84,16 @@ TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(t.read("Job/out.lst"), "");
+
+  // A link in the listing's place is replaced by a file of the folder, never written through.
+  t.write("outside.lst", "outside\n");
+  fs::remove(t.path() / "Job/out.lst");
+  fs::create_symlink(t.path() / "outside.lst", t.path() / "Job/out.lst");
+  o.timeout_ms = 0;
+  EXPECT_EQ(host::run({"/bin/echo", "listing"}, o).exit_code, 0);
+  EXPECT_EQ(t.read("outside.lst"), "outside\n");
+  EXPECT_FALSE(fs::is_symlink(t.path() / "Job/out.lst"));
+  EXPECT_EQ(t.read("Job/out.lst"), "listing\n");
 }
 
 TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {

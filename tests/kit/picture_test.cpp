@@ -91,6 +91,40 @@ TEST(Picture, BitmapsBeyondTheLargestPictureAreRefused) {
   EXPECT_NE(t.find("bitmap 5121x3840 refused: at most 5120 x 3840"), std::string::npos);
 }
 
+// A picture saved where a link to a file outside the folder stands replaces the link with a
+// file of the folder; the file outside keeps its contents. Every format goes the same way.
+TEST(Picture, SavedPictureReplacesALinkAndNeverWritesThroughIt) {
+  start("kit_links");
+  kit::Kit& k = kit::the();
+  kit::Target b = k.create_bitmap(64, 48);
+  k.select(b);
+  k.clear({255, 255, 255});
+  k.colour({0, 0, 0});
+  k.move_to(0.1f, 0.1f);
+  k.line_to(0.9f, 0.9f);
+  const fs::path dir = temp_file("kit_links"), outside = temp_file("kit_links_outside");
+  fs::create_directories(dir);
+  fs::create_directories(outside);
+  const struct {
+    const char* ext;
+    std::string begins;  // the first bytes of the format
+  } cases[] = {{".png", "\x89PNG"}, {".bmp", "BM"},     {".pcx", "\x0a\x05\x01\x08"},
+               {".jpg", "\xff\xd8"},  {".pdf", "%PDF-"}, {".hgl", "IN;"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const fs::path file = dir / (std::string("hc") + c.ext), kept = outside / file.filename();
+    test_support::write_file(kept, "outside\n");
+    fs::remove(file);
+    fs::create_symlink(kept, file);
+    ASSERT_TRUE(k.save_image(file.string()));
+    EXPECT_EQ(read_file(kept), "outside\n");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_TRUE(read_file(file).starts_with(c.begins));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  }
+  k.destroy(b);
+}
+
 TEST(Plot, CurveGoesToPngAndPdf) {
   start("kit_plot");
   kit::Kit& k = kit::the();

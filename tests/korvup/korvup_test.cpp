@@ -237,6 +237,19 @@ TEST(KorvupProgram, InputsAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(std::filesystem::exists(t.path() / "mo_001.cub"));
 }
 
+// A cube file that is a link to a file outside the folder is replaced by a file of the folder.
+TEST(KorvupProgram, CubeReplacesALinkAndNeverWritesThroughIt) {
+  TempFolder t, elsewhere;
+  copy_fixture(t, "h1s");
+  elsewhere.write("mo_001.cub", "outside\n");
+  std::filesystem::create_symlink(elsewhere.path() / "mo_001.cub", t.path() / "mo_001.cub");
+  std::ostringstream err;
+  EXPECT_EQ(korvup_main(t.path().string(), err), 0) << err.str();
+  EXPECT_EQ(read_file(elsewhere.path() / "mo_001.cub"), "outside\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(t.path() / "mo_001.cub"));
+  EXPECT_NE(read_file(t.path() / "mo_001.cub"), "outside\n");
+}
+
 TEST(KorvupProgram, StagedProgramExitsNonZeroOnFailure) {
   const std::string program = test_support::staged("korvup");
   TempFolder t;

@@ -419,8 +419,8 @@ TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
 
 // Job files that are symbolic links to files outside the job folder: every writer replaces the
 // link with a file of the folder and leaves the file outside as it was. Before, the job log,
-// .BGL, _aty.lst, .INS, .AGL, SYMMOL.INP, tobrel.lst, RGB.LST and the movie frames were written
-// through the link.
+// .BGL, _aty.lst, .INS, .AGL, SYMMOL.INP, tobrel.lst, RGB.LST, the movie frames and the files
+// the host copied or joined were written through the link.
 TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
   write_file(root_ / "lib" / "other.XYZ", other_water);
   write_file(root_ / "lib" / "other_chg.log", "#MOP atom charges\nO1       -0.8000\n");
@@ -447,6 +447,10 @@ TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
       {"water_chg.log",
        [this] { EXPECT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string())); },
        "outside\nO1       -0.8000\n"},
+      // The host's copy and join, as the engine modes and outside programs use them.
+      {"water.LST", [] { EXPECT_TRUE(host::copy("water.XYZ", "water.LST")); }, "     4 water"},
+      {"orb_comp.lst", [] { EXPECT_TRUE(host::join({"water.XYZ", "water.KEY"}, "orb_comp.lst")); },
+       "     4 water"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

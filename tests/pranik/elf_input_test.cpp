@@ -64,6 +64,20 @@ TEST(ElfInput, OneAtomAtOriginGivesTheWholeInputSet) {
                                        to_col("pop09 < benz_3.inp > benz_elf.lst", 80) + "\n");
 }
 
+// An answer file that is a link to a file outside the folder is replaced by a file of the folder.
+TEST(ElfInput, AnswerFileReplacesALinkAndNeverWritesThroughIt) {
+  CurrentFolder dir;
+  const test_support::TempFolder elsewhere;
+  write_file("benz.TXT", "   1\n  0.000000  0.000000  0.000000\n");
+  write_file(elsewhere.path() / "benz_3.inp", "outside\n");
+  fs::create_symlink(elsewhere.path() / "benz_3.inp", "benz_3.inp");
+  std::string err;
+  ASSERT_EQ(run({"benz"}, err), 0) << err;
+  EXPECT_EQ(read_file(elsewhere.path() / "benz_3.inp"), "outside\n");
+  EXPECT_FALSE(fs::is_symlink("benz_3.inp"));
+  EXPECT_EQ(read_file("benz_3.inp"), to_col("benz.wfn", 25) + "\n7\n0 0\n");
+}
+
 TEST(ElfInput, BoxSpansTheAtomsPlusMarginsWithTruncatedPointCounts) {
   struct Case {
     const char* name;

@@ -63,6 +63,19 @@ TEST(OrcaOptimisation, ConvergedRunGivesFinalCoordinatesAndNoInsFile) {
   EXPECT_FALSE(fs::exists("water.ins"));
 }
 
+// A result file that is a link to a file outside the folder is replaced by a file of the folder.
+TEST(OrcaOptimisation, ResultReplacesALinkAndNeverWritesThroughIt) {
+  CurrentFolder dir;
+  const test_support::TempFolder elsewhere;
+  fs::copy_file(data / "converged.lst", "water.lst");
+  write_file(elsewhere.path() / "water.oro", "outside\n");
+  fs::create_symlink(elsewhere.path() / "water.oro", "water.oro");
+  ASSERT_EQ(run({"water"}).rc, 0);
+  EXPECT_EQ(read_file(elsewhere.path() / "water.oro"), "outside\n");
+  EXPECT_FALSE(fs::is_symlink("water.oro"));
+  EXPECT_EQ(read_file("water.oro"), read_file(data / "converged.oro"));
+}
+
 TEST(OrcaOptimisation, UnconvergedRunGivesLatestCycleAndInsFile) {
   CurrentFolder dir;
   fs::copy_file(data / "not_converged.lst", "not_converged.LST");  // found without regard to case

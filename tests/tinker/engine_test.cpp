@@ -1,5 +1,6 @@
 // The Tinker engine library: answers, the listing reader, the key file's parameter line, the
 // frame files and the archive split.
+#include "engines/tinker/analysis.h"
 #include "engines/tinker/frames.h"
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -199,6 +202,35 @@ TEST(TinkerFrames, ArchiveSplitAcrossBlocks) {
       frame += line + "\n";
     }
     EXPECT_EQ(here.read(tinker::frame_name("w", k)), frame) << k;
+  }
+}
+
+// A frame file or key that is a link to a file outside the folder is replaced by a file of the
+// folder; the file outside keeps its contents.
+TEST(TinkerFrames, LinksAreReplacedNeverWrittenThrough) {
+  test_support::CurrentFolder here;
+  const test_support::TempFolder elsewhere;
+  here.write("w.arc", archive(1));
+  std::string problem;
+  const struct {
+    const char* file;
+    std::function<bool()> write;
+    std::string want;
+  } cases[] = {
+      {"w.001", [] { return tinker::split_archive("w", 0, 2) == 1; },
+       "     2  frame 1\n" + archive(1).substr(19)},
+      {"w.KEY", [&] { return tinker::append_lines("w.KEY", {"CHARGE    -1   -0.6000"}, problem); },
+       "outside\nCHARGE    -1   -0.6000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path kept = elsewhere.path() / c.file;
+    write_file(kept, "outside\n");
+    std::filesystem::create_symlink(kept, here.path() / c.file);
+    ASSERT_TRUE(c.write()) << problem;
+    EXPECT_EQ(read_file(kept), "outside\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(here.path() / c.file));
+    EXPECT_EQ(here.read(c.file), c.want);
   }
 }
 

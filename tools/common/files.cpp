@@ -3,8 +3,6 @@
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
-#include <fstream>
-
 namespace tools_common {
 
 bool job_name(const std::vector<std::string>& args, std::string& name, std::string& problem) {
@@ -28,14 +26,6 @@ std::string in_folder(const std::string& folder, std::string_view name) {
 void cut80(std::string& line) {
   textio::chop_cr(line);
   if (line.size() > 80) line.resize(80);
-}
-
-bool write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(host::target(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace tools_common

@@ -18,9 +18,4 @@ std::string in_folder(const std::string& folder, std::string_view name);
 // Fixed-column records are read as 80-character lines, without the CR of a CR LF line end.
 void cut80(std::string& line);
 
-// Writes `text` over the file at `path`, under the spelling an existing file has; false when the
-// file cannot be created or written. A file that must never be left half written is replaced
-// with host::replace_file instead.
-bool write_file(const std::string& path, const std::string& text);
-
 }  // namespace tools_common

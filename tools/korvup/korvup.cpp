@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>  // std::min, std::max, std::clamp
-#include <fstream>    // std::ifstream, std::ofstream
+#include <fstream>    // std::ifstream
 #include <limits>     // std::numeric_limits
 #include <ostream>
 #include <thread>  // std::thread
@@ -237,14 +237,9 @@ int korvup_main(const std::string& folder, std::ostream& err) {
     const std::string text = cube_text(g, q.A, atom_lines, values);
 
     const std::string name = "mo_" + file_number(number) + ".cub";
-    const std::string path = host::target(in_folder(name.c_str()));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      host::remove(path);
-      throw Failure(name + ": cannot write the cube file");
-    }
+    std::string problem;
+    if (!host::replace_file(in_folder(name.c_str()), text, problem))
+      throw Failure(name + ": cannot write the cube file (" + problem + ")");
     return 0;
   } catch (const std::exception& e) {
     err << "korvup: " << e.what() << '\n';

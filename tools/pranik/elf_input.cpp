@@ -139,7 +139,7 @@ int pranik_main(const std::vector<std::string>& args, std::ostream& err) {
   if (!read_box(in, txt, box, error) || !input_set(job, box, files, error)) return fail(error);
 
   for (const OutFile& f : files)
-    if (!tools_common::write_file(here(f.name), f.text)) return fail("cannot write " + f.name);
+    if (!host::replace_file(here(f.name), f.text)) return fail("cannot write " + f.name);
   return 0;
 }
 

@@ -375,7 +375,7 @@ int quenda_main(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!scan.optimisation) return fail(lst + " is not a geometry optimisation listing");
 
   auto write = [](const std::string& file, const std::string& text) {
-    return tools_common::write_file(here(file), text);
+    return host::replace_file(here(file), text);
   };
   if (!write(name + ".oro", oro_text(scan))) return fail("cannot write " + name + ".oro");
   if (!scan.converged && scan.have_coordinates && !write(name + ".ins", ins_text(name, scan)))
