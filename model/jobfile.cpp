@@ -63,25 +63,25 @@ void clear_unreadable(const std::string& name) {
 
 bool job_name_usable() { return rot.job_length >= 1 && rot.job_length <= max_job_name; }
 
-// The items after column 47: blank-separated integers, the MM3 type first, then the neighbours.
-// An item that is not an integer ends the list; at most nine items are taken. Returns the
-// number taken, or -1 when the line held more items than that.
-int read_items(std::string_view rest, std::array<int, 1 + max_neighbours>& items) {
-  int n = 0;
+// The items after column 47 into `atom` (see read_atom_line).
+void read_items(std::string_view rest, AtomLine& atom) {
   const char* p = rest.data();
   const char* const end = p + rest.size();
   for (;;) {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) return n;
+    if (p == end) return;
     const char* e = p;
     while (e < end && *e != ' ' && *e != '\t') ++e;
     const char* q = p;
     if (*q == '+') ++q;
     int v = 0;
     const auto [stop, ec] = std::from_chars(q, e, v);
-    if (q == e || ec != std::errc() || stop != e) return n;
-    if (n == 1 + max_neighbours) return -1;
-    items[static_cast<size_t>(n++)] = v;
+    if (q == e || ec != std::errc() || stop != e) return;
+    if (atom.count == static_cast<int>(atom.items.size())) {
+      atom.crowded = true;
+      return;
+    }
+    atom.items[static_cast<size_t>(atom.count++)] = v;
     p = e;
   }
 }
@@ -101,6 +101,23 @@ std::string title_line() {
 }  // namespace
 
 const std::string& ofile_problem() { return problem; }
+
+bool read_atom_count(std::string_view title, int& count) {
+  return textio::field_int(title, 1, 6, count) == textio::Rd::Ok;
+}
+
+bool read_atom_line(std::string_view line, AtomLine& atom) {
+  atom = AtomLine{};
+  if (textio::field_int(line, 1, 6, atom.number) != textio::Rd::Ok ||
+      textio::field_real(line, 13, 11, 6, atom.x) != textio::Rd::Ok ||
+      textio::field_real(line, 24, 12, 6, atom.y) != textio::Rd::Ok ||
+      textio::field_real(line, 36, 12, 6, atom.z) != textio::Rd::Ok || !std::isfinite(atom.x) ||
+      !std::isfinite(atom.y) || !std::isfinite(atom.z))
+    return false;
+  atom.label = make_label(textio::field(line, 9, 4));
+  read_items(line.size() > 47 ? line.substr(47) : std::string_view(), atom);
+  return true;
+}
 
 namespace {
 
@@ -190,7 +207,7 @@ int ofile() {
   std::string title(line.substr(0, 120));
   title.resize(120, ' ');
   int count = 0;
-  if (textio::field_int(title, 1, 6, count) != textio::Rd::Ok) return fail("unreadable atom count");
+  if (!read_atom_count(title, count)) return fail("unreadable atom count");
   if (count < 0) return fail("negative atom count");
 
   // Keywords at the very end of the title, in any case: "charge" and the charge in four
@@ -217,7 +234,7 @@ int ofile() {
   std::vector<std::string> notes;
   display.large = count > 1000 ? 1 : 0;
 
-  std::array<int, 1 + max_neighbours> items{};
+  AtomLine atom;
   int crowded = 0, far_off = 0;
   for (int i = 1; i <= count; ++i) {
     const textio::Rd got = in.next(line);
@@ -225,38 +242,26 @@ int ofile() {
     if (got != textio::Rd::Ok)
       return fail("the file ends after " + std::to_string(i - 1) + " of " + std::to_string(count) +
                   " atoms");
-    // "(I6,2X,A4,F11.6,2F12.6)": the serial number (read, then ignored), label, x, y, z.
-    int serial = 0;
-    float x = 0, y = 0, z = 0;
-    if (textio::field_int(line, 1, 6, serial) != textio::Rd::Ok ||
-        textio::field_real(line, 13, 11, 6, x) != textio::Rd::Ok ||
-        textio::field_real(line, 24, 12, 6, y) != textio::Rd::Ok ||
-        textio::field_real(line, 36, 12, 6, z) != textio::Rd::Ok || !std::isfinite(x) ||
-        !std::isfinite(y) || !std::isfinite(z))
-      return fail("unreadable atom fields");
-    const std::string_view text = textio::field(line, 9, 4);
-    Label label = make_label(text);
+    // The serial number is read, then ignored: the line's place numbers the atom.
+    if (!read_atom_line(line, atom)) return fail("unreadable atom fields");
+    Label label = atom.label;
     ulcase(label);  // keeps "BX" and "CEN" labels as they are
     srot.LABEL[i] = label;
-    srot.REC(i, rec_col::x) = x;
-    srot.REC(i, rec_col::y) = y;
-    srot.REC(i, rec_col::z) = z;
-    if (text.size() >= 3 && text[0] == 'B' && text[1] == 'X' && text[2] >= '1' && text[2] <= '8')
+    srot.REC(i, rec_col::x) = atom.x;
+    srot.REC(i, rec_col::y) = atom.y;
+    srot.REC(i, rec_col::z) = atom.z;
+    const Label& text = atom.label;
+    if (text[0] == 'B' && text[1] == 'X' && text[2] >= '1' && text[2] <= '8')
       celxyz(text[2] - '0', i, srot.REC, ccpr);
     Label probe = label;
     arad(probe, srot.REC(i, rec_col::radius), 0);
 
-    int n = read_items(line.size() > 47 ? line.substr(47) : std::string_view(), items);
-    if (n < 0) {
-      ++crowded;
-      n = 1 + max_neighbours;
-    }
+    if (atom.crowded) ++crowded;
     for (int c = 1; c <= conn_col::mark; ++c) sdevic.CONN(i, c) = 0;
-    if (n > 0) sdevic.CONN(i, conn_col::type) = items[0];
+    if (atom.count > 0) sdevic.CONN(i, conn_col::type) = atom.items[0];
     // Only atoms of this file take a slot: a bond to a number beyond them would lead every
     // program that follows it out of the model.
-    if (n > 1)
-      far_off += take_neighbours(i, std::span<const int>(items.data() + 1, static_cast<size_t>(n - 1)), count);
+    far_off += take_neighbours(i, atom.neighbours(), count);
     sdevic.CONN(i, conn_col::status) = 2;
   }
   if (crowded > 0)

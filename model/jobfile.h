@@ -4,9 +4,33 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+// One line of the job structure record, read by the same rules wherever such a record is read
+// (the job file, Tinker's frames). The title: the atom count "(I6)"; false when it does not read.
+bool read_atom_count(std::string_view title, int& count);
+// An atom line: "(I6,2X,A4,F11.6,2F12.6)", the number, label, x, y, z; after column 47 the MM3
+// type and the neighbours, blank-separated integers, where an item that is not an integer ends
+// the list. The label is as written (its case unchanged); the neighbours are not checked
+// against the atoms of the record.
+struct AtomLine {
+  int number = 0;
+  Label label{};
+  float x = 0, y = 0, z = 0;
+  std::array<int, 1 + max_neighbours> items{};  // the type, then the neighbours; 0 past `count`
+  int count = 0;                                // items read
+  bool crowded = false;  // more items than `items` holds: the first ones are kept
+  std::span<const int> neighbours() const {
+    return std::span<const int>(items).subspan(1, static_cast<size_t>(std::max(count - 1, 0)));
+  }
+};
+// False when the number or a coordinate does not read or a coordinate is not finite.
+bool read_atom_line(std::string_view line, AtomLine& atom);
 
 // Reads <job>.XYZ of the current job in the current folder into srot, sdevic and bonds;
 // 1 read, 2 cannot open, 0 bad or short file (the model is then left without atoms).

@@ -51,9 +51,11 @@ std::string upper_case(std::string_view text) {
   return s;
 }
 
-std::string trim_end(std::string_view text) {
-  return std::string(text.substr(0, static_cast<size_t>(textio::trimmed_length(text))));
+std::string_view trim_end_view(std::string_view text) {
+  return text.substr(0, static_cast<size_t>(textio::trimmed_length(text)));
 }
+
+std::string trim_end(std::string_view text) { return std::string(trim_end_view(text)); }
 
 std::string trim_blanks(std::string_view text) {
   constexpr std::string_view blanks = " \t\r\n";

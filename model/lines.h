@@ -39,8 +39,9 @@ void count_words(int& n, std::span<const char> line);
 // Copies of a text with its ASCII letters lower- or upper-cased.
 std::string lower_case(std::string_view text);
 std::string upper_case(std::string_view text);
-// The text without its trailing blanks (the "(A<n>)" length).
+// The text without its trailing blanks (the "(A<n>)" length); the view form allocates nothing.
 std::string trim_end(std::string_view text);
+std::string_view trim_end_view(std::string_view text);
 // The text without leading and trailing blanks, tabs and line-end characters.
 std::string trim_blanks(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/geometry.h"
+#include "model/lines.h"
 #include "model/jobfiles.h"
 #include "model/units.h"
 #include "platform/host/host.h"
@@ -71,11 +72,6 @@ int picked(const Ev& e) {
 }
 
 std::string lab(int atom) { return std::string(label_text(srot.LABEL[atom])); }
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 void circle_atom(int atom, float r) {
   const auto& w = screen.at[static_cast<size_t>(atom)];
@@ -667,7 +663,7 @@ void atom_click(int a) {
   float wx = 0, wy = 0;
   pltxy(V, wx, wy);
   lincol(3);
-  K().text(wx + 0.2f, wy + 0.2f, trimmed(lab(a)));
+  K().text(wx + 0.2f, wy + 0.2f, trim_end(lab(a)));
   K().update_target();
   if (!is_hydrogen(srot.LABEL[a]) || sdevic.CONN(a, conn_col::count) < 1) return;
   Placement& w = build9.work;

@@ -8,6 +8,7 @@
 #include "model/jobfiles.h"
 #include "model/joblog.h"
 #include "model/linep.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "model/notify.h"
 #include "model/settings.h"
@@ -27,13 +28,6 @@ namespace {
 
 const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
-
 void about_box() {
   auto dlg = kit::the().load_dialog(about_dialog9);
   if (dlg) dlg->show(kit::Dialog::Show::Modeless);
@@ -48,9 +42,8 @@ bool choose_job(std::string& job) {
   for (;;) {
     const auto chosen = k.open_file(kit::string(xyz_filter9), "Find the XYZ Input File", {}, true);
     if (!chosen) return false;
-    const std::string path = lower(*chosen);
-    std::string t = path;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    const std::string path = lower_case(*chosen);
+    const std::string t = trim_end(path);
     if (!t.ends_with("xyz")) continue;
     const size_t p = t.find_last_of("/\\");
     const std::string file = p == std::string::npos ? t : t.substr(p + 1);
@@ -148,7 +141,7 @@ int main_program9(int argc, char** argv) {
 
   k.status(2, job);
   ccpr[t9w::keep_orientation] = 0.0f;
-  if (lower(job).starts_with("nos")) ccpr[t9w::aty_list] = 1.0f;
+  if (lower_case(job).starts_with("nos")) ccpr[t9w::aty_list] = 1.0f;
   ofile9();
 
   srot.cont = 10;

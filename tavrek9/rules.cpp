@@ -4,6 +4,7 @@
 #include "model/elements.h"
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
+#include "model/lines.h"
 #include "model/names.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -23,34 +24,18 @@ void ccpr9_defaults() {
   for (const auto& [w, v] : start) ccpr[w] = v;
 }
 
-namespace {
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
-}  // namespace
-
 Args9 parse_args9(const std::vector<std::string>& args) {
   Args9 a;
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
   const std::string w3 = arg(3);
   if (w3.starts_with("TX")) a.mode = 1;
   if (w3.starts_with("ITX")) a.mode = 2;
-  a.job = trim(arg(1));
+  a.job = trim_blanks(arg(1));
   a.given = static_cast<int>(a.job.size());
   const std::string a0 = arg(0);
   if (!a0.empty() && std::isalpha(static_cast<unsigned char>(a0[0])))
     a.drive = static_cast<char>(std::tolower(static_cast<unsigned char>(a0[0])));
-  const std::string n = trim(arg(2));
+  const std::string n = trim_blanks(arg(2));
   if (!n.empty() && n[0] >= '0' && n[0] <= '9') a.instance = n[0];
   return a;
 }
@@ -79,9 +64,9 @@ void leave_files9(std::string_view job, int atoms, bool view_written) {
   for (const char* f : {"TAVREK.BAT", "TAVREK.INP", "TAVREK.LOG", "SYMMOL.LST", "SYMMOL.INP"})
     host::remove(f);
   if (atoms == 0 && !keep) {
-    const std::string prefix = lower(std::string(job) + ".");
+    const std::string prefix = lower_case(std::string(job) + ".");
     for (const host::Entry& e : host::list_folder(host::current_folder()))
-      if (!e.folder && lower(e.name).starts_with(prefix)) host::remove("./" + e.name);
+      if (!e.folder && lower_case(e.name).starts_with(prefix)) host::remove("./" + e.name);
   }
 }
 

@@ -1,22 +1,13 @@
 #include "tavrek9/tinker9.h"
 
 #include "engines/tinker/run.h"
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <cmath>
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
-
-}  // namespace
-
 std::string analyze_answers9(std::string_view job, std::string_view qualifier) {
-  std::string q = trimmed(qualifier);
+  std::string q = trim_blanks(qualifier);
   if (q.empty() || q.size() > 40) q = "E";
   std::string a = std::string(job) + ".xyz\n" + q + "\n";
   if (q[0] == 'A' || q[0] == 'P') a += "ALL\n";

@@ -2,6 +2,7 @@
 
 #include "model/elements.h"
 #include "model/geometry.h"
+#include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
@@ -21,11 +22,6 @@ namespace {
 constexpr std::array<std::string_view, 4> multiplicity_words = {"MULT=   ", " SINGLET", " DOUBLET",
                                                                 " TRIPLET"};
 
-std::string rtrim(std::string s) {
-  s.resize(static_cast<size_t>(textio::trimmed_length(s)));
-  return s;
-}
-
 }  // namespace
 
 std::string deck_values_problem(int charge, int multiplicity) {
@@ -39,7 +35,7 @@ std::string keyword_line(const DeckChoice& c) {
   const int method = c.method >= 1 && c.method <= 10 ? c.method : 5;
   const int mult = c.multiplicity >= 0 && c.multiplicity <= 3 ? c.multiplicity : 1;
   std::string line(" ");
-  line.append(rtrim(std::string(method_table[static_cast<size_t>(method - 1)])))
+  line.append(trim_end(method_table[static_cast<size_t>(method - 1)]))
       .append(" ")
       .append(" CHARGE=")
       .append(textio::fmt("(I3)", {c.charge}))
@@ -48,13 +44,13 @@ std::string keyword_line(const DeckChoice& c) {
     line += c.geo_ok ? " GRAPH DENSITY GEO-OK" : " GRAPH DENSITY";
   else
     line += c.geo_ok ? " ALLVEC GRAPHF DENSITY GEO-OK" : " GRAPHF DENSITY";
-  const auto add = [&line](std::string_view word) { line = rtrim(line) + std::string(word); };
+  const auto add = [&line](std::string_view word) { line = trim_end(line) + std::string(word); };
   if (mult >= 2) add(" ESR");
   if (c.mm_ok) add(" MMOK");
   if (c.run_type == run_hessian) add(" FORCE");
   add(" VECTORS");
   add(" XYZ");
-  return rtrim(line);
+  return trim_end(line);
 }
 
 std::vector<std::string> keyword_part(const DeckChoice& choice, std::string_view job) {
@@ -118,7 +114,7 @@ std::vector<std::string> geometry_lines(int version, int run_type) {
 
 bool write_lines(std::string_view path, const std::vector<std::string>& lines) {
   std::string text;
-  for (const auto& l : lines) text += rtrim(l) + "\n";
+  for (const auto& l : lines) text += trim_end(l) + "\n";
   return host::replace_file(path, text);
 }
 
@@ -128,7 +124,7 @@ std::string drop_eof_marks(std::string_view text) {
   for (std::string line; std::getline(in, line);) {
     textio::chop_cr(line);
     if (!line.empty() && line[0] == '\x1a') continue;
-    out += rtrim(line) + "\n";
+    out += trim_end(line) + "\n";
   }
   return out;
 }

@@ -54,11 +54,6 @@ std::vector<std::string_view> split(std::string_view text) {
   return lines;
 }
 
-std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 bool starts(std::string_view line, std::string_view word) {
   return line.substr(0, word.size()) == word;
 }
@@ -78,7 +73,7 @@ void put_value(std::string& out, std::string_view v, std::string_view after = {}
 long long put_fields(std::string& out, std::string_view line, long long room,
                      std::string_view tag = {}) {
   line = line.substr(0, 160);
-  const size_t n = rtrim(line).size() / 15;
+  const size_t n = trim_end_view(line).size() / 15;
   long long put = 0;
   for (size_t k = 0; k < n && put < room; ++k, ++put) {
     const char* f = line.data() + 15 * k;
@@ -100,7 +95,7 @@ long long put_fields(std::string& out, std::string_view line, long long room,
         continue;
       }
     }
-    std::string_view v = rtrim(std::string_view(f, 15));
+    std::string_view v = trim_end_view(std::string_view(f, 15));
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     put_value(out, v.empty() ? std::string_view("0.0") : v, put == 0 ? tag : std::string_view());
   }
@@ -178,7 +173,7 @@ MgfResult convert(Open open, std::ostream& graph) {
     const bool empty = l.size() >= 10 && l[9] == '0';
     if (empty) last_empty = p;
     std::string entry = textio::fmt("(I4)", {K + 1 - p}) + std::string(l.substr(0, 156));
-    entry.resize(rtrim(entry).size());
+    entry.resize(trim_end_view(entry).size());
     if (!empty && !marked) {
       entry += " H.O.M.O.";
       marked = true;
@@ -319,13 +314,13 @@ std::string rewrite_with_vector(std::string_view graph, std::string_view side, b
   if (lines.empty()) return out;
   int atoms = 0, n = 0;
   textio::list_read(lines[0], {&atoms, &n});
-  out += std::string(rtrim(lines[0])) + "\n";
+  out += std::string(trim_end_view(lines[0])) + "\n";
   size_t at = 1;
   const size_t copy = 3 * static_cast<size_t>(std::max(atoms, 0));
   const size_t nn = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(n, 0));
   for (size_t k = 0; k < copy; ++k, ++at) {
     if (at >= lines.size()) return out;
-    out += std::string(rtrim(lines[at])) + "\n";
+    out += std::string(trim_end_view(lines[at])) + "\n";
   }
   if (at + nn > lines.size()) return out;
   at += nn;

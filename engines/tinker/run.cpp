@@ -1,5 +1,6 @@
 #include "engines/tinker/run.h"
 
+#include "model/lines.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace tinker {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string parent(const std::string& path) {
   const size_t cut = path.find_last_of('/');
@@ -49,7 +45,7 @@ Programs find_programs() {
   for (const char* name : program_names) {
     std::vector<std::string> paths = {"c:\\tovb\\" + std::string(name) + ".exe"};
     if (!role.empty()) paths.push_back(role + "/" + name + ".exe");
-    const host::EngineLookup found = host::find_engine(paths, "", {lower(name)});
+    const host::EngineLookup found = host::find_engine(paths, "", {lower_case(name)});
     p.path.push_back(found.command.empty() ? std::string() : found.command.front());
     if (found.command.empty()) p.missing.push_back(name);
   }

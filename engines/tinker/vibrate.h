@@ -1,9 +1,9 @@
 #pragma once
 // Tinker's VIBRATE: the answers of its two runs, the test of its listing, the mode number a
 // model allows, and the frames of one normal mode (<job>.nnn) read and put into the model.
+#include "model/jobfile.h"
 #include "model/model.h"
 
-#include <array>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -24,16 +24,13 @@ int mode_limit(int m, int atoms);
 // The movie frame tag of frame L (1..7) of a pass: "MV02" .. "MV08".
 std::string movie_tag(int frame);
 
-struct FrameAtom {
-  Label label{};
-  float x = 0, y = 0, z = 0;
-  std::array<int, 9> row{};  // MM3 type, then up to eight neighbours
-};
+// A frame's atom line, read by the job structure file's rules.
+using FrameAtom = AtomLine;
 enum class FrameRead { ok, end, cut };
-// The next frame of a frame file: the title's atom count "(I6)", then per atom
-// "(I6,2X,A4,F11.6,2F12.6)" and, after column 47, the type and neighbours in free format.
-// `end` when the file ends before a title line; `cut` when it ends inside the frame or a line
-// does not read, and when the count is not 1 to 2500 (`problem` says which).
+// The next frame of a frame file: the title's atom count, then one atom line per atom, each read
+// as read_atom_line reads it. `end` when the file ends before a title line; `cut` when it ends
+// inside the frame, a line does not read, the count is not 1 to 2500 or a neighbour is not 0 to
+// the count (`problem` says which): a frame of another structure never reaches the model.
 FrameRead read_frame(std::istream& in, std::vector<FrameAtom>& atoms, std::string& problem);
 // The frame into the model: atom count, labels (element case normalised), coordinates and
 // connectivity rows (type, neighbours and their count); the bond count and the structure

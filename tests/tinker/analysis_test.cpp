@@ -4,6 +4,8 @@
 #include "engines/tinker/undefined.h"
 #include "engines/tinker/vibrate.h"
 #include "model/ccpr.h"
+#include "model/connect.h"
+#include "model/jobfile.h"
 #include "model/model.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
@@ -231,6 +233,67 @@ TEST(TinkerVibrate, FrameReader) {
   EXPECT_EQ(sdevic.CONN(1, conn_col::first_slot + 1), 3);
   EXPECT_EQ(sdevic.CONN(3, conn_col::count), 1);
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::movie_files], 1.0f);
+}
+
+// The records an atom line leaves in the model: label, x y z, type, neighbour slots.
+std::string atom_records() {
+  std::ostringstream o;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    o << label_text(srot.LABEL[i]) << ' ' << srot.REC(i, 1) << ' ' << srot.REC(i, 2) << ' '
+      << srot.REC(i, 3) << " type " << sdevic.CONN(i, conn_col::type) << " of "
+      << sdevic.CONN(i, conn_col::count) << ':';
+    for (int s = 1; s <= max_neighbours; ++s) o << ' ' << neighbour(i, s);
+    o << '\n';
+  }
+  return o.str();
+}
+
+// A frame and the job structure file read an atom line by the same rules: the same records, or
+// both refuse it. Only a neighbour outside the atoms differs (the frame is refused, see above).
+TEST(TinkerVibrate, FrameLinesReadAsTheJobFileReadsThem) {
+  const std::string title = "     2 pair\n";
+  const std::string second = "     2  H1     1.000000    0.000000    0.000000     5     1\n";
+  const std::string first = "     1  c1     0.000000    0.000000    0.000000";
+  struct Case {
+    std::string what, line;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"type and neighbour", first + "     1     2", true},
+      {"an item that is no integer ends the list", first + "     1     x     2", true},
+      {"a signed item", first + "    +1    +2", true},
+      {"a zero neighbour takes no slot", first + "     1     0     2", true},
+      {"tabs between the items", first + "\t1\t2", true},
+      {"more than eight neighbours: the first eight",
+       first + "     1     2     2     2     2     2     2     2     2     2", true},
+      {"fields by their edit descriptors", "     1  C1     1 .5      -1500000                 6     2",
+       true},
+      {"no items", first, true},
+      {"CR line end", first + "     1     2\r", true},
+      {"a coordinate that is not finite", "     1  C1     nan         0.000000    0.000000     1",
+       false},
+      {"an unreadable coordinate", "     1  C1     1.0x0000    0.000000    0.000000     1", false},
+  };
+  test_support::CurrentFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = title + c.line + "\n" + second;
+    fresh_model();
+    ASSERT_TRUE(set_job_name("pair"));
+    write_file(folder.path() / "pair.XYZ", text);
+    ASSERT_EQ(ofile(), c.reads ? 1 : 0) << ofile_problem();
+    const std::string from_job_file = atom_records();
+
+    fresh_model();
+    std::istringstream in(text);
+    std::vector<tinker::FrameAtom> atoms;
+    std::string problem;
+    const tinker::FrameRead r = tinker::read_frame(in, atoms, problem);
+    ASSERT_EQ(r, c.reads ? tinker::FrameRead::ok : tinker::FrameRead::cut) << problem;
+    if (!c.reads) continue;
+    tinker::take_frame(atoms);
+    EXPECT_EQ(atom_records(), from_job_file);
+  }
 }
 
 TEST(TinkerProfile, TableExtremesCapAndMissingPoints) {
