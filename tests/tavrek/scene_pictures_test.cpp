@@ -148,7 +148,8 @@ TEST_F(Pictures, EveryWayOfDrawingKeepsItsPixels) {
     const fs::path ref = reference / (std::string(s.name) + ".png");
     ASSERT_TRUE(fs::exists(ref)) << ref;
     if (drawn != test_support::read_file(ref)) {
-      const fs::path kept = fs::temp_directory_path() / ("tavrek-picture-" + std::string(s.name) + ".png");
+      const fs::path kept =
+          fs::temp_directory_path() / ("tavrek-picture-" + std::string(s.name) + ".png");
       fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
       ADD_FAILURE() << "the picture differs from " << ref << "; drawn now: " << kept;
     }
