@@ -1,7 +1,7 @@
 #include "tavrek/scene.h"
 
+#include "gui/glu_shapes.h"
 #include "gui/mread.h"
-#include "gui/quadric.h"
 #include "model/ccpr.h"
 #include "model/colours.h"
 #include "model/drawing.h"
@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 int rotating = 0;
 BondCylinder bond_cylinder;
@@ -52,15 +54,17 @@ bool is_marked(int atom) {
 
 int rounded(float v) { return static_cast<int>(std::lround(v)); }
 
-// The end disk of a bond cylinder, drawn with both orientations so that it shows from either
-// side while faces are culled.
-void end_disk(int n, bool outside_first) {
-  GLUquadric* q = quadric();
-  gluQuadricOrientation(q, outside_first ? GLU_OUTSIDE : GLU_INSIDE);
-  gluDisk(q, 0.0, bond_cylinder.base, n, 1);
-  gluQuadricOrientation(q, outside_first ? GLU_INSIDE : GLU_OUTSIDE);
-  gluDisk(q, 0.0, bond_cylinder.base, n, 1);
-  gluQuadricOrientation(q, GLU_OUTSIDE);
+// The end disks of a bond cylinder: the disk drawn with both orientations, so that it shows
+// from either side while faces are culled. Kept per radius, slices and order.
+const QuadricMesh& end_disks(int n, bool outside_first) {
+  static std::map<std::tuple<double, int, bool>, QuadricMesh> cache;
+  if (cache.size() > 64) cache.clear();  // radii change with every zoom
+  QuadricMesh& m = cache[{bond_cylinder.base, n, outside_first}];
+  if (m.v.empty()) {
+    disk_mesh(m, bond_cylinder.base, n, outside_first);
+    disk_mesh(m, bond_cylinder.base, n, !outside_first);
+  }
+  return m;
 }
 
 void draw_atoms() {
@@ -82,7 +86,7 @@ void draw_atoms() {
     sphere_material();
     glPushMatrix();
     glTranslatef(x, y, z);
-    gluSphere(quadric(), r, rot.slices, rot.stacks);
+    draw_mesh(sphere_of(r, rot.slices, rot.stacks));
     glPopMatrix();
     if (display.labels_on != 1) continue;
     const float grey = text_grey(palette.R[1], palette.G[1], palette.B[1]);
@@ -231,8 +235,11 @@ void gl_draw_scene() {
     bond_cylinder.top *= 0.3;
     if (srot.NBONDS > 0) spheres = false;
   }
-  if (spheres) draw_atoms();
-  if (srot.NBONDS != 0) draw_bonds();
+  {
+    const MeshArrays arrays;
+    if (spheres) draw_atoms();
+    if (srot.NBONDS != 0) draw_bonds();
+  }
   k.gl_swap();
 }
 
@@ -254,17 +261,22 @@ void gl_draw_bond(const float p1[3], const float p2[3]) {
     else if (d[2] < 0.0)
       glRotated(180.0, 1.0, 0.0, 0.0);
   };
-  GLUquadric* q = quadric();
+  // The side and the disks at p1, then the disks at p2, in one array.
+  static QuadricMesh bond;
+  bond.clear();
+  cylinder_mesh(bond, bond_cylinder.base, len, n, n);  // both radii are the same
+  bond.append(end_disks(n, false));
+  const size_t far_end = bond.mode.size();
+  bond.append(end_disks(n, true));
   glPushMatrix();
   glTranslatef(p1[0], p1[1], p1[2]);
   orient();
-  gluCylinder(q, bond_cylinder.base, bond_cylinder.top, len, n, n);
-  end_disk(n, false);
+  draw_mesh(bond, 0, far_end);
   glPopMatrix();
   glPushMatrix();
   glTranslatef(p2[0], p2[1], p2[2]);
   orient();
-  end_disk(n, true);
+  draw_mesh(bond, far_end);
   glPopMatrix();
 }
 

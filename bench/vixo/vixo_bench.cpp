@@ -5,6 +5,7 @@
 // structure reader on both files against a plain read converting every number (goal: within 3
 // times, lobes included). Arguments: the number of frames (3), and "reader" to time the reader
 // only.
+#include "bench/reference_mesh.h"
 #include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -30,6 +31,10 @@ using namespace vixo;
 
 namespace {
 
+using bench::add_cylinder;
+using bench::add_sphere;
+using bench::array_ms;
+using bench::Mesh;
 using vixo_bench::write_text;
 
 double ms_since(Clock::time_point t0, int n) {
@@ -103,66 +108,6 @@ double reader_ms(int n) {
   return ms_since(t0, n);
 }
 
-// The triangles of the frame: a sphere of n slices and stacks per drawn atom, and per bond
-// half a cylinder of n/2 slices and stacks with two double-sided caps at each end.
-struct Mesh {
-  std::vector<float> v, nrm;
-  void tri(const float* a, const float* b, const float* c, const float* na, const float* nb,
-           const float* nc) {
-    for (const float* p : {a, b, c}) v.insert(v.end(), p, p + 3);
-    for (const float* p : {na, nb, nc}) nrm.insert(nrm.end(), p, p + 3);
-  }
-  size_t triangles() const { return v.size() / 9; }
-};
-
-void add_sphere(Mesh& m, const Point& c, float r, int n) {
-  const double pi = 3.14159265358979;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      float p[4][3], q[4][3];
-      for (int k = 0; k < 4; ++k) {
-        const double th = pi * (i + (k / 2)) / n, ph = 2 * pi * (j + (k % 2)) / n;
-        q[k][0] = static_cast<float>(std::sin(th) * std::cos(ph));
-        q[k][1] = static_cast<float>(std::sin(th) * std::sin(ph));
-        q[k][2] = static_cast<float>(std::cos(th));
-        for (int a = 0; a < 3; ++a) p[k][a] = c[static_cast<size_t>(a)] + r * q[k][a];
-      }
-      m.tri(p[0], p[1], p[3], q[0], q[1], q[3]);
-      m.tri(p[0], p[3], p[2], q[0], q[3], q[2]);
-    }
-}
-
-void add_cylinder(Mesh& m, const Point& a, const Point& b, float r, int n) {
-  // Along x for the count and the fill; the triangles' shape is what the rasteriser costs.
-  const double pi = 3.14159265358979;
-  const float len = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-  for (int s = 0; s < n; ++s)
-    for (int t = 0; t < n; ++t) {
-      float p[4][3], q[4][3];
-      for (int k = 0; k < 4; ++k) {
-        const double ph = 2 * pi * (s + (k % 2)) / n;
-        q[k][0] = 0, q[k][1] = static_cast<float>(std::cos(ph)),
-        q[k][2] = static_cast<float>(std::sin(ph));
-        p[k][0] = a[0] + len * static_cast<float>(t + k / 2) / static_cast<float>(n);
-        p[k][1] = a[1] + r * q[k][1], p[k][2] = a[2] + r * q[k][2];
-      }
-      m.tri(p[0], p[1], p[3], q[0], q[1], q[3]);
-      m.tri(p[0], p[3], p[2], q[0], q[3], q[2]);
-    }
-  for (int cap = 0; cap < 4; ++cap)
-    for (int s = 0; s < n; ++s) {
-      const float x = cap < 2 ? a[0] : a[0] + len;
-      const double p0 = 2 * pi * s / n, p1 = 2 * pi * (s + 1) / n;
-      const float c0[3] = {x, a[1], a[2]};
-      const float e0[3] = {x, a[1] + r * static_cast<float>(std::cos(p0)),
-                           a[2] + r * static_cast<float>(std::sin(p0))};
-      const float e1[3] = {x, a[1] + r * static_cast<float>(std::cos(p1)),
-                           a[2] + r * static_cast<float>(std::sin(p1))};
-      const float nx[3] = {cap % 2 ? 1.0f : -1.0f, 0, 0};
-      m.tri(c0, e0, e1, nx, nx, nx);
-    }
-}
-
 Point at(int i) {
   return {vmodel.x[i] * vview.zoom, vmodel.y[i] * vview.zoom, vmodel.z[i] * vview.zoom};
 }
@@ -182,35 +127,7 @@ Mesh frame_mesh(bool atoms, int slices, float bond_radius, bool outlines) {
   return m;
 }
 
-double frame_ms(int n) {
-  draw_scene();
-  glFinish();
-  const auto t0 = Clock::now();
-  for (int k = 0; k < n; ++k) draw_scene();
-  glFinish();
-  return ms_since(t0, n);
-}
-
-double array_ms(const Mesh& m, int n) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, m.v.data());
-  glNormalPointer(GL_FLOAT, 0, m.nrm.data());
-  auto once = [&] {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.v.size() / 3));
-    kit::the().gl_swap();
-  };
-  once();
-  glFinish();
-  const auto t0 = Clock::now();
-  for (int k = 0; k < n; ++k) once();
-  glFinish();
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  return ms_since(t0, n);
-}
+double frame_ms(int n) { return bench::frames_ms(draw_scene, n); }
 
 double points_ms(int n) {
   std::vector<float> v;
@@ -225,13 +142,9 @@ double points_ms(int n) {
     glDrawArrays(GL_POINTS, 0, vmodel.N);
     kit::the().gl_swap();
   };
-  once();
-  glFinish();
-  const auto t0 = Clock::now();
-  for (int k = 0; k < n; ++k) once();
-  glFinish();
+  const double ms = bench::frames_ms(once, n);
   glDisableClientState(GL_VERTEX_ARRAY);
-  return ms_since(t0, n);
+  return ms;
 }
 
 void compare(const char* what, int frames) {
