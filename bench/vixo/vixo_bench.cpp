@@ -155,8 +155,13 @@ void compare(const char* what, int frames) {
   if (drag) w *= 0.3;
   const bool atoms = !(drag && vmodel.nbonds > 0);
   const Mesh mesh = frame_mesh(atoms, slices, static_cast<float>(w), !drag);
-  const double frame = frame_ms(frames);
-  const double array = array_ms(mesh, frames);
+  // Frame by frame in turn, the best of each: the machine is shared and its load swings
+  // single frames by half.
+  double frame = 1e30, array = 1e30;
+  for (int r = 0; r < frames; ++r) {
+    frame = std::min(frame, frame_ms(1));
+    array = std::min(array, array_ms(mesh, 1));
+  }
   const double points = points_ms(frames);
   std::printf("%-34s %9.1f ms  (%zu triangles: array %8.1f ms, ratio %5.2f; points %6.2f ms)\n",
               what, frame, mesh.triangles(), array, frame / array, points);
@@ -165,7 +170,7 @@ void compare(const char* what, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path work = vixo_bench::bench_tree("vixo_bench");
   const fs::path root = work.parent_path();
   vixo_bench::write_grid(work, 30, 30, 9, true, 7980);
@@ -195,6 +200,19 @@ int main(int argc, char** argv) {
   vview.detail = 8;
   compare("  structure, drag frame", frames);
   vview.drag = 0;
+  // The drag frame from 1024 to 6144 atoms (the 8100 above closes the range).
+  for (const int layers : {1, 3, 6}) {
+    vixo_bench::write_grid(work, 32, 32, layers, true, 7980);
+    vview_start_values();
+    read_structure(vview.reader_scale);
+    setup_gl_view();
+    vview.drag = 1;
+    vview.detail = 8;
+    char what[64];
+    std::snprintf(what, sizeof what, "  structure, drag frame, %d atoms", vmodel.N);
+    compare(what, frames);
+    vview.drag = 0;
+  }
 
   vstart.job = "pppdens";
   vview_start_values();
