@@ -1,13 +1,16 @@
 #include "model/connect.h"
 
 #include "model/ccpr.h"
+#include "model/cell_grid.h"
 #include "model/drawing.h"
 #include "model/elements.h"
 #include "model/notify.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,9 @@ int slot_holding(int i, int j) {
   return 0;
 }
 
+// Molecule numbers from the seed's neighbours outwards: every atom reached gets the number v,
+// and only atoms from the seed to n pass it on (atoms before the seed are numbered already).
+// Each round starts at the first atom without a number; the marks hold the last round's atoms.
 void number_molecules(Arr1<int, 7>& L, int& b, int n) {
   L[1] = dring_number;
   L[2] = b;
@@ -61,33 +67,36 @@ void number_molecules(Arr1<int, 7>& L, int& b, int n) {
     while (numbered(seed)) ++seed;
     v = std::round(srot.REC(seed - 1, rec_col::molecule)) + 1.0f;
   }
+  for (int k = 1; k <= n; ++k) mark(k) = 0;
+  std::vector<int> reached, queue;  // this round's marks up to n; atoms still to pass it on
   for (;;) {
     b = seed;
-    for (int k = 1; k <= n; ++k) mark(k) = 0;
+    for (int k : reached) mark(k) = 0;
+    reached.clear();
+    queue.clear();
+    const auto reach = [&](int j) {
+      mark(j) = 1;
+      srot.REC(j, rec_col::molecule) = v;
+      if (j <= n) reached.push_back(j);
+      if (j >= seed && j <= n) queue.push_back(j);
+    };
     srot.REC(seed, rec_col::molecule) = v;
     for (int s = 1; s <= fill_slots; ++s) {
       const int j = neighbour(seed, s);
       if (!valid_atom(j)) continue;
-      mark(j) = 1;
-      srot.REC(j, rec_col::molecule) = v;
-    }
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (int k = seed; k <= n; ++k) {
-        if (mark(k) != 1) continue;
-        for (int s = 1; s <= fill_slots; ++s) {
-          const int j = neighbour(k, s);
-          if (!valid_atom(j) || mark(j) == 1) continue;
-          mark(j) = 1;
-          srot.REC(j, rec_col::molecule) = v;
-          grew = true;
-        }
+      if (mark(j) == 1) {  // a second slot holding the same atom numbers it again
+        srot.REC(j, rec_col::molecule) = v;
+        continue;
       }
+      reach(j);
     }
-    seed = 0;
-    for (int k = 1; k <= n && seed == 0; ++k)
-      if (!numbered(k)) seed = k;
-    if (seed == 0) break;
+    for (size_t q = 0; q < queue.size(); ++q)
+      for (int s = 1; s <= fill_slots; ++s) {
+        const int j = neighbour(queue[q], s);
+        if (valid_atom(j) && mark(j) != 1) reach(j);
+      }
+    while (seed <= n && numbered(seed)) ++seed;
+    if (seed > n) break;
     v += 1.0f;
   }
   NMOLS() = static_cast<int>(v);
@@ -134,9 +143,25 @@ void rebond() {
     arad(l, r[i], 0);
   }
   const float t = ccpr[ccpr_word::bond_tolerance];
+  // Only atoms in neighbouring cells can be closer than the largest reach. Each atom's bonded
+  // partners are taken in ascending order, as the all-pairs loop met them, so the slots fill
+  // in the same order and the connection table is the same.
+  float r_max = -std::numeric_limits<float>::infinity();
+  std::vector<int> ids(static_cast<size_t>(n));
+  std::vector<float> xyz(3 * static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    if (r[i] > r_max) r_max = r[i];
+    ids[static_cast<size_t>(i - 1)] = i;
+    for (int c = 0; c < 3; ++c) xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c)] = srot.REC(i, c + 1);
+  }
+  if (n < 2 || !(r_max + r_max + t > 0.0f)) return;
+  const CellGrid grid(r_max + r_max + t, ids, xyz);
+  std::vector<int> near;
   for (int i = 1; i <= n; ++i) {
     const float xi = srot.REC(i, 1), yi = srot.REC(i, 2), zi = srot.REC(i, 3);
-    for (int j = i + 1; j <= n; ++j) {
+    grid.near(xi, yi, zi, near);
+    for (int j : near) {
+      if (j <= i) continue;
       const float dx = xi - srot.REC(j, 1), dy = yi - srot.REC(j, 2), dz = zi - srot.REC(j, 3);
       const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
       if (!(r[i] + r[j] + t > d)) continue;

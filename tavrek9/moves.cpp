@@ -2,6 +2,7 @@
 
 #include "gui/mread.h"
 #include "model/ccpr.h"
+#include "model/cell_grid.h"
 #include "model/connect.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -36,15 +37,32 @@ float dist(int i, int j) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Calls f(i, j, d2) for every moving-fixed pair with i < j whose squared distance is below
-// (r_i + r_j + limit)^2.
+// Calls f(i, j) for every moving-fixed pair, i < j, whose squared distance is within
+// (r_i + r_j + limit)^2: moving atoms in ascending order, for each its fixed partners in
+// ascending order. The fixed atoms lie in a cell grid as wide as the largest reach.
 template <class F>
 void pairs_within(const Moving& moving, const std::vector<float>& r, float limit, F f) {
   const int n = static_cast<int>(moving.size()) - 1;
   std::vector<int> m, s;
-  for (int i = 1; i <= n; ++i) (moving[static_cast<size_t>(i)] ? m : s).push_back(i);
-  for (int a : m)
-    for (int b : s) {
+  std::vector<float> s_xyz;
+  float rm = -std::numeric_limits<float>::infinity(), rs = rm;
+  for (int i = 1; i <= n; ++i) {
+    const float ri = r[static_cast<size_t>(i)];
+    if (moving[static_cast<size_t>(i)]) {
+      m.push_back(i);
+      if (ri > rm) rm = ri;
+      continue;
+    }
+    s.push_back(i);
+    if (ri > rs) rs = ri;
+    for (int c = 1; c <= 3; ++c) s_xyz.push_back(srot.REC(i, c));
+  }
+  if (m.empty() || s.empty() || !(rm + rs + limit >= 0.0f)) return;
+  const CellGrid grid(rm + rs + limit, s, s_xyz);
+  std::vector<int> near;
+  for (int a : m) {
+    grid.near(srot.REC(a, 1), srot.REC(a, 2), srot.REC(a, 3), near);
+    for (int b : near) {
       const float reach = r[static_cast<size_t>(a)] + r[static_cast<size_t>(b)] + limit;
       const float dx = srot.REC(a, 1) - srot.REC(b, 1);
       if (dx > reach || -dx > reach) continue;
@@ -52,6 +70,7 @@ void pairs_within(const Moving& moving, const std::vector<float>& r, float limit
       const float d2 = dx * dx + dy * dy + dz * dz;
       if (d2 <= reach * reach) f(std::min(a, b), std::max(a, b));
     }
+  }
 }
 
 void set_marks(const Moving& moving) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <memory>
 
 namespace tinker {
 
@@ -40,6 +39,16 @@ int remove_frames(std::string_view job) {
   return n;
 }
 
+namespace {
+
+// Kept from split to split: a fresh buffer costs page faults at every read.
+std::string& frame_buffer() {
+  static std::string buffer;
+  return buffer;
+}
+
+}  // namespace
+
 long long archive_mark(std::string_view job) {
   const long long n = host::size(std::string(job) + ".arc");
   return n < 0 ? 0 : n;
@@ -48,50 +57,25 @@ long long archive_mark(std::string_view job) {
 int split_archive(std::string_view job, long long from, int atoms) {
   const std::string arc = std::string(job) + ".arc";
   if (!host::exists(arc) || atoms <= 0) return 0;
-  const long long size = host::size(arc);
-  if (size < from) from = 0;  // a new archive
-  // What the run appended, read whole (into a buffer left unfilled until the read).
-  const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size - from)]);
-  std::ifstream in(host::resolve(arc), std::ios::binary);
-  in.seekg(from);
-  in.read(buffer.get(), size - from);
-  const std::string_view text(buffer.get(), static_cast<size_t>(in.gcount()));
-  int written = 0;
-  size_t at = 0;
-  std::string trimmed;
-  while (written < max_frames && at < text.size()) {
-    // The frame's end, and whether a line of it ends in blanks or a CR.
-    size_t end = at;
-    int lines = 0;
-    bool clean = true;
-    for (; lines <= atoms && end < text.size(); ++lines) {
-      const size_t nl = text.find('\n', end);
-      const size_t stop = nl == std::string_view::npos ? text.size() : nl;
-      if (stop > end && (text[stop - 1] == ' ' || text[stop - 1] == '\r')) clean = false;
-      if (nl == std::string_view::npos) clean = false;  // the last line gets its newline
-      end = nl == std::string_view::npos ? text.size() : nl + 1;
-    }
-    if (lines <= atoms) break;  // the archive ends inside this frame
-    std::string_view frame = text.substr(at, end - at);
-    if (!clean) {
-      trimmed.clear();
-      for (size_t p = at; p < end;) {
-        const size_t nl = text.find('\n', p);
-        const size_t stop = nl == std::string_view::npos || nl > end ? end : nl;
-        size_t last = stop;
-        while (last > p && (text[last - 1] == ' ' || text[last - 1] == '\r')) --last;
-        trimmed.append(text.substr(p, last - p));
-        trimmed += '\n';
-        p = stop + 1;
-      }
-      frame = trimmed;
-    }
-    at = end;
+  if (host::size(arc) < from) from = 0;  // a new archive
+  // What the run appended, streamed frame by frame: a frame is the title line and one line per
+  // atom, each written without trailing blanks or CR and ending in a newline; a frame the
+  // archive ends inside is left out.
+  host::LineSource in(host::resolve(arc), frame_buffer(), from);
+  std::string frame;
+  int written = 0, lines = 0;
+  for (std::string_view line; written < max_frames && in.next(line);) {
+    const size_t last = line.find_last_not_of(" \r");
+    frame.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    frame += '\n';
+    if (++lines <= atoms) continue;
     std::ofstream out(host::target(frame_name(job, written + 1)),
                       std::ios::binary | std::ios::trunc);
     out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
     if (!out.flush()) break;
     ++written;
+    frame.clear();
+    lines = 0;
   }
   return written;
 }

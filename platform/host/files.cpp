@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -377,12 +378,69 @@ BlockReader::~BlockReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool BlockReader::seek(long long offset) {
+  return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 long BlockReader::read(char* buf, size_t n) {
   for (;;) {
     const ssize_t got = ::read(fd_, buf, n);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
+}
+
+namespace {
+size_t line_block = size_t{1} << 18;
+}
+
+size_t set_line_block(size_t bytes) {
+  const size_t before = line_block;
+  line_block = std::max<size_t>(bytes, 1);
+  return before;
+}
+
+LineSource::LineSource(const std::string& path, std::string& buffer, long long offset)
+    : file_(path), buf_(buffer) {
+  if (buf_.size() != line_block) buf_.resize(line_block);
+  if (offset > 0 && !file_.seek(offset)) failed_ = true;
+}
+
+LineSource::LineSource(std::istream& in) : file_(std::string()), in_(&in), buf_(own_) {
+  buf_.resize(line_block);
+}
+
+bool LineSource::next_slow(std::string_view& line) {
+  for (;;) {
+    if (took(line)) return true;
+    if (eof_ || failed_) {
+      if (begin_ == end_ || failed_) return false;
+      line = std::string_view(buf_.data() + begin_, end_ - begin_);  // no line end after it
+      begin_ = end_;
+      return cut_cr(line);
+    }
+    fill();
+  }
+}
+
+bool LineSource::fill() {
+  if (begin_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
+  long n = -1;
+  if (in_) {
+    in_->read(buf_.data() + end_, static_cast<std::streamsize>(buf_.size() - end_));
+    n = in_->bad() ? -1 : static_cast<long>(in_->gcount());
+  } else if (file_.is_open()) {
+    n = file_.read(buf_.data() + end_, buf_.size() - end_);
+  }
+  if (n < 0) failed_ = true;
+  if (n == 0) eof_ = true;
+  if (n > 0) end_ += static_cast<size_t>(n);
+  return n >= 0;
 }
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #pragma once
 // The host layer: the suite root and its drive paths, file access without regard to case,
 // wildcard deletes by literal prefix, and starting programs from argument vectors.
+#include <cstring>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,10 +87,59 @@ public:
   bool is_open() const { return fd_ >= 0; }
   // Up to n bytes into buf: the count read, 0 at the end of the file, -1 on a read error.
   long read(char* buf, size_t n);
+  bool seek(long long offset);  // the next read starts `offset` bytes into the file
 
 private:
   int fd_;
 };
+// The lines of a file in one pass over a buffer of blocks read by BlockReader. The caller may
+// keep the buffer from file to file (a fresh buffer of megabytes costs page faults at every
+// read); it grows only for a line longer than itself. The path is taken as given.
+class LineSource {
+public:
+  // The file from `offset` bytes in (a later part of a file that grows).
+  LineSource(const std::string& path, std::string& buffer, long long offset = 0);
+  explicit LineSource(const std::string& path) : LineSource(path, own_) {}
+  // The rest of a stream, read in the same blocks (a reader handed an open listing).
+  explicit LineSource(std::istream& in);
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+  bool is_open() const { return in_ || file_.is_open(); }
+  // The next line without its line end (LF or CR LF; a last line may have none), valid until the
+  // next call. False at the end of the file or on a read error, which failed() tells apart.
+  bool next(std::string_view& line) { return took(line) || next_slow(line); }
+  bool failed() const { return failed_; }
+  long line_number() const { return line_no_; }  // lines taken so far
+
+private:
+  // The next whole line of the buffer, when it holds one.
+  bool took(std::string_view& line) {
+    const char* const first = buf_.data() + begin_;
+    const void* nl = std::memchr(first, '\n', end_ - begin_);
+    if (!nl) return false;
+    line = std::string_view(first, static_cast<size_t>(static_cast<const char*>(nl) - first));
+    begin_ += line.size() + 1;
+    return cut_cr(line);
+  }
+  bool cut_cr(std::string_view& line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_no_;
+    return true;
+  }
+  bool next_slow(std::string_view& line);  // reads more when the buffer holds no whole line
+  bool fill();  // moves the unread part to the front, makes room and reads more
+
+  std::string own_;
+  BlockReader file_;
+  std::istream* in_ = nullptr;
+  std::string& buf_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false, failed_ = false;
+  long line_no_ = 0;
+};
+// The size of the blocks LineSource reads (256 KiB); tests make it small to read files in many
+// pieces. Returns the size before.
+size_t set_line_block(size_t bytes);
 // Deletes the files of `folder` whose names begin with `prefix` and end with `suffix`, both
 // compared literally and without regard to case (no glob: "*" in a job name is a character).
 // "<job>.*" is (folder, "<job>.", ""), "MV*.INS" is (folder, "MV", ".INS"). Subfolders and

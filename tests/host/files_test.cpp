@@ -239,3 +239,44 @@ TEST_F(HostFiles, RenameMovesAcrossFileSystems) {
   EXPECT_FALSE(fs::exists(from));
   fs::remove_all(other, ec);
 }
+
+// Lines read in blocks as small as one byte: a line longer than the block, CR LF, a bare CR
+// inside a line, empty lines and a last line without its line end.
+TEST(LineSource, LinesAcrossBlockBoundaries) {
+  TempFolder t;
+  const std::string long_line(1000, 'x');
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"\n\n", {"", ""}},
+      {"one\r\ntwo\r\nthree", {"one", "two", "three"}},
+      {"a\rb\r\n\r\nlast\r", {"a\rb", "", "last"}},
+      {"short\n" + long_line + "\r\nend", {"short", long_line, "end"}},
+  };
+  for (const size_t block : {size_t{1}, size_t{3}, size_t{64}, size_t{1} << 18}) {
+    const size_t before = host::set_line_block(block);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "block " << block << ", text \"" << c.text.substr(0, 20) << "\"");
+      t.write("lines.txt", c.text);
+      const std::string path = t.at("lines.txt");
+      std::string buffer;
+      host::LineSource src(path, buffer);
+      ASSERT_TRUE(src.is_open());
+      std::vector<std::string> got;
+      for (std::string_view line; src.next(line);) got.emplace_back(line);
+      EXPECT_EQ(got, c.lines);
+      EXPECT_FALSE(src.failed());
+      EXPECT_EQ(src.line_number(), static_cast<long>(c.lines.size()));
+    }
+    host::set_line_block(before);
+  }
+  host::LineSource missing(t.at("none.txt"));
+  std::string_view line;
+  EXPECT_FALSE(missing.is_open());
+  EXPECT_FALSE(missing.next(line));
+  EXPECT_TRUE(missing.failed());
+}

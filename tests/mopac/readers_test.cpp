@@ -2,6 +2,7 @@
 // faults.
 #include "engines/mopac/graph.h"
 #include "engines/mopac/listing.h"
+#include "platform/host/host.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
@@ -9,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -128,6 +130,45 @@ TEST(MopacListing, Mopac6OptimisationTakesTheCoordinatesAfterTheCharges) {
   const Update cut = read_update(no_coordinates, 0, 3, 1, false);
   EXPECT_TRUE(cut.fault);
   EXPECT_EQ(cut.charges.size(), 3u);  // what was read before the end stays
+}
+
+// The listings streamed in blocks of a few bytes, with CR LF line ends, a line longer than the
+// block and no line end after the last line, read as the plain listings do.
+TEST(MopacListing, ListingsReadInPiecesReadTheSame) {
+  const auto tie = [](const Update& u) {
+    return std::tie(u.fault, u.energy_found, u.energy, u.energy_text, u.orbitals_found, u.filled,
+                    u.orbitals, u.charges_found, u.charges, u.spins_found, u.spins,
+                    u.coordinates_found, u.coordinates);
+  };
+  const auto messy = [](const std::string& text) {
+    std::string out = std::string(300, '#') + "\r\n";
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    out.resize(out.size() - 2);
+    return out;
+  };
+  struct Case {
+    std::string listing;
+    int version, atoms, multiplicity;
+    bool energy_run;
+  };
+  const Case cases[] = {{read_file(data + "/dvb_gopt.out"), 1, 20, 1, false},
+                        {mopac6_listing(false), 0, 3, 2, true},
+                        {mopac6_listing(true), 0, 3, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::istringstream plain(c.listing), plain_q(c.listing);
+    const Update expected = read_update(plain, c.version, c.atoms, c.multiplicity, c.energy_run);
+    const NetCharges expected_q = read_net_charges(plain_q, c.atoms);
+    ASSERT_FALSE(expected.fault);
+    const size_t before = host::set_line_block(7);
+    std::istringstream pieces(messy(c.listing)), pieces_q(messy(c.listing));
+    const Update got = read_update(pieces, c.version, c.atoms, c.multiplicity, c.energy_run);
+    const NetCharges got_q = read_net_charges(pieces_q, c.atoms);
+    host::set_line_block(before);
+    EXPECT_TRUE(tie(got) == tie(expected));
+    EXPECT_EQ(got_q.found, expected_q.found);
+    EXPECT_EQ(got_q.charges, expected_q.charges);
+  }
 }
 
 TEST(MopacGraph, TablesOfBasisFunctionsAndValenceElectrons) {

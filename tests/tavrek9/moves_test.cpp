@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,46 @@ TEST_F(Tavrek9Moves, SlidePairsMovingWithFixedAtoms) {
   const Near near = near_contacts(m, r);
   EXPECT_EQ(near.pairs, 1);
   EXPECT_EQ(near.fixed_atoms, 1);
+}
+
+// The contacts of a slide step against every moving-fixed pair tested in turn, on random
+// structures: the cell grid must miss no pair and invent none.
+TEST(Tavrek9Slide, ContactsMatchAllPairs) {
+  struct Size {
+    int atoms;
+    float side, limit;
+  } sizes[] = {{3, 2, 0.2f}, {100, 12, 0.2f}, {800, 25, 1.0f}, {800, 40, 0.0f}, {2500, 30, 0.2f}};
+  std::mt19937 gen(7);
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(testing::Message() << z.atoms << " atoms in " << z.side << " A, limit " << z.limit);
+    std::uniform_real_distribution<float> pos(0, z.side), rad(0.3f, 2.0f);
+    srot.NATOMS = z.atoms;
+    Moving m(static_cast<size_t>(z.atoms) + 1, 0);
+    std::vector<float> r(static_cast<size_t>(z.atoms) + 1, 0.0f);
+    for (int i = 1; i <= z.atoms; ++i) {
+      for (int c = 1; c <= 3; ++c) srot.REC(i, c) = pos(gen);
+      m[static_cast<size_t>(i)] = static_cast<char>(i % 3 == 0);
+      r[static_cast<size_t>(i)] = rad(gen);
+    }
+    if (z.atoms > 10) srot.REC(5, 2) = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::tuple<int, int, float>> expected;
+    for (int a = 1; a <= z.atoms; ++a)
+      for (int b = a + 1; b <= z.atoms; ++b) {
+        if (m[static_cast<size_t>(a)] == m[static_cast<size_t>(b)]) continue;
+        const float reach = r[static_cast<size_t>(a)] + r[static_cast<size_t>(b)] + z.limit;
+        const float dx = srot.REC(a, 1) - srot.REC(b, 1), dy = srot.REC(a, 2) - srot.REC(b, 2),
+                    dz = srot.REC(a, 3) - srot.REC(b, 3);
+        if (!(std::abs(dx) <= reach && dx * dx + dy * dy + dz * dz <= reach * reach)) continue;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d - (r[static_cast<size_t>(a)] + r[static_cast<size_t>(b)]) < z.limit) expected.emplace_back(a, b, d);
+      }
+    std::vector<std::tuple<int, int, float>> got;
+    for (const Touch& t : touching(m, r, z.limit, false)) got.emplace_back(t.i, t.j, t.d);
+    EXPECT_EQ(got, expected);
+    if (z.atoms > 10) {
+      EXPECT_FALSE(expected.empty());
+    }
+  }
 }
 
 // A moving atom that never comes near stops once it has passed every fixed atom.

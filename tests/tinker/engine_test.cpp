@@ -4,6 +4,7 @@
 #include "engines/tinker/key.h"
 #include "engines/tinker/log.h"
 #include "engines/tinker/run.h"
+#include "platform/host/host.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST(TinkerFrames, ArchiveSplit) {
   ASSERT_EQ(files.size(), 99u);
   EXPECT_NE(here.read("w.099").find("frame 99"), std::string::npos);
   EXPECT_EQ(test_support::split_lines(here.read("w.099")).size(), 3u);
+}
+
+// The archive streamed in blocks of a few bytes: CR LF line ends, blanks at line ends, a title
+// longer than the block and a last line without its newline give the frames of the clean archive.
+TEST(TinkerFrames, ArchiveSplitAcrossBlocks) {
+  test_support::CurrentFolder here;
+  const std::string title = "     2  " + std::string(300, 't');
+  std::string arc = archive(3);
+  arc.replace(0, arc.find('\n'), title);
+  std::string messy;
+  for (char c : arc) messy += c == '\n' ? std::string("  \r\n") : std::string(1, c);
+  messy.resize(messy.size() - 4);  // no line end after the last line
+  here.write("w.arc", messy);
+  const size_t before = host::set_line_block(5);
+  const int written = tinker::split_archive("w", 0, 2);
+  host::set_line_block(before);
+  EXPECT_EQ(written, 3);
+  const std::vector<std::string> lines = test_support::split_lines(arc);
+  for (int k = 1; k <= 3; ++k) {
+    std::string frame;
+    for (int l = 0; l < 3; ++l) {
+      std::string line = lines[static_cast<size_t>(3 * (k - 1) + l)];
+      line.erase(line.find_last_not_of(' ') + 1);
+      frame += line + "\n";
+    }
+    EXPECT_EQ(here.read(tinker::frame_name("w", k)), frame) << k;
+  }
 }
 
 TEST(TinkerRun, StaleResultsGoAndSpellingsAreTinkers) {

@@ -5,7 +5,6 @@
 #include "tools/common/files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <string_view>
 
@@ -15,8 +14,11 @@ namespace {
 
 // Markers, with the first column (1-based) at which each stands in the listing.
 struct Marker {
+  constexpr Marker(int column, std::string_view marker)
+      : col(column), text(marker), key(marker.find_first_not_of(' ')) {}
   int col;
   std::string_view text;
+  std::size_t key;  // its first character that is not blank, tested first
 };
 constexpr Marker opt_run{24, "* Geometry Optimization Run"};
 constexpr Marker natoms_key{1, "Number of atoms"};
@@ -30,59 +32,272 @@ constexpr Marker coordinates_heading{1, "CARTESIAN COORDINATES (ANGSTROEM)"};
 constexpr int final_skip = 5;   // lines between the final-evaluation marker and its coordinates
 constexpr int table_lines = 7;  // lines of a convergence table after its marker
 
-bool at(const std::string& line, Marker m) {
-  return line.compare(m.col - 1, m.text.size(), m.text) == 0;
+// A listing line as the markers see it: cut to 120 columns (the blank padding never matches,
+// as no marker ends in a blank).
+std::string_view cut(std::string_view line) { return line.substr(0, std::min<std::size_t>(line.size(), line_width)); }
+
+[[gnu::always_inline]] inline bool at(std::string_view line, const Marker& m) {
+  const std::size_t from = static_cast<std::size_t>(m.col - 1);
+  return line.size() >= from + m.text.size() && line[from + m.key] == m.text[m.key] &&
+         line.substr(from, m.text.size()) == m.text;
 }
 
-// The first coordinate line of the cycle whose marker is lines[marker]: the line after the
-// dashes under the cycle's "CARTESIAN COORDINATES (ANGSTROEM)" heading. With symmetry on, ORCA
-// prints a symmetry set-up block between the marker and the heading, so the heading is looked
-// for up to the next cycle's marker. lines.size() when there is none.
-std::size_t cycle_coordinates(const std::vector<std::string>& lines, std::size_t marker) {
-  for (std::size_t k = marker + 1; k < lines.size() && !at(lines[k], cycle_mark); ++k)
-    if (at(lines[k], coordinates_heading)) return std::min(k + 2, lines.size());
-  return lines.size();
+// The line cut or blank padded to 120 columns, as the numbers and coordinates are read from it
+// and the tables copied.
+void padded(std::string_view line, std::string& rec) {
+  rec.assign(cut(line));
+  rec.resize(line_width, ' ');
 }
 
 // A file of the current folder named literally: "./" keeps a name such as "c:x" from reading as
 // a drive path.
 std::string here(const std::string& name) { return "./" + name; }
 
-std::string where(const std::string& file, std::size_t index) {
+std::string where(const std::string& file, long index) {
   return file + " line " + std::to_string(index + 1);
 }
 
 // The number after a marker: the columns up to the marker's end are blanked and the rest of the
 // line is read free format.
-bool number_after(const std::string& line, int blank_to, int& value) {
-  std::string rec = line;
+bool number_after(std::string_view line, int blank_to, int& value) {
+  std::string rec;
+  padded(line, rec);
   rec.replace(0, blank_to, blank_to, ' ');
   return textio::list_read(rec, {&value}) == textio::Rd::Ok;
 }
 
 // A coordinate line of the listing, element in columns 3-4 and x, y, z after it:
 //   C     -0.004021    1.386012    0.000000
-bool coordinate(const std::string& line, Atom& atom) {
-  atom.label = line.substr(2, 2);
-  std::string rec = line;
+bool coordinate(std::string_view line, Atom& atom) {
+  std::string rec;
+  padded(line, rec);
+  atom.label = rec.substr(2, 2);
   rec.replace(0, 4, 4, ' ');
   return textio::list_read(rec, {&atom.x, &atom.y, &atom.z}) == textio::Rd::Ok;
 }
 
-// Reads natoms coordinate lines from lines[first]; false (atoms untouched) when the listing ends
-// first, with `error` set when a line holds no coordinates.
-bool coordinate_block(const std::vector<std::string>& lines, std::size_t first, int natoms,
-                      const std::string& file, std::vector<Atom>& atoms, std::string& error) {
-  if (first + natoms > lines.size()) return false;
-  std::vector<Atom> block(natoms);
-  for (int k = 0; k < natoms; ++k) {
-    if (!coordinate(lines[first + k], block[k])) {
-      error = where(file, first + k) + ": an element and three coordinates expected";
-      return false;
+// A block of coordinate lines being read: whole (natoms lines) or not at all.
+struct Block {
+  int left = -1;        // lines still to come; -1: no block open
+  long bad = -1;        // index of the first line that holds no coordinates
+  std::vector<Atom> atoms;
+
+  void open(int natoms) {
+    left = natoms;
+    bad = -1;
+    atoms.assign(static_cast<std::size_t>(natoms), Atom{});
+  }
+  // Takes the next line of the block; true when that was its last.
+  bool take(std::string_view line, long index) {
+    Atom& a = atoms[atoms.size() - static_cast<std::size_t>(left)];
+    if (!coordinate(line, a) && bad < 0) bad = index;
+    return --left == 0;
+  }
+};
+
+// The cycle blocks of a run that has not converged, line by line: each cycle marker leads to the
+// line after the dashes under the next "CARTESIAN COORDINATES (ANGSTROEM)" heading (with
+// symmetry on, a symmetry set-up block stands between them), looked for up to the next cycle's
+// marker; natoms lines from there replace the block before. A marker met before the heading, or
+// a listing that ends inside a block, ends the search with the block before; a block with a line
+// that holds no coordinates ends it with an error.
+class CycleBlocks {
+public:
+  // natoms < 0: the atom count read so far is used, and natoms_used() tells which counts were.
+  explicit CycleBlocks(int natoms) : fixed_(natoms) {}
+
+  void line(std::string_view line, long index, int natoms_now) {
+    if (done_) return;
+    const int natoms = fixed_ >= 0 ? fixed_ : natoms_now;
+    switch (state_) {
+    case State::Look:
+      if (!at(line, cycle_mark)) return;
+      cycle_ = 0;
+      number_after(line, 53, cycle_);
+      state_ = State::Heading;
+      return;
+    case State::Heading:
+      if (at(line, cycle_mark)) return end_without_heading(natoms);
+      if (at(line, coordinates_heading)) state_ = State::Dashes;
+      return;
+    case State::Dashes:
+      start_block(natoms);
+      return;
+    case State::Block:
+      if (!block_.take(line, index)) return;
+      if (block_.bad >= 0) {
+        error_ = where(file_, block_.bad) + ": an element and three coordinates expected";
+        done_ = true;
+        return;
+      }
+      take_block();
+      return;
     }
   }
-  atoms = std::move(block);
+  // At the end of the listing.
+  void finish(int natoms_now) {
+    const int natoms = fixed_ >= 0 ? fixed_ : natoms_now;
+    // The heading's dashes or its first block line missing, or no heading: an empty block only.
+    if (!done_ && (state_ == State::Heading || state_ == State::Dashes)) end_without_heading(natoms);
+  }
+
+  void set_file(const std::string& file) { file_ = file; }
+  const std::vector<int>& natoms_used() const { return used_; }
+  const std::string& error() const { return error_; }
+  bool have = false;
+  int coordinate_cycle = 0;
+  std::vector<Atom> atoms;
+
+private:
+  enum class State { Look, Heading, Dashes, Block };
+
+  void start_block(int natoms) {
+    used_.push_back(natoms);
+    block_.open(natoms);
+    state_ = State::Block;
+    if (natoms == 0) take_block();
+  }
+  void take_block() {
+    have = true;
+    coordinate_cycle = cycle_;
+    atoms = std::move(block_.atoms);
+    state_ = State::Look;
+  }
+  // No coordinates before the next marker or the end: only an empty block can be read there.
+  void end_without_heading(int natoms) {
+    used_.push_back(natoms);
+    if (natoms == 0) {
+      atoms.clear();
+      have = true;
+      coordinate_cycle = cycle_;
+    }
+    done_ = true;
+  }
+
+  int fixed_;
+  std::string file_;
+  State state_ = State::Look;
+  bool done_ = false;
+  int cycle_ = 0;
+  Block block_;
+  std::vector<int> used_;
+  std::string error_;
+};
+
+// pass(each): every line of the listing, once, to `each`; false when it could not be read.
+template <class Pass>
+bool scan_passes(const Pass& pass, const std::string& file, Scan& scan, std::string& error) {
+  scan = Scan{};
+  error.clear();
+  long index = 0;
+  CycleBlocks cycles(-1);
+  cycles.set_file(file);
+  // The converged run's block: the lines after the first final-evaluation marker, kept until
+  // the atom count is known for certain (at most max_atoms lines).
+  long final_at = -1;
+  std::vector<std::string> final_lines;
+  std::vector<std::string>* table = nullptr;  // the table being copied
+  std::string rec;
+  const bool read = pass([&](std::string_view whole) {
+    if (!error.empty()) return;
+    const long i = index++;
+    const std::string_view line = cut(whole);
+    if (at(line, opt_run)) scan.optimisation = true;
+    if (at(line, natoms_key) && at(line, natoms_dots)) {
+      if (!number_after(line, 44, scan.natoms) || scan.natoms < 0) {
+        error = where(file, i) + ": an atom count expected";
+        return;
+      }
+      if (scan.natoms > max_atoms) {
+        error = where(file, i) + ": " + std::to_string(scan.natoms) + " atoms, at most " +
+                std::to_string(max_atoms) + " can be read";
+        return;
+      }
+    }
+    if (at(line, cycle_mark) && !number_after(line, 53, scan.cycle)) {
+      error = where(file, i) + ": a cycle number expected";
+      return;
+    }
+    if (at(line, converged_mark)) scan.converged = true;
+
+    cycles.line(line, i, scan.natoms);
+    if (final_at < 0 && at(line, final_mark)) {
+      final_at = i;
+    } else if (final_at >= 0 && i > final_at + final_skip && final_lines.size() < max_atoms) {
+      final_lines.emplace_back(line);
+    }
+    if (table && table->size() < table_lines + 1) {
+      padded(line, rec);
+      table->push_back(rec);
+    } else if (at(line, table_mark)) {
+      padded(line, rec);
+      table = &scan.tables.emplace_back(std::vector<std::string>{rec});
+    }
+  });
+  if (!error.empty()) {
+    scan.tables.clear();
+    return false;
+  }
+  if (!read) {
+    error = "cannot read " + file;
+    return false;
+  }
+  cycles.finish(scan.natoms);
+  if (!scan.optimisation) {
+    scan.tables.clear();
+    return true;
+  }
+
+  if (scan.converged) {
+    if (final_at >= 0 && index - (final_at + 1 + final_skip) >= scan.natoms) {
+      Block block;
+      block.open(scan.natoms);
+      for (int k = 0; k < scan.natoms; ++k) block.take(final_lines[static_cast<std::size_t>(k)], final_at + 1 + final_skip + k);
+      if (block.bad >= 0) {
+        error = where(file, block.bad) + ": an element and three coordinates expected";
+      } else {
+        scan.atoms = std::move(block.atoms);
+        scan.have_coordinates = true;
+        scan.coordinate_cycle = scan.cycle;
+      }
+    }
+  } else {
+    // The blocks were read with the atom count known at each; should a later count differ, the
+    // listing is read again with the last one.
+    const auto& used = cycles.natoms_used();
+    const bool same = std::all_of(used.begin(), used.end(), [&](int n) { return n == scan.natoms; });
+    CycleBlocks again(scan.natoms);
+    if (!same) {
+      again.set_file(file);
+      long j = 0;
+      if (!pass([&](std::string_view line) { again.line(cut(line), j++, scan.natoms); })) {
+        error = "cannot read " + file;
+        return false;
+      }
+      again.finish(scan.natoms);
+    }
+    CycleBlocks& c = same ? cycles : again;
+    scan.have_coordinates = c.have;
+    scan.coordinate_cycle = c.coordinate_cycle;
+    scan.atoms = std::move(c.atoms);
+    error = c.error();
+  }
+  if (!error.empty()) {
+    scan.tables.clear();
+    return false;
+  }
   return true;
+}
+
+bool scan_file(const std::string& path, const std::string& file, Scan& scan, std::string& error) {
+  return scan_passes(
+      [&](auto&& each) {
+        host::LineSource src(path);
+        std::string_view line;
+        while (src.next(line)) each(line);
+        return !src.failed();
+      },
+      file, scan, error);
 }
 
 }  // namespace
@@ -100,64 +315,12 @@ std::vector<std::string> read_listing(std::istream& in) {
 
 bool scan_listing(const std::vector<std::string>& lines, const std::string& file, Scan& scan,
                   std::string& error) {
-  scan = Scan{};
-  error.clear();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (at(line, opt_run)) scan.optimisation = true;
-    if (at(line, natoms_key) && at(line, natoms_dots)) {
-      if (!number_after(line, 44, scan.natoms) || scan.natoms < 0) {
-        error = where(file, i) + ": an atom count expected";
-        return false;
-      }
-      if (scan.natoms > max_atoms) {
-        error = where(file, i) + ": " + std::to_string(scan.natoms) + " atoms, at most " +
-                std::to_string(max_atoms) + " can be read";
-        return false;
-      }
-    }
-    if (at(line, cycle_mark) && !number_after(line, 53, scan.cycle)) {
-      error = where(file, i) + ": a cycle number expected";
-      return false;
-    }
-    if (at(line, converged_mark)) scan.converged = true;
-  }
-  if (!scan.optimisation) return true;
-
-  if (scan.converged) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!at(lines[i], final_mark)) continue;
-      if (coordinate_block(lines, i + 1 + final_skip, scan.natoms, file, scan.atoms, error)) {
-        scan.have_coordinates = true;
-        scan.coordinate_cycle = scan.cycle;
-      }
-      break;
-    }
-  } else {
-    // Every cycle block replaces the one before; a block cut off by the end of the listing would
-    // mix two geometries and is left out.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!at(lines[i], cycle_mark)) continue;
-      int cycle = 0;
-      number_after(lines[i], 53, cycle);
-      const std::size_t first = cycle_coordinates(lines, i);
-      if (!coordinate_block(lines, first, scan.natoms, file, scan.atoms, error)) break;
-      scan.have_coordinates = true;
-      scan.coordinate_cycle = cycle;
-      i = first + scan.natoms - 1;
-    }
-  }
-  if (!error.empty()) return false;
-
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!at(lines[i], table_mark)) continue;
-    std::vector<std::string> table;
-    for (std::size_t k = i; k <= i + table_lines && k < lines.size(); ++k)
-      table.push_back(lines[k]);
-    i += table.size() - 1;
-    scan.tables.push_back(std::move(table));
-  }
-  return true;
+  return scan_passes(
+      [&](auto&& each) {
+        for (const std::string& line : lines) each(std::string_view(line));
+        return true;
+      },
+      file, scan, error);
 }
 
 std::string oro_text(const Scan& scan) {
@@ -201,14 +364,14 @@ int quenda_main(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!tools_common::job_name(args, name, problem)) return fail(problem);
 
   const std::string lst = name + ".lst";
-  std::ifstream in(host::resolve(here(lst)), std::ios::binary);
-  if (!in) {
+  const std::string path = host::resolve(here(lst));
+  if (!host::BlockReader(path).is_open()) {
     out << " Orca file not found\n " << lst << '\n';
     return fail("cannot open " + lst);
   }
   Scan scan;
   std::string error;
-  if (!scan_listing(read_listing(in), lst, scan, error)) return fail(error);
+  if (!scan_file(path, lst, scan, error)) return fail(error);
   if (!scan.optimisation) return fail(lst + " is not a geometry optimisation listing");
 
   auto write = [](const std::string& file, const std::string& text) {

@@ -1,0 +1,218 @@
+// The listing readers on 100 MB files, each beside `wc -l` of the same file (the floor: one
+// pass that only counts lines), from the page cache:
+//   quenda as a whole process, with its peak memory (the goal: within 4 times, under 64 MB);
+//   the MOPAC readers, Update's coordinates and the net charges, each a pass of its own as the
+//   mode makes them (in process; within 4 times);
+//   Tinker's archive split of 99 frames beside a plain stream copy of the same bytes (within 3).
+// Each figure is the best of seven runs, the floor's and the reader's taken in turns so that
+// both see the machine alike. `listings_bench [megabytes]` (100 by default).
+#include "engines/mopac/listing.h"
+#include "engines/tinker/frames.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+  double seconds = 1e300;
+  long peak_kb = 0;
+};
+
+// The best wall time of `runs` runs of a program in `folder`, and its largest peak memory.
+Run best_process(const std::vector<std::string>& argv, const fs::path& folder, int runs = 1) {
+  Run best;
+  for (int r = 0; r < runs; ++r) {
+    std::fflush(stdout);  // else the child's stdout would print what is buffered again
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      if (!freopen("/dev/null", "w", stdout)) _exit(127);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+      std::exit(1);
+    }
+    best.seconds = std::min(best.seconds, s);
+    best.peak_kb = std::max(best.peak_kb, use.ru_maxrss);
+  }
+  return best;
+}
+
+double best_of(const std::function<void()>& f, int runs = 1) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+std::vector<std::string> lines_of(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l + "\n");
+  return lines;
+}
+
+// The ORCA sample with its cycles (first cycle marker to the convergence message) repeated
+// until the listing holds `bytes`: an optimisation that has not converged yet, so quenda reads
+// every cycle's coordinates and copies every table.
+void write_orca(const fs::path& path, long long bytes) {
+  const std::vector<std::string> lines = lines_of(ORCA_SAMPLE);
+  size_t first = 0, hurray = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos) first = i - 1;
+    if (lines[i].find("THE OPTIMIZATION HAS CONVERGED") != std::string::npos) hurray = i - 1;
+  }
+  std::string head, cycles;
+  for (size_t i = 0; i < hurray; ++i) (i < first ? head : cycles) += lines[i];
+  std::ofstream out(path, std::ios::binary);
+  out << head;
+  for (long long n = static_cast<long long>(head.size()); n < bytes; n += static_cast<long long>(cycles.size()))
+    out << cycles;
+}
+
+// The MOPAC sample with its part before the final coordinates repeated to `bytes`.
+void write_mopac(const fs::path& path, long long bytes) {
+  const std::vector<std::string> lines = lines_of(MOPAC_SAMPLE);
+  size_t final_xyz = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("                             CARTESIAN COORDINATES", 0) == 0) final_xyz = i;
+  std::string body, tail;
+  for (size_t i = 0; i < lines.size(); ++i) (i < final_xyz ? body : tail) += lines[i];
+  std::ofstream out(path, std::ios::binary);
+  for (long long n = 0; n < bytes; n += static_cast<long long>(body.size())) out << body;
+  out << tail;
+}
+
+// 99 frames of as many atoms as fill `bytes`, as Tinker appends them.
+int write_archive(const fs::path& path, long long bytes) {
+  const int atoms = static_cast<int>(bytes / 99 / 80);
+  std::ofstream out(path, std::ios::binary);
+  char line[128];
+  for (int f = 1; f <= 99; ++f) {
+    std::snprintf(line, sizeof line, "%6d  frame %d\n", atoms, f);
+    out << line;
+    for (int a = 1; a <= atoms; ++a) {
+      std::snprintf(line, sizeof line, "%6d  C   %12.6f%12.6f%12.6f%6d%6d%6d\n", a, 0.01 * a + f,
+                    1.5 * (a % 7), -2.0 * (a % 5), 1, a > 1 ? a - 1 : 2, a + 1);
+      out << line;
+    }
+  }
+  return atoms;
+}
+
+constexpr int turns = 7;
+
+// The best of `turns` runs of each, taken in turns.
+void in_turns(const std::function<void()>& floor, const std::function<void()>& reader) {
+  for (int t = 0; t < turns; ++t) {
+    floor();
+    reader();
+  }
+}
+
+void row(const char* what, double s, double floor, const char* goal) {
+  std::printf("  %-34s %8.3f s   %5.2f x the floor   (goal: %s)\n", what, s, s / floor, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long mb = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 100;
+  const long long bytes = mb * 1000 * 1000;
+  const fs::path dir = fs::temp_directory_path() / ("listings_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+
+  // quenda: the whole process, from the page cache.
+  write_orca(dir / "bench.lst", bytes);
+  const std::string lst = (dir / "bench.lst").string();
+  Run wc_orca, quenda;
+  const auto keep = [](Run& best, const Run& r) {
+    best.seconds = std::min(best.seconds, r.seconds);
+    best.peak_kb = std::max(best.peak_kb, r.peak_kb);
+  };
+  in_turns([&] { keep(wc_orca, best_process({"wc", "-l", lst}, dir)); },
+           [&] { keep(quenda, best_process({QUENDA, "bench"}, dir)); });
+  std::printf("ORCA optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
+  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_orca.seconds);
+  row("quenda, whole process", quenda.seconds, wc_orca.seconds, "4 x");
+  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
+              static_cast<double>(quenda.peak_kb) / 1024);
+  fs::remove(lst);
+
+  // The MOPAC readers: Update's coordinates, then the net charges, as the mode reads them.
+  write_mopac(dir / "BIG.LST", bytes);
+  const std::string mlst = (dir / "BIG.LST").string();
+  Run wc_mopac;
+  size_t sink = 0;
+  double update = 1e300, charges = 1e300;
+  in_turns([&] { keep(wc_mopac, best_process({"wc", "-l", mlst}, dir)); },
+           [&] {
+             update = std::min(update, best_of([&] {
+                                 std::ifstream in(mlst, std::ios::binary);
+                                 if (mopac::read_update(in, 1, 20, 1, false).fault) std::abort();
+                               }));
+             charges = std::min(charges, best_of([&] {
+                                  std::ifstream in(mlst, std::ios::binary);
+                                  sink += mopac::read_net_charges(in, 20).charges.size();
+                                }));
+           });
+  std::printf("MOPAC listing, %.1f MB\n", static_cast<double>(fs::file_size(mlst)) / 1e6);
+  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_mopac.seconds);
+  row("Update (final coordinates)", update, wc_mopac.seconds, "4 x");
+  row("net charges", charges, wc_mopac.seconds, "4 x");
+  fs::remove(mlst);
+
+  // Tinker's archive split beside a plain copy of the same bytes.
+  const fs::path arc = dir / "w.arc";
+  const int atoms = write_archive(arc, bytes);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  int frames = 0;
+  double split = 1e300, copy = 1e300;
+  in_turns(
+      [&] {
+        copy = std::min(copy, best_of([&] {
+                          std::ifstream in(arc, std::ios::binary);
+                          std::ofstream out(dir / "copy.arc", std::ios::binary | std::ios::trunc);
+                          out << in.rdbuf();
+                        }));
+      },
+      [&] {
+        tinker::remove_frames("w");
+        split = std::min(split, best_of([&] { frames = tinker::split_archive("w", 0, atoms); }));
+      });
+  fs::current_path(old);
+  std::printf("Tinker archive, %d frames of %d atoms, %.1f MB\n", frames, atoms,
+              static_cast<double>(fs::file_size(arc)) / 1e6);
+  std::printf("  %-34s %8.3f s\n", "plain stream copy (floor)", copy);
+  row("archive split", split, copy, "3 x");
+  fs::remove_all(dir);
+  return sink == 0 || frames != 99;
+}
