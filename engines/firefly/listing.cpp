@@ -25,13 +25,6 @@ size_t find_from(const Lines& l, size_t from, std::string_view head) {
   return none;
 }
 
-size_t find_last(const Lines& l, std::string_view head) {
-  size_t last = none;
-  for (size_t i = 0; i < l.size(); ++i)
-    if (begins(l[i], head)) last = i;
-  return last;
-}
-
 // The input cards from " INPUT CARD> $CONTRL" at `i` up to and including " INPUT CARD> $DATA".
 // Firefly echoes only the first 50 cards, so the copy also ends at the first line that is no
 // card. Returns the index after the last card copied.
@@ -114,41 +107,60 @@ bool card_begins(std::string_view line, std::string_view group) {
 
 ListingCharges listing_charges(const Lines& l, std::span<const Label> labels,
                                std::string_view job, bool chelpg) {
-  ListingCharges c;
-  int kind = 0;
-  size_t i = 0;
-  for (; i < l.size(); ++i) {
-    const std::string_view line = l[i];
+  ChargesSearch search(labels, job, chelpg);
+  for (std::string_view line : l) search.line(line);
+  return search.result();
+}
+
+ChargesSearch::ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg)
+    : labels_(labels), job_(job), chelpg_(chelpg) {}
+
+void ChargesSearch::line(std::string_view line) {
+  const size_t i = lines_++;
+  if (kind_ == 0) {
+    int kind = 0;
     if (begins(line, chelpg_radii)) kind = 4;
     if (kind == 0 && begins(line, net_charges)) kind = 1;
     if (kind == 0 && begins(line, mopac_charges)) kind = 2;
-    if (kind == 0 && !chelpg && begins(line, mulliken)) kind = 3;
-    if (chelpg && kind < 4) kind = 0;
-    if (kind != 0) break;
+    if (kind == 0 && !chelpg_ && begins(line, mulliken)) kind = 3;
+    if (chelpg_ && kind < 4) kind = 0;
+    if (kind == 0) return;
+    kind_ = kind, at_ = i;
+    if (kind == 1) return start(4);  // the first table
+  } else if (rows_) {
+    if (++after_ >= offset_ && more_) more_ = rows_->row(line);
   }
-  c.at = i;
-  if (kind == 0) return c;
-  const std::string head = "#Firefly " + std::string(job);
-  size_t first = 0;
-  int blanked = 0;
-  std::string header;
-  switch (kind) {
-  case 1: first = i + 4, blanked = 15, header = head + " Net atom charges"; break;
+  // The last table of kinds 2 and 3; for 4 the first net charges after the last radii.
+  switch (kind_) {
   case 2:
-    first = find_last(l, mopac_charges) + 3, blanked = 23, header = head + " Mopac atom charges";
+    if (begins(line, mopac_charges)) start(3);
     break;
   case 3:
-    first = find_last(l, mulliken) + 2, blanked = 28, header = head + " Mulliken atom charges";
+    if (begins(line, mulliken)) start(2);
     break;
-  default: {
-    const size_t net = find_from(l, find_last(l, chelpg_radii), net_charges);
-    if (net == none) return c;
-    first = net + 4, blanked = 6, header = head + " Chelpg atom charges";
+  case 4:
+    if (begins(line, chelpg_radii)) waiting_ = true, rows_.reset();
+    else if (waiting_ && begins(line, net_charges)) waiting_ = false, start(4);
+    break;
   }
-  }
-  c.kind = kind;
-  if (first + labels.size() > l.size()) return c;
-  c.table = charge_table(l, first, blanked, labels, header, true);
+}
+
+void ChargesSearch::start(size_t offset) {
+  static constexpr std::string_view names[] = {"", " Net atom charges", " Mopac atom charges",
+                                               " Mulliken atom charges", " Chelpg atom charges"};
+  static constexpr int blanked[] = {0, 15, 23, 28, 6};
+  const size_t k = static_cast<size_t>(kind_);
+  rows_.emplace(blanked[k], labels_, "#Firefly " + job_ + std::string(names[k]), true);
+  offset_ = offset, after_ = 0, more_ = true;
+}
+
+ListingCharges ChargesSearch::result() const {
+  ListingCharges c;
+  c.at = kind_ == 0 ? lines_ : at_;
+  if (!rows_) return c;  // kind 4 without net charges after its last radii
+  c.kind = kind_;
+  if (offset_ + labels_.size() > after_ + 1) return c;  // the listing ends inside the table
+  c.table = rows_->table;
   return c;
 }
 
@@ -244,49 +256,69 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
 }
 
 std::string lst_summary(const Lines& l, std::string_view job) {
-  std::string out = free_text(job) + "\n";
-  auto put = [&](std::string_view text) { out += free_text(text) + "\n"; };
-  size_t i = 0;
-  while (i < l.size() && !card_begins(l[i], "$CONTRL")) ++i;
-  if (i == l.size()) return out;
-  std::vector<std::string> cards;
-  bool chelpg = false;
-  i = card_lines(l, i, cards, &chelpg);
-  for (const std::string& c : cards) put(c);
-  if (!chelpg) {
-    for (;; ++i) {
-      if (i >= l.size()) return out;
-      if (begins(l[i], net_charges)) {
-        i += 3;
-        break;
-      }
-      if (begins(l[i], mopac_charges)) {
-        i += 2;
-        break;
-      }
-      if (begins(l[i], mulliken)) {
-        i += 1;
-        break;
-      }
+  Summary summary(job);
+  for (std::string_view line : l) summary.line(line);
+  return summary.text();
+}
+
+Summary::Summary(std::string_view job) : out_(free_text(job) + "\n") {}
+
+void Summary::line(std::string_view line) {
+  energy_.line(line);
+  switch (at_) {
+  case At::Contrl:
+    if (!card_begins(line, "$CONTRL")) return;
+    at_ = At::Cards;
+    [[fallthrough]];
+  case At::Cards:
+    if (begins(line, card)) {
+      out_ += free_text(trimmed(line)) + "\n";
+      if (line.substr(0, 70).find("CHELPG") != std::string_view::npos) chelpg_ = true;
+      if (card_begins(line, "$DATA")) at_ = chelpg_ ? At::Located : At::Charges;
+      return;
     }
+    at_ = chelpg_ ? At::Located : At::Charges;  // Firefly echoes only the first 50 cards
+    return Summary::line_after_cards(line);
+  default: return Summary::line_after_cards(line);
   }
-  // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
-  for (; i < l.size(); ++i) {
-    const std::string_view line = l[i];
+}
+
+void Summary::line_after_cards(std::string_view line) {
+  switch (at_) {
+  case At::Charges:
+    if (begins(line, net_charges)) skip_ = 2;
+    else if (begins(line, mopac_charges)) skip_ = 1;
+    else if (begins(line, mulliken)) skip_ = 0;
+    else return;
+    at_ = skip_ > 0 ? At::Skip : At::Located;
+    return;
+  case At::Skip:
+    if (--skip_ == 0) at_ = At::Located;
+    return;
+  case At::Located:
+    // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
     if ((begins(line, "1") || begins(line, " ")) &&
         line.substr(1, 39) == "     ***** EQUILIBRIUM GEOMETRY LOCATED") {
-      put(line.substr(1));
-      break;
+      out_ += free_text(line.substr(1)) + "\n";
+      at_ = At::Done;
     }
+    return;
+  default: return;
   }
-  const std::optional<double> energy = final_energy(l);
-  if (!energy) return out;
+}
+
+std::string Summary::text() const {
+  // A listing without the input cards, or without a charges table after cards that do not ask
+  // for CHELPG, ends the summary there.
+  if (at_ == At::Contrl || at_ == At::Charges || (at_ == At::Cards && !chelpg_)) return out_;
+  const std::optional<double> energy = energy_.result();
+  if (!energy) return out_;
   const double e = *energy;
-  out += textio::fmt("(A16,F20.10,A9)",
+  return out_ +
+         textio::fmt("(A16,F20.10,A9)",
                      {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}) +
+         "\n" + textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}) +
          "\n";
-  out += textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}) + "\n";
-  return out;
 }
 
 namespace {

@@ -56,29 +56,35 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
 }
 
 std::optional<double> final_energy(const Lines& listing) {
+  FinalEnergy f;
+  for (std::string_view line : listing) f.line(line);
+  return f.result();
+}
+
+void FinalEnergy::line(std::string_view line) {
   // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
   // per displaced geometry. An optimisation's last record before the located geometry (the
   // marker begins within the first 25 columns) is that geometry's.
   constexpr std::string_view located = "EQUILIBRIUM GEOMETRY LOCATED";
-  size_t end = 0;
-  while (end < listing.size() &&
-         listing[end].substr(0, 24 + located.size()).find(located) == std::string_view::npos)
-    ++end;
-  const bool optimised = end < listing.size();
-  size_t pick = listing.size();
-  for (size_t i = 0; i < end; ++i)
-    if (begins(listing[i], final_line)) {
-      pick = i;
-      if (!optimised) break;
+  if (!located_) {
+    if (line.substr(0, 24 + located.size()).find(located) != std::string_view::npos)
+      located_ = true;
+    else if (begins(line, final_line)) {
+      if (!first_) first_ = line;
+      last_ = line;
     }
-  double e = 0;
-  if (pick < listing.size()) return read_final(listing[pick], e) ? std::optional(e) : std::nullopt;
-  //           TOTAL ENERGY      =     -379.7779552139
-  for (std::string_view line : listing) {
-    if (begins(line, "          TOTAL ENERGY"))
-      return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
-                                                                           : std::nullopt;
   }
+  //           TOTAL ENERGY      =     -379.7779552139
+  if (!total_ && begins(line, "          TOTAL ENERGY")) total_ = line;
+}
+
+std::optional<double> FinalEnergy::result() const {
+  double e = 0;
+  if (const std::optional<std::string>& pick = located_ ? last_ : first_)
+    return read_final(*pick, e) ? std::optional(e) : std::nullopt;
+  if (total_)
+    return textio::read_fmt(*total_, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
+                                                                            : std::nullopt;
   return std::nullopt;
 }
 

@@ -40,6 +40,17 @@ std::optional<EnergyReport> energy_report(const Lines& listing);
 // Hessian adds one per displaced geometry), else the first "          TOTAL ENERGY" record
 // "(29X,F20.10)"; nothing when the listing holds neither.
 std::optional<double> final_energy(const Lines& listing);
+// The same, the listing given one line at a time.
+class FinalEnergy {
+public:
+  void line(std::string_view line);
+  std::optional<double> result() const;
+
+private:
+  bool located_ = false;
+  std::optional<std::string> first_, last_;  // the first and the last before the located geometry
+  std::optional<std::string> total_;          // the first TOTAL ENERGY record
+};
 
 // First pass, after every run: "#Firefly chelpg atom charges" and the " NET CHARGES:" table
 // (header only when the listing has none).
