@@ -45,6 +45,9 @@ struct ListingRead {
 
 // " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... the final energy
 ListingRead read_listing(const Lines& listing, const ListingInput& in);
+// The same for the listing at `path` (a host path), read in one pass; false when it cannot be
+// opened or read.
+bool read_listing(const std::string& path, const ListingInput& in, ListingRead& read);
 
 // The echoed input card that begins the group `group` (" INPUT CARD> $CONTRL", "... $DATA"),
 // in any case: Firefly echoes a deck as it was typed.
@@ -68,6 +71,8 @@ public:
   ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg);
   void line(std::string_view line);
   ListingCharges result() const;
+  // The line where the kind was met; size_t(-1) before.
+  size_t decided_at() const { return kind_ == 0 ? static_cast<size_t>(-1) : at_; }
 
 private:
   void start(size_t offset);
