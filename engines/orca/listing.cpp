@@ -12,9 +12,11 @@ namespace orca {
 namespace {
 
 // True when `text` stands in the line from column `col` (1-based).
+// The text's first character is compared first: most lines differ there.
 bool at(std::string_view line, int col, std::string_view text) {
   const size_t first = static_cast<size_t>(col - 1);
-  return line.size() >= first + text.size() && line.compare(first, text.size(), text) == 0;
+  return line.size() >= first + text.size() && line[first] == text[0] &&
+         line.compare(first, text.size(), text) == 0;
 }
 
 // Columns first..first+width-1, blank padded where the line is shorter.
@@ -130,7 +132,10 @@ private:
       begin_table(Kind::Uv, 4);
       return;
     }
-    if (line.find(uv_mark) != std::string::npos) uv_elsewhere_ = true;
+    // The title's V is rare in a listing: only a line that holds one is searched.
+    if (!uv_elsewhere_ && line.size() >= uv_mark.size() && line.find('V') != std::string::npos &&
+        line.find(uv_mark) != std::string::npos)
+      uv_elsewhere_ = true;
   }
 
   void begin_table(Kind kind, int skip) {
