@@ -184,10 +184,7 @@ void Reader::line(std::string_view line) {
       }
       if (n > 0) natoms_ = n, natoms_read_ = true;
     }
-    // The marker begins within the first 25 columns.
-    constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
-    if (line.size() >= marker.size() &&
-        line.substr(0, 24 + marker.size()).find(marker) != std::string_view::npos) {
+    if (equilibrium_line(line)) {
       eq_ = line;
       pass2_ = false;
     }

@@ -2,6 +2,12 @@
 
 #include "platform/textio/textio.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace firefly {
 
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
@@ -55,6 +61,34 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
   return std::nullopt;
 }
 
+namespace {
+
+// The four characters from `at` of the marker, or-ed with 0x20 (a letter in either case, a blank
+// as it is), as one word in the order the bytes lie in memory.
+constexpr uint32_t window(std::string_view text, size_t at) {
+  std::array<unsigned char, 4> b{};
+  for (size_t k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(text[at + k] | 0x20);
+  return std::bit_cast<uint32_t>(b);
+}
+
+constexpr auto equilibrium_windows = [] {
+  constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+  std::array<uint32_t, 25> w{};
+  for (size_t at = 0; at < w.size(); ++at) w[at] = window(marker, at);
+  std::sort(w.begin(), w.end());
+  return w;
+}();
+
+}  // namespace
+
+bool may_be_equilibrium(std::string_view line) {
+  if (line.size() < 28) return false;
+  uint32_t w;
+  std::memcpy(&w, line.data() + 24, 4);
+  if (w & 0x80808080u) return true;  // a byte the locale may upper-case to a letter
+  return std::binary_search(equilibrium_windows.begin(), equilibrium_windows.end(), w | 0x20202020u);
+}
+
 std::optional<double> final_energy(const Lines& listing) {
   FinalEnergy f;
   for (std::string_view line : listing) f.line(line);
@@ -65,9 +99,8 @@ void FinalEnergy::line(std::string_view line) {
   // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
   // per displaced geometry. An optimisation's last record before the located geometry (the
   // marker begins within the first 25 columns) is that geometry's.
-  constexpr std::string_view located = "EQUILIBRIUM GEOMETRY LOCATED";
   if (!located_) {
-    if (line.substr(0, 24 + located.size()).find(located) != std::string_view::npos)
+    if (equilibrium_line(line))
       located_ = true;
     else if (begins(line, final_line)) {
       if (!first_) first_ = line;

@@ -18,8 +18,11 @@ std::optional<std::string> read_text(const std::string& path);
 Lines split_lines(std::string_view text);
 
 // The line begins with `head`.
+// The head's last character is compared first: most lines differ there, and a listing reader asks
+// this of every line.
 inline bool begins(std::string_view line, std::string_view head) {
-  return line.substr(0, head.size()) == head;
+  return head.empty() || (line.size() >= head.size() && line[head.size() - 1] == head.back() &&
+                          line.compare(0, head.size(), head) == 0);
 }
 
 // The line without its trailing blanks.

@@ -98,10 +98,9 @@ private:
   void located(std::string_view line) {
     switch (located_) {
     case At::Before: {
-      // Only a card line can ask to optimise, and only a line with a Q in its first 52 columns
-      // can hold the marker within its first 25: the others need no upper-cased copy.
-      const std::string_view head = line.substr(0, 52);
-      if (!card_line(line) && head.find('Q') == head.npos && head.find('q') == head.npos) return;
+      // Only a card line can ask to optimise, and only a line that may hold the marker within
+      // its first 25 columns can be the equilibrium line: the others need no upper-cased copy.
+      if (!card_line(line) && !firefly::may_be_equilibrium(line)) return;
       const std::string u = upper79(line);
       if (begins(u, " INPUT CARD>") && u.find("OPTIMIZE", 12) != std::string::npos) optimize_ = true;
       if (!starts_within(u, "EQUILIBRIUM GEOMETRY LOCATED", 25)) return;
@@ -133,7 +132,10 @@ private:
   // The line begins with " INPUT CARD>" in any case.
   static bool card_line(std::string_view line) {
     constexpr std::string_view card = " INPUT CARD>";
-    if (line.size() < card.size()) return false;
+    if (line.size() < card.size() || line[0] != ' ') return false;
+    // No ASCII character but i upper-cases to I: most lines end here without a locale call.
+    const unsigned char c = static_cast<unsigned char>(line[1]);
+    if (c < 0x80 && c != 'I' && c != 'i') return false;
     for (size_t k = 0; k < card.size(); ++k)
       if (std::toupper(static_cast<unsigned char>(line[k])) != card[k]) return false;
     return true;
