@@ -12,8 +12,9 @@ namespace orca {
 namespace {
 
 // True when `text` stands in the line from column `col` (1-based).
-// The text's first character is compared first: most lines differ there.
-bool at(std::string_view line, int col, std::string_view text) {
+// The text's first character is compared first: most lines differ there. Inlined: the scan asks
+// this a dozen times of every line.
+[[gnu::always_inline]] inline bool at(std::string_view line, int col, std::string_view text) {
   const size_t first = static_cast<size_t>(col - 1);
   return line.size() >= first + text.size() && line[first] == text[0] &&
          line.compare(first, text.size(), text) == 0;
