@@ -71,11 +71,12 @@ constexpr uint32_t window(std::string_view text, size_t at) {
   return std::bit_cast<uint32_t>(b);
 }
 
+// The 25 windows of the marker, the last repeated to a multiple of 4 so that the test below
+// goes four words at a time.
 constexpr auto equilibrium_windows = [] {
   constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
-  std::array<uint32_t, 25> w{};
-  for (size_t at = 0; at < w.size(); ++at) w[at] = window(marker, at);
-  std::sort(w.begin(), w.end());
+  std::array<uint32_t, 28> w{};
+  for (size_t at = 0; at < w.size(); ++at) w[at] = window(marker, std::min<size_t>(at, 24));
   return w;
 }();
 
@@ -86,7 +87,10 @@ bool may_be_equilibrium(std::string_view line) {
   uint32_t w;
   std::memcpy(&w, line.data() + 24, 4);
   if (w & 0x80808080u) return true;  // a byte the locale may upper-case to a letter
-  return std::binary_search(equilibrium_windows.begin(), equilibrium_windows.end(), w | 0x20202020u);
+  w |= 0x20202020u;
+  uint32_t hit = 0;
+  for (const uint32_t e : equilibrium_windows) hit |= static_cast<uint32_t>(e == w);
+  return hit != 0;
 }
 
 std::optional<double> final_energy(const Lines& listing) {

@@ -17,12 +17,12 @@ std::optional<std::string> read_text(const std::string& path);
 // point into `text`, which must outlive them.
 Lines split_lines(std::string_view text);
 
-// The line begins with `head`.
-// The head's last character is compared first: most lines differ there, and a listing reader asks
-// this of every line.
+// The line begins with `head`. Its last and middle characters are compared first: most lines
+// differ there, and a listing reader asks this of every line.
 inline bool begins(std::string_view line, std::string_view head) {
-  return head.empty() || (line.size() >= head.size() && line[head.size() - 1] == head.back() &&
-                          line.compare(0, head.size(), head) == 0);
+  const size_t n = head.size();
+  return n == 0 || (line.size() >= n && line[n - 1] == head[n - 1] && line[n / 2] == head[n / 2] &&
+                    line.compare(0, n, head) == 0);
 }
 
 // The line without its trailing blanks.
