@@ -55,7 +55,11 @@ public:
     if (s_.raman) return;
     cards(line);
     if (s_.raman) return;
-    for (firefly::ChargesSearch& c : charges_) c.line(line);
+    // Once the cards are read, whether CHELPG was asked for is settled: one search is enough.
+    if (cards_ == At::After)
+      charges_[chelpg_ ? 1 : 0].line(line);
+    else
+      for (firefly::ChargesSearch& c : charges_) c.line(line);
     located(line);
     summary_.line(line);
     modes_.line(line);
