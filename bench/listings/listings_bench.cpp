@@ -1,13 +1,19 @@
 // The listing readers on 100 MB files, each beside `wc -l` of the same file (the floor: one
 // pass that only counts lines), from the page cache:
 //   quenda as a whole process, with its peak memory (the goal: within 4 times, under 64 MB);
+//   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
+//   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
+//   4 times, under 64 MB);
 //   the MOPAC readers, Update's coordinates and the net charges, each a pass of its own as the
 //   mode makes them (in process; within 4 times);
 //   Tinker's archive split of 99 frames beside a plain stream copy of the same bytes (within 3).
 // Each figure is the best of seven runs, the floor's and the reader's taken in turns so that
 // both see the machine alike. `listings_bench [megabytes]` (100 by default).
 #include "engines/mopac/listing.h"
+#include "engines/orca/listing.h"
 #include "engines/tinker/frames.h"
+#include "model/model.h"
+#include "queues/lumbrik/scan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +68,22 @@ Run best_process(const std::vector<std::string>& argv, const fs::path& folder, i
   return best;
 }
 
+// `f` in a forked process of its own: its wall time and peak memory. `f` false is a failure.
+Run forked(const std::function<bool()>& f) {
+  std::fflush(stdout);
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(f() ? 0 : 1);
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a forked reader failed\n");
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), use.ru_maxrss};
+}
+
 double best_of(const std::function<void()>& f, int runs = 1) {
   double best = 1e300;
   for (int r = 0; r < runs; ++r) {
@@ -95,6 +117,27 @@ void write_orca(const fs::path& path, long long bytes) {
   out << head;
   for (long long n = static_cast<long long>(head.size()); n < bytes; n += static_cast<long long>(cycles.size()))
     out << cycles;
+}
+
+// The Firefly optimisation with its search steps (" NSERCH=   1" up to the last step before the
+// located geometry) repeated until the listing holds `bytes`, CR LF as Firefly writes them.
+void write_firefly(const fs::path& path, long long bytes) {
+  const std::vector<std::string> lines = lines_of(FIREFLY_SAMPLE);
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < lines.size() && !first; ++i)
+    if (lines[i].rfind(" NSERCH=   1", 0) == 0) first = i;
+  for (size_t i = first; i < lines.size(); ++i) {
+    if (lines[i].rfind(" NSERCH=", 0) == 0) last = i;
+    if (lines[i].find("EQUILIBRIUM GEOMETRY LOCATED") != std::string::npos) break;
+  }
+  std::string head, steps, tail;
+  for (size_t i = 0; i < lines.size(); ++i) (i < first ? head : i < last ? steps : tail) += lines[i];
+  std::ofstream out(path, std::ios::binary);
+  out << head;
+  for (long long n = static_cast<long long>(head.size() + tail.size()); n < bytes;
+       n += static_cast<long long>(steps.size()))
+    out << steps;
+  out << tail;
 }
 
 // The MOPAC sample with its part before the final coordinates repeated to `bytes`.
@@ -164,21 +207,65 @@ int main(int argc, char** argv) {
   row("quenda, whole process", quenda.seconds, wc_orca.seconds, "4 x");
   std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
               static_cast<double>(quenda.peak_kb) / 1024);
+
+  // The ORCA scan of Update and varno on the same listing.
+  Run wc_scan, orca_scan;
+  in_turns([&] { keep(wc_scan, best_process({"wc", "-l", lst}, dir)); },
+           [&] {
+             keep(orca_scan, forked([&] {
+                    orca::Scan s;
+                    return orca::scan_listing(lst, 20, s) && !s.charges_log.empty();
+                  }));
+           });
+  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_scan.seconds);
+  row("ORCA scan (Update, varno), process", orca_scan.seconds, wc_scan.seconds, "4 x");
+  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "ORCA scan peak memory",
+              static_cast<double>(orca_scan.peak_kb) / 1024);
   fs::remove(lst);
+
+  // lumbrik's scan of a Firefly optimisation.
+  write_firefly(dir / "DVB.LST", bytes);
+  const std::string flst = (dir / "DVB.LST").string();
+  srot.NATOMS = 20;
+  for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label(i <= 10 ? "C" : "H");
+  firefly::ListingInput job;
+  job.job = "dvb";
+  for (int i = 1; i <= 20; ++i) job.labels.push_back(srot.LABEL[i]);
+  Run wc_firefly, lumbrik, firefly_update;
+  in_turns([&] { keep(wc_firefly, best_process({"wc", "-l", flst}, dir)); },
+           [&] {
+             keep(lumbrik, forked([&] {
+                    lumbrik::Scan s;
+                    return lumbrik::scan_listing(flst, "dvb", s) && s.cut.empty() && s.located;
+                  }));
+             keep(firefly_update, forked([&] {
+                    firefly::ListingRead r;
+                    return firefly::read_listing(flst, job, r) && r.complete;
+                  }));
+           });
+  std::printf("Firefly optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(flst)) / 1e6);
+  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_firefly.seconds);
+  row("lumbrik's scan, process", lumbrik.seconds, wc_firefly.seconds, "4 x");
+  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "lumbrik's scan peak memory",
+              static_cast<double>(lumbrik.peak_kb) / 1024);
+  row("Firefly mode's Update, process", firefly_update.seconds, wc_firefly.seconds, "4 x");
+  std::printf("  %-34s %8.1f MB   (goal: under the file's size + 16 MB)\n",
+              "Firefly mode's Update peak memory", static_cast<double>(firefly_update.peak_kb) / 1024);
+  fs::remove(flst);
 
   // The MOPAC readers: Update's coordinates, then the net charges, as the mode reads them.
   write_mopac(dir / "BIG.LST", bytes);
   const std::string mlst = (dir / "BIG.LST").string();
   Run wc_mopac;
   size_t sink = 0;
-  double update = 1e300, charges = 1e300;
+  double update = 1e300, net = 1e300;
   in_turns([&] { keep(wc_mopac, best_process({"wc", "-l", mlst}, dir)); },
            [&] {
              update = std::min(update, best_of([&] {
                                  std::ifstream in(mlst, std::ios::binary);
                                  if (mopac::read_update(in, 1, 20, 1, false).fault) std::abort();
                                }));
-             charges = std::min(charges, best_of([&] {
+             net = std::min(net, best_of([&] {
                                   std::ifstream in(mlst, std::ios::binary);
                                   sink += mopac::read_net_charges(in, 20).charges.size();
                                 }));
@@ -186,7 +273,7 @@ int main(int argc, char** argv) {
   std::printf("MOPAC listing, %.1f MB\n", static_cast<double>(fs::file_size(mlst)) / 1e6);
   std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_mopac.seconds);
   row("Update (final coordinates)", update, wc_mopac.seconds, "4 x");
-  row("net charges", charges, wc_mopac.seconds, "4 x");
+  row("net charges", net, wc_mopac.seconds, "4 x");
   fs::remove(mlst);
 
   // Tinker's archive split beside a plain copy of the same bytes.

@@ -7,29 +7,37 @@ namespace firefly {
 ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
                          std::span<const Label> labels, std::string_view header,
                          bool every_atom) {
-  ChargeTable t;
-  const size_t n = labels.size();
-  const bool written = every_atom || n <= static_cast<size_t>(max_charges);
-  if (written) {
-    t.log.append(header);
-    t.log.push_back('\n');
+  ChargeRows rows(blanked, labels, header, every_atom);
+  for (size_t at = first; at < listing.size() && rows.row(listing[at]); ++at) {
   }
-  for (size_t i = 0; i < n; ++i) {
-    const size_t at = first + i;
-    if (at >= listing.size()) break;
-    const std::string_view line = listing[at];
-    const std::string_view rest =
-        line.size() > static_cast<size_t>(blanked) ? line.substr(static_cast<size_t>(blanked)) : "";
-    float q = 0.0f;
-    if (textio::list_read(rest, {&q}) != textio::Rd::Ok) break;
-    ++t.rows;
-    if (i < static_cast<size_t>(max_charges)) t.charges.push_back(q);
-    if (written) {
-      t.log += textio::fmt("(A4,F16.4)", {label_text(labels[i]), q});
-      t.log.push_back('\n');
-    }
+  return std::move(rows.table);
+}
+
+ChargeRows::ChargeRows(int blanked, std::span<const Label> labels, std::string_view header,
+                       bool every_atom)
+    : blanked_(blanked), labels_(labels),
+      written_(every_atom || labels.size() <= static_cast<size_t>(max_charges)) {
+  if (written_) {
+    table.log.append(header);
+    table.log.push_back('\n');
   }
-  return t;
+  ended_ = labels.empty();
+}
+
+bool ChargeRows::row(std::string_view line) {
+  if (ended_) return false;
+  const std::string_view rest =
+      line.size() > static_cast<size_t>(blanked_) ? line.substr(static_cast<size_t>(blanked_)) : "";
+  float q = 0.0f;
+  if (textio::list_read(rest, {&q}) != textio::Rd::Ok) return ended_ = true, false;
+  const size_t i = table.rows++;
+  if (i < static_cast<size_t>(max_charges)) table.charges.push_back(q);
+  if (written_) {
+    table.log += textio::fmt("(A4,F16.4)", {label_text(labels_[i]), q});
+    table.log.push_back('\n');
+  }
+  ended_ = table.rows == labels_.size();
+  return !ended_;
 }
 
 }  // namespace firefly

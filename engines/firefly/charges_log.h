@@ -26,4 +26,20 @@ ChargeTable charge_table(const Lines& listing, size_t first, int blanked,
                          std::span<const Label> labels, std::string_view header,
                          bool every_atom = false);
 
+// The same table taken one line at a time, for a reader that streams the listing. `labels`
+// must outlive it.
+class ChargeRows {
+public:
+  ChargeRows(int blanked, std::span<const Label> labels, std::string_view header, bool every_atom);
+  // Takes the next line; false once the table has ended (every atom read, or a line without a
+  // number, which is not taken).
+  bool row(std::string_view line);
+  ChargeTable table;
+
+private:
+  int blanked_;
+  std::span<const Label> labels_;
+  bool written_, ended_ = false;
+};
+
 }  // namespace firefly

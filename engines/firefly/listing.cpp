@@ -2,6 +2,7 @@
 
 #include "engines/firefly/run.h"
 #include "model/lines.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <cctype>
@@ -20,88 +21,6 @@ constexpr size_t none = static_cast<size_t>(-1);
 
 std::string free_text(std::string_view text) { return " " + trim_end(text); }
 
-size_t find_from(const Lines& l, size_t from, std::string_view head) {
-  for (size_t i = from; i < l.size(); ++i)
-    if (begins(l[i], head)) return i;
-  return none;
-}
-
-size_t find_last(const Lines& l, std::string_view head) {
-  size_t last = none;
-  for (size_t i = 0; i < l.size(); ++i)
-    if (begins(l[i], head)) last = i;
-  return last;
-}
-
-// The input cards from " INPUT CARD> $CONTRL" at `i` up to and including " INPUT CARD> $DATA".
-// Firefly echoes only the first 50 cards, so the copy also ends at the first line that is no
-// card. Returns the index after the last card copied.
-size_t card_lines(const Lines& l, size_t i, std::vector<std::string>& out, bool* chelpg) {
-  for (; i < l.size() && begins(l[i], card); ++i) {
-    out.push_back(trim_end(l[i]));
-    if (chelpg && l[i].substr(0, 70).find("CHELPG") != std::string_view::npos) *chelpg = true;
-    if (card_begins(l[i], "$DATA")) return i + 1;
-  }
-  return i;
-}
-
-//                       1          2          3          4          5
-//                   -11.0393   -11.0392   -11.0289   -11.0288   -11.0288
-//                      BU         AG         BU         AG         BU
-//     1  C   1  S  -0.701330   0.701451   0.009339   0.013714  -0.010573
-// False when the listing ends first; `table` stays empty when the blocks end early, cannot be
-// read or the basis is larger than the table's 500 entries.
-bool orbital_table(const Lines& l, int multiplicity, std::vector<std::string>& table) {
-  int basis = 0, occupied = 0;
-  size_t i = 0;
-  for (;; ++i) {
-    if (i >= l.size()) return false;
-    if (begins(l[i], " TOTAL NUMBER OF BASIS FUNCTIONS"))
-      textio::read_fmt(l[i], "(38X,I5)", {&basis});
-    if (begins(l[i], " NUMBER OF OCCUPIED ORBITALS (ALPHA)")) {
-      textio::read_fmt(l[i], "(38X,I5)", {&occupied});
-      break;
-    }
-  }
-  for (;; ++i) {
-    if (i >= l.size()) return false;
-    if (textio::field(l[i], 11, 12) == "EIGENVECTORS") break;
-  }
-  constexpr int max_orbitals = 500;
-  if (basis > max_orbitals) return true;
-  std::vector<float> ev;
-  size_t p = i + 2;  // after the heading and its dashes
-  while (static_cast<int>(ev.size()) < basis) {
-    p += 2;  // a blank line and the orbital numbers
-    if (p >= l.size()) return false;
-    const std::string_view values = l[p++];
-    if (textio::field(values, 26, 17) == "TIMING STATISTICS") return true;
-    const int n = (textio::trimmed_length(values) - 15) / 11;
-    if (n < 1 || n > 5) return true;
-    float v[5] = {};
-    const textio::Target t[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
-    if (textio::read_fmt(values, "(15X,5F11.4)",
-                         std::span<const textio::Target>(t, static_cast<size_t>(n))) !=
-        textio::Rd::Ok)
-      return true;
-    for (int k = 0; k < n; ++k) ev.push_back(v[k] * 27.211395f);
-    p += 1 + static_cast<size_t>(basis);  // the symmetry line and the coefficient rows
-    if (p > l.size()) return false;
-  }
-  if (multiplicity >= 2) {
-    table.push_back(textio::list_write({std::string_view("Only alpha orbitals have been used")}));
-    table.push_back(textio::list_write({std::string_view("you may need to check the HOMO no.")}));
-  }
-  table.emplace_back("     M.O.    Energy(eV)");
-  for (int k = basis; k >= 1; --k) {
-    std::string r = textio::fmt("(I8,F12.5)", {k, ev[static_cast<size_t>(k - 1)]});
-    if (k == occupied + 1) r += " L.U.M.O";
-    if (k == occupied) r += " H.O.M.O";
-    table.push_back(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool card_begins(std::string_view line, std::string_view group) {
@@ -115,124 +34,294 @@ bool card_begins(std::string_view line, std::string_view group) {
 
 ListingCharges listing_charges(const Lines& l, std::span<const Label> labels,
                                std::string_view job, bool chelpg) {
-  ListingCharges c;
-  int kind = 0;
-  size_t i = 0;
-  for (; i < l.size(); ++i) {
-    const std::string_view line = l[i];
+  ChargesSearch search(labels, job, chelpg);
+  for (std::string_view line : l) search.line(line);
+  return search.result();
+}
+
+ChargesSearch::ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg)
+    : labels_(labels), job_(job), chelpg_(chelpg) {}
+
+void ChargesSearch::line(std::string_view line) {
+  const size_t i = lines_++;
+  if (kind_ == 0) {
+    int kind = 0;
     if (begins(line, chelpg_radii)) kind = 4;
     if (kind == 0 && begins(line, net_charges)) kind = 1;
     if (kind == 0 && begins(line, mopac_charges)) kind = 2;
-    if (kind == 0 && !chelpg && begins(line, mulliken)) kind = 3;
-    if (chelpg && kind < 4) kind = 0;
-    if (kind != 0) break;
+    if (kind == 0 && !chelpg_ && begins(line, mulliken)) kind = 3;
+    if (chelpg_ && kind < 4) kind = 0;
+    if (kind == 0) return;
+    kind_ = kind, at_ = i;
+    if (kind == 1) return start(4);  // the first table
+  } else if (rows_) {
+    if (++after_ >= offset_ && more_) more_ = rows_->row(line);
   }
-  c.at = i;
-  if (kind == 0) return c;
-  const std::string head = "#Firefly " + std::string(job);
-  size_t first = 0;
-  int blanked = 0;
-  std::string header;
-  switch (kind) {
-  case 1: first = i + 4, blanked = 15, header = head + " Net atom charges"; break;
+  // The last table of kinds 2 and 3; for 4 the first net charges after the last radii.
+  switch (kind_) {
   case 2:
-    first = find_last(l, mopac_charges) + 3, blanked = 23, header = head + " Mopac atom charges";
+    if (begins(line, mopac_charges)) start(3);
     break;
   case 3:
-    first = find_last(l, mulliken) + 2, blanked = 28, header = head + " Mulliken atom charges";
+    if (begins(line, mulliken)) start(2);
     break;
-  default: {
-    const size_t net = find_from(l, find_last(l, chelpg_radii), net_charges);
-    if (net == none) return c;
-    first = net + 4, blanked = 6, header = head + " Chelpg atom charges";
+  case 4:
+    if (begins(line, chelpg_radii)) waiting_ = true, rows_.reset();
+    else if (waiting_ && begins(line, net_charges)) waiting_ = false, start(4);
+    break;
   }
-  }
-  c.kind = kind;
-  if (first + labels.size() > l.size()) return c;
-  c.table = charge_table(l, first, blanked, labels, header, true);
+}
+
+void ChargesSearch::start(size_t offset) {
+  static constexpr std::string_view names[] = {"", " Net atom charges", " Mopac atom charges",
+                                               " Mulliken atom charges", " Chelpg atom charges"};
+  static constexpr int blanked[] = {0, 15, 23, 28, 6};
+  const size_t k = static_cast<size_t>(kind_);
+  rows_.emplace(blanked[k], labels_, "#Firefly " + job_ + std::string(names[k]), true);
+  offset_ = offset, after_ = 0, more_ = true;
+}
+
+ListingCharges ChargesSearch::result() const {
+  ListingCharges c;
+  c.at = kind_ == 0 ? lines_ : at_;
+  if (!rows_) return c;  // kind 4 without net charges after its last radii
+  c.kind = kind_;
+  if (offset_ + labels_.size() > after_ + 1) return c;  // the listing ends inside the table
+  c.table = rows_->table;
   return c;
 }
 
-ListingRead read_listing(const Lines& l, const ListingInput& in) {
-  ListingRead r;
-  r.run_pending = in.run_pending;
-  r.natoms = static_cast<int>(in.labels.size());
-  r.labels = in.labels;
-  r.log.push_back(free_text("Firefly run for " + in.job));
-  r.summary = lst_summary(l, in.job);
+namespace {
 
-  // First pass: the input cards before the first charges table that counts, and that table.
-  const ListingCharges charges = listing_charges(l, in.labels, in.job, in.chelpg);
-  bool cards = false;
-  for (size_t i = 0; i < charges.at && i < l.size(); ++i) {
-    if (card_begins(l[i], "$CONTRL")) {
-      cards = true;
-      r.run_pending = true;
-      card_lines(l, i, r.log, nullptr);
+// The listing reader's passes in one, line by line; finish() settles the read in the order of
+// the passes: the input cards before the first charges table that counts, and that table; the
+// atom count of an empty model and the equilibrium line; the located geometry; the orbital
+// energies; the final energy.
+class Reader {
+public:
+  explicit Reader(const ListingInput& in)
+      : in_(in), search_(in.labels, in.job, in.chelpg), summary_(in.job),
+        natoms_(static_cast<int>(in.labels.size())) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  void line(std::string_view line);
+  ListingRead finish();
+
+private:
+  void orbitals(std::string_view line);
+
+  const ListingInput& in_;
+  ChargesSearch search_;
+  Summary summary_;
+  size_t lines_ = 0;
+  // The first $CONTRL card: copied whole when it comes before the charges table that counts
+  // (pass 1), else its first three lines logged when pass 2 meets it.
+  enum class Cards { Before, Copy, Three, After };
+  Cards cards_ = Cards::Before;
+  bool first_pass_cards_ = false;
+  std::vector<std::string> card_log_;
+  // Pass 2: until the equilibrium line or an atom count too large.
+  bool pass2_ = true, problem_ = false;
+  int natoms_;
+  bool natoms_read_ = false;
+  std::optional<std::string> eq_;
+  // The located geometry: its title from the equilibrium line on, the rows three lines after.
+  bool title_ = false, broken_ = false;
+  int skip_ = 0;
+  std::vector<Xyz> xyz_;
+  std::vector<std::string> row_labels_;
+  // The orbital energies.
+  enum class Orb { Counts, Vectors, Blocks, Done };
+  Orb orb_ = Orb::Counts;
+  int basis_ = 0, occupied_ = 0;
+  long wait_ = 0;   // lines before the next line of energies
+  long need_ = 0;   // lines the last block's rows still need
+  enum class Table { None, Empty, Full };  // not read (the listing ended first), left empty, read
+  Table table_ = Table::None;
+  std::vector<float> ev_;
+};
+
+void Reader::line(std::string_view line) {
+  const size_t i = lines_++;
+  search_.line(line);
+  summary_.line(line);
+  switch (cards_) {
+  case Cards::Before:
+    if (!card_begins(line, "$CONTRL")) break;
+    if (const size_t at = search_.decided_at(); at != none && at <= i) {
+      if (!pass2_) {
+        cards_ = Cards::After;
+        break;
+      }
+      cards_ = Cards::Three;
+      card_log_.push_back(free_text(line));
       break;
     }
+    first_pass_cards_ = true;
+    cards_ = Cards::Copy;
+    [[fallthrough]];
+  case Cards::Copy:
+    // Firefly echoes only the first 50 cards: the copy ends at the first line that is no card.
+    if (!begins(line, card)) {
+      cards_ = Cards::After;
+      break;
+    }
+    card_log_.emplace_back(trim_end_view(line));
+    if (card_begins(line, "$DATA")) cards_ = Cards::After;
+    break;
+  case Cards::Three:
+    card_log_.push_back(free_text(line));
+    if (card_log_.size() == 3) cards_ = Cards::After;
+    break;
+  case Cards::After: break;
+  }
+  if (pass2_) {
+    if (natoms_ == 0 && begins(line, " TOTAL NUMBER OF ATOMS")) {
+      int n = 0;
+      textio::read_fmt(line, "(38X,I5)", {&n});
+      if (n > max_atoms) {
+        natoms_ = n, problem_ = true, pass2_ = false;
+        return orbitals(line);
+      }
+      if (n > 0) natoms_ = n, natoms_read_ = true;
+    }
+    if (equilibrium_line(line)) {
+      eq_ = line;
+      pass2_ = false;
+    }
+  }
+  if (eq_ && !broken_) {
+    if (!title_) {
+      title_ = begins(line, all_atoms);
+      skip_ = 2;
+    } else if (skip_ > 0) {
+      --skip_;
+    } else if (static_cast<int>(xyz_.size()) < natoms_) {
+      //  C           6.0   0.2292900177   1.3927230046   0.0000000000
+      float charge = 0, x = 0, y = 0, z = 0;
+      if (textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
+          textio::Rd::Ok) {
+        broken_ = true;
+      } else {
+        xyz_.push_back({x, y, z});
+        row_labels_.emplace_back(textio::field(line, 2, 2));
+      }
+    }
+  }
+  orbitals(line);
+}
+
+//                       1          2          3          4          5
+//                   -11.0393   -11.0392   -11.0289   -11.0288   -11.0288
+//                      BU         AG         BU         AG         BU
+//     1  C   1  S  -0.701330   0.701451   0.009339   0.013714  -0.010573
+// The table stays empty when the blocks end early, cannot be read or the basis is larger than
+// the table's 500 entries; it is not read when the listing ends first.
+void Reader::orbitals(std::string_view line) {
+  constexpr int max_orbitals = 500;
+  switch (orb_) {
+  case Orb::Counts:
+    if (begins(line, " TOTAL NUMBER OF BASIS FUNCTIONS")) textio::read_fmt(line, "(38X,I5)", {&basis_});
+    if (!begins(line, " NUMBER OF OCCUPIED ORBITALS (ALPHA)")) return;
+    textio::read_fmt(line, "(38X,I5)", {&occupied_});
+    orb_ = Orb::Vectors;
+    [[fallthrough]];
+  case Orb::Vectors:
+    if (textio::field(line, 11, 12) != "EIGENVECTORS") return;
+    if (basis_ > max_orbitals || basis_ <= 0) {
+      table_ = basis_ > max_orbitals ? Table::Empty : Table::Full;
+      orb_ = Orb::Done;
+      return;
+    }
+    orb_ = Orb::Blocks;
+    wait_ = 4;  // the heading's dashes, a blank line and the orbital numbers
+    return;
+  case Orb::Blocks: {
+    if (need_ > 0 && --need_ == 0 && static_cast<int>(ev_.size()) >= basis_) {
+      table_ = Table::Full;
+      orb_ = Orb::Done;
+      return;
+    }
+    if (--wait_ > 0) return;
+    const auto stop = [&] { table_ = Table::Empty, orb_ = Orb::Done; };
+    if (textio::field(line, 26, 17) == "TIMING STATISTICS") return stop();
+    const int n = (textio::trimmed_length(line) - 15) / 11;
+    if (n < 1 || n > 5) return stop();
+    float v[5] = {};
+    const textio::Target t[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
+    if (textio::read_fmt(line, "(15X,5F11.4)",
+                         std::span<const textio::Target>(t, static_cast<size_t>(n))) !=
+        textio::Rd::Ok)
+      return stop();
+    for (int k = 0; k < n; ++k) ev_.push_back(v[k] * 27.211395f);
+    need_ = 1 + basis_;  // the symmetry line and the coefficient rows
+    wait_ = 1 + basis_ + 3;
+    return;
+  }
+  case Orb::Done: return;
+  }
+}
+
+ListingRead Reader::finish() {
+  ListingRead r;
+  r.run_pending = in_.run_pending;
+  r.natoms = static_cast<int>(in_.labels.size());
+  r.labels = in_.labels;
+  r.log.push_back(free_text("Firefly run for " + in_.job));
+  r.summary = summary_.text();
+
+  const ListingCharges charges = search_.result();
+  if (first_pass_cards_) {
+    r.run_pending = true;
+    r.log.insert(r.log.end(), card_log_.begin(), card_log_.end());
   }
   if (!charges.table) return r;
   r.charges_kind = charges.kind;
   r.charges = charges.table;
 
-  // Second pass: the atom count of an empty model and the equilibrium line.
-  size_t i = 0;
-  for (;; ++i) {
-    if (i >= l.size()) return r;
-    const std::string_view line = l[i];
-    if (!cards && card_begins(line, "$CONTRL")) {
-      cards = true;
-      r.run_pending = true;
-      for (size_t k = i; k < i + 3 && k < l.size(); ++k) r.log.push_back(free_text(l[k]));
-    }
-    if (r.natoms == 0 && begins(line, " TOTAL NUMBER OF ATOMS")) {
-      int n = 0;
-      textio::read_fmt(line, "(38X,I5)", {&n});
-      if (n > max_atoms) {
-        r.problem = "The listing holds " + std::to_string(n) + " atoms; at most " +
-                    std::to_string(max_atoms) + " can be read.";
-        return r;
-      }
-      if (n > 0) {
-        r.natoms = n;
-        r.labels.assign(static_cast<size_t>(n), make_label(""));
-      }
-    }
-    // The marker begins within the first 25 columns.
-    constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
-    if (line.size() >= marker.size() &&
-        line.substr(0, 24 + marker.size()).find(marker) != std::string_view::npos) {
-      r.log.push_back(free_text(textio::field(line, 2, 40)));
-      break;
-    }
+  if (!first_pass_cards_ && !card_log_.empty()) {
+    r.run_pending = true;
+    r.log.insert(r.log.end(), card_log_.begin(), card_log_.end());
   }
-  i = find_from(l, i, all_atoms);
-  if (i == none) return r;
-  i += 3;
+  if (problem_) {
+    r.problem = "The listing holds " + std::to_string(natoms_) + " atoms; at most " +
+                std::to_string(max_atoms) + " can be read.";
+    return r;
+  }
+  if (natoms_read_) {
+    r.natoms = natoms_;
+    r.labels.assign(static_cast<size_t>(natoms_), make_label(""));
+  }
+  if (!eq_) return r;
+  r.log.push_back(free_text(textio::field(*eq_, 2, 40)));
+  if (!title_) return r;
   std::string elf;
-  if (in.wfn) elf = textio::fmt("(I4)", {r.natoms}) + "\n";
-  //  C           6.0   0.2292900177   1.3927230046   0.0000000000
-  for (int a = 0; a < r.natoms; ++a, ++i) {
-    if (i >= l.size()) return r;
-    const std::string_view line = l[i];
-    float charge = 0, x = 0, y = 0, z = 0;
-    if (textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
-        textio::Rd::Ok)
-      break;
-    if (in.loaded_from_listing)
-      r.labels[static_cast<size_t>(a)] = make_label(std::string(textio::field(line, 2, 2)));
-    r.xyz.push_back({x, y, z});
-    if (in.wfn) elf += textio::list_write({x, y, z}) + "\n";
+  if (in_.wfn) elf = textio::fmt("(I4)", {r.natoms}) + "\n";
+  for (size_t a = 0; a < xyz_.size(); ++a) {
+    if (in_.loaded_from_listing) r.labels[a] = make_label(row_labels_[a]);
+    r.xyz.push_back(xyz_[a]);
+    if (in_.wfn) elf += textio::list_write({xyz_[a][0], xyz_[a][1], xyz_[a][2]}) + "\n";
   }
-  if (in.wfn) r.elf = elf;
+  if (!broken_ && static_cast<int>(xyz_.size()) < r.natoms) return r;  // the listing ends first
+  if (in_.wfn) r.elf = elf;
 
-  std::vector<std::string> table;
-  if (!orbital_table(l, in.multiplicity, table)) return r;
-  r.log.insert(r.log.end(), table.begin(), table.end());
+  if (table_ == Table::None) return r;
+  if (table_ == Table::Full) {
+    if (in_.multiplicity >= 2) {
+      r.log.push_back(textio::list_write({std::string_view("Only alpha orbitals have been used")}));
+      r.log.push_back(textio::list_write({std::string_view("you may need to check the HOMO no.")}));
+    }
+    r.log.emplace_back("     M.O.    Energy(eV)");
+    for (int k = basis_; k >= 1; --k) {
+      std::string row = textio::fmt("(I8,F12.5)", {k, ev_[static_cast<size_t>(k - 1)]});
+      if (k == occupied_ + 1) row += " L.U.M.O";
+      if (k == occupied_) row += " H.O.M.O";
+      r.log.push_back(row);
+    }
+  }
 
   // The energy of the last geometry, as the queue runner logs it.
-  const std::optional<double> energy = final_energy(l);
+  const std::optional<double> energy = summary_.energy().result();
   if (!energy) return r;
   r.energy = *energy;
   const double e = r.energy;
@@ -244,50 +333,88 @@ ListingRead read_listing(const Lines& l, const ListingInput& in) {
   return r;
 }
 
+}  // namespace
+
+ListingRead read_listing(const Lines& l, const ListingInput& in) {
+  Reader reader(in);
+  for (std::string_view line : l) reader.line(line);
+  return reader.finish();
+}
+
+bool read_listing(const std::string& path, const ListingInput& in, ListingRead& read) {
+  host::LineSource source(path);
+  if (!source.is_open()) return false;
+  Reader reader(in);
+  for (std::string_view line; source.next(line);) reader.line(line);
+  if (source.failed()) return false;
+  read = reader.finish();
+  return true;
+}
+
 std::string lst_summary(const Lines& l, std::string_view job) {
-  std::string out = free_text(job) + "\n";
-  auto put = [&](std::string_view text) { out += free_text(text) + "\n"; };
-  size_t i = 0;
-  while (i < l.size() && !card_begins(l[i], "$CONTRL")) ++i;
-  if (i == l.size()) return out;
-  std::vector<std::string> cards;
-  bool chelpg = false;
-  i = card_lines(l, i, cards, &chelpg);
-  for (const std::string& c : cards) put(c);
-  if (!chelpg) {
-    for (;; ++i) {
-      if (i >= l.size()) return out;
-      if (begins(l[i], net_charges)) {
-        i += 3;
-        break;
-      }
-      if (begins(l[i], mopac_charges)) {
-        i += 2;
-        break;
-      }
-      if (begins(l[i], mulliken)) {
-        i += 1;
-        break;
-      }
+  Summary summary(job);
+  for (std::string_view line : l) summary.line(line);
+  return summary.text();
+}
+
+Summary::Summary(std::string_view job) : out_(free_text(job) + "\n") {}
+
+void Summary::line(std::string_view line) {
+  energy_.line(line);
+  switch (at_) {
+  case At::Contrl:
+    if (!card_begins(line, "$CONTRL")) return;
+    at_ = At::Cards;
+    [[fallthrough]];
+  case At::Cards:
+    if (begins(line, card)) {
+      out_ += free_text(trim_end_view(line)) + "\n";
+      if (line.substr(0, 70).find("CHELPG") != std::string_view::npos) chelpg_ = true;
+      if (card_begins(line, "$DATA")) at_ = chelpg_ ? At::Located : At::Charges;
+      return;
     }
+    at_ = chelpg_ ? At::Located : At::Charges;  // Firefly echoes only the first 50 cards
+    return Summary::line_after_cards(line);
+  default: return Summary::line_after_cards(line);
   }
-  // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
-  for (; i < l.size(); ++i) {
-    const std::string_view line = l[i];
+}
+
+void Summary::line_after_cards(std::string_view line) {
+  switch (at_) {
+  case At::Charges:
+    if (begins(line, net_charges)) skip_ = 2;
+    else if (begins(line, mopac_charges)) skip_ = 1;
+    else if (begins(line, mulliken)) skip_ = 0;
+    else return;
+    at_ = skip_ > 0 ? At::Skip : At::Located;
+    return;
+  case At::Skip:
+    if (--skip_ == 0) at_ = At::Located;
+    return;
+  case At::Located:
+    // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
     if ((begins(line, "1") || begins(line, " ")) &&
         line.substr(1, 39) == "     ***** EQUILIBRIUM GEOMETRY LOCATED") {
-      put(line.substr(1));
-      break;
+      out_ += free_text(line.substr(1)) + "\n";
+      at_ = At::Done;
     }
+    return;
+  default: return;
   }
-  const std::optional<double> energy = final_energy(l);
-  if (!energy) return out;
+}
+
+std::string Summary::text() const {
+  // A listing without the input cards, or without a charges table after cards that do not ask
+  // for CHELPG, ends the summary there.
+  if (at_ == At::Contrl || at_ == At::Charges || (at_ == At::Cards && !chelpg_)) return out_;
+  const std::optional<double> energy = energy_.result();
+  if (!energy) return out_;
   const double e = *energy;
-  out += textio::fmt("(A16,F20.10,A9)",
+  return out_ +
+         textio::fmt("(A16,F20.10,A9)",
                      {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}) +
+         "\n" + textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}) +
          "\n";
-  out += textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}) + "\n";
-  return out;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // the listing summary <job>.TXT and the ELF coordinate file; and the geometry of a punch file.
 // Every routine works on a text read once into memory.
 #include "engines/firefly/charges_log.h"
+#include "engines/firefly/run.h"
 #include "engines/firefly/text_lines.h"
 #include "model/model.h"
 
@@ -44,6 +45,9 @@ struct ListingRead {
 
 // " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... the final energy
 ListingRead read_listing(const Lines& listing, const ListingInput& in);
+// The same for the listing at `path` (a host path), read in one pass; false when it cannot be
+// opened or read.
+bool read_listing(const std::string& path, const ListingInput& in, ListingRead& read);
 
 // The echoed input card that begins the group `group` (" INPUT CARD> $CONTRL", "... $DATA"),
 // in any case: Firefly echoes a deck as it was typed.
@@ -61,9 +65,49 @@ struct ListingCharges {
 };
 ListingCharges listing_charges(const Lines& listing, std::span<const Label> labels,
                                std::string_view job, bool chelpg);
+// The same, the listing given one line at a time: a later table of its kind starts anew.
+class ChargesSearch {
+public:
+  ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg);
+  void line(std::string_view line);
+  ListingCharges result() const;
+  // The line where the kind was met; size_t(-1) before.
+  size_t decided_at() const { return kind_ == 0 ? static_cast<size_t>(-1) : at_; }
+
+private:
+  void start(size_t offset);
+  std::span<const Label> labels_;
+  std::string job_;
+  bool chelpg_;
+  size_t lines_ = 0;     // lines taken
+  int kind_ = 0;
+  size_t at_ = 0;
+  bool waiting_ = false;  // kind 4: after a radii line, before its net charges
+  size_t offset_ = 0;     // the table's first row this many lines after its marker
+  size_t after_ = 0;      // lines taken after the marker
+  std::optional<ChargeRows> rows_;
+  bool more_ = false;     // the table takes further rows
+};
 
 // <job>.TXT: the job name, the input cards, the equilibrium line and the total energy.
 std::string lst_summary(const Lines& listing, std::string_view job);
+// The same, the listing given one line at a time.
+class Summary {
+public:
+  explicit Summary(std::string_view job);
+  void line(std::string_view line);
+  std::string text() const;
+  const FinalEnergy& energy() const { return energy_; }  // the run's final energy, fed alike
+
+private:
+  void line_after_cards(std::string_view line);
+  enum class At { Contrl, Cards, Charges, Skip, Located, Done };
+  At at_ = At::Contrl;
+  std::string out_;
+  bool chelpg_ = false;
+  int skip_ = 0;
+  FinalEnergy energy_;
+};
 
 // The geometry of a punch file: the block after "----- RESULTS FROM SUCCESSFUL", else the last
 // block after " COORDINATES OF", each record of exactly 61 characters. Only a whole block counts.

@@ -3,6 +3,12 @@
 #include "model/lines.h"
 #include "platform/textio/textio.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace firefly {
 
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
@@ -56,30 +62,67 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
   return std::nullopt;
 }
 
+namespace {
+
+// The four characters from `at` of the marker, or-ed with 0x20 (a letter in either case, a blank
+// as it is), as one word in the order the bytes lie in memory.
+constexpr uint32_t window(std::string_view text, size_t at) {
+  std::array<unsigned char, 4> b{};
+  for (size_t k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(text[at + k] | 0x20);
+  return std::bit_cast<uint32_t>(b);
+}
+
+// The 25 windows of the marker, the last repeated to a multiple of 4 so that the test below
+// goes four words at a time.
+constexpr auto equilibrium_windows = [] {
+  constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+  std::array<uint32_t, 28> w{};
+  for (size_t at = 0; at < w.size(); ++at) w[at] = window(marker, std::min<size_t>(at, 24));
+  return w;
+}();
+
+}  // namespace
+
+bool may_be_equilibrium(std::string_view line) {
+  if (line.size() < 28) return false;
+  uint32_t w;
+  std::memcpy(&w, line.data() + 24, 4);
+  if (w & 0x80808080u) return true;  // a byte the locale may upper-case to a letter
+  w |= 0x20202020u;
+  uint32_t hit = 0;
+  for (const uint32_t e : equilibrium_windows) hit |= static_cast<uint32_t>(e == w);
+  return hit != 0;
+}
+
 std::optional<double> final_energy(const Lines& listing) {
+  FinalEnergy f;
+  for (std::string_view line : listing) f.line(line);
+  return f.result();
+}
+
+void FinalEnergy::line(std::string_view line) {
   // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
   // per displaced geometry. An optimisation's last record before the located geometry (the
   // marker begins within the first 25 columns) is that geometry's.
-  constexpr std::string_view located = "EQUILIBRIUM GEOMETRY LOCATED";
-  size_t end = 0;
-  while (end < listing.size() &&
-         listing[end].substr(0, 24 + located.size()).find(located) == std::string_view::npos)
-    ++end;
-  const bool optimised = end < listing.size();
-  size_t pick = listing.size();
-  for (size_t i = 0; i < end; ++i)
-    if (begins(listing[i], final_line)) {
-      pick = i;
-      if (!optimised) break;
+  if (!located_) {
+    if (equilibrium_line(line))
+      located_ = true;
+    else if (begins(line, final_line)) {
+      if (!first_) first_ = line;
+      last_ = line;
     }
-  double e = 0;
-  if (pick < listing.size()) return read_final(listing[pick], e) ? std::optional(e) : std::nullopt;
-  //           TOTAL ENERGY      =     -379.7779552139
-  for (std::string_view line : listing) {
-    if (begins(line, "          TOTAL ENERGY"))
-      return textio::read_fmt(line, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
-                                                                           : std::nullopt;
   }
+  //           TOTAL ENERGY      =     -379.7779552139
+  if (!total_ && begins(line, "          TOTAL ENERGY")) total_ = line;
+}
+
+std::optional<double> FinalEnergy::result() const {
+  double e = 0;
+  if (const std::optional<std::string>& pick = located_ ? last_ : first_)
+    return read_final(*pick, e) ? std::optional(e) : std::nullopt;
+  if (total_)
+    return textio::read_fmt(*total_, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
+                                                                            : std::nullopt;
   return std::nullopt;
 }
 

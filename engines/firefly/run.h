@@ -40,6 +40,27 @@ std::optional<EnergyReport> energy_report(const Lines& listing);
 // Hessian adds one per displaced geometry), else the first "          TOTAL ENERGY" record
 // "(29X,F20.10)"; nothing when the listing holds neither.
 std::optional<double> final_energy(const Lines& listing);
+// False only for a line that cannot hold "EQUILIBRIUM GEOMETRY LOCATED" in any case beginning
+// within its first 25 columns: such a marker covers columns 25 to 28, which then hold four of its
+// characters in a row. Every reader asks this of every line, so it looks at those four only.
+bool may_be_equilibrium(std::string_view line);
+// "EQUILIBRIUM GEOMETRY LOCATED" begins within the first 25 columns of the line.
+inline bool equilibrium_line(std::string_view line) {
+  constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+  return may_be_equilibrium(line) &&
+         line.substr(0, 24 + marker.size()).find(marker) != std::string_view::npos;
+}
+// The same, the listing given one line at a time.
+class FinalEnergy {
+public:
+  void line(std::string_view line);
+  std::optional<double> result() const;
+
+private:
+  bool located_ = false;
+  std::optional<std::string> first_, last_;  // the first and the last before the located geometry
+  std::optional<std::string> total_;          // the first TOTAL ENERGY record
+};
 
 // First pass, after every run: "#Firefly chelpg atom charges" and the " NET CHARGES:" table
 // (header only when the listing has none).

@@ -17,9 +17,12 @@ std::optional<std::string> read_text(const std::string& path);
 // point into `text`, which must outlive them.
 Lines split_lines(std::string_view text);
 
-// The line begins with `head`.
+// The line begins with `head`. Its last and middle characters are compared first: most lines
+// differ there, and a listing reader asks this of every line.
 inline bool begins(std::string_view line, std::string_view head) {
-  return line.substr(0, head.size()) == head;
+  const size_t n = head.size();
+  return n == 0 || (line.size() >= n && line[n - 1] == head[n - 1] && line[n / 2] == head[n / 2] &&
+                    line.compare(0, n, head) == 0);
 }
 
 }  // namespace firefly

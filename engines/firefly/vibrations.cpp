@@ -36,54 +36,78 @@ std::string_view displacement_text(std::string_view row) {
 }  // namespace
 
 VibRead read_vibrations(const Lines& listing, int natoms, bool raman) {
-  VibRead r;
-  for (std::string_view l : listing)
-    if (begins(l, "     * THIS IS NOT A STATIONARY")) {
-      r.status = VibStatus::NotStationary;
-      return r;
-    }
-  Vibrations& v = r.v;
-  v.natoms = natoms;
-  const int modes = 3 * natoms;
-  size_t i = 0;
-  while (i < listing.size() && !begins(listing[i], " MODES ")) ++i;
-  if (i == listing.size() || natoms < 1) return r;
-  {
-    const std::string_view modes_line = listing[i];
-    const size_t to = modes_line.find(" TO ");
+  ModesRead modes(natoms, raman);
+  for (std::string_view line : listing) modes.line(line);
+  return modes.result();
+}
+
+ModesRead::ModesRead(int natoms, bool raman) : raman_(raman) { v_.natoms = natoms; }
+
+void ModesRead::line(std::string_view line) {
+  const size_t i = lines_++;
+  if (begins(line, "     * THIS IS NOT A STATIONARY")) not_stationary_ = true;
+  const int modes = 3 * v_.natoms;
+  switch (at_) {
+  case At::Modes: {
+    if (!begins(line, " MODES ")) return;
+    const size_t to = line.find(" TO ");
     int m0 = 0;
-    if (to == std::string_view::npos ||
-        textio::list_read(modes_line.substr(to + 4), {&m0}) != textio::Rd::Ok)
-      return r;
-    v.m0 = std::clamp(m0, 0, modes);
-  }
-  ++i;
-  for (int first = 0; first < modes;) {
-    const int k = std::min(5, modes - first);
-    while (i < listing.size() && !after_label(listing[i], "FREQUENCY:")) ++i;
-    if (i == listing.size()) return r;
-    const auto freq = numbers(*after_label(listing[i], "FREQUENCY:"), k);
-    if (!freq) return r;
-    std::optional<std::vector<float>> ir, act;
-    for (++i; i < listing.size() && textio::trimmed_length(listing[i]) != 0; ++i) {
-      if (auto t = after_label(listing[i], "IR INTENSITY:")) ir = numbers(*t, k);
-      if (auto t = after_label(listing[i], "RAMAN ACTIVITY:")) act = numbers(*t, k);
+    if (v_.natoms < 1 || to == std::string_view::npos ||
+        textio::list_read(line.substr(to + 4), {&m0}) != textio::Rd::Ok) {
+      at_ = At::Unreadable;
+      return;
     }
-    if (i == listing.size() || !ir || (raman && !act)) return r;
-    ++i;  // the block's blank line
-    if (i + static_cast<size_t>(modes) > listing.size()) return r;
-    for (int row = 0; row < modes; ++row)
-      if (!numbers(displacement_text(listing[i + static_cast<size_t>(row)]), k)) return r;
-    v.rows.push_back(i);
-    for (int m = 0; m < k; ++m) {
-      v.frequency.push_back((*freq)[static_cast<size_t>(m)]);
-      v.ir.push_back((*ir)[static_cast<size_t>(m)]);
-      v.raman.push_back(act ? (*act)[static_cast<size_t>(m)] : 0.0f);
-    }
-    i += static_cast<size_t>(modes);
-    first += k;
+    v_.m0 = std::clamp(m0, 0, modes);
+    at_ = At::Frequency;
+    return;
   }
-  r.status = VibStatus::Read;
+  case At::Frequency: {
+    const auto text = after_label(line, "FREQUENCY:");
+    if (!text) return;
+    k_ = std::min(5, modes - first_);
+    freq_ = numbers(*text, k_);
+    ir_.reset(), act_.reset();
+    at_ = freq_ ? At::Labels : At::Unreadable;
+    return;
+  }
+  case At::Labels:
+    if (textio::trimmed_length(line) != 0) {
+      if (auto t = after_label(line, "IR INTENSITY:")) ir_ = numbers(*t, k_);
+      if (auto t = after_label(line, "RAMAN ACTIVITY:")) act_ = numbers(*t, k_);
+      return;
+    }
+    // The block's blank line, then one displacement row per coordinate.
+    at_ = !ir_ || (raman_ && !act_) ? At::Unreadable : At::Rows;
+    row_ = 0;
+    return;
+  case At::Rows:
+    if (!numbers(displacement_text(line), k_)) {
+      at_ = At::Unreadable;
+      return;
+    }
+    if (++row_ < modes) return;
+    v_.rows.push_back(i + 1 - static_cast<size_t>(modes));
+    for (int m = 0; m < k_; ++m) {
+      v_.frequency.push_back((*freq_)[static_cast<size_t>(m)]);
+      v_.ir.push_back((*ir_)[static_cast<size_t>(m)]);
+      v_.raman.push_back(act_ ? (*act_)[static_cast<size_t>(m)] : 0.0f);
+    }
+    first_ += k_;
+    at_ = first_ < modes ? At::Frequency : At::Read;
+    return;
+  case At::Read:
+  case At::Unreadable: return;
+  }
+}
+
+VibRead ModesRead::result() const {
+  VibRead r;
+  if (not_stationary_) {
+    r.status = VibStatus::NotStationary;
+    return r;
+  }
+  r.v = v_;
+  if (at_ == At::Read) r.status = VibStatus::Read;
   return r;
 }
 

@@ -34,6 +34,22 @@ struct VibRead {
 // The mode section of `listing` for a model of `natoms` atoms; `raman` asks for the Raman
 // activities as well (a block without them is unreadable).
 VibRead read_vibrations(const Lines& listing, int natoms, bool raman);
+// The same, the listing given one line at a time.
+class ModesRead {
+public:
+  ModesRead(int natoms, bool raman);
+  void line(std::string_view line);
+  VibRead result() const;
+
+private:
+  enum class At { Modes, Frequency, Labels, Rows, Read, Unreadable };
+  At at_ = At::Modes;
+  bool raman_, not_stationary_ = false;
+  Vibrations v_;
+  size_t lines_ = 0;
+  int first_ = 0, k_ = 0, row_ = 0;  // the block's first mode, its modes, its rows taken
+  std::optional<std::vector<float>> freq_, ir_, act_;
+};
 
 // The input geometry of the run from the " INPUT CARD>" echo after " $DATA" (title and point
 // group skipped): nothing unless every one of the `natoms` atom cards is in the echo.

@@ -1,6 +1,7 @@
 #include "engines/orca/listing.h"
 
 #include "model/lines.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -12,9 +13,12 @@ namespace orca {
 namespace {
 
 // True when `text` stands in the line from column `col` (1-based).
-bool at(std::string_view line, int col, std::string_view text) {
+// The text's first character is compared first: most lines differ there. Inlined: the scan asks
+// this a dozen times of every line.
+[[gnu::always_inline]] inline bool at(std::string_view line, int col, std::string_view text) {
   const size_t first = static_cast<size_t>(col - 1);
-  return line.size() >= first + text.size() && line.compare(first, text.size(), text) == 0;
+  return line.size() >= first + text.size() && line[first] == text[0] &&
+         line.compare(first, text.size(), text) == 0;
 }
 
 // Columns first..first+width-1, blank padded where the line is shorter.
@@ -38,49 +42,179 @@ constexpr std::string_view thermo_mark = "Summary of contributions to the inner 
 
 enum class Kind { Ir, Raman, Uv };
 
-struct ListResult {
-  std::string text;
-  bool complete = false;
-  size_t end = 0;  // index of the line that ended the table (lines.size() at the end)
-};
+// Printed after each thermochemistry table of the summary.
+constexpr std::string_view thermo_notes =
+    "Accurate calcs are required for thermodynamics\n"
+    "see https://www.orcasoftware.de/tutorials_orca/prop/thermo.html\n"
+    " \n"
+    "Eh = Hartrees. Use Cv button in Tavrek to convert units.\n";
 
-// A line table from the line after its marker at `marker`:
+// The three passes over the listing in one, line by line; each pass keeps its own place.
+// A line table (pass 2):
 //   IR SPECTRUM ... (4 lines, 5 from ORCA 5 on) then rows "  6:     45.66   0.000006 ..."
 // The row number in columns 1-5 is blanked and the numbers after it read free format; a row
 // without them ("   6   25241.0    396.2   spin forbidden (mult=3)") is skipped. A line of 20
-// characters or fewer ends the table.
-ListResult line_list(Lines lines, size_t marker, Kind kind, int skip) {
-  ListResult r;
-  switch (kind) {
-  case Kind::Ir: r.text = textio::list_write({}) + "\n  IR Spectrum\n   freq.cm**-1  Int.\n"; break;
-  case Kind::Raman:
-    r.text = textio::list_write({}) + "\n  Raman Spectrum\n   freq.cm**-1  Int.\n";
-    break;
-  case Kind::Uv: break;
+// characters or fewer ends the table and is tested for the other markers as well.
+// The IR table's lines to skip depend on the release, which pass 1 finds over the whole listing:
+// with `ir_skip` < 0 the release met so far decides, and `skip_differs` tells a caller to read
+// again with the skip of the release found at the end.
+class Scanner {
+public:
+  Scanner(int natoms, int ir_skip) : natoms_(natoms), ir_skip_(ir_skip) {}
+  void line(std::string_view line) {
+    pass1(line);
+    pass2(line);
+    pass3(line);
   }
-  size_t i = marker + 1 + static_cast<size_t>(skip);
-  for (; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (textio::trimmed_length(line) <= 20) {
-      r.text += "  END\n";
-      r.complete = true;
+  Scan finish() {
+    if (in_ == In::Table) end_table(false);
+    if (thermo_left_ > 0) s_.thermo += block_;  // the listing ends inside the table
+    s_.uv_not_read = uv_elsewhere_ && !s_.uv_list;
+    skip_differs = ir_skip_ < 0 && skip_used_ != 0 && skip_used_ != (s_.version >= 5 ? 5 : 4);
+    return std::move(s_);
+  }
+  bool skip_differs = false;
+
+private:
+  // Pass 1: the release, and whether the run ended normally; the queue runner's energy.
+  void pass1(std::string_view line) {
+    //                          Program Version 5.0.1 -  RELEASE  -
+    if (at(line, 26, version_mark)) {
+      int v = 0;
+      for (size_t k = 41; k < line.size() && line[k] >= '0' && line[k] <= '9'; ++k)
+        v = std::min(v * 10 + (line[k] - '0'), 1000);
+      s_.version = v;
+    }
+    if (!s_.normal_end && at(line, 34, "Geometry convergence")) s_.geometry_convergence = true;
+    if (at(line, 30, normal_end_mark)) s_.normal_end = true;
+    if (line.substr(0, energy_mark.size()) == energy_mark) {
+      std::string rest(line);
+      rest.replace(0, energy_mark.size(), energy_mark.size(), ' ');
+      textio::list_read(rest, {&s_.energy});
+    }
+  }
+
+  // Pass 2: the charges, the convergence and the line tables.
+  void pass2(std::string_view line) {
+    if (skip_ > 0) {
+      --skip_;
+      if (skip_ == 0 && in_ == In::Charges && rows_ <= 0) in_ = In::Text;
+      return;
+    }
+    if (in_ == In::Charges) {
+      //    0 C :   -0.004552
+      s_.charges_log += cols(line, 6, 2) + "   " + cols(line, 10, 11) + "\n";
+      if (--rows_ <= 0) in_ = In::Text;
+      return;
+    }
+    if (in_ == In::Table && table_row(line)) return;
+    if (at(line, 1, charges_mark)) {
+      // The last block wins: after an optimisation it holds the converged geometry's charges.
+      s_.charges_log = "#Orca mulliken charges\n";
+      in_ = In::Charges, skip_ = 1, rows_ = natoms_;
+      return;
+    }
+    if (at(line, 36, converged_mark)) s_.converged = true;
+    if (at(line, 1, ir_mark) || at(line, 1, raman_mark)) {
+      const bool ir = at(line, 1, ir_mark);
+      int skip = 4;
+      if (ir) {
+        skip = ir_skip_ >= 0 ? ir_skip_ : s_.version >= 5 ? 5 : 4;
+        if (skip_used_ == 0 || skip_used_ == skip) skip_used_ = skip;
+        else skip_used_ = -1;  // both skips used: one of them was wrong
+      }
+      begin_table(ir ? Kind::Ir : Kind::Raman, skip);
+      return;
+    }
+    if (at(line, uv_col, uv_mark)) {
+      begin_table(Kind::Uv, 4);
+      return;
+    }
+    // The title's V is rare in a listing: only a line that holds one is searched.
+    if (!uv_elsewhere_ && line.size() >= uv_mark.size() && line.find('V') != std::string::npos &&
+        line.find(uv_mark) != std::string::npos)
+      uv_elsewhere_ = true;
+  }
+
+  void begin_table(Kind kind, int skip) {
+    kind_ = kind, in_ = In::Table, skip_ = skip;
+    switch (kind) {
+    case Kind::Ir: table_ = textio::list_write({}) + "\n  IR Spectrum\n   freq.cm**-1  Int.\n"; break;
+    case Kind::Raman:
+      table_ = textio::list_write({}) + "\n  Raman Spectrum\n   freq.cm**-1  Int.\n";
       break;
+    case Kind::Uv: table_.clear(); break;
+    }
+  }
+
+  // False for the line that ends the table.
+  bool table_row(std::string_view line) {
+    if (textio::trimmed_length(line) <= 20) {
+      table_ += "  END\n";
+      end_table(true);
+      return false;
     }
     std::string rec(line);
     rec.replace(0, std::min<size_t>(5, rec.size()), std::min<size_t>(5, rec.size()), ' ');
-    if (kind == Kind::Uv) {
+    if (kind_ == Kind::Uv) {
       float energy = 0, nm = 0, fosc = 0, t2 = 0;
-      if (textio::list_read(rec, {&energy, &nm, &fosc, &t2}) != textio::Rd::Ok) continue;
-      r.text += textio::fmt("(F7.1,F15.5)", {nm, t2}) + "\n";
+      if (textio::list_read(rec, {&energy, &nm, &fosc, &t2}) == textio::Rd::Ok)
+        table_ += textio::fmt("(F7.1,F15.5)", {nm, t2}) + "\n";
     } else {
       float freq = 0, value = 0;
-      if (textio::list_read(rec, {&freq, &value}) != textio::Rd::Ok) continue;
-      r.text += textio::fmt("(F9.2,F15.5)", {freq, value}) + "\n";
+      if (textio::list_read(rec, {&freq, &value}) == textio::Rd::Ok)
+        table_ += textio::fmt("(F9.2,F15.5)", {freq, value}) + "\n";
     }
+    return true;
   }
-  r.end = i;
-  return r;
-}
+
+  void end_table(bool complete) {
+    in_ = In::Text;
+    switch (kind_) {
+    case Kind::Ir: s_.ir_list = std::move(table_), s_.ir_complete = complete; break;
+    case Kind::Raman: s_.raman_list = std::move(table_), s_.raman_complete = complete; break;
+    case Kind::Uv: s_.uv_list = std::move(table_); break;
+    }
+    table_.clear();
+  }
+
+  // Pass 3: what the summary takes; a thermochemistry table is its title and the 7 lines after.
+  void pass3(std::string_view line) {
+    if (thermo_left_ > 0) {
+      block_ += trim_end(line) + "\n";
+      if (--thermo_left_ > 0) return;
+      block_ += thermo_notes;
+      s_.thermo += block_;
+      for (size_t p = 0, e; (e = block_.find('\n', p)) != std::string::npos; p = e + 1)
+        s_.summary_log.push_back(block_.substr(p, e - p));
+      return;
+    }
+    // FINAL SINGLE POINT ENERGY      -382.055133372796
+    if (at(line, 1, energy_mark)) {
+      std::string rec(line);
+      rec.replace(0, energy_mark.size(), energy_mark.size(), ' ');
+      float e = 0;
+      if (textio::list_read(rec, {&e}) == textio::Rd::Ok) s_.summary_energy = e;
+    }
+    if (at(line, 1, time_mark)) {
+      s_.run_time = trim_end(line);
+      s_.summary_log.push_back(s_.run_time);
+    }
+    if (at(line, 1, thermo_mark)) block_ = trim_end(line) + "\n", thermo_left_ = 7;
+  }
+
+  enum class In { Text, Charges, Table };
+  Scan s_;
+  const int natoms_, ir_skip_;
+  In in_ = In::Text;
+  int skip_ = 0, rows_ = 0;
+  Kind kind_ = Kind::Ir;
+  std::string table_;
+  int skip_used_ = 0;  // the IR tables' skip: 0 none met, -1 both
+  bool uv_elsewhere_ = false;
+  int thermo_left_ = 0;
+  std::string block_;
+};
 
 }  // namespace
 
@@ -130,56 +264,27 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 Scan scan_listing(Lines lines, int natoms) {
-  Scan s;
-  // Pass 1: the release, and whether the run ended normally.
-  for (const std::string_view line : lines) {
-    //                          Program Version 5.0.1 -  RELEASE  -
-    if (at(line, 26, version_mark)) {
-      int v = 0;
-      for (size_t k = 41; k < line.size() && line[k] >= '0' && line[k] <= '9'; ++k)
-        v = std::min(v * 10 + (line[k] - '0'), 1000);
-      s.version = v;
-    }
-    if (at(line, 30, normal_end_mark)) s.normal_end = true;
-  }
-  // From ORCA 5 on, the IR table has a fifth line (the dashes under the units) before its rows.
-  const int ir_skip = s.version >= 5 ? 5 : 4;
+  Scanner first(natoms, -1);
+  for (const std::string_view line : lines) first.line(line);
+  Scan s = first.finish();
+  if (!first.skip_differs) return s;
+  Scanner again(natoms, s.version >= 5 ? 5 : 4);
+  for (const std::string_view line : lines) again.line(line);
+  return again.finish();
+}
 
-  // Pass 2. The ending line of a line table is tested for the other markers as well.
-  bool uv_elsewhere = false;
-  for (size_t i = 0; i < lines.size();) {
-    const std::string_view line = lines[i];
-    if (at(line, 1, charges_mark)) {
-      // The last block wins: after an optimisation it holds the converged geometry's charges.
-      //    0 C :   -0.004552
-      std::string log = "#Orca mulliken charges\n";
-      size_t k = i + 2;
-      for (int a = 0; a < natoms && k < lines.size(); ++a, ++k)
-        log += cols(lines[k], 6, 2) + "   " + cols(lines[k], 10, 11) + "\n";
-      s.charges_log = std::move(log);
-      i = k;
-      continue;
-    }
-    if (at(line, 36, converged_mark)) s.converged = true;
-    if (at(line, 1, ir_mark) || at(line, 1, raman_mark)) {
-      const bool ir = at(line, 1, ir_mark);
-      ListResult r = line_list(lines, i, ir ? Kind::Ir : Kind::Raman, ir ? ir_skip : 4);
-      (ir ? s.ir_list : s.raman_list) = std::move(r.text);
-      (ir ? s.ir_complete : s.raman_complete) = r.complete;
-      i = r.end;
-      continue;
-    }
-    if (at(line, uv_col, uv_mark)) {
-      ListResult r = line_list(lines, i, Kind::Uv, 4);
-      s.uv_list = std::move(r.text);
-      i = r.end;
-      continue;
-    }
-    if (line.find(uv_mark) != std::string::npos) uv_elsewhere = true;
-    ++i;
+bool scan_listing(const std::string& path, int natoms, Scan& scan) {
+  int ir_skip = -1;
+  for (;;) {
+    host::LineSource in(path);
+    if (!in.is_open()) return false;
+    Scanner scanner(natoms, ir_skip);
+    for (std::string_view line; in.next(line);) scanner.line(line);
+    if (in.failed()) return false;
+    scan = scanner.finish();
+    if (!scanner.skip_differs) return true;
+    ir_skip = scan.version >= 5 ? 5 : 4;  // a release line after an IR table: once more
   }
-  s.uv_not_read = uv_elsewhere && !s.uv_list;
-  return s;
 }
 
 std::string energy_line(float hartree) {
@@ -192,36 +297,18 @@ size_t thermo_block(Lines lines, size_t i, std::string& text) {
   size_t k = i;
   for (; k <= i + 7 && k < lines.size(); ++k) text += trim_end(lines[k]) + "\n";
   if (k <= i + 7) return 0;
-  text += "Accurate calcs are required for thermodynamics\n";
-  text += "see https://www.orcasoftware.de/tutorials_orca/prop/thermo.html\n";
-  text += " \n";
-  text += "Eh = Hartrees. Use Cv button in Tavrek to convert units.\n";
+  text += thermo_notes;
   return k;
 }
 
 std::string summary_text(Lines lines, std::string_view job) {
-  std::string text, run_time;
-  float energy = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    // FINAL SINGLE POINT ENERGY      -382.055133372796
-    if (at(line, 1, energy_mark)) {
-      std::string rec(line);
-      rec.replace(0, energy_mark.size(), energy_mark.size(), ' ');
-      float e = 0;
-      if (textio::list_read(rec, {&e}) == textio::Rd::Ok) energy = e;
-    }
-    if (at(line, 1, time_mark)) run_time = trim_end(line);
-    if (at(line, 1, thermo_mark)) {
-      const size_t end = thermo_block(lines, i, text);
-      if (end == 0) break;  // the listing ends inside the table
-      i = end - 1;
-    }
-  }
+  return summary_text(scan_listing(lines, 0), job);
+}
+
+std::string summary_text(const Scan& scan, std::string_view job) {
   std::string field(job);
   field.resize(50, ' ');
-  text += field + "\n \n" + energy_line(energy) + "\n" + run_time + "\n";
-  return text;
+  return scan.thermo + field + "\n \n" + energy_line(scan.summary_energy) + "\n" + scan.run_time + "\n";
 }
 
 }  // namespace orca

@@ -1,7 +1,8 @@
 #pragma once
-// The ORCA listing <job>.LST, read once into memory and scanned in three passes: how the run
-// ended (version, normal termination, convergence), the Mulliken charges and the IR, Raman and
-// UV-visible line lists, and the summary (final energy, run time, thermochemistry tables).
+// The ORCA listing <job>.LST: how the run ended (version, normal termination, convergence), the
+// Mulliken charges and the IR, Raman and UV-visible line lists, and the summary (final energy,
+// run time, thermochemistry tables). Read from the file in one pass over a reused buffer, or
+// from lines in memory.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -49,12 +50,27 @@ struct Scan {
   // An absorption table whose title stands where this reader does not look (ORCA 6's layout):
   // it was not read.
   bool uv_not_read = false;
+
+  // What the summary and the queue runner's log take (pass 3):
+  float summary_energy = 0;  // the last "FINAL SINGLE POINT ENERGY" that could be read
+  float energy = 0;          // the same, read into one value in turn (the queue runner's)
+  std::string thermo;        // the thermochemistry tables, a table cut off by the end included
+  std::string run_time;      // the last "TOTAL RUN TIME:" line, trimmed
+  // Each whole thermochemistry table's lines and each run-time line, in order; nothing after
+  // a table cut off by the end.
+  std::vector<std::string> summary_log;
+  // "Geometry convergence" in a line up to the first normal termination.
+  bool geometry_convergence = false;
 };
 Scan scan_listing(Lines lines, int natoms);
+// The same for the listing at `path` (a host path), read in one pass; false when it cannot be
+// opened or read.
+bool scan_listing(const std::string& path, int natoms, Scan& scan);
 
 // Pass 3, for a run that ended normally and converged: the text of <job>_SUMMARY.LST.
 // job: the job name (padded to its 50-character field in the file).
 std::string summary_text(Lines lines, std::string_view job);
+std::string summary_text(const Scan& scan, std::string_view job);
 
 // The thermochemistry table whose title "Summary of contributions to the inner energy" is line
 // i: the title and the 7 lines after it, trimmed, and the note lines after them, appended to

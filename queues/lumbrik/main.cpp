@@ -108,15 +108,13 @@ JobEnd Runner::job(const std::string& line, int number) {
     return JobEnd::Interrupted;
   }
 
-  const std::optional<std::string> text = firefly::read_text(host::resolve(job + ".LST"));
-  if (!text) {
+  lumbrik::Scan s;
+  if (!lumbrik::scan_listing(host::resolve(job + ".LST"), job, s)) {
     logs.not_finished("No listing " + job + ".LST: " + queues::run_end(r));
     return JobEnd::Next;
   }
   k.status(5, "Updating");
   logs.line(queues::free_text(job));
-  const firefly::Lines listing = firefly::split_lines(*text);
-  lumbrik::Scan s = lumbrik::scan_listing(listing, job);
   for (const std::string& c : s.cards) logs.line(c);
   if (s.raman) {
     logs.not_finished("A RAMAN job: the queue ends after it");
@@ -140,9 +138,9 @@ JobEnd Runner::job(const std::string& line, int number) {
   bool staged = true;
   if (s.charges)
     staged = files.put(job + "_chg.log", *s.charges, why) &&
-             files.put(job + ".TXT", s.elf ? *s.elf : firefly::lst_summary(listing, job), why);
+             files.put(job + ".TXT", s.elf ? *s.elf : s.summary, why);
   if (staged && reason.empty()) {
-    const firefly::VibRead vib = firefly::read_vibrations(listing, srot.NATOMS, false);
+    const firefly::VibRead& vib = s.vib;
     if (vib.status == firefly::VibStatus::Read) {
       staged = files.put(job + "_IR.LST", firefly::spectrum_list(vib.v, false), why);
       logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");

@@ -4,8 +4,12 @@
 #include "engines/firefly/run.h"
 #include "model/lines.h"
 #include "model/model.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
+
+#include <array>
+#include <cctype>
 
 namespace lumbrik {
 
@@ -21,83 +25,170 @@ bool starts_within(std::string_view line, std::string_view word, size_t columns)
   return p != std::string_view::npos && p < columns;
 }
 
-size_t find_from(const Lines& l, size_t from, std::string_view head) {
-  for (size_t i = from; i < l.size(); ++i)
-    if (begins(l[i], head)) return i;
-  return none;
-}
-
-// The line with its first 79 columns upper-cased, the rest as it is.
 std::string upper79(std::string_view line) {
   const std::string_view head = line.substr(0, 79);
   return upper_case(head) + std::string(line.substr(head.size()));
 }
 
-}  // namespace
+std::vector<Label> model_labels() {
+  std::vector<Label> labels;
+  for (int a = 1; a <= srot.NATOMS; ++a) labels.push_back(srot.LABEL[a]);
+  return labels;
+}
 
-Scan scan_listing(const Lines& l, const std::string& job) {
-  Scan s;
+// The scan's passes in one, line by line; what it found is settled in finish(), in the order
+// of the checks: the input cards (a RAMAN card ends the scan), the charges table, the located
+// geometry, the energy.
+class Scanner {
+public:
+  explicit Scanner(const std::string& job)
+      : labels_(model_labels()),
+        charges_{firefly::ChargesSearch(labels_, job, false),
+                 firefly::ChargesSearch(labels_, job, true)},
+        summary_(job), modes_(srot.NATOMS, false) {}
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+  bool raman() const { return s_.raman; }  // nothing after a RAMAN card counts
+
+  void line(std::string_view line) {
+    if (s_.raman) return;
+    cards(line);
+    if (s_.raman) return;
+    // Once the cards are read, whether CHELPG was asked for is settled: one search is enough.
+    if (cards_ == At::After)
+      charges_[chelpg_ ? 1 : 0].line(line);
+    else
+      for (firefly::ChargesSearch& c : charges_) c.line(line);
+    located(line);
+    summary_.line(line);
+    modes_.line(line);
+    if (begins(line, " SCF IS UNCONVERGED")) unconverged_ = true;
+  }
+
+  Scan finish();
+
+private:
   // The input cards, from " $CONTRL" to " $DATA", as typed; Firefly echoes at most 50 of them,
   // so the copy also ends at the first line that is no card. A listing without them goes on.
-  size_t i = 0;
-  while (i < l.size() && !firefly::card_begins(l[i], "$CONTRL")) ++i;
-  bool chelpg = false;
-  if (i < l.size()) {
-    s.aimpac = starts_within(upper79(l[i]), "AIMPAC=1", 73);
-    for (; i < l.size() && begins(l[i], " INPUT CARD>"); ++i) {
-      const std::string u = upper79(l[i]);
-      if (starts_within(u, "RAMAN", 65)) {
-        s.raman = true;
-        return s;
+  void cards(std::string_view line) {
+    switch (cards_) {
+    case At::Before:
+      if (!firefly::card_begins(line, "$CONTRL")) return;
+      s_.aimpac = starts_within(upper79(line), "AIMPAC=1", 73);
+      cards_ = At::In;
+      [[fallthrough]];
+    case At::In: {
+      if (!begins(line, " INPUT CARD>")) {
+        cards_ = At::After;
+        return;
       }
-      s.cards.push_back(trim_end(l[i]));
-      if (starts_within(u, "CHELPG", 65)) chelpg = true;
-      if (firefly::card_begins(l[i], "$DATA")) break;
+      const std::string u = upper79(line);
+      if (starts_within(u, "RAMAN", 65)) {
+        s_.raman = true;
+        return;
+      }
+      s_.cards.emplace_back(trim_end_view(line));
+      if (starts_within(u, "CHELPG", 65)) chelpg_ = true;
+      if (firefly::card_begins(line, "$DATA")) cards_ = At::After;
+      return;
+    }
+    case At::After: return;
     }
   }
 
-  // The charges table, read as the Firefly mode's Update reads it.
-  std::vector<Label> labels;
-  for (int a = 1; a <= srot.NATOMS; ++a) labels.push_back(srot.LABEL[a]);
-  const firefly::ListingCharges c = firefly::listing_charges(l, labels, job, chelpg);
+  // The run type and the located geometry: " COORDINATES OF ALL ATOMS" from the equilibrium
+  // line on, its rows three lines after it.
+  void located(std::string_view line) {
+    switch (located_) {
+    case At::Before: {
+      // Only a card line can ask to optimise, and only a line that may hold the marker within
+      // its first 25 columns can be the equilibrium line: the others need no upper-cased copy.
+      if (!card_line(line) && !firefly::may_be_equilibrium(line)) return;
+      const std::string u = upper79(line);
+      if (begins(u, " INPUT CARD>") && u.find("OPTIMIZE", 12) != std::string::npos) optimize_ = true;
+      if (!starts_within(u, "EQUILIBRIUM GEOMETRY LOCATED", 25)) return;
+      eq_ = line;
+      located_ = At::In;
+      [[fallthrough]];
+    }
+    case At::In:
+      if (!title_) {
+        title_ = begins(line, " COORDINATES OF ALL ATOMS");
+        skip_ = 2;
+      } else if (skip_ > 0) {
+        --skip_;
+      } else {
+        //  C           6.0   0.2292900177   1.3927230046   0.0000000000
+        float charge = 0, x = 0, y = 0, z = 0;
+        if (static_cast<int>(xyz_.size()) >= srot.NATOMS ||
+            textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
+                textio::Rd::Ok)
+          located_ = At::After;
+        else
+          xyz_.push_back({x, y, z});
+      }
+      return;
+    case At::After: return;
+    }
+  }
+
+  // The line begins with " INPUT CARD>" in any case.
+  static bool card_line(std::string_view line) {
+    constexpr std::string_view card = " INPUT CARD>";
+    if (line.size() < card.size() || line[0] != ' ') return false;
+    // No ASCII character but i upper-cases to I: most lines end here without a locale call.
+    const unsigned char c = static_cast<unsigned char>(line[1]);
+    if (c < 0x80 && c != 'I' && c != 'i') return false;
+    for (size_t k = 0; k < card.size(); ++k)
+      if (std::toupper(static_cast<unsigned char>(line[k])) != card[k]) return false;
+    return true;
+  }
+
+  enum class At { Before, In, After };
+  Scan s_;
+  std::vector<Label> labels_;
+  firefly::ChargesSearch charges_[2];  // without and with CHELPG asked for
+  firefly::Summary summary_;
+  firefly::ModesRead modes_;
+  At cards_ = At::Before, located_ = At::Before;
+  bool chelpg_ = false, optimize_ = false, unconverged_ = false;
+  std::optional<std::string> eq_;  // the equilibrium line
+  bool title_ = false;             // " COORDINATES OF ALL ATOMS" met after it
+  int skip_ = 0;                   // lines still to pass before the rows
+  std::vector<std::array<float, 3>> xyz_;
+};
+
+Scan Scanner::finish() {
+  Scan s = std::move(s_);
+  if (s.raman) return s;
+  s.summary = summary_.text();
+  s.vib = modes_.result();
+  const firefly::ListingCharges c = charges_[chelpg_ ? 1 : 0].result();
   if (c.kind == 0) {
-    s.cut = chelpg ? "The listing holds no CHELPG charges" : "The listing holds no charges table";
+    s.cut = chelpg_ ? "The listing holds no CHELPG charges" : "The listing holds no charges table";
     return s;
   }
-  if (!c.table || c.table->rows < labels.size()) {
+  if (!c.table || c.table->rows < labels_.size()) {
     s.cut = "The listing ends inside the charges table";
     return s;
   }
   s.charges = c.table->log;
 
-  // The run type and the located geometry.
-  size_t eq = none;
-  for (size_t k = 0; k < l.size(); ++k) {
-    const std::string u = upper79(l[k]);
-    if (begins(u, " INPUT CARD>") && u.find("OPTIMIZE", 12) != std::string::npos) s.optimize = true;
-    if (starts_within(u, "EQUILIBRIUM GEOMETRY LOCATED", 25)) {
-      eq = k;
-      break;
-    }
-  }
-  if (eq != none) {
+  s.optimize = optimize_;
+  if (eq_) {
     s.located = true;
-    s.located_log.push_back(queues::free_text(textio::field(l[eq], 2, 40)));
-    size_t k = find_from(l, eq, " COORDINATES OF ALL ATOMS");
-    if (k == none) {
+    s.located_log.push_back(queues::free_text(textio::field(*eq_, 2, 40)));
+    if (!title_) {
       s.cut = "The listing ends before the located geometry";
       return s;
     }
-    k += 3;
     std::string elf = textio::fmt("(I4)", {srot.NATOMS}) + "\n";
-    for (int a = 1; a <= srot.NATOMS; ++a, ++k) {
-      float charge = 0, x = 0, y = 0, z = 0;
-      if (k >= l.size() ||
-          textio::list_read(l[k].size() > 3 ? l[k].substr(3) : "", {&charge, &x, &y, &z}) !=
-              textio::Rd::Ok) {
+    for (int a = 1; a <= srot.NATOMS; ++a) {
+      if (a > static_cast<int>(xyz_.size())) {
         s.cut = "The listing ends inside the located geometry";
         return s;
       }
+      const auto [x, y, z] = xyz_[static_cast<size_t>(a - 1)];
       srot.REC(a, rec_col::x) = x;
       srot.REC(a, rec_col::y) = y;
       srot.REC(a, rec_col::z) = z;
@@ -107,15 +198,32 @@ Scan scan_listing(const Lines& l, const std::string& job) {
     s.located_log.push_back(" Structure Updated");
   }
 
-  s.energy = firefly::final_energy(l);
+  s.energy = summary_.energy().result();
   if (!s.energy) {
     s.cut = "The listing holds no energy";
-  } else if (*s.energy == 0.0) {
+  } else if (*s.energy == 0.0 && unconverged_) {
     // Firefly prints an energy of 0 after " SCF IS UNCONVERGED, TOO MANY ITERATIONS".
-    for (std::string_view line : l)
-      if (begins(line, " SCF IS UNCONVERGED")) s.cut = "The SCF did not converge: the listing's energy is 0";
+    s.cut = "The SCF did not converge: the listing's energy is 0";
   }
   return s;
+}
+
+}  // namespace
+
+Scan scan_listing(const Lines& l, const std::string& job) {
+  Scanner scanner(job);
+  for (std::string_view line : l) scanner.line(line);
+  return scanner.finish();
+}
+
+bool scan_listing(const std::string& path, const std::string& job, Scan& scan) {
+  host::LineSource in(path);
+  if (!in.is_open()) return false;
+  Scanner scanner(job);
+  for (std::string_view line; !scanner.raman() && in.next(line);) scanner.line(line);
+  if (in.failed()) return false;
+  scan = scanner.finish();
+  return true;
 }
 
 }  // namespace lumbrik

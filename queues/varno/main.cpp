@@ -21,10 +21,6 @@ namespace {
 
 const std::string queue_folder = "c:\\tavrek\\orca";
 
-bool at(std::string_view line, size_t column, std::string_view text) {
-  return line.size() >= column - 1 + text.size() && line.substr(column - 1, text.size()) == text;
-}
-
 enum class JobEnd { Counted, NotCounted, Interrupted };
 
 struct Runner {
@@ -114,14 +110,12 @@ std::vector<orca::DeckAtom> deck_atoms() {
 }
 
 void Runner::scan(const std::string& job, const host::RunResult& r) {
-  orca::Listing listing;
-  if (!listing.load(host::resolve(job + ".lst"))) {
+  const int natoms = srot.NATOMS;
+  orca::Scan s;
+  if (!orca::scan_listing(host::resolve(job + ".lst"), natoms, s)) {
     logs.not_finished("The listing " + job + ".lst cannot be read");
     return;
   }
-  const orca::Lines l = listing.lines();
-  const int natoms = srot.NATOMS;
-  const orca::Scan s = orca::scan_listing(l, natoms);
   // The files Update leaves for this listing, all put in place together at the end.
   host::FileGroup files;
   std::string why;
@@ -137,35 +131,9 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   if (s.uv_not_read)
     logs.line(" The UV-visible table is laid out as ORCA 6 writes it, which is not read: no " + job +
               "_UV.LST");
-  float energy = 0;
-  bool converged = false, normal = false;
-  for (const std::string_view line : l) {
-    if (line.substr(0, 25) == "FINAL SINGLE POINT ENERGY") {
-      std::string rest(line);
-      rest.replace(0, 25, 25, ' ');
-      textio::list_read(rest, {&energy});
-    }
-  }
-  for (const std::string_view line : l) {
-    if (at(line, 34, "Geometry convergence")) converged = true;
-    if (at(line, 30, "****ORCA TERMINATED NORMALLY****")) {
-      normal = true;
-      break;
-    }
-  }
-  for (size_t i = 0; i < l.size(); ++i) {
-    if (at(l[i], 1, "Summary of contributions to the inner energy")) {
-      std::string block;
-      const size_t end = orca::thermo_block(l, i, block);
-      if (end == 0) break;
-      size_t p = 0;
-      for (size_t e; (e = block.find('\n', p)) != std::string::npos; p = e + 1)
-        logs.line(std::string_view(block).substr(p, e - p));
-      i = end - 1;
-      continue;
-    }
-    if (at(l[i], 1, "TOTAL RUN TIME:")) logs.line(std::string(l[i].substr(0, textio::trimmed_length(l[i]))));
-  }
+  const float energy = s.energy;
+  const bool converged = s.geometry_convergence, normal = s.normal_end;
+  for (const std::string& line : s.summary_log) logs.line(line);
   if (!normal) {
     if (!files.commit(why)) return failed();
     std::string reason = "ORCA did not terminate normally";
@@ -173,7 +141,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     logs.not_finished(reason);
     return;
   }
-  if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(l, job), why)) return failed();
+  if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(s, job), why)) return failed();
   if (!converged) {
     if (!files.commit(why)) return failed();
     run_helpers(job, s);

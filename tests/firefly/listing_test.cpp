@@ -1,6 +1,7 @@
 // The listing reader, its summary and the punch load: on real Firefly 8.0 listings, and on small
 // listings made here where a case needs a table the real runs do not print.
 #include "engines/firefly/listing.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 #include "tests/support/test_support.h"
 
@@ -328,3 +329,49 @@ TEST(FireflyPunch, Load) {
 }
 
 }  // namespace
+
+// The listing streamed from its file in blocks of a few bytes (CR LF line ends as Firefly writes
+// them, a line longer than the block, no line end after the last line) gives the read of its
+// lines: for a model of the listing's atoms and for an empty model loaded from the listing.
+TEST(FireflyListing, FileReadInPiecesGivesTheReadOfItsLines) {
+  test_support::CurrentFolder dir;
+  for (const char* f : {"dvb_gopt_a.out", "dvb_ir.out", "dvb_raman.out", "dvb_sp.out", "dvb_un_sp.out"}) {
+    SCOPED_TRACE(f);
+    std::string text = read_file(std::string(SAMPLES "/firefly-8.0/") + f);
+    text.insert(text.find('\n') + 1, std::string(700, '*') + "\r\n");
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    test_support::write_file("dvb.LST", text);
+    for (const int atoms : {20, 0}) {
+      ListingInput in;
+      in.job = "dvb";
+      if (atoms > 0) in.labels = labels("C1", atoms);
+      in.loaded_from_listing = atoms == 0;
+      in.wfn = true;
+      in.multiplicity = 2;
+      const ListingRead whole = read(text, in);
+      ListingRead r;
+      const size_t before = host::set_line_block(7);
+      const bool ok = firefly::read_listing("dvb.LST", in, r);
+      host::set_line_block(before);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(r.complete, whole.complete);
+      EXPECT_EQ(r.run_pending, whole.run_pending);
+      EXPECT_EQ(r.log, whole.log);
+      EXPECT_EQ(r.summary, whole.summary);
+      EXPECT_EQ(r.charges_kind, whole.charges_kind);
+      ASSERT_EQ(r.charges.has_value(), whole.charges.has_value());
+      if (r.charges) {
+        EXPECT_EQ(r.charges->log, whole.charges->log);
+      }
+      EXPECT_EQ(r.natoms, whole.natoms);
+      EXPECT_EQ(r.labels.size(), whole.labels.size());
+      for (size_t a = 0; a < r.labels.size() && a < whole.labels.size(); ++a)
+        EXPECT_EQ(label_text(r.labels[a]), label_text(whole.labels[a]));
+      EXPECT_EQ(r.xyz, whole.xyz);
+      EXPECT_EQ(r.elf, whole.elf);
+      EXPECT_EQ(r.energy, whole.energy);
+    }
+  }
+  ListingRead r;
+  EXPECT_FALSE(firefly::read_listing("no such listing", ListingInput{}, r));
+}

@@ -574,3 +574,73 @@ TEST_F(FireflyScanFolder, RelaxedScanFreezesTheDihedral) {
   EXPECT_NE(geo.find("-100.50000"), std::string::npos) << geo;
 }
 }  // namespace
+
+namespace {
+
+// The scan the queue runner made from the listing's lines, and what it took beside it.
+void expect_same_scan(const lumbrik::Scan& s, const lumbrik::Scan& whole,
+                      const firefly::Lines& lines) {
+  EXPECT_EQ(s.cards, whole.cards);
+  EXPECT_EQ(s.raman, whole.raman);
+  EXPECT_EQ(s.aimpac, whole.aimpac);
+  EXPECT_EQ(s.optimize, whole.optimize);
+  EXPECT_EQ(s.located, whole.located);
+  EXPECT_EQ(s.charges, whole.charges);
+  EXPECT_EQ(s.located_log, whole.located_log);
+  EXPECT_EQ(s.energy, whole.energy);
+  EXPECT_EQ(s.elf, whole.elf);
+  EXPECT_EQ(s.cut, whole.cut);
+  if (s.raman) return;
+  EXPECT_EQ(s.summary, firefly::lst_summary(lines, "dvb"));
+  const firefly::VibRead vib = firefly::read_vibrations(lines, srot.NATOMS, false);
+  EXPECT_EQ(s.vib.status, vib.status);
+  EXPECT_EQ(s.vib.v.m0, vib.v.m0);
+  EXPECT_EQ(s.vib.v.frequency, vib.v.frequency);
+  EXPECT_EQ(s.vib.v.ir, vib.v.ir);
+  EXPECT_EQ(s.vib.v.rows, vib.v.rows);
+}
+
+}  // namespace
+
+// lumbrik's scan streamed from the listing's file in blocks of a few bytes (CR LF line ends as
+// Firefly writes them, a line longer than the block, no line end after the last line) gives the
+// scan, summary, modes and located coordinates of the listing's lines read whole.
+TEST(LumbrikScan, FileReadInPiecesGivesTheScanOfItsLines) {
+  const std::string gopt = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  std::vector<std::pair<std::string, std::string>> cases = {{"lower-case cards", lower_case_cards(gopt)}};
+  for (const char* f : {"dvb_gopt_a.out", "dvb_ir.out", "dvb_raman.out", "dvb_sp.out", "dvb_un_sp.out"})
+    cases.emplace_back(f, read_file(std::string(SAMPLES "/firefly-8.0/") + f));
+  // Cut inside the located geometry: its first rows still reach the model.
+  const size_t located = gopt.find(" COORDINATES OF ALL ATOMS", gopt.find("EQUILIBRIUM GEOMETRY LOCATED"));
+  ASSERT_NE(located, std::string::npos);
+  cases.emplace_back("cut in the located geometry", gopt.substr(0, gopt.find("\n H ", located) + 1));
+  test_support::CurrentFolder dir;
+  for (auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    text.insert(text.find('\n') + 1, std::string(700, '*') + "\r\n");
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    write_file("dvb.LST", text);
+    const firefly::Lines lines = firefly::split_lines(text);
+    const auto model = [] {
+      srot.NATOMS = 20;
+      for (int i = 1; i <= 20; ++i) {
+        srot.LABEL[i] = make_label((i <= 10 ? "C" : "H") + std::to_string(i));
+        for (const int c : {rec_col::x, rec_col::y, rec_col::z}) srot.REC(i, c) = -1;
+      }
+    };
+    model();
+    const lumbrik::Scan whole = lumbrik::scan_listing(lines, "dvb");
+    std::vector<float> xyz;
+    for (int i = 1; i <= 20; ++i) xyz.push_back(srot.REC(i, rec_col::x));
+    model();
+    lumbrik::Scan s;
+    const size_t before = host::set_line_block(7);
+    const bool read = lumbrik::scan_listing("dvb.LST", "dvb", s);
+    host::set_line_block(before);
+    ASSERT_TRUE(read);
+    expect_same_scan(s, whole, lines);
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(srot.REC(i, rec_col::x), xyz[static_cast<size_t>(i - 1)]) << i;
+  }
+  lumbrik::Scan s;
+  EXPECT_FALSE(lumbrik::scan_listing("no such listing", "dvb", s));
+}

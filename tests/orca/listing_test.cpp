@@ -1,6 +1,7 @@
 // The listing scan on real ORCA 5 listings of divinylbenzene (20 atoms), and on small fixtures of
 // ours for the layouts of ORCA 4 and 6.
 #include "engines/orca/listing.h"
+#include "platform/host/host.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::CurrentFolder;
 using test_support::split_lines;
+using test_support::write_file;
 
 const fs::path data = DATA_DIR;
 constexpr int dvb_atoms = 20;
@@ -193,4 +196,54 @@ TEST(OrcaListing, ListingLines) {
   EXPECT_FALSE(l.load((data / "no such listing").string()));
   ASSERT_TRUE(l.load((data / "orca-5.0/dvb_td.out").string()));
   EXPECT_EQ(l.lines().size(), listing("orca-5.0/dvb_td.out").size());
+}
+
+// The listing streamed from its file in blocks of a few bytes, with CR LF line ends, a line
+// longer than the block and no line end after the last line, gives the scan and summary of its
+// lines read whole; so does one whose release line follows its IR table (read twice).
+TEST(OrcaListing, FileReadInPiecesGivesTheScanOfItsLines) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> cases;
+  for (const char* rel : {"orca-5.0/dvb_gopt.out", "orca-5.0/dvb_ir.out", "orca-5.0/dvb_raman.out",
+                          "orca-5.0/dvb_sp.out", "orca-5.0/dvb_td.out", "orca-4/ir_table.out",
+                          "orca-6/uv_table.out"})
+    cases.emplace_back(rel, listing(rel));
+  auto late = listing("orca-5.0/dvb_ir.out");
+  late.push_back(late[47]);  // Program Version 5.0.1, after the IR table
+  late[47] = "                          Program Version 4.2.1 -  RELEASE  -";
+  cases.emplace_back("release line after the IR table", late);
+  CurrentFolder dir;
+  for (auto& [name, lines] : cases) {
+    SCOPED_TRACE(name);
+    lines.insert(lines.begin() + 1, std::string(700, '*'));
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    text.resize(text.size() - 2);
+    write_file("job.lst", text);
+    for (const int natoms : {0, dvb_atoms}) {
+      const orca::Scan whole = scan(lines, natoms);
+      orca::Scan s;
+      const size_t before = host::set_line_block(7);
+      const bool read = orca::scan_listing("job.lst", natoms, s);
+      host::set_line_block(before);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(s.version, whole.version);
+      EXPECT_EQ(s.normal_end, whole.normal_end);
+      EXPECT_EQ(s.converged, whole.converged);
+      EXPECT_EQ(s.charges_log, whole.charges_log);
+      EXPECT_EQ(s.ir_list, whole.ir_list);
+      EXPECT_EQ(s.raman_list, whole.raman_list);
+      EXPECT_EQ(s.uv_list, whole.uv_list);
+      EXPECT_EQ(s.ir_complete, whole.ir_complete);
+      EXPECT_EQ(s.raman_complete, whole.raman_complete);
+      EXPECT_EQ(s.uv_not_read, whole.uv_not_read);
+      EXPECT_EQ(s.energy, whole.energy);
+      EXPECT_EQ(s.summary_log, whole.summary_log);
+      EXPECT_EQ(s.geometry_convergence, whole.geometry_convergence);
+      EXPECT_EQ(orca::summary_text(s, "job"), summary(lines, "job"));
+    }
+  }
+  EXPECT_EQ(scan(late, 0).version, 5);
+  EXPECT_EQ(scan(late, 0).ir_list, scan(listing("orca-5.0/dvb_ir.out"), 0).ir_list);
+  orca::Scan s;
+  EXPECT_FALSE(orca::scan_listing("no such listing", 0, s));
 }

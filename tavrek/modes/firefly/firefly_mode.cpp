@@ -375,8 +375,8 @@ bool firefly_update(FireflyState& s) {
     if (const std::string m = firefly::punch_message(p); !m.empty()) message(m);
     return true;
   }
-  const std::optional<std::string> text = read_whole(job_file(".LST"));
-  if (!text) return false;
+  const std::string lst = job_file(".LST");
+  if (!host::exists(lst) || host::is_folder(lst)) return false;
   firefly::ListingInput in;
   in.job = job_name();
   in.labels = model_labels();
@@ -386,7 +386,8 @@ bool firefly_update(FireflyState& s) {
   in.loaded_from_listing = s.loaded_from_listing;
   in.run_pending = s.run_pending;
   k().status(9, "Calculating");
-  const firefly::ListingRead r = firefly::read_listing(firefly::split_lines(*text), in);
+  firefly::ListingRead r;
+  if (!firefly::read_listing(host::resolve(lst), in, r)) return false;
   log_records(r.log);
   replace(job_file(".TXT"), r.summary);
   if (r.elf) {

@@ -175,10 +175,10 @@ bool take_geometry(int version) {
 // Update: the listing's passes, the result files, the summary and the converged geometry.
 void update_command(Visit& v) {
   k().status(9, "Updating files");
-  orca::Listing listing;
-  if (!host::exists(job_file(".LST")) || !listing.load(host::resolve(job_file(".LST")))) return;
-  const orca::Lines lines = listing.lines();
-  const orca::Scan s = orca::scan_listing(lines, srot.NATOMS);
+  orca::Scan s;
+  if (!host::exists(job_file(".LST")) ||
+      !orca::scan_listing(host::resolve(job_file(".LST")), srot.NATOMS, s))
+    return;
   if (s.converged) v.converged = v.optimisation = 1;
 
   host::remove(job_file("_chg.log"));
@@ -197,7 +197,7 @@ void update_command(Visit& v) {
   // run is not written anywhere.
   if (s.normal_end && v.converged) {
     host::remove(job_file("_SUMMARY.LST"));
-    replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(lines, job()));
+    replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(s, job()));
   }
   if (s.ir_complete || s.raman_complete)
     run_helper("orca_pltvib", {orca::deck_base(job()) + ".hess", "ALL"});
