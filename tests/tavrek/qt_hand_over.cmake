@@ -21,13 +21,23 @@ file(WRITE ${bin}/tavrek "#!/bin/sh\ncase \"$*\" in *${BACK_WORD}*) echo \"$@\" 
 file(WRITE ${bin}/${SUCCESSOR} "#!/bin/sh\nKIT_TEST_MENU=${STEPS} KIT_LOG='${WORK}/${SUCCESSOR}.txt' exec '${bin}/${SUCCESSOR}.real' \"$@\"\n")
 file(CHMOD ${bin}/tavrek ${bin}/${SUCCESSOR} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# The display goes with xvfb-run's first process, so that one waits for the hand-back.
-execute_process(
-  COMMAND ${XVFB_RUN} -a sh -c
-          "KIT_TEST_MENU=${ITEM}@1500 KIT_LOG='${WORK}/tavrek.txt' '${bin}/tavrek' '${WORK}/job/water.XYZ'; i=0; while [ ! -f '${WORK}/job/tavrek.args' ] && [ $i -lt 300 ]; do sleep 0.2; i=$((i+1)); done"
-  WORKING_DIRECTORY ${WORK}/job
-  RESULT_VARIABLE rc
-  TIMEOUT 110)
+# The display goes with xvfb-run's first process, so that one waits for the hand-back. A
+# display server that xvfb-run -a shares with one just ending can vanish under the second
+# program ("could not connect to display"): that run is made once more on a fresh server.
+foreach(attempt 1 2)
+  file(REMOVE ${WORK}/tavrek.txt ${WORK}/${SUCCESSOR}.txt ${WORK}/job/tavrek.args)
+  execute_process(
+    COMMAND ${XVFB_RUN} -a sh -c
+            "KIT_TEST_MENU=${ITEM}@1500 KIT_LOG='${WORK}/tavrek.txt' '${bin}/tavrek' '${WORK}/job/water.XYZ'; i=0; while [ ! -f '${WORK}/job/tavrek.args' ] && [ $i -lt 300 ]; do sleep 0.2; i=$((i+1)); done"
+    WORKING_DIRECTORY ${WORK}/job
+    RESULT_VARIABLE rc
+    ERROR_VARIABLE err
+    TIMEOUT 110)
+  message("${err}")
+  if(EXISTS ${WORK}/job/tavrek.args OR NOT err MATCHES "could not connect to display")
+    break()
+  endif()
+endforeach()
 file(READ ${WORK}/tavrek.txt modeller)
 if(NOT modeller MATCHES "${HANDED}")
   message(FATAL_ERROR "the modeller did not hand the job to ${SUCCESSOR}:\n${modeller}")
