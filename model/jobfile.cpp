@@ -17,8 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
@@ -119,26 +117,14 @@ bool read_atom_line(std::string_view line, AtomLine& atom) {
   return true;
 }
 
-namespace {
-
-// The whole file; false when it cannot be opened or read.
-bool read_whole(std::string_view path, std::string& text) {
-  std::ifstream in(host::resolve(path), std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
-
 bool copy_job_file(std::string_view from, std::string_view to) {
   std::string text;
-  return read_whole(from, text) && replace_file(to, text);
+  return host::read_file(from, text) && replace_file(to, text);
 }
 
 bool append_job_file(std::string_view path, std::string_view text) {
   std::string all;
-  if (host::exists(path) && !read_whole(path, all)) return false;
+  if (host::exists(path) && !host::read_file(path, all)) return false;
   if (!all.empty() && all.back() != '\n') all += '\n';
   all += text;
   return replace_file(path, all);
@@ -148,7 +134,7 @@ bool take_structure(const std::string& file, const std::function<int()>& read,
                     std::string& why) {
   const std::string xyz = job_file(".XYZ");
   std::string old;
-  read_whole(xyz, old);
+  host::read_file(xyz, old);
   if (!copy_job_file(file, xyz)) {
     why = file + " could not be copied to " + xyz;
     return false;

@@ -169,10 +169,7 @@ std::optional<bool> apply_ru_aty(bool& empty) {
   // charge_lines follow it.
   const std::string key = job_file(".KEY");
   std::string base;
-  {
-    std::ifstream in(host::target(host::exists("ru_key.key") ? "ru_key.key" : key), std::ios::binary);
-    base.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  host::read_file(host::exists("ru_key.key") ? "ru_key.key" : key, base);  // none: no base
   if (!base.empty() && base.back() != '\n') base += '\n';
   if (!host::replace_file(key, base + charge_lines)) return false;
   for (int i = 1; i <= srot.NATOMS; ++i) sdevic.CONN(i, conn_col::type) = types[static_cast<size_t>(i - 1)];

@@ -7,6 +7,7 @@
 #include "model/connect.h"
 #include "model/elements.h"
 #include "model/model.h"
+#include "tests/model/element_tables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,12 +74,7 @@ Times measure(int n, int reps) {
 }  // namespace
 
 int main() {
-  ccpr_start_values();
-  element_init();
-  mm3_tables();
-  Label none = make_label("");
-  float v = 0;
-  arad(none, v, 2);
+  fill_element_tables();
   const Times small = measure(250, 2000), large = measure(2500, 200);
   std::printf("%-22s %14s %14s %8s\n", "", "250 atoms", "2500 atoms", "ratio");
   const auto row = [](const char* what, double a, double b) {

@@ -10,6 +10,7 @@
 #include "model/jobfile.h"
 #include "model/model.h"
 #include "platform/host/host.h"
+#include "tests/model/element_tables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,12 +63,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const std::string old = host::current_folder();
   host::change_folder(dir.string());
-  ccpr_start_values();
-  element_init();
-  mm3_tables();
-  Label none = make_label("");
-  float v = 0;
-  arad(none, v, 2);
+  fill_element_tables();
   set_job_name("bench");
   bench::build_water_grid();
   if (!wfile() || ofile() != 1 || srot.NATOMS != 2500) {

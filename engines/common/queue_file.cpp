@@ -4,7 +4,6 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace engines_common {
 
@@ -34,8 +33,8 @@ Queued queue_add(std::string_view queue, const std::string& entry) {
     return Queued::NoFolder;
   std::string text;
   if (host::exists(path)) {
-    std::ifstream in(host::resolve(path), std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // An existing queue that cannot be read is left as it is rather than replaced by one record.
+    if (!host::read_file(path, text)) return Queued::NotWritten;
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);

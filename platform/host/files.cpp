@@ -251,16 +251,21 @@ long long size(std::string_view path) {
 }
 
 namespace {
-// The whole regular file at the resolved path `from`; false when it is not one or cannot be read.
+// The whole regular file at the resolved path `from`; false (text untouched) when it is not one
+// or cannot be read.
 bool read_regular(const fs::path& from, std::string& text) {
   std::error_code ec;
   if (!fs::is_regular_file(from, ec)) return false;
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string all(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (in.bad()) return false;
+  text = std::move(all);
+  return true;
 }
 }  // namespace
+
+bool read_file(std::string_view path, std::string& text) { return read_regular(resolve(path), text); }
 
 bool copy(std::string_view from, std::string_view to) {
   std::error_code ec;

@@ -34,6 +34,9 @@ std::string resolve(std::string_view path);
 bool exists(std::string_view path);
 bool is_folder(std::string_view path);
 long long size(std::string_view path);  // bytes; -1 when absent, 0 for a folder
+// The whole regular file at `path` into `text`; false (text untouched) when there is no such
+// file or it cannot be read.
+bool read_file(std::string_view path, std::string& text);
 // Replacing writes over the existing spelling; a new file takes the case given. Copying a file
 // onto itself leaves it untouched. False when the source is missing or the write fails. The
 // copy replaces `to` through replace_file: a link there is replaced, never written through.

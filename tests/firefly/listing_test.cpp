@@ -337,9 +337,7 @@ TEST(FireflyListing, FileReadInPiecesGivesTheReadOfItsLines) {
   test_support::CurrentFolder dir;
   for (const char* f : {"dvb_gopt_a.out", "dvb_ir.out", "dvb_raman.out", "dvb_sp.out", "dvb_un_sp.out"}) {
     SCOPED_TRACE(f);
-    std::string text = read_file(std::string(SAMPLES "/firefly-8.0/") + f);
-    text.insert(text.find('\n') + 1, std::string(700, '*') + "\r\n");
-    text.erase(text.find_last_not_of("\r\n") + 1);
+    const std::string text = test_support::messy_listing(read_file(std::string(SAMPLES "/firefly-8.0/") + f));
     test_support::write_file("dvb.LST", text);
     for (const int atoms : {20, 0}) {
       ListingInput in;
@@ -350,10 +348,7 @@ TEST(FireflyListing, FileReadInPiecesGivesTheReadOfItsLines) {
       in.multiplicity = 2;
       const ListingRead whole = read(text, in);
       ListingRead r;
-      const size_t before = host::set_line_block(7);
-      const bool ok = firefly::read_listing("dvb.LST", in, r);
-      host::set_line_block(before);
-      ASSERT_TRUE(ok);
+      ASSERT_TRUE(test_support::in_small_blocks([&] { return firefly::read_listing("dvb.LST", in, r); }));
       EXPECT_EQ(r.complete, whole.complete);
       EXPECT_EQ(r.run_pending, whole.run_pending);
       EXPECT_EQ(r.log, whole.log);

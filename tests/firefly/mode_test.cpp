@@ -617,8 +617,7 @@ TEST(LumbrikScan, FileReadInPiecesGivesTheScanOfItsLines) {
   test_support::CurrentFolder dir;
   for (auto& [name, text] : cases) {
     SCOPED_TRACE(name);
-    text.insert(text.find('\n') + 1, std::string(700, '*') + "\r\n");
-    text.erase(text.find_last_not_of("\r\n") + 1);
+    text = test_support::messy_listing(text);
     write_file("dvb.LST", text);
     const firefly::Lines lines = firefly::split_lines(text);
     const auto model = [] {
@@ -634,10 +633,7 @@ TEST(LumbrikScan, FileReadInPiecesGivesTheScanOfItsLines) {
     for (int i = 1; i <= 20; ++i) xyz.push_back(srot.REC(i, rec_col::x));
     model();
     lumbrik::Scan s;
-    const size_t before = host::set_line_block(7);
-    const bool read = lumbrik::scan_listing("dvb.LST", "dvb", s);
-    host::set_line_block(before);
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(test_support::in_small_blocks([&] { return lumbrik::scan_listing("dvb.LST", "dvb", s); }));
     expect_same_scan(s, whole, lines);
     for (int i = 1; i <= 20; ++i) EXPECT_EQ(srot.REC(i, rec_col::x), xyz[static_cast<size_t>(i - 1)]) << i;
   }

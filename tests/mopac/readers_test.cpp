@@ -140,12 +140,6 @@ TEST(MopacListing, ListingsReadInPiecesReadTheSame) {
                     u.orbitals, u.charges_found, u.charges, u.spins_found, u.spins,
                     u.coordinates_found, u.coordinates);
   };
-  const auto messy = [](const std::string& text) {
-    std::string out = std::string(300, '#') + "\r\n";
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    out.resize(out.size() - 2);
-    return out;
-  };
   struct Case {
     std::string listing;
     int version, atoms, multiplicity;
@@ -160,11 +154,11 @@ TEST(MopacListing, ListingsReadInPiecesReadTheSame) {
     const Update expected = read_update(plain, c.version, c.atoms, c.multiplicity, c.energy_run);
     const NetCharges expected_q = read_net_charges(plain_q, c.atoms);
     ASSERT_FALSE(expected.fault);
-    const size_t before = host::set_line_block(7);
-    std::istringstream pieces(messy(c.listing)), pieces_q(messy(c.listing));
-    const Update got = read_update(pieces, c.version, c.atoms, c.multiplicity, c.energy_run);
-    const NetCharges got_q = read_net_charges(pieces_q, c.atoms);
-    host::set_line_block(before);
+    const auto [got, got_q] = test_support::in_small_blocks([&] {
+      std::istringstream pieces(test_support::messy_listing(c.listing)), pieces_q(pieces.str());
+      return std::pair(read_update(pieces, c.version, c.atoms, c.multiplicity, c.energy_run),
+                       read_net_charges(pieces_q, c.atoms));
+    });
     EXPECT_TRUE(tie(got) == tie(expected));
     EXPECT_EQ(got_q.found, expected_q.found);
     EXPECT_EQ(got_q.charges, expected_q.charges);

@@ -214,18 +214,14 @@ TEST(OrcaListing, FileReadInPiecesGivesTheScanOfItsLines) {
   CurrentFolder dir;
   for (auto& [name, lines] : cases) {
     SCOPED_TRACE(name);
-    lines.insert(lines.begin() + 1, std::string(700, '*'));
     std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    text.resize(text.size() - 2);
-    write_file("job.lst", text);
+    for (const std::string& l : lines) text += l + "\n";
+    write_file("job.lst", test_support::messy_listing(text));
+    lines.insert(lines.begin() + 1, std::string(700, '*'));
     for (const int natoms : {0, dvb_atoms}) {
       const orca::Scan whole = scan(lines, natoms);
       orca::Scan s;
-      const size_t before = host::set_line_block(7);
-      const bool read = orca::scan_listing("job.lst", natoms, s);
-      host::set_line_block(before);
-      ASSERT_TRUE(read);
+      ASSERT_TRUE(test_support::in_small_blocks([&] { return orca::scan_listing("job.lst", natoms, s); }));
       EXPECT_EQ(s.version, whole.version);
       EXPECT_EQ(s.normal_end, whole.normal_end);
       EXPECT_EQ(s.converged, whole.converged);

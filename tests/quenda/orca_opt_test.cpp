@@ -222,19 +222,14 @@ TEST(OrcaOptimisation, ListingReadInPiecesGivesTheSameFiles) {
   const std::string whole = read_file(fs::path(SOURCE_ROOT) / "tests/orca/data/orca-5.0/dvb_gopt.out");
   const std::string cut = cut_before(whole, "|Geometry convergence|", 3, 8);
   for (const std::string* text : {&whole, &cut}) {
-    std::string crlf;
-    for (char c : *text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    crlf.insert(crlf.find("\r\n") + 2, std::string(700, '*') + "\r\n");
-    crlf.resize(crlf.size() - 2);
+    const std::string crlf = test_support::messy_listing(*text);
     quenda::Scan scan;
     std::string error;
     std::istringstream in(crlf);
     ASSERT_TRUE(quenda::scan_listing(quenda::read_listing(in), "dvb.lst", scan, error)) << error;
-    const size_t before = host::set_line_block(7);
     CurrentFolder dir;
     write_file("dvb.lst", crlf);
-    const Outcome r = run({"dvb"});
-    host::set_line_block(before);
+    const Outcome r = test_support::in_small_blocks([] { return run({"dvb"}); });
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(read_file("dvb.oro"), quenda::oro_text(scan));
     EXPECT_EQ(fs::exists("dvb.ins"), !scan.converged);

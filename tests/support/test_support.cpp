@@ -114,6 +114,24 @@ void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+std::string messy_listing(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 710);
+  bool first = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    out += "\r\n";
+    if (first) out += std::string(700, '*') + "\r\n";
+    first = false;
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 void write_program(const fs::path& p, const std::string& text) {
   write_file(p, text);
   fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);

@@ -68,6 +68,19 @@ std::vector<std::string> read_lines(const std::filesystem::path& p);
 std::vector<std::string> split_lines(const std::string& text);
 // Writes the bytes of `text`, replacing the file and making any missing folders on the way.
 void write_file(const std::filesystem::path& p, const std::string& text);
+// `text` as the hard case of a streaming reader: every line end CR LF (as Firefly writes them), a
+// line of 700 '*' after the first line (longer than the blocks a test sets) and no line end
+// after the last line.
+std::string messy_listing(const std::string& text);
+// What `read()` gives with listings read in blocks of `bytes` (a few: every line crosses a block
+// boundary).
+template <class Read>
+auto in_small_blocks(Read read, size_t bytes = 7) {
+  const size_t before = host::set_line_block(bytes);
+  auto result = read();
+  host::set_line_block(before);
+  return result;
+}
 // Writes `text` and makes the file executable by its owner: a fake program for a suite tree.
 void write_program(const std::filesystem::path& p, const std::string& text);
 

@@ -189,9 +189,7 @@ TEST(TinkerFrames, ArchiveSplitAcrossBlocks) {
   for (char c : arc) messy += c == '\n' ? std::string("  \r\n") : std::string(1, c);
   messy.resize(messy.size() - 4);  // no line end after the last line
   here.write("w.arc", messy);
-  const size_t before = host::set_line_block(5);
-  const int written = tinker::split_archive("w", 0, 2);
-  host::set_line_block(before);
+  const int written = test_support::in_small_blocks([] { return tinker::split_archive("w", 0, 2); }, 5);
   EXPECT_EQ(written, 3);
   const std::vector<std::string> lines = test_support::split_lines(arc);
   for (int k = 1; k <= 3; ++k) {
