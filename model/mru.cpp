@@ -57,11 +57,12 @@ void read_mru() {
 }
 
 void write_mru() {
-  std::ofstream out(host::target(mrul_path()), std::ios::binary | std::ios::trunc);
+  std::string text;
   for (int k = 1; k <= max_recent_jobs; ++k) {
     const std::string entry = trim_end(workspace.MRU[k]);
-    out << (entry.size() < 3 ? std::string(" ") : entry) << '\n';
+    text += (entry.size() < 3 ? std::string(" ") : entry) + '\n';
   }
+  host::replace_file(mrul_path(), text);  // a failed write keeps the old list
 }
 
 void update_mru_list(std::string_view job, int length) {

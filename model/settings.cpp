@@ -24,10 +24,11 @@ std::string folder_record(std::string_view folder) {
   return r;
 }
 
+// Replaced whole: a write that fails (a full disk) leaves the old file as it was.
 bool write_records(const std::string& path, const std::vector<std::string>& records) {
-  std::ofstream out(host::target(path), std::ios::binary | std::ios::trunc);
-  for (const std::string& r : records) out << r << '\n';
-  return static_cast<bool>(out.flush());
+  std::string text;
+  for (const std::string& r : records) text += r + '\n';
+  return host::replace_file(path, text);
 }
 
 // The first record of a one-folder file, without its trailing blanks.

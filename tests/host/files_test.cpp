@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -132,15 +130,11 @@ TEST_F(HostFiles, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST_F(HostFiles, ReplaceFileChecksEveryWrite) {
   // A file size limit stands in for a full disk: the write fails part way.
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string why;
-  const bool written = host::replace_file(t.at("work/mol/water.xyz"), std::string(10000, 'x'), why);
-  setrlimit(RLIMIT_FSIZE, &old);
+  const bool written = [&] {
+    const test_support::FileSizeLimit full(4096);
+    return host::replace_file(t.at("work/mol/water.xyz"), std::string(10000, 'x'), why);
+  }();
   EXPECT_FALSE(written);
   EXPECT_NE(why.find("cannot write"), std::string::npos);
   EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");

@@ -128,6 +128,31 @@ TEST_F(SuiteTree, WorkingFolderFiles) {
   EXPECT_TRUE(fs::exists(paldir("DIR.DEF")));
 }
 
+// A full disk leaves the settings and the recent jobs as they were, not emptied.
+TEST_F(SuiteTree, FailedWritesKeepTheOldSettingsFiles) {
+  write_dir_def(2, "/home/chem/jobs");
+  write_last_folder("/home/chem/jobs");
+  for (int k = 1; k <= 10; ++k) workspace.MRU[k] = "/home/chem/jobs/job" + std::to_string(k) + ".xyz";
+  write_mru();
+  const fs::path files[] = {paldir("dir2.def"), paldir("DIR.DEF"), paldir("mrul.def")};
+  std::vector<std::string> before;
+  for (const fs::path& f : files) before.push_back(read_file(f));
+  {
+    const test_support::FileSizeLimit full(100);
+    write_dir_def(2, "/home/chem/other");
+    write_last_folder("/home/chem/other");
+    workspace.MRU[1] = "/home/chem/other/job.xyz";
+    write_mru();
+  }
+  for (size_t k = 0; k < before.size(); ++k) {
+    EXPECT_EQ(read_file(files[k]), before[k]) << files[k];
+    EXPECT_FALSE(fs::exists(files[k].string() + ".tmp"));
+  }
+  std::string folder;
+  ASSERT_TRUE(read_dir_def(2, folder));
+  EXPECT_EQ(folder, "/home/chem/jobs");
+}
+
 TEST_F(SuiteTree, LauncherRunMarkerNeedsMoreThanOneByte) {
   EXPECT_FALSE(launcher_running(3));
   write_file(paldir("vrn_run3.dat"), "1");

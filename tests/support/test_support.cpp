@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>  // setenv, unsetenv
 #include <fstream>
 #include <iterator>  // std::istreambuf_iterator
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>  // getpid
@@ -130,6 +132,22 @@ std::string messy_listing(const std::string& text) {
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  old_ = limit.rlim_cur;
+  std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "the file size limit could not be set";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(old_);
+  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 void write_program(const fs::path& p, const std::string& text) {

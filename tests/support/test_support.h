@@ -81,6 +81,18 @@ auto in_small_blocks(Read read, size_t bytes = 7) {
   host::set_line_block(before);
   return result;
 }
+// While it lives, a write that would make a file larger than `bytes` fails (SIGXFSZ ignored):
+// a full disk for the process.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  unsigned long long old_ = 0;
+};
 // Writes `text` and makes the file executable by its owner: a fake program for a suite tree.
 void write_program(const std::filesystem::path& p, const std::string& text);
 
