@@ -56,9 +56,10 @@ struct Style {
 
 class Pictures : public ViewerGl {
 protected:
-  // Read, then turned about x and y, so that no bond lies along an axis.
-  void read_turned() {
+  // Read, then turned about x and y, so that no bond lies along an axis; drawn at `zoom`.
+  void read_turned(float zoom = 1.0f) {
     read_structure(vview.reader_scale);
+    vview.zoom = zoom;
     vview.sign = 1.0f;
     for (int axis : {1, 2}) {
       vview.axis = axis;
@@ -110,7 +111,7 @@ TEST_F(Pictures, StructureKeepsItsPixelsStillAndDragged) {
   files.agl(structure);
   files.bgl(bonds);
   START_GL();
-  read_turned();
+  read_turned(2.0f);  // the thin bonds of the drag frame wide enough to show any change
   ASSERT_EQ(vmodel.nbonds, 8);
   auto emphasis = [] {
     vview.emphasis_in_use = 1;
@@ -123,6 +124,22 @@ TEST_F(Pictures, StructureKeepsItsPixelsStillAndDragged) {
       {"drag_emphasis", [&] { vview.drag = 1, vview.detail = 8, emphasis(); }},
       {"drag_no_bonds", [] { vview.drag = 1, vview.detail = 8, vmodel.nbonds = 0; }},  // last
   });
+}
+
+// The bonds' shapes made in an ended context (a kit started before) are made again in the new
+// one, not taken from lists of the same numbers there. Before, the bonds came out with the
+// spheres' 32 slices.
+TEST_F(Pictures, ShapesOfAnEndedContextAreMadeAgain) {
+  files.agl(structure);
+  files.bgl(bonds);
+  START_GL();
+  read_structure(vview.reader_scale);
+  vview.no_atoms = 1;  // the bonds' lists only
+  draw_scene();
+  vview.no_atoms = 0;
+  START_GL();
+  read_turned(2.0f);
+  compare({{"still", [] {}}});
 }
 
 TEST_F(Pictures, MapKeepsItsPixelsStillAndDragged) {
