@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,10 +37,10 @@ const Shapes& shapes(int n) {
   if (auto it = cache.find(n); it != cache.end() && glIsList(it->second.sphere))
     return it->second;
   const GLuint first = glGenLists(2);
-  // Lists are made here only: numbers handed out again mean a new context, in which the lists
-  // of the other levels are gone (or are these).
+  // Lists are made only here, so a number handed out again means a new context: an entry that
+  // holds it names a list of the ended one.
   std::erase_if(cache, [&](const auto& e) {
-    return e.second.sphere == first || e.second.sphere == first + 1;
+    return e.second.sphere + 1 >= first && e.second.sphere <= first + 1;
   });
   Shapes& s = cache[n];
   GLUquadric* q = quadric();
@@ -88,7 +89,8 @@ const UnitMesh& unit_cylinder(int n) {
   const double pi = 3.14159265358979323846;
   auto vertex = [&](const std::array<float, 3>& p, const std::array<float, 3>& q) {
     for (size_t k = 0; k < m.v.size(); k += 3)
-      if (std::equal(p.begin(), p.end(), &m.v[k]) && std::equal(q.begin(), q.end(), &m.n[k]))
+      if (std::memcmp(p.data(), &m.v[k], sizeof p) == 0 &&
+          std::memcmp(q.data(), &m.n[k], sizeof q) == 0)
         return static_cast<GLuint>(k / 3);
     m.v.insert(m.v.end(), p.begin(), p.end());
     m.n.insert(m.n.end(), q.begin(), q.end());
