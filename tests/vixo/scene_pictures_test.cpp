@@ -134,6 +134,7 @@ TEST_F(Pictures, ShapesOfAnEndedContextAreMadeAgain) {
   files.bgl(bonds);
   START_GL();
   read_structure(vview.reader_scale);
+  for (int i = 1; i <= vmodel.N; ++i) vmodel.emphasis[i] = 0.0f;
   vview.no_atoms = 1;  // the bonds' lists only
   draw_scene();
   vview.no_atoms = 0;
