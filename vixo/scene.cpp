@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,10 +34,17 @@ struct Shapes {
 };
 const Shapes& shapes(int n) {
   static std::map<int, Shapes> cache;
+  if (auto it = cache.find(n); it != cache.end() && glIsList(it->second.sphere))
+    return it->second;
+  const GLuint first = glGenLists(2);
+  // Lists are made only here, so a number handed out again means a new context: an entry that
+  // holds it names a list of the ended one.
+  std::erase_if(cache, [&](const auto& e) {
+    return e.second.sphere + 1 >= first && e.second.sphere <= first + 1;
+  });
   Shapes& s = cache[n];
-  if (s.sphere != 0 && glIsList(s.sphere)) return s;
   GLUquadric* q = quadric();
-  s.sphere = glGenLists(2);
+  s.sphere = first;
   s.cylinder = s.sphere + 1;
   glNewList(s.sphere, GL_COMPILE);
   gluQuadricOrientation(q, GLU_OUTSIDE);
@@ -60,21 +68,34 @@ const Shapes& shapes(int n) {
 }
 
 // Thin cylinders (4 slices: lobe outlines and the drag frame's bonds) are many and cheap, so
-// they are gathered into one vertex array per frame instead of one list call each.
+// they are gathered into one indexed vertex array per frame instead of one list call each.
 constexpr int batched_slices = 4;
 float current[4] = {1, 1, 1, 1};  // the colour of the next primitive
 
+// Distinct vertices (positions and normals, three floats each) and the triangles' indices into
+// them, three per triangle.
 struct UnitMesh {
-  std::vector<float> v, n;  // positions and normals, three per vertex
+  std::vector<float> v, n;
+  std::vector<GLuint> index;
 };
 
 // The capped unit cylinder of n slices and stacks, z from 0 to 1, faces wound counter-clockwise
-// seen from the side their normal points to.
+// seen from the side their normal points to. A vertex that several triangles share (the same
+// position and normal, bit for bit) is stored once.
 const UnitMesh& unit_cylinder(int n) {
   static std::map<int, UnitMesh> cache;
   UnitMesh& m = cache[n];
-  if (!m.v.empty()) return m;
+  if (!m.index.empty()) return m;
   const double pi = 3.14159265358979323846;
+  auto vertex = [&](const std::array<float, 3>& p, const std::array<float, 3>& q) {
+    for (size_t k = 0; k < m.v.size(); k += 3)
+      if (std::memcmp(p.data(), &m.v[k], sizeof p) == 0 &&
+          std::memcmp(q.data(), &m.n[k], sizeof q) == 0)
+        return static_cast<GLuint>(k / 3);
+    m.v.insert(m.v.end(), p.begin(), p.end());
+    m.n.insert(m.n.end(), q.begin(), q.end());
+    return static_cast<GLuint>(m.v.size() / 3 - 1);
+  };
   auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c,
                  std::array<float, 3> na, std::array<float, 3> nb, std::array<float, 3> nc) {
     const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
@@ -82,8 +103,9 @@ const UnitMesh& unit_cylinder(int n) {
     const float cx = uy * wz - uz * wy, cy = uz * wx - ux * wz, cz = ux * wy - uy * wx;
     const float mx = na[0] + nb[0] + nc[0], my = na[1] + nb[1] + nc[1], mz = na[2] + nb[2] + nc[2];
     if (cx * mx + cy * my + cz * mz < 0) std::swap(b, c), std::swap(nb, nc);
-    for (const auto& p : {a, b, c}) m.v.insert(m.v.end(), p.begin(), p.end());
-    for (const auto& q : {na, nb, nc}) m.n.insert(m.n.end(), q.begin(), q.end());
+    m.index.push_back(vertex(a, na));
+    m.index.push_back(vertex(b, nb));
+    m.index.push_back(vertex(c, nc));
   };
   for (int s = 0; s < n; ++s) {
     const float c0 = static_cast<float>(std::cos(2 * pi * s / n)),
@@ -105,20 +127,28 @@ const UnitMesh& unit_cylinder(int n) {
 
 struct Batch {
   std::vector<float> v, n, c;
+  std::vector<GLuint> index;  // the unit's indices for each cylinder, kept from frame to frame
+  size_t cylinders = 0;
   void flush() {
-    if (v.empty()) return;
+    if (cylinders == 0) return;
+    const UnitMesh& m = unit_cylinder(batched_slices);
+    const size_t per = m.index.size(), distinct = m.v.size() / 3;
+    for (size_t k = index.size() / per; k < cylinders; ++k)
+      for (const GLuint i : m.index) index.push_back(static_cast<GLuint>(k * distinct + i));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, v.data());
     glNormalPointer(GL_FLOAT, 0, n.data());
     glColorPointer(4, GL_FLOAT, 0, c.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 3));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cylinders * per), GL_UNSIGNED_INT,
+                   index.data());
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4fv(current);
     v.clear(), n.clear(), c.clear();
+    cylinders = 0;
   }
   // The unit cylinder placed by the rotation r, scaled by radius w and length len, moved to a.
   void cylinder(const double r[3][3], double w, double len, const Point& a) {
@@ -139,6 +169,7 @@ struct Batch {
       }
       c.insert(c.end(), current, current + 4);
     }
+    ++cylinders;
   }
 };
 Batch batch;

@@ -3,8 +3,8 @@
 // the frame time against the same atoms drawn as points and against the same number of
 // triangles drawn from one prebuilt vertex array (goal: within 1.5 times the latter); and the
 // structure reader on both files against a plain read converting every number (goal: within 3
-// times, lobes included). Arguments: the number of frames (3), and "reader" to time the reader
-// only.
+// times, lobes included). Arguments: the number of frames (5), then "reader" to time the reader
+// only or "drag" to time the drag frames only.
 #include "bench/reference_mesh.h"
 #include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
@@ -172,7 +172,13 @@ void compare(const char* what, int frames) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path work = vixo_bench::bench_tree("vixo_bench");
-  const fs::path root = work.parent_path();
+  struct Removed {
+    fs::path root;
+    ~Removed() {
+      fs::current_path(fs::temp_directory_path());
+      fs::remove_all(root);
+    }
+  } const tree{work.parent_path()};
   vixo_bench::write_grid(work, 30, 30, 9, true, 7980);
   write_map(work);
   if (!vixo_bench::start_kit(work, argc, argv, "vixo bench")) return 1;
@@ -188,14 +194,15 @@ int main(int argc, char** argv) {
                 vmodel.N, ours, plain, ours / plain);
   }
 
-  if (argc > 2 && std::string(argv[2]) == "reader") return 0;
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (only == "reader") return 0;
   std::puts("Frames (per frame; goal: within 1.5 times the vertex array):");
   vstart.job = "grid";
   vview_start_values();
   read_structure(vview.reader_scale);
   setup_gl_view();
   vview.detail = 32;
-  compare("  structure, 32 slices", frames);
+  if (only != "drag") compare("  structure, 32 slices", frames);
   vview.drag = 1;
   vview.detail = 8;
   compare("  structure, drag frame", frames);
@@ -214,17 +221,17 @@ int main(int argc, char** argv) {
     vview.drag = 0;
   }
 
-  vstart.job = "pppdens";
-  vview_start_values();
-  read_structure(vview.reader_scale);
-  setup_gl_view();
-  vview.detail = 12;
-  std::printf("  map: %d records, %d lobes, %d outline bonds\n", vmodel.N, vfile.nlobes,
-              vmodel.noutline);
-  compare("  map with outlines, 12 slices", frames);
-  vview.drag = 1;
-  compare("  map, drag frame", frames);
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(root);
+  if (only != "drag") {
+    vstart.job = "pppdens";
+    vview_start_values();
+    read_structure(vview.reader_scale);
+    setup_gl_view();
+    vview.detail = 12;
+    std::printf("  map: %d records, %d lobes, %d outline bonds\n", vmodel.N, vfile.nlobes,
+                vmodel.noutline);
+    compare("  map with outlines, 12 slices", frames);
+    vview.drag = 1;
+    compare("  map, drag frame", frames);
+  }
   return 0;
 }
