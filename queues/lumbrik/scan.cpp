@@ -103,7 +103,8 @@ private:
   }
 
   // The run type and the located geometry: " COORDINATES OF ALL ATOMS" from the equilibrium
-  // line on, its rows three lines after it.
+  // line on, its rows three lines after it. Before that line only card lines and lines that
+  // may be it come here.
   void located(std::string_view line) {
     switch (located_) {
     case At::Before: {
