@@ -44,6 +44,7 @@ std::optional<EnergyReport> energy_report(const Lines& listing);
 // Hessian adds one per displaced geometry), else the first "          TOTAL ENERGY" record
 // "(29X,F20.10)"; nothing when the listing holds neither.
 std::optional<double> final_energy(const Lines& listing);
+
 namespace detail {
 
 // The four characters from `at` of `text`, or-ed with 0x20 (a letter in either case, a blank as
@@ -91,6 +92,7 @@ inline bool may_be_equilibrium(std::string_view line) {
   const detail::WindowTable& t = detail::equilibrium_windows;
   return t.slot[detail::WindowTable::at(w, t.multiplier)] == w;
 }
+
 // "EQUILIBRIUM GEOMETRY LOCATED" begins within the first 25 columns of the line.
 inline bool equilibrium_line(std::string_view line) {
   constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";

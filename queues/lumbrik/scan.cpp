@@ -63,8 +63,8 @@ public:
       for (firefly::ChargesSearch& c : charges_) c.line(line);
     // Only a card line can ask to optimise, and only a line that may hold the marker within its
     // first 25 columns can be the equilibrium line: most lines go no further than this.
-    if (located_ == At::In || (located_ == At::Before &&
-                               (card_line(line) || firefly::may_be_equilibrium(line))))
+    if (located_ == At::In ||
+        (located_ == At::Before && (card_line(line) || firefly::may_be_equilibrium(line))))
       located(line);
     summary_.line(line);
     modes_.line(line);

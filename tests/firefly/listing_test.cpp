@@ -147,8 +147,8 @@ struct Listing {
            " H                0.386156   0.006105\n"
            " H                0.386155   0.006105\n";
     if (equilibrium)
-      t += std::string(static_cast<size_t>(equilibrium_column - 7), ' ') +
-           "***** " + equilibrium_text + "\n";
+      t += std::string(static_cast<size_t>(equilibrium_column - 7), ' ') + "***** " +
+           equilibrium_text + "\n";
     t += " COORDINATES OF ALL ATOMS ARE (ANGS)\n"
          "   ATOM   CHARGE       X              Y              Z\n"
          " ------------------------------------------------------------\n"
