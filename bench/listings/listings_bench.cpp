@@ -8,7 +8,8 @@
 //   mode makes them (in process; within 4 times);
 //   Tinker's archive split of 99 frames beside a plain stream copy of the same bytes (within 3).
 // Each figure is the best of seven runs, the floor's and the reader's taken in turns so that
-// both see the machine alike. `listings_bench [megabytes]` (100 by default).
+// both see the machine alike. `listings_bench [megabytes [parts]]`: 100 MB by default; parts
+// names those to run, any of orca, firefly, mopac, tinker (all by default).
 #include "engines/mopac/listing.h"
 #include "engines/orca/listing.h"
 #include "engines/tinker/frames.h"
@@ -192,114 +193,127 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("listings_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
 
-  // quenda: the whole process, from the page cache.
-  write_orca(dir / "bench.lst", bytes);
-  const std::string lst = (dir / "bench.lst").string();
-  Run wc_orca, quenda;
+  const std::string parts = argc > 2 ? argv[2] : "orca,firefly,mopac,tinker";
+  const auto runs = [&](const char* part) { return parts.find(part) != std::string::npos; };
   const auto keep = [](Run& best, const Run& r) {
     best.seconds = std::min(best.seconds, r.seconds);
     best.peak_kb = std::max(best.peak_kb, r.peak_kb);
   };
-  in_turns([&] { keep(wc_orca, best_process({"wc", "-l", lst}, dir)); },
-           [&] { keep(quenda, best_process({QUENDA, "bench"}, dir)); });
-  std::printf("ORCA optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
-  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_orca.seconds);
-  row("quenda, whole process", quenda.seconds, wc_orca.seconds, "4 x");
-  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
-              static_cast<double>(quenda.peak_kb) / 1024);
+  size_t sink = 1;  // the MOPAC part's charges read, when it runs
+  int frames = 99;  // the Tinker part's frames split, when it runs
 
-  // The ORCA scan of Update and varno on the same listing.
-  Run wc_scan, orca_scan;
-  in_turns([&] { keep(wc_scan, best_process({"wc", "-l", lst}, dir)); },
-           [&] {
-             keep(orca_scan, forked([&] {
-                    orca::Scan s;
-                    return orca::scan_listing(lst, 20, s) && !s.charges_log.empty();
-                  }));
-           });
-  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_scan.seconds);
-  row("ORCA scan (Update, varno), process", orca_scan.seconds, wc_scan.seconds, "4 x");
-  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "ORCA scan peak memory",
-              static_cast<double>(orca_scan.peak_kb) / 1024);
-  fs::remove(lst);
+  if (runs("orca")) {
+    // quenda: the whole process, from the page cache.
+    write_orca(dir / "bench.lst", bytes);
+    const std::string lst = (dir / "bench.lst").string();
+    Run wc_orca, quenda;
+    in_turns([&] { keep(wc_orca, best_process({"wc", "-l", lst}, dir)); },
+             [&] { keep(quenda, best_process({QUENDA, "bench"}, dir)); });
+    std::printf("ORCA optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
+    std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_orca.seconds);
+    row("quenda, whole process", quenda.seconds, wc_orca.seconds, "4 x");
+    std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
+                static_cast<double>(quenda.peak_kb) / 1024);
 
-  // lumbrik's scan of a Firefly optimisation.
-  write_firefly(dir / "DVB.LST", bytes);
-  const std::string flst = (dir / "DVB.LST").string();
-  srot.NATOMS = 20;
-  for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label(i <= 10 ? "C" : "H");
-  firefly::ListingInput job;
-  job.job = "dvb";
-  for (int i = 1; i <= 20; ++i) job.labels.push_back(srot.LABEL[i]);
-  Run wc_firefly, lumbrik, firefly_update;
-  in_turns([&] { keep(wc_firefly, best_process({"wc", "-l", flst}, dir)); },
-           [&] {
-             keep(lumbrik, forked([&] {
-                    lumbrik::Scan s;
-                    return lumbrik::scan_listing(flst, "dvb", s) && s.cut.empty() && s.located;
-                  }));
-             keep(firefly_update, forked([&] {
-                    firefly::ListingRead r;
-                    return firefly::read_listing(flst, job, r) && r.complete;
-                  }));
-           });
-  std::printf("Firefly optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(flst)) / 1e6);
-  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_firefly.seconds);
-  row("lumbrik's scan, process", lumbrik.seconds, wc_firefly.seconds, "4 x");
-  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "lumbrik's scan peak memory",
-              static_cast<double>(lumbrik.peak_kb) / 1024);
-  row("Firefly mode's Update, process", firefly_update.seconds, wc_firefly.seconds, "4 x");
-  std::printf("  %-34s %8.1f MB   (goal: under the file's size + 16 MB)\n",
-              "Firefly mode's Update peak memory", static_cast<double>(firefly_update.peak_kb) / 1024);
-  fs::remove(flst);
+    // The ORCA scan of Update and varno on the same listing.
+    Run wc_scan, orca_scan;
+    in_turns([&] { keep(wc_scan, best_process({"wc", "-l", lst}, dir)); },
+             [&] {
+               keep(orca_scan, forked([&] {
+                      orca::Scan s;
+                      return orca::scan_listing(lst, 20, s) && !s.charges_log.empty();
+                    }));
+             });
+    std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_scan.seconds);
+    row("ORCA scan (Update, varno), process", orca_scan.seconds, wc_scan.seconds, "4 x");
+    std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "ORCA scan peak memory",
+                static_cast<double>(orca_scan.peak_kb) / 1024);
+    fs::remove(lst);
+  }
 
-  // The MOPAC readers: Update's coordinates, then the net charges, as the mode reads them.
-  write_mopac(dir / "BIG.LST", bytes);
-  const std::string mlst = (dir / "BIG.LST").string();
-  Run wc_mopac;
-  size_t sink = 0;
-  double update = 1e300, net = 1e300;
-  in_turns([&] { keep(wc_mopac, best_process({"wc", "-l", mlst}, dir)); },
-           [&] {
-             update = std::min(update, best_of([&] {
-                                 std::ifstream in(mlst, std::ios::binary);
-                                 if (mopac::read_update(in, 1, 20, 1, false).fault) std::abort();
-                               }));
-             net = std::min(net, best_of([&] {
-                                  std::ifstream in(mlst, std::ios::binary);
-                                  sink += mopac::read_net_charges(in, 20).charges.size();
-                                }));
-           });
-  std::printf("MOPAC listing, %.1f MB\n", static_cast<double>(fs::file_size(mlst)) / 1e6);
-  std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_mopac.seconds);
-  row("Update (final coordinates)", update, wc_mopac.seconds, "4 x");
-  row("net charges", net, wc_mopac.seconds, "4 x");
-  fs::remove(mlst);
+  if (runs("firefly")) {
+    // lumbrik's scan of a Firefly optimisation.
+    write_firefly(dir / "DVB.LST", bytes);
+    const std::string flst = (dir / "DVB.LST").string();
+    srot.NATOMS = 20;
+    for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label(i <= 10 ? "C" : "H");
+    firefly::ListingInput job;
+    job.job = "dvb";
+    for (int i = 1; i <= 20; ++i) job.labels.push_back(srot.LABEL[i]);
+    Run wc_firefly, lumbrik, firefly_update;
+    in_turns([&] { keep(wc_firefly, best_process({"wc", "-l", flst}, dir)); },
+             [&] {
+               keep(lumbrik, forked([&] {
+                      lumbrik::Scan s;
+                      return lumbrik::scan_listing(flst, "dvb", s) && s.cut.empty() && s.located;
+                    }));
+               keep(firefly_update, forked([&] {
+                      firefly::ListingRead r;
+                      return firefly::read_listing(flst, job, r) && r.complete;
+                    }));
+             });
+    std::printf("Firefly optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(flst)) / 1e6);
+    std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_firefly.seconds);
+    row("lumbrik's scan, process", lumbrik.seconds, wc_firefly.seconds, "4 x");
+    std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "lumbrik's scan peak memory",
+                static_cast<double>(lumbrik.peak_kb) / 1024);
+    row("Firefly mode's Update, process", firefly_update.seconds, wc_firefly.seconds, "4 x");
+    std::printf("  %-34s %8.1f MB   (goal: under the file's size + 16 MB)\n",
+                "Firefly mode's Update peak memory", static_cast<double>(firefly_update.peak_kb) / 1024);
+    fs::remove(flst);
+  }
 
-  // Tinker's archive split beside a plain copy of the same bytes.
-  const fs::path arc = dir / "w.arc";
-  const int atoms = write_archive(arc, bytes);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  int frames = 0;
-  double split = 1e300, copy = 1e300;
-  in_turns(
-      [&] {
-        copy = std::min(copy, best_of([&] {
-                          std::ifstream in(arc, std::ios::binary);
-                          std::ofstream out(dir / "copy.arc", std::ios::binary | std::ios::trunc);
-                          out << in.rdbuf();
-                        }));
-      },
-      [&] {
-        tinker::remove_frames("w");
-        split = std::min(split, best_of([&] { frames = tinker::split_archive("w", 0, atoms); }));
-      });
-  fs::current_path(old);
-  std::printf("Tinker archive, %d frames of %d atoms, %.1f MB\n", frames, atoms,
-              static_cast<double>(fs::file_size(arc)) / 1e6);
-  std::printf("  %-34s %8.3f s\n", "plain stream copy (floor)", copy);
-  row("archive split", split, copy, "3 x");
+  if (runs("mopac")) {
+    // The MOPAC readers: Update's coordinates, then the net charges, as the mode reads them.
+    write_mopac(dir / "BIG.LST", bytes);
+    const std::string mlst = (dir / "BIG.LST").string();
+    Run wc_mopac;
+      sink = 0;
+    double update = 1e300, net = 1e300;
+    in_turns([&] { keep(wc_mopac, best_process({"wc", "-l", mlst}, dir)); },
+             [&] {
+               update = std::min(update, best_of([&] {
+                                   std::ifstream in(mlst, std::ios::binary);
+                                   if (mopac::read_update(in, 1, 20, 1, false).fault) std::abort();
+                                 }));
+               net = std::min(net, best_of([&] {
+                                    std::ifstream in(mlst, std::ios::binary);
+                                    sink += mopac::read_net_charges(in, 20).charges.size();
+                                  }));
+             });
+    std::printf("MOPAC listing, %.1f MB\n", static_cast<double>(fs::file_size(mlst)) / 1e6);
+    std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_mopac.seconds);
+    row("Update (final coordinates)", update, wc_mopac.seconds, "4 x");
+    row("net charges", net, wc_mopac.seconds, "4 x");
+    fs::remove(mlst);
+  }
+
+  if (runs("tinker")) {
+    // Tinker's archive split beside a plain copy of the same bytes.
+    const fs::path arc = dir / "w.arc";
+    const int atoms = write_archive(arc, bytes);
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    double split = 1e300, copy = 1e300;
+    in_turns(
+        [&] {
+          copy = std::min(copy, best_of([&] {
+                            std::ifstream in(arc, std::ios::binary);
+                            std::ofstream out(dir / "copy.arc", std::ios::binary | std::ios::trunc);
+                            out << in.rdbuf();
+                          }));
+        },
+        [&] {
+          tinker::remove_frames("w");
+          split = std::min(split, best_of([&] { frames = tinker::split_archive("w", 0, atoms); }));
+        });
+    fs::current_path(old);
+    std::printf("Tinker archive, %d frames of %d atoms, %.1f MB\n", frames, atoms,
+                static_cast<double>(fs::file_size(arc)) / 1e6);
+    std::printf("  %-34s %8.3f s\n", "plain stream copy (floor)", copy);
+    row("archive split", split, copy, "3 x");
+  }
+
   fs::remove_all(dir);
   return sink == 0 || frames != 99;
 }

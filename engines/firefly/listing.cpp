@@ -12,10 +12,10 @@ namespace firefly {
 namespace {
 
 constexpr std::string_view card = " INPUT CARD>";
-constexpr std::string_view net_charges = " NET CHARGES:";
-constexpr std::string_view mopac_charges = "                    MOPAC CHARGES";
-constexpr std::string_view mulliken = "          TOTAL MULLIKEN";
-constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
+constexpr std::string_view net_charges = ChargesSearch::net_charges;
+constexpr std::string_view mopac_charges = ChargesSearch::mopac_charges;
+constexpr std::string_view mulliken = ChargesSearch::mulliken;
+constexpr std::string_view chelpg_radii = ChargesSearch::chelpg_radii;
 constexpr std::string_view all_atoms = " COORDINATES OF ALL ATOMS";
 constexpr size_t none = static_cast<size_t>(-1);
 
@@ -42,8 +42,7 @@ ListingCharges listing_charges(const Lines& l, std::span<const Label> labels,
 ChargesSearch::ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg)
     : labels_(labels), job_(job), chelpg_(chelpg) {}
 
-void ChargesSearch::line(std::string_view line) {
-  const size_t i = lines_++;
+void ChargesSearch::marker(std::string_view line, size_t i) {
   if (kind_ == 0) {
     int kind = 0;
     if (begins(line, chelpg_radii)) kind = 4;
@@ -54,8 +53,6 @@ void ChargesSearch::line(std::string_view line) {
     if (kind == 0) return;
     kind_ = kind, at_ = i;
     if (kind == 1) return start(4);  // the first table
-  } else if (rows_) {
-    if (++after_ >= offset_ && more_) more_ = rows_->row(line);
   }
   // The last table of kinds 2 and 3; for 4 the first net charges after the last radii.
   switch (kind_) {
@@ -208,7 +205,7 @@ void Reader::line(std::string_view line) {
       }
     }
   }
-  orbitals(line);
+  if (orb_ != Orb::Done) orbitals(line);
 }
 
 //                       1          2          3          4          5
@@ -359,8 +356,7 @@ std::string lst_summary(const Lines& l, std::string_view job) {
 
 Summary::Summary(std::string_view job) : out_(free_text(job) + "\n") {}
 
-void Summary::line(std::string_view line) {
-  energy_.line(line);
+void Summary::step(std::string_view line) {
   switch (at_) {
   case At::Contrl:
     if (!card_begins(line, "$CONTRL")) return;
@@ -392,9 +388,7 @@ void Summary::line_after_cards(std::string_view line) {
     if (--skip_ == 0) at_ = At::Located;
     return;
   case At::Located:
-    // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
-    if ((begins(line, "1") || begins(line, " ")) &&
-        line.substr(1, 39) == "     ***** EQUILIBRIUM GEOMETRY LOCATED") {
+    if ((begins(line, "1") || begins(line, " ")) && begins(line.substr(1), located)) {
       out_ += free_text(line.substr(1)) + "\n";
       at_ = At::Done;
     }

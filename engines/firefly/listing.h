@@ -69,12 +69,26 @@ ListingCharges listing_charges(const Lines& listing, std::span<const Label> labe
 class ChargesSearch {
 public:
   ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg);
-  void line(std::string_view line);
+  // A table's rows are taken and most other lines passed over here, inline; a line that begins
+  // with a marker goes on to marker().
+  void line(std::string_view line) {
+    const size_t i = lines_++;
+    if (rows_ && ++after_ >= offset_ && more_) more_ = rows_->row(line);
+    if (begins(line, chelpg_radii) || begins(line, net_charges) || begins(line, mopac_charges) ||
+        begins(line, mulliken))
+      marker(line, i);
+  }
   ListingCharges result() const;
   // The line where the kind was met; size_t(-1) before.
   size_t decided_at() const { return kind_ == 0 ? static_cast<size_t>(-1) : at_; }
 
+  static constexpr std::string_view net_charges = " NET CHARGES:";
+  static constexpr std::string_view mopac_charges = "                    MOPAC CHARGES";
+  static constexpr std::string_view mulliken = "          TOTAL MULLIKEN";
+  static constexpr std::string_view chelpg_radii = " BRENEMAN (CHELPG) RADII";
+
 private:
+  void marker(std::string_view line, size_t i);
   void start(size_t offset);
   std::span<const Label> labels_;
   std::string job_;
@@ -95,11 +109,25 @@ std::string lst_summary(const Lines& listing, std::string_view job);
 class Summary {
 public:
   explicit Summary(std::string_view job);
-  void line(std::string_view line);
+  // While the summary waits for a charges table or the equilibrium line, most lines are passed
+  // over here, inline.
+  void line(std::string_view line) {
+    energy_.line(line);
+    if (at_ == At::Done) return;
+    if (at_ == At::Located && (line.size() <= located.size() || !begins(line.substr(1), located)))
+      return;
+    if (at_ == At::Charges && !begins(line, ChargesSearch::net_charges) &&
+        !begins(line, ChargesSearch::mopac_charges) && !begins(line, ChargesSearch::mulliken))
+      return;
+    step(line);
+  }
   std::string text() const;
   const FinalEnergy& energy() const { return energy_; }  // the run's final energy, fed alike
 
 private:
+  // Firefly 8 prints the equilibrium line with blanks where older versions put "1".
+  static constexpr std::string_view located = "     ***** EQUILIBRIUM GEOMETRY LOCATED";
+  void step(std::string_view line);
   void line_after_cards(std::string_view line);
   enum class At { Contrl, Cards, Charges, Skip, Located, Done };
   At at_ = At::Contrl;

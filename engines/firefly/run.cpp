@@ -3,12 +3,6 @@
 #include "model/lines.h"
 #include "platform/textio/textio.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 namespace firefly {
 
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
@@ -36,7 +30,7 @@ std::optional<std::string> wfn_from_punch(std::string_view punch) {
 
 namespace {
 
-constexpr std::string_view final_line = " FINAL ENERGY IS";
+constexpr std::string_view final_line = FinalEnergy::final_line;
 
 // FINAL ENERGY IS     -379.7779550077 AFTER   9 ITERATIONS
 bool read_final(std::string_view line, double& e) {
@@ -62,45 +56,13 @@ std::optional<EnergyReport> energy_report(const Lines& listing) {
   return std::nullopt;
 }
 
-namespace {
-
-// The four characters from `at` of the marker, or-ed with 0x20 (a letter in either case, a blank
-// as it is), as one word in the order the bytes lie in memory.
-constexpr uint32_t window(std::string_view text, size_t at) {
-  std::array<unsigned char, 4> b{};
-  for (size_t k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(text[at + k] | 0x20);
-  return std::bit_cast<uint32_t>(b);
-}
-
-// The 25 windows of the marker, the last repeated to a multiple of 4 so that the test below
-// goes four words at a time.
-constexpr auto equilibrium_windows = [] {
-  constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
-  std::array<uint32_t, 28> w{};
-  for (size_t at = 0; at < w.size(); ++at) w[at] = window(marker, std::min<size_t>(at, 24));
-  return w;
-}();
-
-}  // namespace
-
-bool may_be_equilibrium(std::string_view line) {
-  if (line.size() < 28) return false;
-  uint32_t w;
-  std::memcpy(&w, line.data() + 24, 4);
-  if (w & 0x80808080u) return true;  // a byte the locale may upper-case to a letter
-  w |= 0x20202020u;
-  uint32_t hit = 0;
-  for (const uint32_t e : equilibrium_windows) hit |= static_cast<uint32_t>(e == w);
-  return hit != 0;
-}
-
 std::optional<double> final_energy(const Lines& listing) {
   FinalEnergy f;
   for (std::string_view line : listing) f.line(line);
   return f.result();
 }
 
-void FinalEnergy::line(std::string_view line) {
+void FinalEnergy::marker(std::string_view line) {
   // The first record is the input geometry's; a numerical Hessian or Raman run prints one more
   // per displaced geometry. An optimisation's last record before the located geometry (the
   // marker begins within the first 25 columns) is that geometry's.
@@ -112,8 +74,7 @@ void FinalEnergy::line(std::string_view line) {
       last_ = line;
     }
   }
-  //           TOTAL ENERGY      =     -379.7779552139
-  if (!total_ && begins(line, "          TOTAL ENERGY")) total_ = line;
+  if (!total_ && begins(line, total_line)) total_ = line;
 }
 
 std::optional<double> FinalEnergy::result() const {

@@ -5,6 +5,10 @@
 #include "engines/firefly/charges_log.h"
 #include "engines/firefly/text_lines.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,10 +44,55 @@ std::optional<EnergyReport> energy_report(const Lines& listing);
 // Hessian adds one per displaced geometry), else the first "          TOTAL ENERGY" record
 // "(29X,F20.10)"; nothing when the listing holds neither.
 std::optional<double> final_energy(const Lines& listing);
+
+namespace detail {
+
+// The four characters from `at` of `text`, or-ed with 0x20 (a letter in either case, a blank as
+// it is), as one word in the order the bytes lie in memory.
+constexpr uint32_t folded_window(std::string_view text, size_t at) {
+  std::array<unsigned char, 4> b{};
+  for (size_t k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(text[at + k] | 0x20);
+  return std::bit_cast<uint32_t>(b);
+}
+
+// The 25 windows of "EQUILIBRIUM GEOMETRY LOCATED" that can lie on columns 25 to 28, each in a
+// slot of its own of a table of 128 by a multiplicative hash: one look-up tells whether four
+// characters are one of them. An empty slot holds 0, which no folded window is.
+struct WindowTable {
+  uint32_t multiplier = 0;
+  std::array<uint32_t, 128> slot{};
+  static constexpr size_t at(uint32_t w, uint32_t multiplier) { return (w * multiplier) >> 25; }
+};
+constexpr WindowTable equilibrium_windows = [] {
+  constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
+  for (uint32_t m = 0x9e3779b1u;; m += 2) {
+    WindowTable t{m, {}};
+    bool clash = false;
+    for (size_t at = 0; at < 25 && !clash; ++at) {
+      const uint32_t w = folded_window(marker, at);
+      uint32_t& s = t.slot[WindowTable::at(w, m)];
+      clash = s != 0 && s != w;
+      s = w;
+    }
+    if (!clash) return t;
+  }
+}();
+
+}  // namespace detail
+
 // False only for a line that cannot hold "EQUILIBRIUM GEOMETRY LOCATED" in any case beginning
 // within its first 25 columns: such a marker covers columns 25 to 28, which then hold four of its
 // characters in a row. Every reader asks this of every line, so it looks at those four only.
-bool may_be_equilibrium(std::string_view line);
+inline bool may_be_equilibrium(std::string_view line) {
+  if (line.size() < 28) return false;
+  uint32_t w;
+  std::memcpy(&w, line.data() + 24, 4);
+  if (w & 0x80808080u) return true;  // a byte the locale may upper-case to a letter
+  w |= 0x20202020u;
+  const detail::WindowTable& t = detail::equilibrium_windows;
+  return t.slot[detail::WindowTable::at(w, t.multiplier)] == w;
+}
+
 // "EQUILIBRIUM GEOMETRY LOCATED" begins within the first 25 columns of the line.
 inline bool equilibrium_line(std::string_view line) {
   constexpr std::string_view marker = "EQUILIBRIUM GEOMETRY LOCATED";
@@ -53,10 +102,19 @@ inline bool equilibrium_line(std::string_view line) {
 // The same, the listing given one line at a time.
 class FinalEnergy {
 public:
-  void line(std::string_view line);
+  // Most lines are none of the records: they are passed over here, inline.
+  void line(std::string_view line) {
+    if ((!located_ && (may_be_equilibrium(line) || begins(line, final_line))) ||
+        (!total_ && begins(line, total_line)))
+      marker(line);
+  }
   std::optional<double> result() const;
+  static constexpr std::string_view final_line = " FINAL ENERGY IS";
+  //           TOTAL ENERGY      =     -379.7779552139
+  static constexpr std::string_view total_line = "          TOTAL ENERGY";
 
 private:
+  void marker(std::string_view line);
   bool located_ = false;
   std::optional<std::string> first_, last_;  // the first and the last before the located geometry
   std::optional<std::string> total_;          // the first TOTAL ENERGY record

@@ -43,9 +43,7 @@ VibRead read_vibrations(const Lines& listing, int natoms, bool raman) {
 
 ModesRead::ModesRead(int natoms, bool raman) : raman_(raman) { v_.natoms = natoms; }
 
-void ModesRead::line(std::string_view line) {
-  const size_t i = lines_++;
-  if (begins(line, "     * THIS IS NOT A STATIONARY")) not_stationary_ = true;
+void ModesRead::section(std::string_view line, size_t i) {
   const int modes = 3 * v_.natoms;
   switch (at_) {
   case At::Modes: {

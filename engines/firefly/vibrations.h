@@ -38,10 +38,18 @@ VibRead read_vibrations(const Lines& listing, int natoms, bool raman);
 class ModesRead {
 public:
   ModesRead(int natoms, bool raman);
-  void line(std::string_view line);
+  // Outside the mode section most lines hold no marker: they are passed over here, inline.
+  void line(std::string_view line) {
+    const size_t i = lines_++;
+    if (begins(line, "     * THIS IS NOT A STATIONARY")) not_stationary_ = true;
+    if (at_ == At::Read || at_ == At::Unreadable || (at_ == At::Modes && !begins(line, " MODES ")))
+      return;
+    section(line, i);
+  }
   VibRead result() const;
 
 private:
+  void section(std::string_view line, size_t i);  // line i in the mode section or its heading
   enum class At { Modes, Frequency, Labels, Rows, Read, Unreadable };
   At at_ = At::Modes;
   bool raman_, not_stationary_ = false;

@@ -52,14 +52,20 @@ public:
 
   void line(std::string_view line) {
     if (s_.raman) return;
-    cards(line);
-    if (s_.raman) return;
+    if (cards_ != At::After) {
+      cards(line);
+      if (s_.raman) return;
+    }
     // Once the cards are read, whether CHELPG was asked for is settled: one search is enough.
     if (cards_ == At::After)
       charges_[chelpg_ ? 1 : 0].line(line);
     else
       for (firefly::ChargesSearch& c : charges_) c.line(line);
-    located(line);
+    // Only a card line can ask to optimise, and only a line that may hold the marker within its
+    // first 25 columns can be the equilibrium line: most lines go no further than this.
+    if (located_ == At::In ||
+        (located_ == At::Before && (card_line(line) || firefly::may_be_equilibrium(line))))
+      located(line);
     summary_.line(line);
     modes_.line(line);
     if (begins(line, " SCF IS UNCONVERGED")) unconverged_ = true;
@@ -97,13 +103,11 @@ private:
   }
 
   // The run type and the located geometry: " COORDINATES OF ALL ATOMS" from the equilibrium
-  // line on, its rows three lines after it.
+  // line on, its rows three lines after it. Before that line only card lines and lines that
+  // may be it come here.
   void located(std::string_view line) {
     switch (located_) {
     case At::Before: {
-      // Only a card line can ask to optimise, and only a line that may hold the marker within
-      // its first 25 columns can be the equilibrium line: the others need no upper-cased copy.
-      if (!card_line(line) && !firefly::may_be_equilibrium(line)) return;
       const std::string u = upper79(line);
       if (begins(u, " INPUT CARD>") && u.find("OPTIMIZE", 12) != std::string::npos) optimize_ = true;
       if (!starts_within(u, "EQUILIBRIUM GEOMETRY LOCATED", 25)) return;

@@ -113,6 +113,7 @@ TEST(FireflyListing, CardCopyEndsAtTheLastEchoedCard) {
 struct Listing {
   bool mulliken = true, chelpg = false, net = false, equilibrium = true;
   int equilibrium_column = 13;  // where "EQUILIBRIUM" begins
+  std::string equilibrium_text = "EQUILIBRIUM GEOMETRY LOCATED *****";
   std::string build() const {
     std::string t = " INPUT CARD> $CONTRL SCFTYP=RHF RUNTYP=OPTIMIZE $END\n"
                     " INPUT CARD> $DATA\n"
@@ -146,8 +147,8 @@ struct Listing {
            " H                0.386156   0.006105\n"
            " H                0.386155   0.006105\n";
     if (equilibrium)
-      t += std::string(static_cast<size_t>(equilibrium_column - 7), ' ') +
-           "***** EQUILIBRIUM GEOMETRY LOCATED *****\n";
+      t += std::string(static_cast<size_t>(equilibrium_column - 7), ' ') + "***** " +
+           equilibrium_text + "\n";
     t += " COORDINATES OF ALL ATOMS ARE (ANGS)\n"
          "   ATOM   CHARGE       X              Y              Z\n"
          " ------------------------------------------------------------\n"
@@ -225,12 +226,29 @@ TEST(FireflyListing, OrbitalTable) {
   EXPECT_EQ(head[-1], " you may need to check the HOMO no.");
 }
 
+// The read takes the marker beginning within column 25; the summary takes the line whose
+// marker begins in column 13, also when the line ends with it, not when it is cut inside it.
 TEST(FireflyListing, EquilibriumLineStartsWithinColumn25) {
-  Listing l;
-  l.equilibrium_column = 25;
-  EXPECT_TRUE(read(l.build(), water_input()).complete);
-  l.equilibrium_column = 26;
-  EXPECT_FALSE(read(l.build(), water_input()).complete);
+  const struct Case {
+    int column;
+    const char* text;
+    bool complete, summary;
+  } cases[] = {
+      {13, "EQUILIBRIUM GEOMETRY LOCATED *****", true, true},
+      {13, "EQUILIBRIUM GEOMETRY LOCATED", true, true},
+      {13, "EQUILIBRIUM GEOMETRY LOCATE", false, false},
+      {25, "EQUILIBRIUM GEOMETRY LOCATED *****", true, false},
+      {26, "EQUILIBRIUM GEOMETRY LOCATED *****", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << " " << c.text);
+    Listing l;
+    l.equilibrium_column = c.column;
+    l.equilibrium_text = c.text;
+    const ListingRead r = read(l.build(), water_input());
+    EXPECT_EQ(r.complete, c.complete);
+    EXPECT_EQ(r.summary.find("***** EQUILIBRIUM") != std::string::npos, c.summary) << r.summary;
+  }
 }
 
 // An empty model takes its atoms from the listing: count, labels and coordinates; the charges

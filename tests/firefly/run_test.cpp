@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 using test_support::read_file;
@@ -93,6 +95,30 @@ TEST(FireflyRun, FinalEnergyOfRealListings) {
     EXPECT_DOUBLE_EQ(*e, want) << name;
   }
   EXPECT_FALSE(firefly::final_energy(firefly::split_lines(" NO ENERGY HERE\n")));
+}
+
+// "EQUILIBRIUM GEOMETRY LOCATED" in any case beginning in each column up to 25 passes the quick
+// test, which every reader asks of every line; the exact test takes it in capitals only. A line
+// cut inside the marker, or whose marker begins later, is no equilibrium line.
+TEST(FireflyRun, EquilibriumMarkerWithinColumn25InAnyCase) {
+  const std::string upper = "EQUILIBRIUM GEOMETRY LOCATED";
+  std::string lower = upper, mixed = upper;
+  for (size_t k = 0; k < upper.size(); ++k) {
+    lower[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(upper[k])));
+    if (k % 2) mixed[k] = lower[k];
+  }
+  for (const std::string& marker : {upper, lower, mixed})
+    for (size_t column = 1; column <= 30; ++column)
+      for (const char* after : {"", " *****"}) {
+        const std::string line = std::string(column - 1, ' ') + marker + after;
+        SCOPED_TRACE(line);
+        if (column <= 25) EXPECT_TRUE(firefly::may_be_equilibrium(line));
+        EXPECT_EQ(firefly::equilibrium_line(line), column <= 25 && marker == upper);
+        const std::string cut = line.substr(0, column - 1 + marker.size() - 1);
+        EXPECT_FALSE(firefly::equilibrium_line(cut));
+      }
+  // A byte above 127 in columns 25 to 28 may be a letter in the locale: the quick test passes.
+  EXPECT_TRUE(firefly::may_be_equilibrium(std::string(24, ' ') + "\xc9QUI"));
 }
 
 TEST(FireflyRun, ChargesPasses) {
