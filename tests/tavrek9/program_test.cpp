@@ -93,6 +93,8 @@ TEST_F(Tavrek9Program, RefusalsAndTheFileDialog) {
   r = run({"water", "3"}, "answer ok\n");
   EXPECT_NE(r.transcript.find("Tavrek will not start \\Library is in dir path"), std::string::npos);
   EXPECT_FALSE(fs::exists(tree.root / "MyLibrary/water.KEY"));
+  // The launcher starts in the background: its arguments come before the next run is checked.
+  EXPECT_EQ(args_of("vurnel"), "water 3\n");
 
   // Without a job: the file dialog; Cancel ends the program, nothing written, no launcher.
   fs::remove(tree.root / "vurnel.args");
