@@ -21,6 +21,8 @@ constexpr double rad = 180.0 / 3.14159265358979323846;
 // Three atoms count as in line when the angle between them is within this of 0 or 180 degrees
 // (its sine below 0.05, about 3 degrees): no dihedral can be measured against such a triple.
 constexpr double in_line_sine = 0.05;
+// Coordinates beyond this (Angstrom) are refused.
+constexpr double max_coordinate = 1e6;
 
 struct V {
   double x, y, z;
@@ -114,6 +116,12 @@ bool read_fhz(std::istream& in, Molecule& m, std::string& error) {
         error = tag + ": x, y and z expected in columns 4-30";
         return false;
       }
+    }
+    // Beyond this the squared distances overflow; the modeller's F9.4 fields stay far below it.
+    if (!std::isfinite(f[0]) || !std::isfinite(f[1]) || !std::isfinite(f[2]) ||
+        std::max({std::fabs(f[0]), std::fabs(f[1]), std::fabs(f[2])}) > max_coordinate) {
+      error = tag + ": x, y and z must be numbers within 1000000 A";
+      return false;
     }
     if (a.symbol.empty()) {
       error = tag + ": the atom has no element symbol";

@@ -154,6 +154,10 @@ const BadCase bad_cases[] = {
     {"job\nC  *********   2.0000   3.0000\n",
      "dulke.fhz line 2: x, y and z expected in columns 4-30"},
     {"job\n     1.0000   2.0000   3.0000\n", "dulke.fhz line 2: the atom has no element symbol"},
+    {"job\nC    0.0000   0.0000   0.0000\nC       nan   0.0000   0.0000\n",
+     "dulke.fhz line 3: x, y and z must be numbers within 1000000 A"},
+    {"job\nC    0.0000   0.0000   0.0000\nC    0.0000     1e200   0.0000\n",
+     "dulke.fhz line 3: x, y and z must be numbers within 1000000 A"},
 };
 
 TEST(Zmatrix, RefusesBadInputWithTheLine) {
