@@ -106,6 +106,8 @@ TEST(GraphDat, RejectsBadFilesWithTheLineAndLimit) {
       {"too many atoms", " 201 4 4 0 0\n", "atom count 201, must be 1 to 200"},
       {"too many functions", " 1 501 4 0 0\n", "basis-function count 501, must be 1 to 500"},
       {"more electrons than places", " 1 4 9 0 0\n", "electron count 9, must be 0 to 8"},
+      {"reversed count out of range", " 1 4 4 1 -2147483648\n",
+       "line 1: reversed orbital count -2147483648, must be 0 to 500"},
       {"ten functions on an atom", " 1 10 4 0 0\n 0 0 0\n 10 1\n",
        "on one atom 10, must be 1 to 9"},
       {"functions do not add up", " 1 5 4 0 0\n 0 0 0\n 4 1\n", "the atoms carry 4 basis"},

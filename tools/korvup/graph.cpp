@@ -79,6 +79,8 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   check_range(name, 1, "basis-function count", d.NORBS, 1, max_basis);
   // Every electron needs a place in the occupations of the NORBS orbitals.
   check_range(name, 1, "electron count", d.NELECS, 0, 2 * d.NORBS);
+  // Orbitals numbered from the other end count down from R.
+  if (d.F == 1) check_range(name, 1, "reversed orbital count", d.R, 0, max_basis);
 
   const int na = d.NATOMS;
   d.xyz.resize(na);
