@@ -15,6 +15,7 @@ constexpr long long max_grid_values = 2000000;  // values of one cube group held
 constexpr int max_bond_atoms = 200;             // the first atoms, which are bonded
 constexpr int max_bonds = 8120;                 // pairs the viewer's bond list holds
 constexpr int lower_points = 2000;              // map entries the threshold search aims above
+constexpr int max_element = 92;                 // elements of the symbol and radius tables
 
 // The grid request: lobe switch s (0 every grid point, else lobe outlines), a value not used,
 // and the size selector (1 allows 20000 map entries, any other value 8100).
@@ -40,7 +41,7 @@ struct Cube {
   long long points() const { return static_cast<long long>(nx) * ny * nz; }
 };
 
-// Two-character element symbol ("H ", "He") and bonding radius in Angstrom, Z 1 to 92.
+// Two-character element symbol ("H ", "He") and bonding radius in Angstrom, Z 1 to max_element.
 std::string_view symbol(int Z);
 float bond_radius(int Z);
 
