@@ -23,6 +23,8 @@ constexpr double rad = 180.0 / 3.14159265358979323846;
 constexpr double in_line_sine = 0.05;
 // Coordinates beyond this (Angstrom) are refused.
 constexpr double max_coordinate = 1e6;
+// Atoms closer than half the last decimal of the file's fields lie at one place.
+constexpr double same_place = 0.5e-4;
 
 struct V {
   double x, y, z;
@@ -128,6 +130,13 @@ bool read_fhz(std::istream& in, Molecule& m, std::string& error) {
       return false;
     }
     a.x = f[0], a.y = f[1], a.z = f[2];
+    // Angles at an atom that lies on another have no value.
+    for (size_t j = 0; j < m.atoms.size(); ++j)
+      if (distance(a, m.atoms[j]) < same_place) {
+        error = tag + ": atom " + std::to_string(m.atoms.size() + 1) + " lies at the place of atom " +
+                std::to_string(j + 1);
+        return false;
+      }
     m.atoms.push_back(a);
   }
   if (m.atoms.empty()) {
