@@ -60,7 +60,8 @@ int principal_quantum_number(int Z);
 // Reads graph.dat from `in` (named `name` in messages); L < 0 selects the lower-triangle
 // layout of the transformation block, after which the occupations and the second set are read
 // when the file goes on. Capacities, basis counts and atomic numbers are checked
-// here; any bad or short record throws Failure naming the line.
+// here; any bad or short record, or a number that is not finite, throws Failure naming the
+// line.
 OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name = "graph.dat");
 
 }  // namespace korvup
