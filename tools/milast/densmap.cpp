@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>  // std::min, std::minmax_element, std::sort, std::upper_bound
+#include <algorithm>  // std::all_of, std::min, std::minmax_element, std::sort, std::upper_bound
 #include <array>
-#include <cmath>  // std::fabs, std::sqrt, std::lround
+#include <cmath>  // std::fabs, std::isfinite, std::sqrt, std::lround
 #include <fstream>
 #include <map>
 #include <numeric>  // std::iota
@@ -52,6 +52,10 @@ Rd read_values(std::string_view record, int n, float* v) {
   case 5: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4]});
   default: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]});
   }
+}
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -104,6 +108,8 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     return bad("cannot read the y points and step");
   if (rd.list({&cube.nz, &ignored, &ignored, &cube.dz}) != Rd::Ok)
     return bad("cannot read the z points and step");
+  if (!finite({ox, oy, oz})) return bad("the origin is not a finite number");
+  if (!finite({cube.dx, cube.dy, cube.dz})) return bad("a step is not a finite number");
   if (natoms < 0) return bad("a negative atom count");
   if (natoms > point_limit)
     return bad(std::to_string(natoms) + " atoms; the map holds at most " +
@@ -127,6 +133,8 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     float charge = 0, x = 0, y = 0, z = 0;
     if (rd.list({&z_number, &charge, &x, &y, &z}) != Rd::Ok)
       return bad("cannot read atom " + std::to_string(a + 1));
+    if (!finite({x, y, z}))
+      return bad("a coordinate of atom " + std::to_string(a + 1) + " is not a finite number");
     const long Z = std::lround(z_number);
     if (Z < 1 || Z > max_element || std::fabs(z_number - static_cast<double>(Z)) > 1e-6)
       return bad(fmt::format("atomic number {:g} is not one of 1 to {}", z_number, max_element));
@@ -146,6 +154,8 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     float v[6] = {};
     if (read_values(line, n, v) != Rd::Ok)
       return bad("cannot read " + std::to_string(n) + " grid values");
+    if (!finite({v[0], v[1], v[2], v[3], v[4], v[5]}))
+      return bad("a grid value is not a finite number");
     cube.values.insert(cube.values.end(), v, v + n);
   }
   if (static_cast<long long>(cube.values.size()) != cube.points())

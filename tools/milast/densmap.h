@@ -52,8 +52,9 @@ bool read_request(std::istream& in, Request& request, std::string& error);
 enum class Got { Ok, NoCube, Orbitals, Bad };
 // Reads the first $CUBE group of a punch file, converting the origin, steps and atoms to
 // Angstrom. NoCube when there is none; Orbitals when it lists more than one orbital; Bad with
-// a message (line number given) for a malformed or truncated group, an atomic number outside
-// 1 to 92, more atoms than `point_limit` or more values than max_grid_values.
+// a message (line number given) for a malformed or truncated group, a number that is not
+// finite, an atomic number outside 1 to max_element, more atoms than `point_limit` or more values
+// than max_grid_values.
 Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error);
 
 // Scales the values so that the largest magnitude becomes 0.95; values all zero stay as they are.
