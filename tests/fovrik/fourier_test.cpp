@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,9 @@ TEST(FovrikMap, FailureWritesNothing) {
       {"2001 atoms", map_file(firefly_title, {many}, {1})},
       {"a grid beyond the store", map_file(firefly_title, {hydrogen}, {1}, " 64.00000000")},
       {"a box far beyond the store", map_file(firefly_title, {hydrogen}, {1}, "999.00000000")},
+      {"a value that is not finite", map_file(firefly_title, {hydrogen}, {1, NAN, 3})},
+      {"an atom that is not finite",
+       map_file(firefly_title, {"H    2          nan   0.05297   0.05297  .05"}, {1})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

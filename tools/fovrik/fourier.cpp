@@ -75,6 +75,8 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (textio::read_fmt(line, "(A4,I2,3X,3F10.5)", {&a.name, &scattering, &a.x, &a.y, &a.z}) !=
         Rd::Ok)
       return bad("cannot read the atom record");
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
+      return bad("a coordinate of the atom record is not a finite number");
     a.name.resize(4, ' ');
     map.atoms.push_back(std::move(a));
   }
@@ -85,6 +87,7 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     float v = 0;
     if (textio::read_fmt(line, "(40X,F10.5)", {&v}) != Rd::Ok)
       return bad("cannot read the grid value");
+    if (!std::isfinite(v)) return bad("the grid value is not a finite number");
     map.values.push_back(v);
     if (!next()) return bad("the file ends before \"HKLF 4\"");
   }
