@@ -110,6 +110,8 @@ TEST(GraphDat, RejectsBadFilesWithTheLineAndLimit) {
        "line 1: reversed orbital count -2147483648, must be 0 to 500"},
       {"ten functions on an atom", " 1 10 4 0 0\n 0 0 0\n 10 1\n",
        "on one atom 10, must be 1 to 9"},
+      {"range beyond any count", " 1 1 1 0 0\n 0 0 0\n 1 -2147483648\n",
+       "basis functions on one atom 2147483650, must be 1 to 9"},
       {"functions do not add up", " 1 5 4 0 0\n 0 0 0\n 4 1\n", "the atoms carry 4 basis"},
       {"no element", head + " 4 1\n 1 1 1 0\n", "line 4: atomic number 0, must be 1 to 118"},
       {"not a number", head + " 4 1\n 1 x 1 6\n", "line 4: exponents and atomic number is not"},

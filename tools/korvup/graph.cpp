@@ -27,7 +27,8 @@ void check_finite(const std::string& name, int line, const char* what, double va
     throw Failure(fmt::format("{} line {}: {} is not a finite number", name, line, what));
 }
 
-void check_range(const std::string& name, int line, const char* what, int value, int lo, int hi) {
+void check_range(const std::string& name, int line, const char* what, long long value, int lo,
+                 int hi) {
   if (value < lo || value > hi)
     throw Failure(
         fmt::format("{} line {}: {} {}, must be {} to {}", name, line, what, value, lo, hi));
@@ -104,9 +105,9 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   for (int a = 0; a < na; ++a) {
     need(rd, {&d.last[a], &d.first[a]}, name, "a basis-function range");
     // An atom carries s; s and p; or s, p and five d functions: at most 9 functions.
-    const int count = d.last[a] - d.first[a] + 1;
+    const long long count = static_cast<long long>(d.last[a]) - d.first[a] + 1;
     check_range(name, rd.line_number(), "basis functions on one atom", count, 1, 9);
-    total += count;
+    total += static_cast<int>(count);
   }
   if (total != d.NORBS)
     throw Failure(fmt::format("{}: the atoms carry {} basis functions, the first record says {}",
