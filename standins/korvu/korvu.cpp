@@ -46,7 +46,7 @@ int run(const std::string& folder, std::ostream& err) {
     for (int a = 0; a < d.NATOMS; ++a)
       cube.atoms.push_back({d.Z[static_cast<size_t>(a)], static_cast<float>(d.xyz[a][0]),
                             static_cast<float>(d.xyz[a][1]), static_cast<float>(d.xyz[a][2])});
-    cube.values = korvup::evaluate_fast(g, korvup::request_field(q, d, plot.IPSI), atoms);
+    cube.values = korvup::grid_values(g, korvup::request_field(q, d, plot.IPSI), atoms);
     milast::scale(cube.values);
 
     // Lobe outlines within the 20000 entries the viewer holds.

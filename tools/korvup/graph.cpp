@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include <cmath>    // std::isfinite
+#include <cmath>    // std::fabs, std::isfinite
 #include <fstream>  // std::ifstream
 
 namespace korvup {
@@ -96,7 +96,11 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   d.xyz.resize(na);
   for (auto& p : d.xyz) {
     need(rd, {&p[0], &p[1], &p[2]}, name, "atom coordinates");
-    for (double v : p) check_finite(name, rd.line_number(), "an atom coordinate", v);
+    // The grid spans the atoms in single precision; the map writes them so.
+    for (double v : p)
+      if (!(std::fabs(v) <= max_coordinate))
+        throw Failure(fmt::format("{} line {}: an atom coordinate must be a number within {:.0f} A",
+                                  name, rd.line_number(), max_coordinate));
   }
 
   d.last.resize(na);

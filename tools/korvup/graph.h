@@ -15,6 +15,7 @@ constexpr int max_atoms = 200;   // atoms of graph.dat
 constexpr int max_basis = 500;   // basis functions, and molecular orbitals
 constexpr int max_points = 128;  // grid points along each axis
 constexpr int max_z = 118;       // atomic numbers with a place in the periodic table
+constexpr double max_coordinate = 1e6;  // angstrom, either way from the origin
 
 // A failure that ends the run: one line for standard error, no cube file written.
 struct Failure : std::runtime_error {
