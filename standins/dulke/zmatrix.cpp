@@ -21,6 +21,10 @@ constexpr double rad = 180.0 / 3.14159265358979323846;
 // Three atoms count as in line when the angle between them is within this of 0 or 180 degrees
 // (its sine below 0.05, about 3 degrees): no dihedral can be measured against such a triple.
 constexpr double in_line_sine = 0.05;
+// Coordinates beyond this (Angstrom) are refused.
+constexpr double max_coordinate = 1e6;
+// Atoms closer than half the last decimal of the file's fields lie at one place.
+constexpr double same_place = 0.5e-4;
 
 struct V {
   double x, y, z;
@@ -115,11 +119,24 @@ bool read_fhz(std::istream& in, Molecule& m, std::string& error) {
         return false;
       }
     }
+    // Beyond this the squared distances overflow; the modeller's F9.4 fields stay far below it.
+    if (!std::isfinite(f[0]) || !std::isfinite(f[1]) || !std::isfinite(f[2]) ||
+        std::max({std::fabs(f[0]), std::fabs(f[1]), std::fabs(f[2])}) > max_coordinate) {
+      error = tag + ": x, y and z must be numbers within 1000000 A";
+      return false;
+    }
     if (a.symbol.empty()) {
       error = tag + ": the atom has no element symbol";
       return false;
     }
     a.x = f[0], a.y = f[1], a.z = f[2];
+    // Angles at an atom that lies on another have no value.
+    for (size_t j = 0; j < m.atoms.size(); ++j)
+      if (distance(a, m.atoms[j]) < same_place) {
+        error = tag + ": atom " + std::to_string(m.atoms.size() + 1) + " lies at the place of atom " +
+                std::to_string(j + 1);
+        return false;
+      }
     m.atoms.push_back(a);
   }
   if (m.atoms.empty()) {

@@ -24,7 +24,8 @@ struct Molecule {
 //   "C   -0.0474   0.5535   0.0000"           one atom a line, (A2,A1,3F9.4)
 // Coordinates are read by columns (4-12, 13-21, 22-30), since full nine-column fields run
 // together. Blank lines are skipped. False with a one-line message (file and line) on bad
-// input, no atoms or more than max_atoms.
+// input, a coordinate that is not finite or lies beyond 1e6 A, two atoms at one place (closer
+// than 0.5e-4 A), no atoms or more than max_atoms.
 bool read_fhz(std::istream& in, Molecule& m, std::string& error);
 
 // One row per atom: reference atoms (1-based) and values. Atom 1 has none, atom 2 a distance,

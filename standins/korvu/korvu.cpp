@@ -21,6 +21,13 @@ int run(const std::string& folder, std::ostream& err) {
     if (!graph) throw korvup::Failure("graph.dat: cannot open the MOPAC graphics file");
     const korvup::OrbitalData d = korvup::read_orbital_data(graph, q.L);
     graph.close();
+    // The map names its atoms by milast's element table, which is shorter than the file's.
+    for (int a = 0; a < d.NATOMS; ++a)
+      if (d.Z[static_cast<size_t>(a)] > milast::max_element)
+        throw korvup::Failure("graph.dat: atom " + std::to_string(a + 1) + " has atomic number " +
+                              std::to_string(d.Z[static_cast<size_t>(a)]) +
+                              "; the density map holds elements 1 to " +
+                              std::to_string(milast::max_element));
     const korvup::Plot plot = korvup::parse_plot_keywords(korvup::request_line(q.S), d);
     if (plot.IPSI < 0 || plot.IPSI > d.NORBS)
       throw korvup::Failure("orbital " + std::to_string(plot.IPSI) +
@@ -39,7 +46,7 @@ int run(const std::string& folder, std::ostream& err) {
     for (int a = 0; a < d.NATOMS; ++a)
       cube.atoms.push_back({d.Z[static_cast<size_t>(a)], static_cast<float>(d.xyz[a][0]),
                             static_cast<float>(d.xyz[a][1]), static_cast<float>(d.xyz[a][2])});
-    cube.values = korvup::evaluate_fast(g, korvup::request_field(q, d, plot.IPSI), atoms);
+    cube.values = korvup::grid_values(g, korvup::request_field(q, d, plot.IPSI), atoms);
     milast::scale(cube.values);
 
     // Lobe outlines within the 20000 entries the viewer holds.

@@ -2,6 +2,7 @@
 #include "standins/dulke/zmatrix.h"
 #include "tests/support/test_support.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -154,6 +155,13 @@ const BadCase bad_cases[] = {
     {"job\nC  *********   2.0000   3.0000\n",
      "dulke.fhz line 2: x, y and z expected in columns 4-30"},
     {"job\n     1.0000   2.0000   3.0000\n", "dulke.fhz line 2: the atom has no element symbol"},
+    {"job\nC    0.0000   0.0000   0.0000\nC       nan   0.0000   0.0000\n",
+     "dulke.fhz line 3: x, y and z must be numbers within 1000000 A"},
+    {"job\nC    0.0000   0.0000   0.0000\nC    0.0000     1e200   0.0000\n",
+     "dulke.fhz line 3: x, y and z must be numbers within 1000000 A"},
+    {"job\nC    0.0000   0.0000   0.0000\nO    1.2000   0.0000   0.0000\n\n"
+     "H    1.2000   0.0000   0.0000\n",
+     "dulke.fhz line 5: atom 3 lies at the place of atom 2"},
 };
 
 TEST(Zmatrix, RefusesBadInputWithTheLine) {
@@ -166,7 +174,8 @@ TEST(Zmatrix, RefusesBadInputWithTheLine) {
     EXPECT_EQ(error, c.error);
   }
   std::string many = "job\n";
-  for (int i = 0; i <= dulke::max_atoms; ++i) many += "C    1.0000   2.0000   3.0000\n";
+  for (int i = 0; i <= dulke::max_atoms; ++i)
+    many += fmt::format("C  {:9.4f}   2.0000   3.0000\n", i * 1.5);
   std::istringstream in(many);
   dulke::Molecule m;
   std::string error;

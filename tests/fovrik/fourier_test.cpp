@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,8 @@ TEST(FovrikMap, FailureWritesNothing) {
   for (int a = 0; a < 2001; ++a) many += hydrogen + "\n";
   std::string bad_step = good;
   bad_step.replace(bad_step.find("0.50000   0.50000"), 7, "0.5x000");
+  std::string inf_step = good;
+  inf_step.replace(inf_step.find("0.50000   0.50000"), 7, "   -inf");
   struct Case {
     const char* why;
     std::string file;  // empty: no map file
@@ -185,6 +188,10 @@ TEST(FovrikMap, FailureWritesNothing) {
       {"2001 atoms", map_file(firefly_title, {many}, {1})},
       {"a grid beyond the store", map_file(firefly_title, {hydrogen}, {1}, " 64.00000000")},
       {"a box far beyond the store", map_file(firefly_title, {hydrogen}, {1}, "999.00000000")},
+      {"a step that is not finite", inf_step},
+      {"a value that is not finite", map_file(firefly_title, {hydrogen}, {1, NAN, 3})},
+      {"an atom that is not finite",
+       map_file(firefly_title, {"H    2          nan   0.05297   0.05297  .05"}, {1})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -128,6 +128,7 @@ TEST(Korvu, FailuresLeaveNoMap) {
     const char* said;
     const char* mgf = "water.mgf";
     bool occupations = false;
+    const char* graph_text = nullptr;  // written in place of the converted file
   };
   const Case cases[] = {
       {"no graphics file", " 10004 750 1 40 -6 0 3\n", false, "graph.dat"},
@@ -140,11 +141,16 @@ TEST(Korvu, FailuresLeaveNoMap) {
        "no electron density: graph.dat holds no orbital occupations"},
       {"spin density without occupations", " 10004 750 1 40 -7 1 4\n", true,
        "no spin density: graph.dat holds no orbital occupations", "ch3-uhf.mgf", false},
+      // Elements past uranium have no symbol in the map.
+      {"element beyond the map's table", " 10001 750 1 8 0 0 1\n", true,
+       "graph.dat: atom 1 has atomic number 100; the density map holds elements 1 to 92",
+       "water.mgf", false, " 1 1 1 0 0\n 0 0 0\n 1 1\n 1 1 1 100\n 1\n 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Mopac22 w(c.mgf, c.request, c.occupations);
     if (!c.graph) std::filesystem::remove(w.path() / "graph.dat");
+    if (c.graph_text) w.write("graph.dat", c.graph_text);
     w.write("pppdens.AGL", "stale\n");
     std::ostringstream err;
     EXPECT_EQ(korvu::run(w.path().string(), err), 1);

@@ -106,11 +106,25 @@ TEST(GraphDat, RejectsBadFilesWithTheLineAndLimit) {
       {"too many atoms", " 201 4 4 0 0\n", "atom count 201, must be 1 to 200"},
       {"too many functions", " 1 501 4 0 0\n", "basis-function count 501, must be 1 to 500"},
       {"more electrons than places", " 1 4 9 0 0\n", "electron count 9, must be 0 to 8"},
+      {"reversed count out of range", " 1 4 4 1 -2147483648\n",
+       "line 1: reversed orbital count -2147483648, must be 0 to 500"},
       {"ten functions on an atom", " 1 10 4 0 0\n 0 0 0\n 10 1\n",
        "on one atom 10, must be 1 to 9"},
+      {"range beyond any count", " 1 1 1 0 0\n 0 0 0\n 1 -2147483648\n",
+       "basis functions on one atom 2147483650, must be 1 to 9"},
       {"functions do not add up", " 1 5 4 0 0\n 0 0 0\n 4 1\n", "the atoms carry 4 basis"},
       {"no element", head + " 4 1\n 1 1 1 0\n", "line 4: atomic number 0, must be 1 to 118"},
       {"not a number", head + " 4 1\n 1 x 1 6\n", "line 4: exponents and atomic number is not"},
+      {"coordinate not finite", " 1 4 4 0 0\n 0 Infinity 0\n",
+       "line 2: an atom coordinate must be a number within 1000000 A"},
+      {"coordinate beyond single precision", " 1 4 4 0 0\n 0 3.5e38 0\n",
+       "line 2: an atom coordinate must be a number within 1000000 A"},
+      {"exponent not finite", head + " 4 1\n 1 nan 1 6\n", "line 4: an exponent is not a finite"},
+      {"coefficient not finite", head + " 4 1\n 1 1 1 6\n 1\n-inf\n",
+       "line 6: an orbital coefficient is not a finite number"},
+      {"transformation not finite",
+       head + " 4 1\n" + good_tail.substr(0, good_tail.size() - 2) + "nan\n",
+       "line 36: a value of the transformation block is not a finite number"},
       {"ends in the block", head + " 4 1\n" + good_tail.substr(0, good_tail.size() - 4),
        "ends early"},
       {"empty", "", "ends early"},
@@ -193,5 +207,6 @@ TEST(GraphDat, OccupationsAndTheSecondSetGiveTheSpinAndElectronDensities) {
   EXPECT_THROW(request_field(q, read_text(one_set, -6), 4), Failure);
   // Occupations that are no occupations, and a second set cut short.
   EXPECT_THROW(read_text(one_set + " 3 OCC\n 1\n 1\n 1\n 1\n 0\n", -6), Failure);
+  EXPECT_THROW(read_text(one_set + " 2 OCC\n nan\n 1\n 1\n 1\n 0\n", -6), Failure);
   EXPECT_THROW(read_text(one_set + occ + beta.substr(0, beta.size() - 20), -6), Failure);
 }

@@ -201,6 +201,7 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     const char* remove;  // fixture file taken away, or nullptr
     const char* kew;     // request replacing the fixture's, or nullptr
     const char* message;
+    const char* graph = nullptr;  // graphics file replacing the fixture's
   };
   const Case cases[] = {
       {"no graphics file", "graph.dat", nullptr, "graph.dat: cannot open"},
@@ -210,6 +211,10 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
       {"too many points", nullptr, "10001 750 1 129 0 0 1", "must be 2 to 128"},
       {"orbital beyond the file", nullptr, "10002 750 1 3 0 0 1", "orbitals 1 to 1"},
       {"no three-digit name", nullptr, "11000 750 1 3 0 0 1", "three-digit"},
+      // Finite in the file, beyond single precision on the grid.
+      {"values beyond the grid's numbers", nullptr, nullptr,
+       "graph.dat: the values on the grid are not finite numbers",
+       " 1 1 1 0 0\n 0.0 0.0 0.0\n 1 1\n 1.0 1.0 1.0 1\n 1.0\n 1e200\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +222,7 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     copy_fixture(t, "h1s");
     if (c.remove) std::filesystem::remove(t.path() / c.remove);
     if (c.kew) t.write("pppdens.KEW", std::string(c.kew) + "\n");
+    if (c.graph) t.write("graph.dat", c.graph);
     std::ostringstream err;
     EXPECT_EQ(korvup_main(t.path().string(), err), 1);
     const std::string e = err.str();

@@ -66,6 +66,9 @@ TEST(MilastCube, RefusesWhatItCannotMap) {
     milast::Got want;
   };
   const std::string h = "    1    1.0  0.0  0.0  0.0";
+  std::string nan_value = eight, inf_step = punch(" Density", 2, {h}, {eight});
+  nan_value.replace(nan_value.find("0.80000E+00"), 11, "        NaN");
+  inf_step.replace(inf_step.find("0.2  0.0  0.0"), 3, "inf");
   const Case cases[] = {
       {"no group", " $DATA\n $END\n", milast::Got::NoCube},
       {"three orbitals", punch(" Orbitals    5    6    7", 2, {h}, {eight}), milast::Got::Orbitals},
@@ -86,6 +89,10 @@ TEST(MilastCube, RefusesWhatItCannotMap) {
        punch(" Density", 2, {h},
              {"  0.1E+00  0.2E+00  0.3E+00  0.4E+00  0.5E+00  0.6E+00", "  0.7E+00  0.8X0E+00"}),
        milast::Got::Bad},
+      {"a value that is not finite", punch(" Density", 2, {h}, {nan_value}), milast::Got::Bad},
+      {"an atom that is not finite", punch(" Density", 2, {"    1    1.0  0.0  nan  0.0"}, {eight}),
+       milast::Got::Bad},
+      {"a step that is not finite", inf_step, milast::Got::Bad},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -283,6 +290,9 @@ TEST(MilastRun, FailureLeavesNoMap) {
     std::string punch;
   };
   const std::string h = "    1    1.0  0.0  0.0  0.0";
+  std::string nan_value = eight, inf_step = punch(" Density", 2, {h}, {eight});
+  nan_value.replace(nan_value.find("0.80000E+00"), 11, "        NaN");
+  inf_step.replace(inf_step.find("0.2  0.0  0.0"), 3, "inf");
   const Case cases[] = {
       {"no request", nullptr, punch(" Density", 2, {h}, {eight})},
       {"no punch file", " 1 750 0", ""},

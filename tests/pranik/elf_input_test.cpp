@@ -155,6 +155,11 @@ TEST(ElfInput, FailuresLeaveTheAnswerFilesAlone) {
       {"no atoms", {"job"}, "0\n", "pranik: job.txt holds no atoms"},
       {"empty", {"job"}, "", "pranik: job.txt is empty"},
       {"box too large", {"job"}, "2\n0 0 0\n95 0 0\n", "does not fit the fields"},
+      {"atoms too far apart", {"job"}, "2\n-1e300 0 0\n1e300 0 0\n", "does not fit the fields"},
+      {"not finite", {"job"}, "2\n0 0 0\n1 nan 0\n",
+       "pranik: job.txt line 3: a coordinate is not a finite number"},
+      {"lone atom not finite", {"job"}, "1\ninf 0 0\n",
+       "pranik: job.txt line 2: a coordinate is not a finite number"},
       {"no job name", {}, "1\n0 0 0\n", "pranik: no job name given"},
       {"path in the name", {"../job"}, "1\n0 0 0\n", "holds a path separator"},
   };

@@ -134,10 +134,12 @@ TEST(OrcaOptimisation, ListingVariants) {
 // Failures: a one-line message on err, exit code 1, and no output file.
 TEST(OrcaOptimisation, FailuresWriteNothing) {
   const std::string notc = read_file(data / "not_converged.lst");
-  std::string big = notc, bad = notc;
+  std::string big = notc, bad = notc, nan = notc;
   big.replace(big.find("....") + 4, 6, "  5001");
   bad.replace(bad.find("  O       0.000000    0.000000    1.210000"), 42,
               "  O       0.000000    ********    1.210000");
+  nan.replace(nan.find("  O       0.000000    0.000000    1.210000"), 42,
+              "  O       0.000000         NaN    1.210000");
   struct Case {
     const char* name;
     const char* listing;  // nullptr: no listing
@@ -150,6 +152,7 @@ TEST(OrcaOptimisation, FailuresWriteNothing) {
        "quenda: job.lst is not a geometry optimisation listing"},
       {"too many atoms", "job.lst", big, "quenda: job.lst line 9: 5001 atoms, at most 5000"},
       {"bad coordinate", "job.lst", bad, "quenda: job.lst line 18: an element and three"},
+      {"coordinate not a number", "job.lst", nan, "quenda: job.lst line 18: an element and three"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,8 @@
 #include "platform/textio/textio.h"
 #include "tools/common/files.h"
 
-#include <cmath>  // std::lround, std::isfinite
+#include <algorithm>  // std::all_of
+#include <cmath>      // std::lround, std::isfinite
 #include <fstream>
 #include <ostream>
 
@@ -28,6 +29,10 @@ bool read_numbers(std::string record, int keyword_columns, int first, int width,
   for (int i = 0; i < n; ++i)
     if (textio::field_real(record, first + i * width, width, v[i]) != Rd::Ok) return false;
   return true;
+}
+
+bool finite(const std::array<float, 3>& v) {
+  return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
 
 }  // namespace
@@ -56,6 +61,7 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (line.size() >= 29 && line.compare(25, 4, "Fire") == 0) map.firefly = true;
     if (line.starts_with("REM  NSTEP")) {
       if (!read_numbers(line, 10, 11, 10, map.step.data(), 3)) return bad("cannot read the steps");
+      if (!finite(map.step)) return bad("a step is not a finite number");
     } else if (line.starts_with("REM MIN")) {
       if (!read_numbers(line, 7, 8, 12, map.box.data(), 6)) return bad("cannot read the box");
       box = true;
@@ -75,6 +81,8 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (textio::read_fmt(line, "(A4,I2,3X,3F10.5)", {&a.name, &scattering, &a.x, &a.y, &a.z}) !=
         Rd::Ok)
       return bad("cannot read the atom record");
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
+      return bad("a coordinate of the atom record is not a finite number");
     a.name.resize(4, ' ');
     map.atoms.push_back(std::move(a));
   }
@@ -85,6 +93,7 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     float v = 0;
     if (textio::read_fmt(line, "(40X,F10.5)", {&v}) != Rd::Ok)
       return bad("cannot read the grid value");
+    if (!std::isfinite(v)) return bad("the grid value is not a finite number");
     map.values.push_back(v);
     if (!next()) return bad("the file ends before \"HKLF 4\"");
   }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>    // std::fabs, std::isfinite
 #include <fstream>  // std::ifstream
 
 namespace korvup {
@@ -20,7 +21,14 @@ void need(textio::Reader& rd, std::initializer_list<textio::Target> targets,
     throw Failure(fmt::format("{} line {}: {} is not a number", name, rd.line_number(), what));
 }
 
-void check_range(const std::string& name, int line, const char* what, int value, int lo, int hi) {
+// A number read that must be finite; the message names the file and the record.
+void check_finite(const std::string& name, int line, const char* what, double value) {
+  if (!std::isfinite(value))
+    throw Failure(fmt::format("{} line {}: {} is not a finite number", name, line, what));
+}
+
+void check_range(const std::string& name, int line, const char* what, long long value, int lo,
+                 int hi) {
   if (value < lo || value > hi)
     throw Failure(
         fmt::format("{} line {}: {} {}, must be {} to {}", name, line, what, value, lo, hi));
@@ -34,9 +42,11 @@ bool read_occupations(textio::Reader& rd, int K, std::vector<double>& occ,
   if (st == textio::Rd::End) return false;
   if (st == textio::Rd::Err)
     throw Failure(fmt::format("{} line {}: an occupation is not a number", name, rd.line_number()));
+  check_finite(name, rd.line_number(), "an occupation", v);
   occ.assign(1, v);
   for (int m = 1; m < K; ++m) {
     need(rd, {&v}, name, "an occupation");
+    check_finite(name, rd.line_number(), "an occupation", v);
     occ.push_back(v);
   }
   for (double o : occ)
@@ -79,10 +89,19 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   check_range(name, 1, "basis-function count", d.NORBS, 1, max_basis);
   // Every electron needs a place in the occupations of the NORBS orbitals.
   check_range(name, 1, "electron count", d.NELECS, 0, 2 * d.NORBS);
+  // Orbitals numbered from the other end count down from R.
+  if (d.F == 1) check_range(name, 1, "reversed orbital count", d.R, 0, max_basis);
 
   const int na = d.NATOMS;
   d.xyz.resize(na);
-  for (auto& p : d.xyz) need(rd, {&p[0], &p[1], &p[2]}, name, "atom coordinates");
+  for (auto& p : d.xyz) {
+    need(rd, {&p[0], &p[1], &p[2]}, name, "atom coordinates");
+    // The grid spans the atoms in single precision; the map writes them so.
+    for (double v : p)
+      if (!(std::fabs(v) <= max_coordinate))
+        throw Failure(fmt::format("{} line {}: an atom coordinate must be a number within {:.0f} A",
+                                  name, rd.line_number(), max_coordinate));
+  }
 
   d.last.resize(na);
   d.first.resize(na);
@@ -90,9 +109,9 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   for (int a = 0; a < na; ++a) {
     need(rd, {&d.last[a], &d.first[a]}, name, "a basis-function range");
     // An atom carries s; s and p; or s, p and five d functions: at most 9 functions.
-    const int count = d.last[a] - d.first[a] + 1;
+    const long long count = static_cast<long long>(d.last[a]) - d.first[a] + 1;
     check_range(name, rd.line_number(), "basis functions on one atom", count, 1, 9);
-    total += count;
+    total += static_cast<int>(count);
   }
   if (total != d.NORBS)
     throw Failure(fmt::format("{}: the atoms carry {} basis functions, the first record says {}",
@@ -106,6 +125,8 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   for (int a = 0; a < na; ++a) {
     need(rd, {&d.zeta_s[a], &d.zeta_p[a], &d.zeta_d[a], &d.Z[a]}, name,
          "exponents and atomic number");
+    for (double v : {d.zeta_s[a], d.zeta_p[a], d.zeta_d[a]})
+      check_finite(name, rd.line_number(), "an exponent", v);
     check_range(name, rd.line_number(), "atomic number", d.Z[a], 1, max_z);
     if (d.F != 0) d.zeta_d[a] *= 0.4f;  // single-precision constant, as the stored files assume
   }
@@ -114,17 +135,24 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   const int no = d.NORBS;
   d.c.resize(no, no);
   for (int m = 0; m < no; ++m)
-    for (int i = 0; i < no; ++i) need(rd, {&d.c(i, m)}, name, "an orbital coefficient");
+    for (int i = 0; i < no; ++i) {
+      need(rd, {&d.c(i, m)}, name, "an orbital coefficient");
+      check_finite(name, rd.line_number(), "an orbital coefficient", d.c(i, m));
+    }
 
   Eigen::MatrixXd T(no, no);
   if (L >= 0) {
     for (int j = 0; j < no; ++j)
-      for (int i = 0; i < no; ++i) need(rd, {&T(i, j)}, name, "the transformation block");
+      for (int i = 0; i < no; ++i) {
+        need(rd, {&T(i, j)}, name, "the transformation block");
+        check_finite(name, rd.line_number(), "a value of the transformation block", T(i, j));
+      }
   } else {
     // Lower triangle row by row; the first value's record also carries the text "INV".
     for (int i = 0; i < no; ++i)
       for (int j = 0; j <= i; ++j) {
         need(rd, {&T(i, j)}, name, "the transformation block");
+        check_finite(name, rd.line_number(), "a value of the transformation block", T(i, j));
         T(j, i) = T(i, j);
       }
   }
@@ -134,7 +162,10 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
     if (read_occupations(rd, no, d.occ_beta, name)) {
       Eigen::MatrixXd b(no, no);
       for (int m = 0; m < no; ++m)
-        for (int i = 0; i < no; ++i) need(rd, {&b(i, m)}, name, "a coefficient of the second set");
+        for (int i = 0; i < no; ++i) {
+          need(rd, {&b(i, m)}, name, "a coefficient of the second set");
+          check_finite(name, rd.line_number(), "a coefficient of the second set", b(i, m));
+        }
       d.c_beta = T.transpose() * b;
     }
   }

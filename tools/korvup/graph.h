@@ -15,6 +15,7 @@ constexpr int max_atoms = 200;   // atoms of graph.dat
 constexpr int max_basis = 500;   // basis functions, and molecular orbitals
 constexpr int max_points = 128;  // grid points along each axis
 constexpr int max_z = 118;       // atomic numbers with a place in the periodic table
+constexpr double max_coordinate = 1e6;  // angstrom, either way from the origin
 
 // A failure that ends the run: one line for standard error, no cube file written.
 struct Failure : std::runtime_error {
@@ -60,7 +61,8 @@ int principal_quantum_number(int Z);
 // Reads graph.dat from `in` (named `name` in messages); L < 0 selects the lower-triangle
 // layout of the transformation block, after which the occupations and the second set are read
 // when the file goes on. Capacities, basis counts and atomic numbers are checked
-// here; any bad or short record throws Failure naming the line.
+// here; any bad or short record, or a number that is not finite, throws Failure naming the
+// line.
 OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name = "graph.dat");
 
 }  // namespace korvup

@@ -6,7 +6,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>  // std::min, std::max, std::clamp
+#include <algorithm>  // std::all_of, std::min, std::max, std::clamp
+#include <cmath>      // std::isfinite
 #include <fstream>    // std::ifstream
 #include <limits>     // std::numeric_limits
 #include <ostream>
@@ -134,6 +135,15 @@ Field request_field(const Request& q, const OrbitalData& d, int IPSI) {
   return f;
 }
 
+std::vector<float> grid_values(const GridSpec& g, const Field& f,
+                               const std::vector<AtomBasis>& atoms) {
+  std::vector<float> values = evaluate_fast(g, f, atoms);
+  if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
+    throw Failure("graph.dat: the values on the grid are not finite numbers; the file's "
+                  "coefficients are too large");
+  return values;
+}
+
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values) {
   const float bohr = 1.889927f;  // angstrom to bohr, the factor the suite's cubes carry
@@ -233,7 +243,7 @@ int korvup_main(const std::string& folder, std::ostream& err) {
         read_atom_lines(host::resolve(in_folder("pppdens.atl")), q.A);
 
     const GridSpec g = plot_grid(plot, q.N);
-    const std::vector<float> values = evaluate_fast(g, request_field(q, d, plot.IPSI), atoms);
+    const std::vector<float> values = grid_values(g, request_field(q, d, plot.IPSI), atoms);
     const std::string text = cube_text(g, q.A, atom_lines, values);
 
     const std::string name = "mo_" + file_number(number) + ".cub";

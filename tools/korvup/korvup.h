@@ -44,6 +44,11 @@ Field make_field(const OrbitalData& d, int IPSI);
 // make_field(d, IPSI) (MOPAC 6's files carry their spin or density vector as the orbitals).
 Field request_field(const Request& q, const OrbitalData& d, int IPSI);
 
+// The values on the grid (evaluate_fast); Failure when any is not a finite number, as numbers of
+// graph.dat too large for the grid's single precision make it.
+std::vector<float> grid_values(const GridSpec& g, const Field& f,
+                               const std::vector<AtomBasis>& atoms);
+
 // The cube file's text. `atom_lines` are the lines of pppdens.atl copied into it.
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values);

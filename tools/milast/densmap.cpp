@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>  // std::min, std::minmax_element, std::sort, std::upper_bound
+#include <algorithm>  // std::all_of, std::min, std::minmax_element, std::sort, std::upper_bound
 #include <array>
-#include <cmath>  // std::fabs, std::sqrt, std::lround
+#include <cmath>  // std::fabs, std::isfinite, std::sqrt, std::lround
 #include <fstream>
 #include <map>
 #include <numeric>  // std::iota
@@ -23,7 +23,7 @@ using tools_common::cut80;
 using tools_common::in_folder;
 
 // clang-format off
-constexpr std::array<std::string_view, 92> symbols = {
+constexpr std::array<std::string_view, max_element> symbols = {
     "H ", "He", "Li", "Be", "B ", "C ", "N ", "O ", "F ", "Ne", "Na", "Mg", "Al", "Si", "P ",
     "S ", "Cl", "Ar", "K ", "Ca", "Sc", "Ti", "V ", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
     "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y ", "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 92> symbols = {
     "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W ", "Re",
     "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
     "Pa", "U "};
-constexpr std::array<float, 92> radii = {
+constexpr std::array<float, max_element> radii = {
     0.46f, 0.72f, 0.79f, 0.41f, 0.82f, 0.77f, 0.75f, 0.73f, 0.72f, 1.2f,  1.16f, 0.86f, 1.18f,
     1.17f, 1.06f, 1.02f, 0.99f, 1.2f,  1.52f, 1.14f, 1.44f, 1.32f, 1.25f, 1.27f, 1.46f, 1.2f,
     1.26f, 1.2f,  1.38f, 1.31f, 1.26f, 1.22f, 1.2f,  1.16f, 1.14f, 1.5f,  1.75f, 1.32f, 1.62f,
@@ -52,6 +52,10 @@ Rd read_values(std::string_view record, int n, float* v) {
   case 5: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4]});
   default: return textio::list_read(record, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]});
   }
+}
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -104,6 +108,8 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     return bad("cannot read the y points and step");
   if (rd.list({&cube.nz, &ignored, &ignored, &cube.dz}) != Rd::Ok)
     return bad("cannot read the z points and step");
+  if (!finite({ox, oy, oz})) return bad("the origin is not a finite number");
+  if (!finite({cube.dx, cube.dy, cube.dz})) return bad("a step is not a finite number");
   if (natoms < 0) return bad("a negative atom count");
   if (natoms > point_limit)
     return bad(std::to_string(natoms) + " atoms; the map holds at most " +
@@ -127,9 +133,11 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     float charge = 0, x = 0, y = 0, z = 0;
     if (rd.list({&z_number, &charge, &x, &y, &z}) != Rd::Ok)
       return bad("cannot read atom " + std::to_string(a + 1));
+    if (!finite({x, y, z}))
+      return bad("a coordinate of atom " + std::to_string(a + 1) + " is not a finite number");
     const long Z = std::lround(z_number);
-    if (Z < 1 || Z > 92 || std::fabs(z_number - static_cast<double>(Z)) > 1e-6)
-      return bad(fmt::format("atomic number {:g} is not one of 1 to 92", z_number));
+    if (Z < 1 || Z > max_element || std::fabs(z_number - static_cast<double>(Z)) > 1e-6)
+      return bad(fmt::format("atomic number {:g} is not one of 1 to {}", z_number, max_element));
     cube.atoms.push_back({static_cast<int>(Z), x * bohr, y * bohr, z * bohr});
   }
 
@@ -146,6 +154,8 @@ Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error)
     float v[6] = {};
     if (read_values(line, n, v) != Rd::Ok)
       return bad("cannot read " + std::to_string(n) + " grid values");
+    if (!finite({v[0], v[1], v[2], v[3], v[4], v[5]}))
+      return bad("a grid value is not a finite number");
     cube.values.insert(cube.values.end(), v, v + n);
   }
   if (static_cast<long long>(cube.values.size()) != cube.points())

@@ -15,6 +15,7 @@ constexpr long long max_grid_values = 2000000;  // values of one cube group held
 constexpr int max_bond_atoms = 200;             // the first atoms, which are bonded
 constexpr int max_bonds = 8120;                 // pairs the viewer's bond list holds
 constexpr int lower_points = 2000;              // map entries the threshold search aims above
+constexpr int max_element = 92;                 // elements of the symbol and radius tables
 
 // The grid request: lobe switch s (0 every grid point, else lobe outlines), a value not used,
 // and the size selector (1 allows 20000 map entries, any other value 8100).
@@ -40,7 +41,7 @@ struct Cube {
   long long points() const { return static_cast<long long>(nx) * ny * nz; }
 };
 
-// Two-character element symbol ("H ", "He") and bonding radius in Angstrom, Z 1 to 92.
+// Two-character element symbol ("H ", "He") and bonding radius in Angstrom, Z 1 to max_element.
 std::string_view symbol(int Z);
 float bond_radius(int Z);
 
@@ -51,8 +52,9 @@ bool read_request(std::istream& in, Request& request, std::string& error);
 enum class Got { Ok, NoCube, Orbitals, Bad };
 // Reads the first $CUBE group of a punch file, converting the origin, steps and atoms to
 // Angstrom. NoCube when there is none; Orbitals when it lists more than one orbital; Bad with
-// a message (line number given) for a malformed or truncated group, an atomic number outside
-// 1 to 92, more atoms than `point_limit` or more values than max_grid_values.
+// a message (line number given) for a malformed or truncated group, a number that is not
+// finite, an atomic number outside 1 to max_element, more atoms than `point_limit` or more values
+// than max_grid_values.
 Got read_cube(std::istream& in, int point_limit, Cube& cube, std::string& error);
 
 // Scales the values so that the largest magnitude becomes 0.95; values all zero stay as they are.

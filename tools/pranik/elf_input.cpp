@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>  // std::isfinite
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -78,6 +79,11 @@ bool read_box(std::istream& in, const std::string& file, Box& box, std::string& 
           file + " line " + std::to_string(reader.line_number()) + ": three coordinates expected";
       return false;
     }
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      error = file + " line " + std::to_string(reader.line_number()) +
+              ": a coordinate is not a finite number";
+      return false;
+    }
     for (int k = 0; k < 3; ++k) {
       box.lo[k] = std::min(box.lo[k], p[k]);
       box.hi[k] = std::max(box.hi[k], p[k]);
@@ -87,7 +93,9 @@ bool read_box(std::istream& in, const std::string& file, Box& box, std::string& 
     box.lo[k] -= margin;
     box.hi[k] += margin;
     box.extent[k] = box.hi[k] - box.lo[k];
-    box.points[k] = static_cast<int>(box.extent[k] * per_unit);  // truncated, not rounded
+    // Truncated, not rounded; a count beyond any field is kept in range, for the field check.
+    const double points = box.extent[k] * per_unit;
+    box.points[k] = points < 1e9 ? static_cast<int>(points) : 1000000000;
   }
   return true;
 }

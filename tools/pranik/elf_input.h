@@ -17,7 +17,7 @@ struct Box {
 
 // Reads the atom count and then one x, y, z per atom, each starting on a new line, and returns
 // the box around them. False with a one-line message (naming `file` and the line) when the
-// count or a coordinate is missing or not a number, or the file holds no atoms.
+// count or a coordinate is missing, not a number or not finite, or the file holds no atoms.
 bool read_box(std::istream& in, const std::string& file, Box& box, std::string& error);
 
 // The files of the set, name and content (lines end with '\n'), in the order written:

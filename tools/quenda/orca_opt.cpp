@@ -5,6 +5,7 @@
 #include "tools/common/files.h"
 
 #include <algorithm>
+#include <cmath>  // std::isfinite
 #include <ostream>
 #include <string_view>
 
@@ -66,14 +67,16 @@ bool number_after(std::string_view line, int blank_to, int& value) {
   return textio::list_read(rec, {&value}) == textio::Rd::Ok;
 }
 
-// A coordinate line of the listing, element in columns 3-4 and x, y, z after it:
+// A coordinate line of the listing, element in columns 3-4 and x, y, z after it, each a finite
+// number:
 //   C     -0.004021    1.386012    0.000000
 bool coordinate(std::string_view line, Atom& atom) {
   std::string rec;
   padded(line, rec);
   atom.label = rec.substr(2, 2);
   rec.replace(0, 4, 4, ' ');
-  return textio::list_read(rec, {&atom.x, &atom.y, &atom.z}) == textio::Rd::Ok;
+  return textio::list_read(rec, {&atom.x, &atom.y, &atom.z}) == textio::Rd::Ok &&
+         std::isfinite(atom.x) && std::isfinite(atom.y) && std::isfinite(atom.z);
 }
 
 // A block of coordinate lines being read: whole (natoms lines) or not at all.
