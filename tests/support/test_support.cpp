@@ -134,6 +134,21 @@ std::string messy_listing(const std::string& text) {
   return out;
 }
 
+void check_picture(const std::string& file, const fs::path& reference, const std::string& name,
+                   const char* out, const std::string& kept_prefix) {
+  if (out) {
+    fs::copy_file(file, fs::path(out) / (name + ".png"), fs::copy_options::overwrite_existing);
+    return;
+  }
+  const fs::path ref = reference / (name + ".png");
+  ASSERT_TRUE(fs::exists(ref)) << ref;
+  if (read_file(file) != read_file(ref)) {
+    const fs::path kept = fs::temp_directory_path() / (kept_prefix + name + ".png");
+    fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << "the picture differs from " << ref << "; drawn now: " << kept;
+  }
+}
+
 FileSizeLimit::FileSizeLimit(long long bytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);

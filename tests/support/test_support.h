@@ -93,6 +93,11 @@ public:
 private:
   unsigned long long old_ = 0;
 };
+// The picture `file` against the reference picture <reference>/<name>.png, byte for byte: a
+// picture that differs fails the test and is kept as <temporary folder>/<kept_prefix><name>.png.
+// With `out` given, the picture is copied to <out>/<name>.png instead (new reference pictures).
+void check_picture(const std::string& file, const std::filesystem::path& reference,
+                   const std::string& name, const char* out, const std::string& kept_prefix);
 // Writes `text` and makes the file executable by its owner: a fake program for a suite tree.
 void write_program(const std::filesystem::path& p, const std::string& text);
 

@@ -139,20 +139,7 @@ TEST_F(Pictures, EveryWayOfDrawingKeepsItsPixels) {
     const std::string file = picture(s.name);
     rotating = 0;
     ASSERT_FALSE(file.empty()) << test_support::read_file(log);
-    const std::string drawn = test_support::read_file(file);
-    if (out) {
-      fs::copy_file(file, fs::path(out) / (std::string(s.name) + ".png"),
-                    fs::copy_options::overwrite_existing);
-      continue;
-    }
-    const fs::path ref = reference / (std::string(s.name) + ".png");
-    ASSERT_TRUE(fs::exists(ref)) << ref;
-    if (drawn != test_support::read_file(ref)) {
-      const fs::path kept =
-          fs::temp_directory_path() / ("tavrek-picture-" + std::string(s.name) + ".png");
-      fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
-      ADD_FAILURE() << "the picture differs from " << ref << "; drawn now: " << kept;
-    }
+    test_support::check_picture(file, reference, s.name, out, "tavrek-picture-");
   }
   if (out) GTEST_SKIP() << "pictures written to " << out;
 }

@@ -87,20 +87,7 @@ protected:
       s.set();
       const std::string file = picture(s.name);
       ASSERT_FALSE(file.empty()) << transcript();
-      const std::string drawn = test_support::read_file(file);
-      if (out) {
-        fs::copy_file(file, fs::path(out) / (std::string(s.name) + ".png"),
-                      fs::copy_options::overwrite_existing);
-        continue;
-      }
-      const fs::path ref = reference / (std::string(s.name) + ".png");
-      ASSERT_TRUE(fs::exists(ref)) << ref;
-      if (drawn != test_support::read_file(ref)) {
-        const fs::path kept =
-            fs::temp_directory_path() / ("vixo-picture-" + std::string(s.name) + ".png");
-        fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << "the picture differs from " << ref << "; drawn now: " << kept;
-      }
+      test_support::check_picture(file, reference, s.name, out, "vixo-picture-");
     }
     vview = start;
     if (out) GTEST_SKIP() << "pictures written to " << out;
