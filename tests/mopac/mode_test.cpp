@@ -611,16 +611,7 @@ TEST(MopacPlot, MethylSpinDensityIsTheUnpairedElectron) {
 }
 
 // Staggered ethane: H3 on C1 and H6 on C2 trans (H3-C1-C2-H6 = 180).
-const char* const ethane_xyz =
-    "     8 ethane\n"
-    "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
-    "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
-    "     3  H1     1.018000    0.000000    1.164000     5     1\n"
-    "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
-    "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
-    "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
-    "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
-    "     8  H6     0.509000    0.881600   -1.164000     5     2\n";
+const std::string ethane_xyz = read_file(DATA_DIR "/ethane.xyz");
 
 // The rows of the scan table in the job log: dihedral, kJ/mol, energy.
 std::vector<std::array<double, 3>> scan_rows(const std::string& geo) {

@@ -67,17 +67,8 @@ if(NOT args MATCHES "^CH3 1 MOPAS 04" OR NOT EXISTS ${WORK}/job/pppdens.AGL)
 endif()
 # The dihedral scan of ethane at the start step of 20 degrees: 19 runs, 18 rows, and the plot's
 # question answered No.
-set(ethane_atoms
-    "     1  C1     0.000000    0.000000    0.765000     1     2     3     4     5\n"
-    "     2  C2     0.000000    0.000000   -0.765000     1     1     6     7     8\n"
-    "     3  H1     1.018000    0.000000    1.164000     5     1\n"
-    "     4  H2    -0.509000    0.881600    1.164000     5     1\n"
-    "     5  H3    -0.509000   -0.881600    1.164000     5     1\n"
-    "     6  H4    -1.018000    0.000000   -1.164000     5     2\n"
-    "     7  H5     0.509000   -0.881600   -1.164000     5     2\n"
-    "     8  H6     0.509000    0.881600   -1.164000     5     2\n")
-string(JOIN "" ethane_atoms ${ethane_atoms})
-file(WRITE ${WORK}/job/ETHANE.XYZ "     8 ethane\n${ethane_atoms}")
+configure_file(${SOURCE_ROOT}/tests/mopac/data/ethane.xyz ${WORK}/job/ETHANE.XYZ COPYONLY)
+file(READ ${WORK}/job/ETHANE.XYZ ethane)
 file(WRITE ${WORK}/job/idhed.dat "3 1 2 6\n")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1039@1500,button:3@500,box:2@20000,40001@1500,40020@1500
               ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 150 " scanning")
@@ -86,12 +77,15 @@ list(LENGTH rows count)
 if(NOT count EQUAL 18 OR NOT transcript MATCHES "Note the Min. and Max.")
   message(FATAL_ERROR "${count} scan rows:\n${transcript}")
 endif()
-# The scan leaves the user's conformer as it found it.
+# The scan leaves the user's conformer as it found it: the same atom lines under the modeller's
+# title line.
 file(READ ${WORK}/job/ETHANE.XYZ after)
-string(FIND "${after}" "\n" head)
-math(EXPR head "${head} + 1")
-string(SUBSTRING "${after}" ${head} -1 after)
-if(NOT after STREQUAL ethane_atoms)
+foreach(v ethane after)
+  string(FIND "${${v}}" "\n" head)
+  math(EXPR head "${head} + 1")
+  string(SUBSTRING "${${v}}" ${head} -1 ${v})
+endforeach()
+if(NOT after STREQUAL ethane)
   message(FATAL_ERROR "the scan left ETHANE.XYZ at\n${after}")
 endif()
 message(STATUS "Animate Vib., the IR window, Plot MO and the dihedral scan ran in a Qt window")
