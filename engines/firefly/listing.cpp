@@ -32,13 +32,6 @@ bool card_begins(std::string_view line, std::string_view group) {
   return true;
 }
 
-ListingCharges listing_charges(const Lines& l, std::span<const Label> labels,
-                               std::string_view job, bool chelpg) {
-  ChargesSearch search(labels, job, chelpg);
-  for (std::string_view line : l) search.line(line);
-  return search.result();
-}
-
 ChargesSearch::ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg)
     : labels_(labels), job_(job), chelpg_(chelpg) {}
 

@@ -53,8 +53,8 @@ bool read_listing(const std::string& path, const ListingInput& in, ListingRead& 
 // in any case: Firefly echoes a deck as it was typed.
 bool card_begins(std::string_view line, std::string_view group);
 
-// The charges table of a listing, the one routine of the listing reader and the queue runner:
-// the first kind met (" NET CHARGES:" 1, "MOPAC CHARGES" 2, "TOTAL MULLIKEN" 3, a CHELPG table
+// The charges table of a listing, the one search of the listing reader and the queue runner
+// (ChargesSearch below): the first kind met (" NET CHARGES:" 1, "MOPAC CHARGES" 2, "TOTAL MULLIKEN" 3, a CHELPG table
 // 4 after " BRENEMAN (CHELPG) RADII"), with `chelpg` only the CHELPG table; the last table of
 // kinds 2 to 4. The log "#Firefly <job> ... atom charges" holds one "(A4,F16.4)" record per
 // label, every atom.
@@ -63,9 +63,7 @@ struct ListingCharges {
   size_t at = 0;                     // the line where the kind was met (the listing's end for 0)
   std::optional<ChargeTable> table;  // absent for kind 0 and when the listing ends first
 };
-ListingCharges listing_charges(const Lines& listing, std::span<const Label> labels,
-                               std::string_view job, bool chelpg);
-// The same, the listing given one line at a time: a later table of its kind starts anew.
+// The search, the listing given one line at a time: a later table of its kind starts anew.
 class ChargesSearch {
 public:
   ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg);
