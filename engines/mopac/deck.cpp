@@ -7,7 +7,6 @@
 #include "platform/textio/textio.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace mopac {
@@ -131,11 +130,9 @@ std::string drop_eof_marks(std::string_view text) {
 
 bool join_deck(std::string_view job) {
   if (!host::join({"mopac.inp", "pppbot.INP"}, "pppall.inp")) return false;
-  std::ifstream in(host::resolve("pppall.inp"), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return host::replace_file(std::string(job) + ".INP", drop_eof_marks(all.str()));
+  std::string all;
+  if (!host::read_file("pppall.inp", all)) return false;
+  return host::replace_file(std::string(job) + ".INP", drop_eof_marks(all));
 }
 
 }  // namespace mopac

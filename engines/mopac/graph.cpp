@@ -345,10 +345,9 @@ std::string rewrite_with_vector(std::string_view graph, std::string_view side, b
 namespace {
 
 std::string read_all(std::string_view path) {
-  std::ifstream in(host::resolve(path), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string s;
+  host::read_file(path, s);  // none: empty
+  return s;
 }
 
 }  // namespace

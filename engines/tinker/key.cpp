@@ -4,7 +4,6 @@
 #include "platform/textio/textio.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace tinker {
@@ -54,14 +53,12 @@ bool key_fix_drive(std::string_view job, char drive, std::string& problem) {
     problem = key + " was not found";
     return false;
   }
-  std::ifstream in(host::resolve(key), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
+  std::string text;
+  if (!host::read_file(key, text)) {
     problem = key + " could not be read";
     return false;
   }
-  return host::replace_file(key, fixed_key(text.str(), drive), problem);
+  return host::replace_file(key, fixed_key(text, drive), problem);
 }
 
 }  // namespace tinker

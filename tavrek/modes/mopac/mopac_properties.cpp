@@ -26,9 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -40,11 +38,9 @@ void message(const std::string& text) {
 }
 
 std::optional<std::string> read_whole(const std::string& name) {
-  std::ifstream in(host::resolve(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string s;
+  if (!host::read_file(name, s)) return std::nullopt;
+  return s;
 }
 
 std::vector<Label> model_labels() {

@@ -70,11 +70,8 @@ std::string pick_label(int p) { return std::string(label_text(gvari.label[p])); 
 
 // The atoms of idhed.dat; false when the file is missing or holds no four numbers.
 bool stored_dihedral(int (&a)[4]) {
-  std::ifstream in(host::resolve("idhed.dat"), std::ios::binary);
-  if (!host::exists("idhed.dat") || !in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
+  std::string s;
+  if (!host::read_file("idhed.dat", s)) return false;
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';
   return textio::list_read(s, {&a[0], &a[1], &a[2], &a[3]}) == textio::Rd::Ok;

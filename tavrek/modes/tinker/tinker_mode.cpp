@@ -51,10 +51,9 @@ void message(kit::Icon icon, const std::string& text) {
 }
 
 std::string bytes_of(const std::string& file) {
-  std::ifstream in(host::resolve(file), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string s;
+  host::read_file(file, s);  // none: empty
+  return s;
 }
 
 void remember_job() {
