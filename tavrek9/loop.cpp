@@ -189,6 +189,9 @@ void sspare() {
   kit::Kit& k = kit::the();
   float step = ccpr[t9w::rot_step];
   int axis = 2;
+  // The first pass turns the drawing by one degree about its vertical (none for FitMol). Start
+  // Build Mode, Update Files and Move Molecule Relative write the view into the coordinates,
+  // so a model that no one turned is stored turned by that degree about model z.
   float pending = is_on(ccpr[t9w::first_turn_zero]) ? 0.0f : 1.0f;
   int labels = 0;
   bool search = false;

@@ -8,14 +8,17 @@
 #include "platform/textio/textio.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/fitting.h"
+#include "tavrek9/loop.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
 #include "tavrek9/session.h"
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kabsch.h"
 #include "tests/tavrek9/kit9.h"
 
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,6 +358,161 @@ TEST_F(Fitting, MultiFitStacksMolecules) {
   run({"answer ok"});
   EXPECT_NE(transcript.find("MultiFit is not selected"), std::string::npos);
   EXPECT_EQ(ccpr[79], 2.0f);
+}
+
+// A Tinker-layout job of beta-D-glucose.
+const char* const glucose_xyz =
+    "    24 glucose\n"
+    "     1  C1     1.828188   -0.308188    0.002229     1     2     6     7    13\n"
+    "     2  C2     1.059639    0.980117    0.128745     1     1     3     8    14\n"
+    "     3  C3    -0.144421    0.764177    1.006246     1     2     4     9    15\n"
+    "     4  C4    -1.028188   -0.291812    0.397771     1     3     5    10    16\n"
+    "     5  C5    -0.259639   -1.580117    0.271255     1     4     6    11    17\n"
+    "     6  O5     0.944421   -1.364177   -0.606246     6     5     1\n"
+    "     7  O1     2.988624   -0.110655   -0.809725     6     1    20\n"
+    "     8  O2     1.895826    1.998950    0.683426     6     2    21\n"
+    "     9  O3    -0.870422    1.987230    1.154450     6     3    22\n"
+    "    10  O4    -2.188624   -0.489345    1.209725     6     4    23\n"
+    "    11  C6    -1.148454   -2.663072   -0.318336     1     5    12    18    19\n"
+    "    12  O6    -0.559672   -3.883673    0.138140     6    11    24\n"
+    "    13  H1     2.153919   -0.633919    0.990105     5     1\n"
+    "    14  H2     0.733908    1.305848   -0.859131     5     2\n"
+    "    15  H3     0.181311    0.438445    1.994122     5     3\n"
+    "    16  H4    -1.353919    0.033919   -0.590105     5     4\n"
+    "    17  H5     0.066092   -1.905848    1.259131     5     5\n"
+    "    18  H6    -1.076241   -3.257300   -1.229256     5    11\n"
+    "    19  H7    -2.185533   -2.353485   -0.447656     5    11\n"
+    "    20  H8     3.224066    0.677266   -1.305050    21     7\n"
+    "    21  H9     1.798547    2.430659    1.535343    21     8\n"
+    "    22  H10   -1.753617    2.181491    0.832225    21     9\n"
+    "    23  H11   -2.424066   -1.277266    1.705050    21    10\n"
+    "    24  H12   -0.240401   -3.113764    0.614486    21    12\n";
+
+Eigen::Vector3d as_vector(const Vec3& p) { return {p[0], p[1], p[2]}; }
+
+// A whole Fitting session in the display loop, as the program runs it on glucose: Start Build
+// Mode, Add.Mol of a copy turned by 70 degrees, moved 10.6 A and shaken by 0.01 A, Fitting on
+// every pair that can be clicked, a right click, Return to Display Mode, Exit.
+class FittingSession : public ::testing::Test {
+protected:
+  // tavrek9 as its start leaves it before the display loop, on `script`.
+  void start(const std::string& script) {
+    close_job_log();
+    kit9_test::start_kit(tree, script);
+    kit::the().status_parts({400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000});
+    kit9_test::fresh_session();
+    mdata();
+    ccpr[t9w::drive_code] = 'c';
+    rot.drive = session9.drive = 'c';
+    set_job_name("glucose");
+    tree.write("work/glucose.xyz", glucose_xyz);
+    ASSERT_TRUE(open_job_log(false));
+    ASSERT_EQ(ofile9(), 1);
+    ccpr[t9w::molecule_atoms] = static_cast<float>(srot.NATOMS);
+    ccpr[t9w::molecule_bonds] = static_cast<float>(srot.NBONDS);
+    srot.cont = 10;
+  }
+  void TearDown() override { close_job_log(); }
+
+  // The job's atoms, and the copy that Add.Mol adds, written to copy.XYZ.
+  void make_copy() {
+    const auto lines = test_support::split_lines(glucose_xyz);
+    const Eigen::Matrix3d turn = Eigen::AngleAxisd(70.0 * M_PI / 180.0, Eigen::Vector3d(1, -2, 0.5).normalized()).toRotationMatrix();
+    const Eigen::Vector3d shift = 10.6 * Eigen::Vector3d(0.6, 0.8, 0.0);
+    std::string copy = "    24 copy\n";
+    for (size_t k = 1; k < lines.size(); ++k) {
+      const std::string& l = lines[k];
+      const Vec3 p{std::stof(l.substr(12, 11)), std::stof(l.substr(23, 12)), std::stof(l.substr(35, 12))};
+      start_points.push_back(p);
+      const double t = static_cast<double>(k);
+      const Eigen::Vector3d noise = 0.01 * Eigen::Vector3d(std::sin(1.7 * t), std::cos(2.3 * t), std::sin(0.9 * t + 1.0));
+      const Eigen::Vector3d q = turn * as_vector(p) + shift + noise;
+      copy_points.push_back({static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())});
+      copy += l.substr(0, 12) + textio::fmt("(F11.6,2F12.6)", {copy_points.back()[0], copy_points.back()[1], copy_points.back()[2]}) +
+              l.substr(47) + "\n";
+    }
+    tree.write("copy.XYZ", copy);
+  }
+
+  // Atom a is the one a click on it picks: no atom before it lies within 0.1 of it.
+  static bool clickable(int a) {
+    const auto& w = screen.at[static_cast<size_t>(a)];
+    for (int j = 1; j < a; ++j) {
+      const auto& o = screen.at[static_cast<size_t>(j)];
+      if (std::fabs(o[0] - w[0]) < 0.1f && std::fabs(o[1] - w[1]) < 0.1f) return false;
+    }
+    return true;
+  }
+  static std::string click(int a) {
+    const auto& w = screen.at[static_cast<size_t>(a)];
+    return "click 1 " + std::to_string(w[0]) + " " + std::to_string(w[1]) + "\n";
+  }
+
+  test_support::SuiteTree tree;
+  std::vector<Vec3> start_points, copy_points;
+};
+
+// Nothing is turned by hand, so the picks see molecule 1 as the display loop's first pass drew
+// it, turned by its one degree about the vertical of the default view (model z), which Start
+// Build Mode writes into the coordinates; no press or release adds a turn of the rotation step
+// (set to 5 degrees in the second case). Molecule 1 is that, moved by its picked centroid;
+// molecule 2 is the Kabsch fit of the picked pairs, with the job log's deviation.
+TEST_F(FittingSession, OnlyTheFirstPassTurnAndTheFitReachTheCoordinates) {
+  make_copy();
+  const std::string add = "menu 40003\nmenu 40022\nfile " + tree.at("copy.XYZ") + "\n";
+  const Eigen::Matrix3d first_turn = Eigen::AngleAxisd(M_PI / 180.0, Eigen::Vector3d::UnitZ()).toRotationMatrix();
+  for (const std::string step : {"", "menu 40011\n"}) {
+    SCOPED_TRACE(step);
+    // Where the atoms are drawn when Fitting starts.
+    start(step + add + "menu 40056\nmenu 40020\n");
+    sspare();
+    ASSERT_EQ(srot.NATOMS, 48);
+    std::vector<int> pairs;
+    std::string picks;
+    for (int a = 1; a <= 24; ++a)
+      if (clickable(a) && clickable(a + 24)) {
+        pairs.push_back(a);
+        picks += click(a) + click(a + 24);
+      }
+    ASSERT_GE(pairs.size(), 12u);
+
+    start(step + add + "menu 40038\n" + picks + "click 3 13.5 0.5\nmenu 40056\nmenu 40020\n");
+    sspare();
+    ASSERT_EQ(srot.NATOMS, 48);
+    ASSERT_EQ(ccpr[t9w::fitted], 1.0f);
+    auto final_point = [](int i) { return Vec3{srot.REC(i, 1), srot.REC(i, 2), srot.REC(i, 3)}; };
+
+    // Molecule 1: the start geometry turned by the first pass, its picked atoms centred.
+    Eigen::Vector3d c1 = Eigen::Vector3d::Zero();
+    for (int a : pairs) c1 += first_turn * as_vector(start_points[static_cast<size_t>(a - 1)]) / static_cast<double>(pairs.size());
+    for (int i = 1; i <= 24; ++i) {
+      const Eigen::Vector3d want = first_turn * as_vector(start_points[static_cast<size_t>(i - 1)]) - c1;
+      EXPECT_LT((as_vector(final_point(i)) - want).norm(), 1e-4) << "atom " << i;
+    }
+
+    // Molecule 2: the copy centred on its picks and turned by the Kabsch fit onto molecule 1's.
+    std::vector<Vec3> A, B;
+    Vec3 c2{};
+    for (int a : pairs)
+      for (size_t c = 0; c < 3; ++c) c2[c] += copy_points[static_cast<size_t>(a - 1)][c] / static_cast<float>(pairs.size());
+    for (int a : pairs) {
+      A.push_back(final_point(a));
+      const Vec3& q = copy_points[static_cast<size_t>(a - 1)];
+      B.push_back({q[0] - c2[0], q[1] - c2[1], q[2] - c2[2]});
+    }
+    Eigen::Matrix3d R;
+    double rmsd = 0;
+    kit9_test::kabsch(A, B, R, rmsd);
+    for (int i = 25; i <= 48; ++i) {
+      const Eigen::Vector3d want = R * (as_vector(copy_points[static_cast<size_t>(i - 25)]) - as_vector(c2));
+      EXPECT_LT((as_vector(final_point(i)) - want).norm(), 1e-4) << "atom " << i;
+    }
+    close_job_log();
+    const auto log = test_support::read_lines(tree.at("work/glucose.GEO"));
+    const auto line = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with(" SQRT(SUM((X1-X2)^2)/n) = "); });
+    ASSERT_NE(line, log.end());
+    EXPECT_NEAR(std::stod(line->substr(line->find(" = ") + 3)), rmsd, 1e-5);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tavrek9/rules.h"
 #include "tavrek9/superpose.h"
 #include "tests/support/test_support.h"
+#include "tests/tavrek9/kabsch.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
@@ -50,21 +51,7 @@ Eigen::Matrix3d as_eigen(const Mat3& R) {
   return M;
 }
 
-// The rotation laying B onto A by SVD, a reflection turned into the best proper rotation, and the
-// deviation after it.
-void kabsch(const Points& A, const Points& B, Eigen::Matrix3d& R, double& e) {
-  Eigen::Matrix3d H = Eigen::Matrix3d::Zero();
-  for (size_t k = 0; k < A.size(); ++k)
-    H += Eigen::Vector3d(B[k][0], B[k][1], B[k][2]) * Eigen::Vector3d(A[k][0], A[k][1], A[k][2]).transpose();
-  Eigen::JacobiSVD<Eigen::Matrix3d> svd(H, Eigen::ComputeFullU | Eigen::ComputeFullV);
-  Eigen::Matrix3d D = Eigen::Matrix3d::Identity();
-  D(2, 2) = (svd.matrixV() * svd.matrixU().transpose()).determinant() < 0 ? -1.0 : 1.0;
-  R = svd.matrixV() * D * svd.matrixU().transpose();
-  double sum = 0;
-  for (size_t k = 0; k < A.size(); ++k)
-    sum += (Eigen::Vector3d(A[k][0], A[k][1], A[k][2]) - R * Eigen::Vector3d(B[k][0], B[k][1], B[k][2])).squaredNorm();
-  e = std::sqrt(sum / static_cast<double>(A.size()));
-}
+using kit9_test::kabsch;
 
 float fit(const Points& A, const Points& B, Mat3& R) {
   float e = -1;
