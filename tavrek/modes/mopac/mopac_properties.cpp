@@ -214,6 +214,11 @@ void mopac_animate() {
   if (!listing) return;
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
+  if (!modes.refused.empty()) {
+    message(job_file(".LST") + " " + modes.refused + ": no vibrations were read.");
+    ccpr[ccpr_word::fast_drawing] = 0.0f;
+    return;
+  }
   if (modes.gradient_too_large) {
     message("Optimise the Structure/add LET see LST file");
     ccpr[ccpr_word::fast_drawing] = 0.0f;
@@ -273,6 +278,10 @@ std::optional<std::string> band_list_from_listing() {
   }
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
+  if (!modes.refused.empty()) {
+    message(job_file(".LST") + " " + modes.refused + ": no vibrations were read.");
+    return std::nullopt;
+  }
   if (modes.gradient_too_large) {
     message("Optimise the Structure/add LET see LST file");
     return std::nullopt;
