@@ -80,4 +80,65 @@ TEST_F(MopacFolder, ForceRunWithoutVibrationsQuotesTheEngineAndNamesThePickedAto
       << log;
 }
 
+// A MOPAC 6 energy listing of the ethanol atoms with the given charge for atom 5.
+std::string mopac6_listing(const std::string& charge5) {
+  std::string s = "     SCF FIELD WAS ACHIEVED\n"
+                  "          TOTAL ENERGY            =           -504.50000 EV\n"
+                  "          NO. OF FILLED LEVELS    =          2\n"
+                  "                EIGENVECTORS\n"
+                  "    ROOT NO.    1    2    3\n"
+                  "\n"
+                  "           -35.00000   -30.00000   -25.00000\n"
+                  "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
+                  "\n"
+                  "  ATOM NO.   TYPE          CHARGE\n";
+  for (int i = 1; i <= 9; ++i)
+    s += "    " + std::to_string(i) + "          X             " + (i == 5 ? charge5 : "0.1000") +
+         "        0.9000\n";
+  return s + " DIPOLE\n";
+}
+
+// UpDate on a listing that holds a value that is not a finite number, or a block of another
+// number of atoms: it says why, naming the listing and the line, and the model and every file
+// of the job stay as they were.
+TEST_F(MopacFolder, UpdateRefusesAListingOfNonNumbersOrAnotherAtomCount) {
+  std::string cartesian = "                             CARTESIAN COORDINATES\n\n";
+  for (int i = 1; i <= 9; ++i)
+    cartesian += "   " + std::to_string(i) + "    C        " + (i == 4 ? "        NaN" : "0.100000000") +
+                 "     1.000000000     2.000000000\n";
+  struct Case {
+    const char* what;
+    std::string listing;
+    int version;
+    bool energy_run;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"20 atoms for 9", read_file(DATA_DIR "/dvb_gopt.out"), 1, false,
+       "ETHANOL.LST line 209: the geometry holds 20 atoms, the job 9."},
+      {"NaN coordinate", cartesian, 1, false,
+       "ETHANOL.LST line 6: \"NaN\" is not a finite number."},
+      {"MOPAC 6 charge 1e309", mopac6_listing("1e309"), 0, true,
+       "ETHANOL.LST line 15: \"1e309\" is not a finite number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    job("ETHANOL", ethanol_xyz);
+    write_file(work / "ETHANOL.LST", c.listing);
+    write_file(work / "ETHANOL_chg.log", "#MOP atom charges\nearlier\n");
+    const auto before = folder();
+    const float x4 = srot.REC(4, rec_col::x);
+    mopac_values.version = c.version;
+    mopac_values.energy_run = c.energy_run;
+    script("answer ok\n");
+    mopac_update();
+    EXPECT_NE(transcript().find(c.said + " | Nothing was read from it: the job was left as it was."),
+              std::string::npos)
+        << transcript();
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(srot.REC(4, rec_col::x), x4);
+    close_job_log();
+  }
+}
+
 }  // namespace
