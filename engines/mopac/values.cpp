@@ -57,27 +57,21 @@ Num judge(std::string_view word) {
   return number_shaped(word) || special(word) ? Num::NotFinite : Num::None;
 }
 
+template <class T>
+Num first_real_as(std::string_view record, T& value) {
+  T v = 0;
+  if (textio::list_read(record, {&v}) == textio::Rd::Ok) {
+    if (!std::isfinite(v)) return Num::NotFinite;
+    value = v;
+    return Num::Ok;
+  }
+  return judge(first_word(record));
+}
+
 }  // namespace
 
-Num first_real(std::string_view record, double& value) {
-  double v = 0;
-  if (textio::list_read(record, {&v}) == textio::Rd::Ok) {
-    if (!std::isfinite(v)) return Num::NotFinite;
-    value = v;
-    return Num::Ok;
-  }
-  return judge(first_word(record));
-}
-
-Num first_real(std::string_view record, float& value) {
-  float v = 0;
-  if (textio::list_read(record, {&v}) == textio::Rd::Ok) {
-    if (!std::isfinite(v)) return Num::NotFinite;
-    value = v;
-    return Num::Ok;
-  }
-  return judge(first_word(record));
-}
+Num first_real(std::string_view record, double& value) { return first_real_as(record, value); }
+Num first_real(std::string_view record, float& value) { return first_real_as(record, value); }
 
 Num field_real(std::string_view record, int first, int width, int decimals, float& value) {
   float v = 0;

@@ -19,17 +19,7 @@ using test_support::read_file;
 using test_support::write_file;
 
 // Ethanol as the build mode numbers it: C1, C3 and O7 the heavy atoms.
-const char* const ethanol_xyz =
-    "     9 ethanol\n"
-    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
-    "     2  H2    -0.372802    0.981068    0.294320     5     1\n"
-    "     3  C3     1.520000    0.000000    0.000000     1     1     6     7     8\n"
-    "     4  H4    -0.372802   -0.235645   -0.996790     5     1\n"
-    "     5  H5    -0.372802   -0.745423    0.702470     5     1\n"
-    "     6  H6     1.892802    0.749335   -0.698295     5     3\n"
-    "     7  O7     1.961894   -1.300451   -0.398065     6     3     9\n"
-    "     8  H8     1.892802    0.230074    0.998090     5     3\n"
-    "     9  H9     2.921858   -1.308462   -0.400518    21     7\n";
+const std::string ethanol_xyz = read_file(DATA_DIR "/ethanol.xyz");
 
 class MopacFolder : public ModeFolder {
 protected:
