@@ -2,6 +2,7 @@
 // faults.
 #include "engines/mopac/graph.h"
 #include "engines/mopac/listing.h"
+#include "engines/mopac/plot.h"
 #include "engines/mopac/vibrations.h"
 #include "platform/textio/textio.h"
 #include "platform/host/host.h"
@@ -399,6 +400,11 @@ TEST(MopacValues, NotFiniteRefusedTooWideWidened) {
       {"graphics coefficient", graph(with(mgf, 9, " 0.85185157D+00", "            NaN")),
        "line 9: \"NaN\" is not a finite number"},
       {"MOPAC 6 side file", side, "line 2: \"nan\" is not a finite number"},
+      {"scan step energy",
+       step_energy("     SCF FIELD WAS ACHIEVED\n\n          FINAL HEAT OF FORMATION =   NaN KCAL/MOL\n")
+           .value_or(StepEnergy{})
+           .refused,
+       "line 3: \"NaN\" is not a finite number"},
       // Too wide: no asterisks, the number as it was.
       {"charge 1E+30", std::to_string(after4(charges_log({1e30f}, 1)) == double(1e30f)), "1"},
       {"spin 1E+20", std::to_string(after4(spin_log({1e20f})) == double(1e20f)), "1"},

@@ -443,6 +443,11 @@ void mopac_scan() {
               ".LST holds no energy.");
       break;
     }
+    if (!e->refused.empty()) {
+      message("The scan stopped at run " + std::to_string(step) + " of " + std::to_string(n) +
+              ": " + job_name() + ".LST " + e->refused + ".");
+      break;
+    }
     heat = heat || e->heat_of_formation;
     rows.push_back({d, 0.0f, e->ev});
     mark_far_side(q);
