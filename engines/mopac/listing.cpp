@@ -2,7 +2,6 @@
 
 #include "engines/mopac/values.h"
 #include "model/lines.h"
-
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -90,10 +89,10 @@ bool atom_line(std::string_view line) {
 }
 
 // A block of one line per atom: `read` takes each line and says Ok, None (the block ends) or
-// NotFinite (refused, `value` set to the text of the value). The block holds exactly `atoms` lines when `counted`: then the lines
-// after it that are atom lines too are counted, and a block of another count is refused with
-// both counts. `refused` tells why the block was refused; false at the end of the listing or at
-// a line `read` does not take.
+// NotFinite (refused, `value` set to the text of the value). With `counted` every line of the
+// block begins with its atom's number, and the lines that do are counted past `atoms`: a block
+// of another count is refused with both counts. `refused` tells why the block was refused;
+// false at the end of the listing, at a refusal or at a line `read` does not take.
 template <class Read>
 bool atom_block(Lines& in, int atoms, bool counted, std::string_view what, std::string& refused,
                 Read read) {
