@@ -97,8 +97,8 @@ std::string damage(const std::string& text, std::mt19937& rng, std::string& what
     what = "line " + std::to_string(line + 1) + " repeated";
     return text.substr(0, end) + "\n" + text.substr(begin, end - begin) + text.substr(end);
   default: {  // a number replaced
-    static const char* const values[] = {"nan",   "NaN",    "inf",   "-Infinity", "1e309",
-                                         "1E+39", "1E+30",  "-1D+25", "1.0+400"};
+    static const char* const values[] = {"nan",   "NaN",   "inf",    "-Infinity", "1e309",
+                                         "1E+39", "1E+30", "-1D+25", "1.0+400"};
     std::vector<std::pair<size_t, size_t>> numbers;
     for (size_t p = begin; p < end;) {
       while (p < end && text[p] == ' ') ++p;
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   const int count = argc > 2 ? std::stoi(argv[2]) : 200;
   std::mt19937 rng(seed);
   const fs::path data = SAMPLES;
-  const std::vector<std::string> files = {"dvb_gopt.out", "h2o-force.out", "water.out",
-                                          "water.mgf", "ch3-uhf.mgf"};
+  const std::vector<std::string> files = {"dvb_gopt.out", "h2o-force.out", "water.out", "water.mgf",
+                                          "ch3-uhf.mgf"};
   for (int k = 0; k < count; ++k) {
     const std::string& f = files[static_cast<size_t>(k) % files.size()];
     std::string what;

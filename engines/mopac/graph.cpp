@@ -212,7 +212,8 @@ MgfResult convert(Open open, std::ostream& graph) {
   };
   int atoms = 0;
   if (!next()) return r;
-  if (const Num n = read_checked(line, {&atoms}, bad); n != Num::Ok || atoms < 1 || atoms > max_atoms)
+  if (const Num n = read_checked(line, {&atoms}, bad);
+      n != Num::Ok || atoms < 1 || atoms > max_atoms)
     return n == Num::NotFinite ? refuse() : r;
   std::vector<int> z(static_cast<size_t>(atoms));
   std::vector<std::array<float, 3>> xyz(static_cast<size_t>(atoms));

@@ -129,8 +129,8 @@ bool atom_block(Lines& in, int atoms, bool counted, std::string_view what, std::
   return true;
 }
 
-void read_charges_block(Lines& in, int atoms, bool& found, std::vector<float>& charges,
-                        bool& ended, std::string& refused) {
+void read_charges_block(Lines& in, int atoms, bool& found, std::vector<float>& charges, bool& ended,
+                        std::string& refused) {
   std::string_view line;
   ended = true;
   if (!in.find(line, [](std::string_view l) { return starts(l, charges_marker); })) return;
@@ -179,20 +179,20 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   // The coordinate block: x, y and z in three fields of `width` columns from column `first`.
   const auto read_xyz = [&](Update& u, int first, int width, int decimals) {
     std::vector<std::array<float, 3>> xyz;
-    const bool whole = atom_block(
-        in, atoms, true, "the geometry", u.refused,
-        [&](std::string_view l, std::string_view& value) {
-          std::array<float, 3> p{};
-          for (int c = 0; c < 3; ++c) {
-            const Num n = field_real(l, first + c * width, width, decimals, p[static_cast<size_t>(c)]);
-            if (n != Num::Ok) {
-              value = textio::field(l, first + c * width, width);
-              return n;
-            }
-          }
-          xyz.push_back(p);
-          return Num::Ok;
-        });
+    const bool whole = atom_block(in, atoms, true, "the geometry", u.refused,
+                                  [&](std::string_view l, std::string_view& value) {
+                                    std::array<float, 3> p{};
+                                    for (int c = 0; c < 3; ++c) {
+                                      const Num n = field_real(l, first + c * width, width,
+                                                               decimals, p[static_cast<size_t>(c)]);
+                                      if (n != Num::Ok) {
+                                        value = textio::field(l, first + c * width, width);
+                                        return n;
+                                      }
+                                    }
+                                    xyz.push_back(p);
+                                    return Num::Ok;
+                                  });
     if (!whole) return false;
     u.coordinates = std::move(xyz);
     u.coordinates_found = true;
@@ -201,9 +201,8 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
 
   if (version > 0) {
     Update u;
-    u.fault =
-        !in.find(line, [](std::string_view l) { return starts(l, mopac2016_xyz_marker); }) ||
-        !in.skip(1) || !read_xyz(u, 14, 16, 9);
+    u.fault = !in.find(line, [](std::string_view l) { return starts(l, mopac2016_xyz_marker); }) ||
+              !in.skip(1) || !read_xyz(u, 14, 16, 9);
     return u;
   }
 
@@ -225,8 +224,7 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
       std::string_view value;
       const Num n = first_number(l, 36, u.energy, value);
       if (n != Num::Ok) u.energy = 0.0f;
-      if (n == Num::NotFinite && u.refused.empty())
-        u.refused = not_finite(in.line_number(), value);
+      if (n == Num::NotFinite && u.refused.empty()) u.refused = not_finite(in.line_number(), value);
     }
     if (!root(l)) return true;
     ++roots;
@@ -364,8 +362,10 @@ RunAccount run_account(std::istream& listing) {
     }
     if (closing) {
       // The account ends at its closing row of stars.
-      if (starts(line, " ***")) closing = false;
-      else if (starts(line, " *")) add(line);
+      if (starts(line, " ***"))
+        closing = false;
+      else if (starts(line, " *"))
+        add(line);
       continue;
     }
     if (deck_seen && starts(line, " ** ") && trim_end_view(line).ends_with("**")) add(line);

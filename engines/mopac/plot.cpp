@@ -114,7 +114,9 @@ std::optional<StepEnergy> step_energy(std::string_view listing) {
     const Num n = first_real(line, e.ev);
     if (n == Num::NotFinite) {
       const long number =
-          static_cast<long>(std::count(listing.begin(), listing.begin() + static_cast<long>(from + at + 1), '\n')) + 1;
+          static_cast<long>(std::count(listing.begin(),
+                                       listing.begin() + static_cast<long>(from + at + 1), '\n')) +
+          1;
       e.refused = not_finite(number, line);
       return e;
     }

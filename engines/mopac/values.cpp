@@ -27,8 +27,10 @@ bool number_shaped(std::string_view s) {
   if (digits == 0) return false;
   if (i == s.size()) return true;
   const char e = s[i];
-  if (e == 'e' || e == 'E' || e == 'd' || e == 'D' || e == 'q' || e == 'Q') ++i;
-  else if (e != '+' && e != '-') return false;
+  if (e == 'e' || e == 'E' || e == 'd' || e == 'D' || e == 'q' || e == 'Q')
+    ++i;
+  else if (e != '+' && e != '-')
+    return false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   size_t exponent = 0;
   for (; i < s.size() && digit(s[i]); ++i) ++exponent;

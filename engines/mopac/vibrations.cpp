@@ -117,8 +117,8 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
       const auto v = numbers(lines[k].substr(std::min<size_t>(19, lines[k].size())), bad);
       if (!bad.empty()) return refuse(k);
       if (!v || v->size() < 3) break;
-      xyz.push_back({static_cast<float>((*v)[0]), static_cast<float>((*v)[1]),
-                     static_cast<float>((*v)[2])});
+      xyz.push_back(
+          {static_cast<float>((*v)[0]), static_cast<float>((*v)[1]), static_cast<float>((*v)[2])});
     }
     if (!xyz.empty() && static_cast<int>(xyz.size()) != atoms) {
       m.refused = "line " + std::to_string(i + 5) + ": the orientation holds " +

@@ -223,8 +223,11 @@ TEST(MopacRun, NewInputTicksTheOnlyMopacAndKeepsARefusedChoice) {
     t.job("CH3", ch3_xyz);
     const std::string run = std::string(button) == "3" ? "answer ok\n" : "";
     t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1087 1\nset 1052 1\n"
-         "set 1027 2\nexit " + std::string(button) + "\nanswer ok\n"
-         "dialog 107\nset 1072 1\nexit " + button + "\n" + run + "menu 40001\nmenu 40020\n");
+         "set 1027 2\nexit " +
+         std::string(button) +
+         "\nanswer ok\n"
+         "dialog 107\nset 1072 1\nexit " +
+         button + "\n" + run + "menu 40001\nmenu 40020\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, "\"PM7 needs MOPAC 2016: tick Mopac2016.\"");
     EXPECT_EQ(read_lines(t.work / "CH3.INP")[0],
@@ -430,11 +433,13 @@ TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
   write_file(movies / "mvkeep.txt", "kept\n");
   // An unoptimised Hessian run first: MOPAC refuses, the run says so, and Animate Vib. says
   // what to do.
-  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") + "answer ok\nmenu 40011\nanswer ok\n" +
+  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") +
+       "answer ok\nmenu 40011\nanswer ok\n" +
        "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 3\n"
        "menu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1072 1\nexit 3\n"
        "menu 40011\ndialog 117\nset 1085 3\nset 1031 1\nok\nanswer yes\nfolder " +
-       movies.string() + "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
+       movies.string() +
+       "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
        "menu 40012\ndialog 119\nset 1071 0.95\nok\nanswer ok\nmenu 40001\nmenu 40020\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "Optimise the Structure/add LET see LST file");

@@ -4,8 +4,8 @@
 #include "engines/mopac/listing.h"
 #include "engines/mopac/plot.h"
 #include "engines/mopac/vibrations.h"
-#include "platform/textio/textio.h"
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
@@ -310,7 +310,8 @@ TEST(MopacGraph, Mopac6SpinRewriteGivesEveryOrbitalTheSideVector) {
 }
 
 // `text` with the first `from` of its line `line` (from 1) replaced by `to`.
-std::string with(const std::string& text, int line, const std::string& from, const std::string& to) {
+std::string with(const std::string& text, int line, const std::string& from,
+                 const std::string& to) {
   size_t at = 0;
   for (int k = 1; k < line; ++k) at = text.find('\n', at) + 1;
   const size_t p = text.find(from, at);
@@ -324,7 +325,8 @@ TEST(MopacValues, NotFiniteRefusedTooWideWidened) {
   fresh_model();
   srot.LABEL[1] = make_label("C1");
   const std::string m6 = mopac6_listing(true), dvb = read_file(data + "/dvb_gopt.out");
-  const std::string force = read_file(data + "/h2o-force.out"), mgf = read_file(data + "/water.mgf");
+  const std::string force = read_file(data + "/h2o-force.out"),
+                    mgf = read_file(data + "/water.mgf");
   const auto update = [](const std::string& listing, int version, int atoms, bool energy_run) {
     std::istringstream in(listing);
     const Update u = read_update(in, version, atoms, version == 0 ? 2 : 1, energy_run);
@@ -401,7 +403,8 @@ TEST(MopacValues, NotFiniteRefusedTooWideWidened) {
        "line 9: \"NaN\" is not a finite number"},
       {"MOPAC 6 side file", side, "line 2: \"nan\" is not a finite number"},
       {"scan step energy",
-       step_energy("     SCF FIELD WAS ACHIEVED\n\n          FINAL HEAT OF FORMATION =   NaN KCAL/MOL\n")
+       step_energy(
+           "     SCF FIELD WAS ACHIEVED\n\n          FINAL HEAT OF FORMATION =   NaN KCAL/MOL\n")
            .value_or(StepEnergy{})
            .refused,
        "line 3: \"NaN\" is not a finite number"},
@@ -452,7 +455,8 @@ TEST(MopacValues, BlocksOfAnotherAtomCountAreRefused) {
        "line 26: the geometry holds 2 atoms, the job 3"},
       {"MOPAC 2016 charges for 21", charges(dvb, 21),
        "line 251: the charges block holds 20 atoms, the job 21"},
-      {"orientation for 2", read_normal_modes(read_file(data + "/h2o-force.out"), 2, {}, false).refused,
+      {"orientation for 2",
+       read_normal_modes(read_file(data + "/h2o-force.out"), 2, {}, false).refused,
        "line 108: the orientation holds 3 atoms, the job 2"},
   };
   for (const Case& c : cases) {

@@ -94,8 +94,8 @@ std::string mopac6_listing(const std::string& charge5) {
 TEST_F(MopacFolder, UpdateRefusesAListingOfNonNumbersOrAnotherAtomCount) {
   std::string cartesian = "                             CARTESIAN COORDINATES\n\n";
   for (int i = 1; i <= 9; ++i)
-    cartesian += "   " + std::to_string(i) + "    C        " + (i == 4 ? "        NaN" : "0.100000000") +
-                 "     1.000000000     2.000000000\n";
+    cartesian += "   " + std::to_string(i) + "    C        " +
+                 (i == 4 ? "        NaN" : "0.100000000") + "     1.000000000     2.000000000\n";
   struct Case {
     const char* what;
     std::string listing;
@@ -122,8 +122,9 @@ TEST_F(MopacFolder, UpdateRefusesAListingOfNonNumbersOrAnotherAtomCount) {
     mopac_values.energy_run = c.energy_run;
     script("answer ok\n");
     mopac_update();
-    EXPECT_NE(transcript().find(c.said + " | Nothing was read from it: the job was left as it was."),
-              std::string::npos)
+    EXPECT_NE(
+        transcript().find(c.said + " | Nothing was read from it: the job was left as it was."),
+        std::string::npos)
         << transcript();
     EXPECT_EQ(folder(), before);
     EXPECT_EQ(srot.REC(4, rec_col::x), x4);

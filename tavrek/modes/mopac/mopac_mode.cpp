@@ -283,7 +283,8 @@ std::string engine_account() {
   }
   if (!V().fixed.empty()) {
     std::vector<std::string> names;
-    for (int i : V().fixed) names.push_back(label_trimmed(srot.LABEL[i]) + " (" + std::to_string(i) + ")");
+    for (int i : V().fixed)
+      names.push_back(label_trimmed(srot.LABEL[i]) + " (" + std::to_string(i) + ")");
     text += "\rThe deck held the picked atoms " + joined(names) +
             " fixed (flag 0): only the other atoms were free to move.";
   }
@@ -300,7 +301,8 @@ void parse_failed() {
 // A listing refused for a value or a count: said, and nothing of it taken.
 void listing_refused(const std::string& why) {
   V().auto_update = false;
-  message(job_file(".LST") + " " + why + ".\rNothing was read from it: the job was left as it was.");
+  message(job_file(".LST") + " " + why +
+          ".\rNothing was read from it: the job was left as it was.");
   K().status(9, " ");
 }
 
