@@ -64,6 +64,26 @@ std::string deck_label(const Label& label, int version) {
   return std::string(label_text(z >= 1.0f ? symbol : label));
 }
 
+namespace {
+
+bool picked(int i) {
+  for (int k = 1; k <= 4; ++k)
+    if (gvari.atom[k] == i) return true;
+  return false;
+}
+
+bool cartesian(int version) { return srot.NATOMS >= 4 || version != mopac6; }
+
+}  // namespace
+
+std::vector<int> fixed_atoms(int version) {
+  std::vector<int> atoms;
+  if (!cartesian(version)) return atoms;
+  for (int i = 1; i <= srot.NATOMS; ++i)
+    if (picked(i)) atoms.push_back(i);
+  return atoms;
+}
+
 std::vector<std::string> geometry_lines(int version, int run_type) {
   std::vector<std::string> lines;
   const int n = srot.NATOMS;
@@ -72,11 +92,9 @@ std::vector<std::string> geometry_lines(int version, int run_type) {
                                 srot.REC(i, rec_col::z)};
   };
   const auto label = [version](int i) { return deck_label(srot.LABEL[i], version); };
-  if (n >= 4 || version != mopac6) {
+  if (cartesian(version)) {
     for (int i = 1; i <= n; ++i) {
-      int flag = 1;
-      for (int k = 1; k <= 4; ++k)
-        if (gvari.atom[k] == i) flag = 0;
+      const int flag = picked(i) ? 0 : 1;
       const auto p = pos(i);
       lines.push_back(
           textio::fmt("(A4,3(F12.5,I3))", {label(i), p[0], flag, p[1], flag, p[2], flag}));

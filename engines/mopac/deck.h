@@ -49,6 +49,9 @@ std::string deck_label(const Label& label, int version);
 // 2016, with flag 0 on the atoms of the picked-atom record (gvari) and 1 on the others; MOPAC 6
 // with 1 to 3 atoms in internal coordinates, every flag run type - 1.
 std::vector<std::string> geometry_lines(int version, int run_type);
+// The atoms those lines hold fixed for being picked: in a Cartesian deck the model's atoms
+// named in the picked-atom record, in atom order; none in internal coordinates.
+std::vector<int> fixed_atoms(int version);
 
 // Writes the lines, each with its trailing blanks cut, replacing the file; false on failure.
 bool write_lines(std::string_view path, const std::vector<std::string>& lines);

@@ -1,6 +1,7 @@
 #include "engines/mopac/graph.h"
 
 #include "engines/mopac/deck.h"
+#include "engines/mopac/values.h"
 #include "model/linefile.h"
 #include "model/lines.h"
 #include "model/model.h"
@@ -66,37 +67,48 @@ void put_value(std::string& out, std::string_view v, std::string_view after = {}
   out += '\n';
 }
 
+// A field as Fortran's D15.8 writes it: a blank or a minus, "0.", eight digits, the letter, the
+// exponent's sign and two digits. Such a field is always a finite number.
+bool d15_8(const char* f) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if ((f[0] != ' ' && f[0] != '-') || f[1] != '0' || f[2] != '.') return false;
+  for (int k = 3; k < 11; ++k)
+    if (!digit(f[k])) return false;
+  return (f[11] == 'D' || f[11] == 'E') && (f[12] == '+' || f[12] == '-') && digit(f[13]) &&
+         digit(f[14]);
+}
+
 // Appends the values of a coefficient line, at most `room` of them, one record each, and
 // returns their count. The line holds trimmed length / 15 fields of 15 characters ("D15.8");
 // each value is passed on as the text of its field, which a list-directed read takes as it
-// stands (a "D" exponent included); a blank field is a zero. `tag` follows the first value.
-long long put_fields(std::string& out, std::string_view line, long long room,
+// stands (a "D" exponent included); a blank field is a zero. `tag` follows the first value. A
+// field that holds no finite number stops the line: `bad` is then set to its text.
+long long put_fields(std::string& out, std::string_view line, long long room, std::string& bad,
                      std::string_view tag = {}) {
   line = line.substr(0, 160);
   const size_t n = trim_end_view(line).size() / 15;
   long long put = 0;
   for (size_t k = 0; k < n && put < room; ++k, ++put) {
     const char* f = line.data() + 15 * k;
-    if (tag.empty() || put > 0) {
-      // The usual fields: " 0.12345678D+00" and "-0.12345678D+00".
-      if (f[0] == ' ' && f[1] != ' ' && f[14] != ' ') {
-        char record[16];
-        std::memcpy(record, f, 15);
-        record[15] = '\n';
-        out.append(record, 16);
-        continue;
-      }
-      if (f[0] != ' ' && f[14] != ' ') {
-        char record[17];
-        record[0] = ' ';
-        std::memcpy(record + 1, f, 15);
-        record[16] = '\n';
+    if ((tag.empty() || put > 0) && d15_8(f)) {
+      char record[17];
+      record[0] = ' ';
+      std::memcpy(record + 1, f, 15);
+      record[16] = '\n';
+      // " 0.12345678D+00" keeps its own blank in front.
+      if (f[0] == ' ')
+        out.append(record + 1, 16);
+      else
         out.append(record, 17);
-        continue;
-      }
+      continue;
     }
     std::string_view v = trim_end_view(std::string_view(f, 15));
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    double x = 0;
+    if (!v.empty() && first_real(v, x) != Num::Ok) {
+      bad = word_of(v);
+      return put;
+    }
     put_value(out, v.empty() ? std::string_view("0.0") : v, put == 0 ? tag : std::string_view());
   }
   return put;
@@ -185,22 +197,32 @@ MgfResult convert(Open open, std::ostream& graph) {
 
   // The second reading: the atoms, their exponents, the coefficients and the inverse block.
   auto in = open();
-  const auto next = [&in, &line]() {
+  long line_no = 0;
+  const auto next = [&in, &line, &line_no]() {
     if (!in.next(line)) return false;
+    ++line_no;
     line = line.substr(0, 160);
     return true;
   };
-  int atoms = 0;
-  if (!next() || textio::list_read(line, {&atoms}) != textio::Rd::Ok || atoms < 1 ||
-      atoms > max_atoms)
+  // A value that is not a finite number refuses the file.
+  std::string bad;
+  const auto refuse = [&r, &bad, &line_no]() {
+    r.refused = not_finite(line_no, bad);
     return r;
+  };
+  int atoms = 0;
+  if (!next()) return r;
+  if (const Num n = read_checked(line, {&atoms}, bad);
+      n != Num::Ok || atoms < 1 || atoms > max_atoms)
+    return n == Num::NotFinite ? refuse() : r;
   std::vector<int> z(static_cast<size_t>(atoms));
   std::vector<std::array<float, 3>> xyz(static_cast<size_t>(atoms));
   int basis = 0, electrons = 0;
   for (size_t a = 0; a < z.size(); ++a) {
     auto& p3 = xyz[a];
-    if (!next() || textio::list_read(line, {&z[a], &p3[0], &p3[1], &p3[2]}) != textio::Rd::Ok)
-      return r;
+    if (!next()) return r;
+    if (const Num n = read_checked(line, {&z[a], &p3[0], &p3[1], &p3[2]}, bad); n != Num::Ok)
+      return n == Num::NotFinite ? refuse() : r;
     basis += orbital_count(z[a]);
     electrons += valence_electrons(z[a]);
   }
@@ -221,7 +243,9 @@ MgfResult convert(Open open, std::ostream& graph) {
   }
   for (size_t a = 0; a < z.size(); ++a) {
     float e[3] = {};
-    if (!next() || textio::list_read(line, {&e[0], &e[1], &e[2]}) != textio::Rd::Ok) return r;
+    if (!next()) return r;
+    if (const Num n = read_checked(line, {&e[0], &e[1], &e[2]}, bad); n != Num::Ok)
+      return n == Num::NotFinite ? refuse() : r;
     g += textio::list_write({e[0], e[1], e[2], z[a]}) + "\n";
   }
 
@@ -232,7 +256,8 @@ MgfResult convert(Open open, std::ostream& graph) {
   for (; more && written < kk; more = next()) {
     if (starts(line, " INV")) break;
     if (starts(line, " ORB")) continue;
-    written += put_fields(g, line, kk - written);
+    written += put_fields(g, line, kk - written, bad);
+    if (!bad.empty()) return refuse();
     flush(1 << 16);
   }
   // The inverse block: K (K + 1) / 2 values after the " INV" line.
@@ -241,7 +266,8 @@ MgfResult convert(Open open, std::ostream& graph) {
   const long long wanted = static_cast<long long>(K) * (K + 1) / 2;
   long long read = 0;
   for (; more && read < wanted; more = read < wanted && next()) {
-    read += put_fields(g, line, wanted - read, read == 0 ? " INV" : "");
+    read += put_fields(g, line, wanted - read, bad, read == 0 ? " INV" : "");
+    if (!bad.empty()) return refuse();
     flush(1 << 16);
   }
   flush(0);
@@ -269,7 +295,7 @@ std::string cut_at_keywords(const std::string& mgf) {
   return out.str();
 }
 
-std::string occupation_blocks(std::string_view mgf, int K) {
+std::string occupation_blocks(std::string_view mgf, int K, std::string* refused) {
   if (K < 1) return {};
   const long long kk = static_cast<long long>(K) * K;
   std::vector<int> occupied[2];
@@ -277,7 +303,9 @@ std::string occupation_blocks(std::string_view mgf, int K) {
   long long values = 0;
   int set = 0;
   MemoryLines in(mgf);
+  long line_no = 0;
   for (std::string_view line; in.next(line);) {
+    ++line_no;
     line = line.substr(0, 160);
     if (starts(line, " Keywords")) {
       if (set == 1) break;
@@ -290,8 +318,14 @@ std::string occupation_blocks(std::string_view mgf, int K) {
       continue;
     }
     if (set == 1 && starts(line, " INV")) break;
-    if (set == 1 && !occupied[1].empty() && values < kk)
-      values += put_fields(beta, line, kk - values);
+    if (set == 1 && !occupied[1].empty() && values < kk) {
+      std::string bad;
+      values += put_fields(beta, line, kk - values, bad);
+      if (!bad.empty()) {
+        if (refused) *refused = not_finite(line_no, bad);
+        return {};
+      }
+    }
   }
   if (static_cast<int>(occupied[0].size()) != K) return {};
   std::string out;
@@ -307,7 +341,8 @@ std::string occupation_blocks(std::string_view mgf, int K) {
   return out;
 }
 
-std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete) {
+std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete,
+                                std::string* refused) {
   complete = false;
   const std::vector<std::string_view> lines = split(graph);
   std::string out;
@@ -328,7 +363,11 @@ std::string rewrite_with_vector(std::string_view graph, std::string_view side, b
   for (auto l : split(side)) {
     if (static_cast<int>(v.size()) == n) break;
     float x = 0.0f;
-    if (textio::list_read(l, {&x}) != textio::Rd::Ok) break;
+    std::string bad;
+    const Num read = read_checked(l, {&x}, bad);
+    if (read == Num::NotFinite && refused)
+      *refused = not_finite(static_cast<long>(v.size()) + 1, bad);
+    if (read != Num::Ok) break;
     v.push_back(x);
   }
   if (static_cast<int>(v.size()) < n) return out;
@@ -365,7 +404,12 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
     const std::string tmp = read_all("graph.tmp");
     bool complete = false;
     // A missing side file reads as empty: the rewrite then stops after the copied head.
-    const std::string out = rewrite_with_vector(tmp, read_all(side_name), complete);
+    std::string refused;
+    const std::string out = rewrite_with_vector(tmp, read_all(side_name), complete, &refused);
+    if (!refused.empty()) {
+      c.refused = side_name + " " + refused + ": no graph.dat was made.";
+      return c;
+    }
     host::replace_file("graph.dat", out);
     if (complete) c.variant = plot_kind;
     return c;
@@ -383,13 +427,14 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
   {
     std::ostringstream out;
     r = mgf_to_graph_dat(mgf, out);
-    if (r.ok) out << occupation_blocks(whole, r.orbitals);
-    r.ok = r.ok && host::replace_file("graph.dat", out.str());
+    if (r.ok) out << occupation_blocks(whole, r.orbitals, &r.refused);
+    r.ok = r.ok && r.refused.empty() && host::replace_file("graph.dat", out.str());
   }
   for (const auto& l : r.log) job_log().write(l);
   if (!r.ok) {
     host::remove("graph.dat");
     c.damaged = true;
+    if (!r.refused.empty()) c.refused = mgf + " " + r.refused + ": no graph.dat was made.";
     return c;
   }
   c.orbitals = r.orbitals;

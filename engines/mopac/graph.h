@@ -20,6 +20,8 @@ int valence_electrons(int z);
 // damaged: the walk stops at the first line and no graphics file is made.
 struct MgfResult {
   bool ok = false;
+  // A value that is not a finite number refuses the file: why and where ("line 9: ...").
+  std::string refused;
   int orbitals = 0;  // K
   int homo = 0;
   std::string graph;  // graph.dat (the conversion in memory only)
@@ -38,13 +40,16 @@ std::string cut_at_keywords(const std::string& mgf);
 // tagged "OCC"); then, for a UHF run whose file holds a second set after " Keywords", that set's
 // K occupations (the first tagged "BETA") and its K x K coefficients, one a record. The density
 // and spin-density plots need them. Empty when the first set does not hold K orbitals; the
-// second set is left out when it is incomplete.
-std::string occupation_blocks(std::string_view mgf, int K);
+// second set is left out when it is incomplete. A coefficient that is not a finite number gives
+// nothing, with `refused` (when given) saying where.
+std::string occupation_blocks(std::string_view mgf, int K, std::string* refused = nullptr);
 
 // The MOPAC 6 rewrite for a spin-density (1) or density (2) plot: the orbital coefficients of
 // "for013" replaced by n copies of the n values of the side file. `complete` is false when the
-// graphics file or the side file ended early; `out` then holds what was written so far.
-std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete);
+// graphics file or the side file ended early; `out` then holds what was written so far. A side
+// value that is not a finite number ends it as well, with `refused` (when given) saying where.
+std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete,
+                                std::string* refused = nullptr);
 
 // The conversion step after a run, in the working folder. For MOPAC 6: "for013" copied to
 // "graph.dat" and rewritten for plot kinds 1 and 2. For MOPAC 2016 with fewer than 200 atoms:
@@ -53,6 +58,8 @@ std::string rewrite_with_vector(std::string_view graph, std::string_view side, b
 // and "MOP2016.TXT" given the orbital count and the H.O.M.O. number.
 struct Conversion {
   bool damaged = false;  // <job>.mgf could not be converted
+  // A value that is not a finite number: the file, the line and the value; no graph.dat.
+  std::string refused;
   int variant = -1;      // the plot variant after a complete MOPAC 6 rewrite, else -1
   int orbitals = 0, homo = 0;
 };

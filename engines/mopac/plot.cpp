@@ -1,9 +1,11 @@
 #include "engines/mopac/plot.h"
 
 #include "engines/mopac/graph.h"
+#include "engines/mopac/values.h"
 #include "model/elements.h"
 #include "platform/textio/textio.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mopac {
@@ -94,8 +96,10 @@ std::optional<StepEnergy> step_energy(std::string_view listing) {
   const size_t scf = listing.find("\n     SCF FIELD WAS ACHIEVED");
   if (scf == std::string_view::npos && !listing.starts_with("     SCF FIELD WAS ACHIEVED"))
     return std::nullopt;
-  const std::string_view rest = listing.substr(scf == std::string_view::npos ? 0 : scf + 1);
-  auto number_after = [&](std::string_view marker) -> std::optional<float> {
+  const size_t from = scf == std::string_view::npos ? 0 : scf + 1;
+  const std::string_view rest = listing.substr(from);
+  // The number after the marker; a number that is not finite gives the energy refused.
+  auto number_after = [&](std::string_view marker) -> std::optional<StepEnergy> {
     const size_t at = rest.find("\n" + std::string(marker));
     if (at == std::string_view::npos) return std::nullopt;
     const size_t end = rest.find('\n', at + 1);
@@ -103,16 +107,28 @@ std::optional<StepEnergy> step_energy(std::string_view listing) {
                                                                        : end - at - 1));
     const size_t cut = std::min<size_t>(line.size(), marker.size());
     line.replace(0, cut, cut, ' ');
-    float v = 0;
     // "TOTAL ENERGY            =  -348.64 EV": columns 1-35 blanked in the MOPAC 6 layout.
     for (char& c : line)
       if (c == '=') c = ' ';
-    if (textio::list_read(line, {&v}) != textio::Rd::Ok) return std::nullopt;
-    return v;
+    StepEnergy e;
+    const Num n = first_real(line, e.ev);
+    if (n == Num::NotFinite) {
+      const long number =
+          static_cast<long>(std::count(listing.begin(),
+                                       listing.begin() + static_cast<long>(from + at + 1), '\n')) +
+          1;
+      e.refused = not_finite(number, line);
+      return e;
+    }
+    if (n != Num::Ok) return std::nullopt;
+    return e;
   };
-  if (const auto e = number_after("          TOTAL ENERGY")) return StepEnergy{*e, false};
-  if (const auto h = number_after("          FINAL HEAT OF FORMATION ="))
-    return StepEnergy{*h / 23.0605f, true};
+  if (const auto e = number_after("          TOTAL ENERGY")) return e;
+  if (auto h = number_after("          FINAL HEAT OF FORMATION =")) {
+    h->ev /= 23.0605f;
+    h->heat_of_formation = true;
+    return h;
+  }
   return std::nullopt;
 }
 

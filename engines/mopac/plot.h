@@ -49,10 +49,12 @@ std::string plot_pdb(std::span<const Label> labels, std::span<const std::array<f
 
 // The energy of a scan step in eV: after "     SCF FIELD WAS ACHIEVED", the "          TOTAL
 // ENERGY" line, or (MOPAC 22, which prints none) "          FINAL HEAT OF FORMATION =" in
-// kcal/mol divided by 23.0605. Nothing when the listing holds neither.
+// kcal/mol divided by 23.0605. Nothing when the listing holds neither; a number there that is
+// not finite gives `refused` (its line and the value) in place of the energy.
 struct StepEnergy {
   float ev = 0;
   bool heat_of_formation = false;
+  std::string refused;
 };
 std::optional<StepEnergy> step_energy(std::string_view listing);
 

@@ -36,15 +36,19 @@ std::string listing_of(std::string_view job, int version) {
   return version == mopac6 ? std::string("output") : std::string(job) + ".out";
 }
 
-bool stage_run(std::string_view job, int version) {
+void clear_run_files(std::string_view job) {
   const std::string j(job);
   for (const std::string& f : {std::string("INPUT"), std::string("output"), j + ".out", j + ".mgf",
                                std::string("for013"), std::string("graph.dat")})
-    host::remove(f);
-  if (!host::copy(j + ".INP", "INPUT")) return false;
+    while (host::remove(f)) {
+    }
   host::remove_matching("", "for01");
-  if (version != mopac6 && !host::copy(j + ".INP", j + ".MOP")) return false;
-  return true;
+}
+
+std::vector<std::string> deck_copies(std::string_view job, int version) {
+  std::vector<std::string> names = {"INPUT"};
+  if (version != mopac6) names.push_back(std::string(job) + ".MOP");
+  return names;
 }
 
 bool collect_listing(std::string_view job, int version) {

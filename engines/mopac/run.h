@@ -27,10 +27,13 @@ std::string engine_name(int version);
 std::vector<std::string> engine_argv(const host::EngineLookup& lookup, int version,
                                      std::string_view job);
 
-// Before a run: deletes the results an earlier run may have left ("INPUT", "output",
-// <job>.out, <job>.mgf, "for013", "graph.dat"), copies <job>.INP to "INPUT" (and to
-// <job>.MOP for MOPAC 2016) and deletes "for01*". False when the deck is missing.
-bool stage_run(std::string_view job, int version);
+// Before a run: deletes, under every spelling of their names, the results an earlier run may
+// have left ("INPUT", "output", <job>.out, <job>.mgf, "for013", "graph.dat"), and "for01*".
+void clear_run_files(std::string_view job);
+// The copies of the deck <job>.INP that a run reads, by the names the engine opens: "INPUT",
+// and <job>.MOP for MOPAC 2016 (the name engine_argv gives it). The engine opens them by these
+// exact names, so each is written under its name with no other spelling beside it.
+std::vector<std::string> deck_copies(std::string_view job, int version);
 // After a run: copies the listing ("output", or <job>.out whatever its case) to <job>.LST and
 // deletes "output", "punch", "graph.dat" and <job>.mpf. False, copying nothing, when the run
 // left no listing.

@@ -1,8 +1,11 @@
 #include "engines/mopac/vibrations.h"
 
+#include "engines/mopac/values.h"
 #include "platform/textio/textio.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace mopac {
@@ -25,8 +28,9 @@ std::vector<std::string_view> split(std::string_view text) {
   return lines;
 }
 
-// Every blank-separated word of the line as a number; nothing when one is not a number.
-std::optional<std::vector<double>> numbers(std::string_view line) {
+// Every blank-separated word of the line as a number; nothing when one is not a number. A word
+// that is a number but not a finite float sets `bad` to itself (and gives nothing).
+std::optional<std::vector<double>> numbers(std::string_view line, std::string& bad) {
   std::vector<double> v;
   size_t i = 0;
   while (i < line.size()) {
@@ -38,6 +42,10 @@ std::optional<std::vector<double>> numbers(std::string_view line) {
     char* end = nullptr;
     const double x = std::strtod(word.c_str(), &end);
     if (end != word.c_str() + word.size()) return std::nullopt;
+    if (!(std::fabs(x) <= std::numeric_limits<float>::max())) {
+      bad = word_of(word);
+      return std::nullopt;
+    }
     v.push_back(x);
     i = j;
   }
@@ -46,12 +54,15 @@ std::optional<std::vector<double>> numbers(std::string_view line) {
 
 bool blank_line(std::string_view l) { return l.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The first number of the line after column `after` (1-based columns 1..after blanked).
-std::optional<double> first_number_after(std::string_view line, size_t after) {
-  std::string rest(line.size() > after ? line.substr(after) : std::string_view());
+// The first number of the line after column `after` (1-based columns 1..after blanked); a
+// number that is not a finite float sets `bad`.
+std::optional<double> first_number_after(std::string_view line, size_t after, std::string& bad) {
+  const std::string_view rest = line.size() > after ? line.substr(after) : std::string_view();
   double x = 0;
-  if (textio::list_read(rest, {&x}) != textio::Rd::Ok) return std::nullopt;
-  return x;
+  const Num n = first_real(rest, x);
+  if (n == Num::Ok && std::fabs(x) <= std::numeric_limits<float>::max()) return x;
+  if (n != Num::None) bad = word_of(rest);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,20 +98,35 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
   for (std::string_view l : lines)
     if (begins(l, " ** GRADIENT IS TOO LARGE")) m.gradient_too_large = true;
 
-  // Orientation of the force calculation: 3 lines skipped, then one line per atom.
+  // A value that is not a finite number refuses the listing.
+  std::string bad;
+  const auto refuse = [&m, &bad](size_t index) {
+    m.refused = not_finite(static_cast<long>(index) + 1, bad);
+    return m;
+  };
+
+  // Orientation of the force calculation: 3 lines skipped, then one line per atom, as many as
+  // the job has.
   for (size_t i = 0; i < L; ++i) {
     if (!begins(lines[i], "         ORIENTATION OF MOLECULE") &&
         !begins(lines[i], "          ORIENTATION OF MOLECULE"))
       continue;
     std::vector<Xyz> xyz;
-    for (size_t k = i + 4; k < L && static_cast<int>(xyz.size()) < atoms; ++k) {
-      std::string row(lines[k]);
-      row.replace(0, std::min<size_t>(19, row.size()), std::min<size_t>(19, row.size()), ' ');
-      Xyz p{};
-      if (textio::list_read(row, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) break;
-      xyz.push_back(p);
+    size_t k = i + 4;
+    for (; k < L; ++k) {
+      const auto v = numbers(lines[k].substr(std::min<size_t>(19, lines[k].size())), bad);
+      if (!bad.empty()) return refuse(k);
+      if (!v || v->size() < 3) break;
+      xyz.push_back(
+          {static_cast<float>((*v)[0]), static_cast<float>((*v)[1]), static_cast<float>((*v)[2])});
     }
-    if (static_cast<int>(xyz.size()) == atoms) m.orientation = xyz;
+    if (!xyz.empty() && static_cast<int>(xyz.size()) != atoms) {
+      m.refused = "line " + std::to_string(i + 5) + ": the orientation holds " +
+                  std::to_string(xyz.size()) + (xyz.size() == 1 ? " atom" : " atoms") +
+                  ", the job " + std::to_string(atoms);
+      return m;
+    }
+    if (!xyz.empty()) m.orientation = xyz;
     break;
   }
 
@@ -120,7 +146,8 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
         begins(l, "          DESCRIPTION OF VIB"))
       break;
     if (!begins(l, "   Root No.")) continue;
-    const auto roots = numbers(l.substr(11));
+    const auto roots = numbers(l.substr(11), bad);
+    if (!bad.empty()) return refuse(i);
     if (!roots || roots->empty()) break;
     const size_t r = roots->size();
     // The frequency line: the first line after it of one number per mode.
@@ -128,7 +155,8 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
     std::optional<std::vector<double>> f;
     for (; k < L; ++k) {
       if (blank_line(lines[k])) continue;
-      f = numbers(lines[k]);
+      f = numbers(lines[k], bad);
+      if (!bad.empty()) return refuse(k);
       if (f && f->size() == r) break;
       f.reset();
     }
@@ -138,7 +166,8 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
     int row = 0;
     for (++k; k < L && row < 3 * atoms; ++k) {
       if (blank_line(lines[k])) continue;
-      const auto v = numbers(lines[k]);
+      const auto v = numbers(lines[k], bad);
+      if (!bad.empty()) return refuse(k);
       if (!v || v->size() != r + 1) break;
       for (size_t c = 0; c < r; ++c)
         d[c][static_cast<size_t>(row / 3)][static_cast<size_t>(row % 3)] =
@@ -164,14 +193,16 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
     const std::string_view l = lines[i];
     if (begins(l, " VIBRATION")) {
       if (v >= m.modes) break;
-      const auto x = first_number_after(l, 10);
+      const auto x = first_number_after(l, 10, bad);
+      if (!bad.empty()) return refuse(i);
       v = x ? std::lround(*x) : 0;
       continue;
     }
     const bool t = begins(l, " T-DIPOLE"), td = begins(l, " TRANSITION DIPOLE");
     if ((t || td) && v >= 1 && v <= m.modes) {
-      if (const auto x = first_number_after(l, t ? 9 : 18))
-        m.intensity[static_cast<size_t>(v - 1)] = static_cast<float>(*x);
+      const auto x = first_number_after(l, t ? 9 : 18, bad);
+      if (!bad.empty()) return refuse(i);
+      if (x) m.intensity[static_cast<size_t>(v - 1)] = static_cast<float>(*x);
       if (v >= m.modes) break;
     }
   }
@@ -181,8 +212,9 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
 std::vector<std::string> band_rows(const NormalModes& m) {
   std::vector<std::string> rows;
   for (int k = 1; k <= m.modes; ++k)
-    rows.push_back(textio::fmt("(F9.2,F10.5,I5)", {m.frequency[static_cast<size_t>(k - 1)],
-                                                   m.intensity[static_cast<size_t>(k - 1)], k}));
+    rows.push_back(fixed(m.frequency[static_cast<size_t>(k - 1)], 9, 2) +
+                   fixed(m.intensity[static_cast<size_t>(k - 1)], 10, 5) +
+                   textio::fmt("(I5)", {k}));
   return rows;
 }
 

@@ -16,6 +16,10 @@ int mode_count(const std::vector<Xyz>& atoms);
 
 struct NormalModes {
   bool gradient_too_large = false;  // " ** GRADIENT IS TOO LARGE": no stationary point
+  // Why the listing was refused, with its line ("line 120: ..."): a value that is not a finite
+  // number, or an orientation of another number of atoms than the job's. Nothing else is
+  // given then.
+  std::string refused;
   std::vector<Xyz> orientation;     // the atoms of the force calculation, when all were read
   int modes = 0;                    // o
   int read = 0;                     // modes whose block was read
@@ -35,7 +39,7 @@ NormalModes read_normal_modes(std::string_view listing, int atoms, const std::ve
                               bool mass_weighted);
 
 // <job>_IR.LST: "  ", "  IR Spectrum", "  freq.cm**-1  Int.  No.", one "(F9.2,F10.5,I5)" row per
-// mode, "  END".
+// mode, "  END". It is read list-directed: a value too wide for its field widens it.
 std::string band_list(const NormalModes& m);
 // The rows of the band list without the line ends: the entries of the animation dialog.
 std::vector<std::string> band_rows(const NormalModes& m);

@@ -154,7 +154,9 @@ TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
   t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\nset 1102 1\n") +
        "answer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_SHOWN(t, "\"Convergence Fault or NO parameters/file\"");
+  // The message quotes MOPAC's reason.
+  EXPECT_SHOWN(t, "\"Convergence Fault or NO parameters/file | CAT.LST says: |   SINGLET "
+                  "SPECIFIED WITH ODD NUMBER OF ELECTRONS, CORRECT FAULT\"");
   EXPECT_NOT_SHOWN(t, "Mopac finished structure updated");
   EXPECT_EQ(read_file(t.work / "CAT.XYZ"), before);
   // The listing is MOPAC's own account of the fault.
@@ -201,7 +203,7 @@ TEST(MopacRun, NewInputSaysWhyItAsksAgain) {
 
 // MOPAC 2016 (here Debian's MOPAC 22) the only MOPAC found: "Mopac2016" starts ticked and PM7 is
 // taken. With MOPAC 6 found as well the box starts unticked; PM7 is then refused, and the dialog
-// comes back with every choice as the user left it.
+// comes back with every choice as the user left it, whichever button left it.
 TEST(MopacRun, NewInputTicksTheOnlyMopacAndKeepsARefusedChoice) {
   {
     Tree t;
@@ -212,16 +214,41 @@ TEST(MopacRun, NewInputTicksTheOnlyMopacAndKeepsARefusedChoice) {
     EXPECT_EQ(read_lines(t.work / "WATER.INP")[0],
               " PM7  CHARGE=  0 SINGLET ALLVEC GRAPHF DENSITY GEO-OK MMOK VECTORS XYZ");
   }
+  // Left by Save (1) or by Run Mopac (3): the run on an unoptimised radical then gives no
+  // vibrations, which it says.
+  for (const char* button : {"1", "3"}) {
+    SCOPED_TRACE(button);
+    Tree t;
+    t.fake_mopac6();
+    t.job("CH3", ch3_xyz);
+    const std::string run = std::string(button) == "3" ? "answer ok\n" : "";
+    t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1087 1\nset 1052 1\n"
+         "set 1027 2\nexit " +
+         std::string(button) +
+         "\nanswer ok\n"
+         "dialog 107\nset 1072 1\nexit " +
+         button + "\n" + run + "menu 40001\nmenu 40020\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "\"PM7 needs MOPAC 2016: tick Mopac2016.\"");
+    EXPECT_EQ(read_lines(t.work / "CH3.INP")[0],
+              " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK FORCE VECTORS XYZ");
+    EXPECT_EQ(fs::exists(t.work / "CH3.LST"), run.size() > 0);
+  }
+}
+
+// An older deck "water.mop" beside the job WATER: the deck is written as WATER.MOP, the only
+// spelling left, and MOPAC runs on it.
+TEST(MopacRun, TheDeckTakesItsExactNameBesideAnOlderSpelling) {
   Tree t;
-  t.fake_mopac6();
-  t.job("CH3", ch3_xyz);
-  t.go("key M\nmenu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1087 1\nset 1052 1\n"
-       "set 1027 2\nexit 1\nanswer ok\n"
-       "dialog 107\nset 1072 1\nexit 1\nmenu 40001\nmenu 40020\n");
+  t.job("WATER", test_support::water_xyz);
+  write_file(t.work / "water.mop", " PM3 old deck\n");
+  t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_SHOWN(t, "\"PM7 needs MOPAC 2016: tick Mopac2016.\"");
-  EXPECT_EQ(read_lines(t.work / "CH3.INP")[0],
-            " PM7  CHARGE=  0 DOUBLET ALLVEC GRAPHF DENSITY GEO-OK ESR MMOK FORCE VECTORS XYZ");
+  EXPECT_SHOWN(t, "mopac\" \"WATER.MOP\"\nrun ended");
+  EXPECT_SHOWN(t, "status 9 \"Mopac finished structure updated\"");
+  EXPECT_FALSE(fs::exists(t.work / "water.mop"));
+  EXPECT_EQ(read_lines(t.work / "WATER.MOP")[0],
+            " PM7  CHARGE=  0 SINGLET ALLVEC GRAPHF DENSITY GEO-OK MMOK VECTORS XYZ");
 }
 
 TEST(MopacFake6, DoubletEnergyRunListsOrbitalsAndWritesTheLogs) {
@@ -281,7 +308,11 @@ TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
   Tree w;
   w.fake_mopac6();
   w.job("WATER", test_support::water_xyz);
-  w.go(new_input_run("set 1048 1\n") + "menu 40001\nmenu 40020\n");
+  w.go(new_input_run("set 1048 1\n") + "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(w.exit_code, 0) << w.log;
+  // The fake writes no vibrations and no reason.
+  EXPECT_SHOWN(w, "\"MOPAC 6 ended without the vibrations that FORCE asks for. | WATER.LST gives "
+                  "no reason.\"");
   const auto deck = read_lines(w.work / "WATER.INP");
   ASSERT_EQ(deck.size(), 6u);
   EXPECT_EQ(deck[0], " PM3  CHARGE=  0 SINGLET GRAPH DENSITY GEO-OK MMOK FORCE VECTORS XYZ");
@@ -400,12 +431,15 @@ TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
   fs::create_directories(movies);
   write_file(movies / "MV33.INS", "old frame\n");
   write_file(movies / "mvkeep.txt", "kept\n");
-  // An unoptimised Hessian run first: MOPAC refuses, and Animate Vib. says what to do.
-  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") + "menu 40011\nanswer ok\n" +
+  // An unoptimised Hessian run first: MOPAC refuses, the run says so, and Animate Vib. says
+  // what to do.
+  t.go(new_input_run("set 1060 1\nset 1048 1\nset 1072 1\n") +
+       "answer ok\nmenu 40011\nanswer ok\n" +
        "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 3\n"
        "menu 40023\ndialog 107\nset 1060 1\nset 1048 1\nset 1072 1\nexit 3\n"
        "menu 40011\ndialog 117\nset 1085 3\nset 1031 1\nok\nanswer yes\nfolder " +
-       movies.string() + "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
+       movies.string() +
+       "\ndialog 117\nset 1031 0\nok\nanswer no\ndialog 117\ncancel\n"
        "menu 40012\ndialog 119\nset 1071 0.95\nok\nanswer ok\nmenu 40001\nmenu 40020\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "Optimise the Structure/add LET see LST file");
@@ -662,17 +696,7 @@ TEST(MopacScan, EthaneTurnsOneMethylThroughAFullCircle) {
 
 // Ethanol as the build mode numbers it: H2, H4, H5 on C1; H6, O7, H8 on C3; H9 on O7.
 // H2-C1-C3-O7 is -179.68 degrees.
-const char* const ethanol_xyz =
-    "     9 ethanol\n"
-    "     1  C1     0.000000    0.000000    0.000000     1     2     3     4     5\n"
-    "     2  H2    -0.372802    0.981068    0.294320     5     1\n"
-    "     3  C3     1.520000    0.000000    0.000000     1     1     6     7     8\n"
-    "     4  H4    -0.372802   -0.235645   -0.996790     5     1\n"
-    "     5  H5    -0.372802   -0.745423    0.702470     5     1\n"
-    "     6  H6     1.892802    0.749335   -0.698295     5     3\n"
-    "     7  O7     1.961894   -1.300451   -0.398065     6     3     9\n"
-    "     8  H8     1.892802    0.230074    0.998090     5     3\n"
-    "     9  H9     2.921858   -1.308462   -0.400518    21     7\n";
+const std::string ethanol_xyz = read_file(DATA_DIR "/ethanol.xyz");
 
 // Every scan leaves the model and the job structure file as they were before it: whichever
 // way the dihedral was picked, whether the step divides 360 or not, and when the engine stops

@@ -2,7 +2,10 @@
 // faults.
 #include "engines/mopac/graph.h"
 #include "engines/mopac/listing.h"
+#include "engines/mopac/plot.h"
+#include "engines/mopac/vibrations.h"
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 #include "tests/model/element_tables.h"
 #include "tests/support/test_support.h"
 
@@ -206,7 +209,7 @@ std::string ten_orbitals(int empty) {
   for (int k = 1; k <= 10; ++k) {
     s += std::string(" ORBITAL ") + (k > 10 - empty ? "0" : "2") + " a      -" +
          std::to_string(20 - k) + ".0\n";
-    s += std::string(5, ' ') + "0.10000000D+00" +
+    s += std::string(" 0.10000000D+00") +
          " 0.20000000D+00 0.30000000D+00 0.40000000D+00"
          " 0.50000000D+00\n 0.60000000D+00 0.70000000D+00 0.80000000D+00 0.90000000D+00\n"
          " 0.10000000D+01\n";
@@ -304,6 +307,162 @@ TEST(MopacGraph, Mopac6SpinRewriteGivesEveryOrbitalTheSideVector) {
   const auto head = split_lines(rewrite_with_vector(" 1 3 3 0 0\n 0 0 0\n", "", complete));
   EXPECT_FALSE(complete);
   EXPECT_EQ(head.size(), 2u);
+}
+
+// `text` with the first `from` of its line `line` (from 1) replaced by `to`.
+std::string with(const std::string& text, int line, const std::string& from,
+                 const std::string& to) {
+  size_t at = 0;
+  for (int k = 1; k < line; ++k) at = text.find('\n', at) + 1;
+  const size_t p = text.find(from, at);
+  EXPECT_LT(p, text.find('\n', at)) << from;
+  return text.substr(0, p) + to + text.substr(p + from.size());
+}
+
+// A value that is not a finite number is refused where it enters, with its line; a value too
+// wide for a field of our own files widens the field, and reads back as the number it is.
+TEST(MopacValues, NotFiniteRefusedTooWideWidened) {
+  fresh_model();
+  srot.LABEL[1] = make_label("C1");
+  const std::string m6 = mopac6_listing(true), dvb = read_file(data + "/dvb_gopt.out");
+  const std::string force = read_file(data + "/h2o-force.out"),
+                    mgf = read_file(data + "/water.mgf");
+  const auto update = [](const std::string& listing, int version, int atoms, bool energy_run) {
+    std::istringstream in(listing);
+    const Update u = read_update(in, version, atoms, version == 0 ? 2 : 1, energy_run);
+    EXPECT_TRUE(u.fault || u.refused.empty());
+    return u.refused;
+  };
+  const auto charges = [](const std::string& listing, int atoms) {
+    std::istringstream in(listing);
+    return read_net_charges(in, atoms).refused;
+  };
+  const auto modes = [](const std::string& listing) {
+    return read_normal_modes(listing, 3, {}, false).refused;
+  };
+  const auto graph = [](const std::string& file) {
+    const MgfResult r = mgf_to_graph_dat(file);
+    EXPECT_FALSE(r.ok);
+    return r.refused;
+  };
+  std::string side;
+  {
+    bool complete = true;
+    std::string graph6 = " 1 2 2 0 0\n 0 0 0\n 2 1\n 1.2 1.2 0 1\n";
+    for (int k = 0; k < 8; ++k) graph6 += " 0.5\n";
+    rewrite_with_vector(graph6, " 0.1\n nan\n", complete, &side);
+    EXPECT_FALSE(complete);
+  }
+  // Read back: the charge after column 4, the band row's three numbers.
+  const auto after4 = [](const std::string& log) {
+    const std::string record = split_lines(log).at(1);
+    double v = 0;
+    EXPECT_EQ(textio::list_read(record.substr(4), {&v}), textio::Rd::Ok) << record;
+    return v;
+  };
+  Update huge;
+  huge.energy = 1e30f;
+  huge.orbitals = {-1e25f};
+  NormalModes band;
+  band.modes = 1;
+  band.frequency = {1e20f};
+  band.intensity = {3e9f};
+  std::vector<double> row(3);
+  textio::list_read(band_rows(band).at(0), {&row[0], &row[1], &row[2]});
+
+  struct Case {
+    const char* what;
+    std::string got, expected;
+  };
+  const Case cases[] = {
+      {"MOPAC 6 charge NaN", update(with(m6, 14, "-0.2000", "nan"), 0, 3, false),
+       "line 14: \"nan\" is not a finite number"},
+      {"MOPAC 6 charge beyond a double", update(with(m6, 15, "0.1000", "1e309"), 0, 3, false),
+       "line 15: \"1e309\" is not a finite number"},
+      {"MOPAC 6 total energy", update(with(m6, 2, "-104.50000", "-Inf"), 0, 3, false),
+       "line 2: \"-Inf\" is not a finite number"},
+      {"MOPAC 6 orbital energy", update(with(m6, 7, "-30.00000", "      NaN"), 0, 3, false),
+       "line 7: \"NaN\" is not a finite number"},
+      {"MOPAC 6 spin", update(with(m6, 20, "0.0500000", "Infinity "), 0, 3, true),
+       "line 20: \"Infinity\" is not a finite number"},
+      {"MOPAC 6 coordinate beyond a float", update(with(m6, 27, "1.1700", "1.E+39"), 0, 3, false),
+       "line 27: \"1.E+39\" is not a finite number"},
+      {"MOPAC 2016 coordinate", update(with(dvb, 209, "0.280372823", "        NaN"), 1, 20, false),
+       "line 209: \"NaN\" is not a finite number"},
+      {"MOPAC 2016 charge", charges(with(dvb, 251, "-0.007595", "nan"), 20),
+       "line 251: \"nan\" is not a finite number"},
+      {"frequency", modes(with(force, 233, "2809.4", "1e309 ")),
+       "line 233: \"1e309\" is not a finite number"},
+      {"IR intensity", modes(with(force, 271, "0.5294", "nan   ")),
+       "line 271: \"nan\" is not a finite number"},
+      {"graphics atom", graph(with(mgf, 2, "-0.0000008", "Infinity  ")),
+       "line 2: \"Infinity\" is not a finite number"},
+      {"graphics exponent", graph(with(mgf, 5, "5.9723090", "1.0e39   ")),
+       "line 5: \"1.0e39\" is not a finite number"},
+      {"graphics coefficient", graph(with(mgf, 9, " 0.85185157D+00", "            NaN")),
+       "line 9: \"NaN\" is not a finite number"},
+      {"MOPAC 6 side file", side, "line 2: \"nan\" is not a finite number"},
+      {"scan step energy",
+       step_energy(
+           "     SCF FIELD WAS ACHIEVED\n\n          FINAL HEAT OF FORMATION =   NaN KCAL/MOL\n")
+           .value_or(StepEnergy{})
+           .refused,
+       "line 3: \"NaN\" is not a finite number"},
+      // Too wide: no asterisks, the number as it was.
+      {"charge 1E+30", std::to_string(after4(charges_log({1e30f}, 1)) == double(1e30f)), "1"},
+      {"spin 1E+20", std::to_string(after4(spin_log({1e20f})) == double(1e20f)), "1"},
+      {"energy 1E+30 in kJ/mol", orbital_log(huge).back(),
+       " Total Energy =   1000000015047466219876688855040.00000 eV      "
+       "96484495391728794354734076002304.00000 kJ/mol"},
+      {"orbital -1E+25", orbital_log(huge).at(1),
+       "       1 -9999999562023526247432192.00000 L.U.M.O"},
+      {"band 1E+20 cm-1", std::to_string(row[0] == double(1e20f) && row[1] == 3e9 && row[2] == 1),
+       "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got, c.expected);
+    EXPECT_EQ(c.got.find('*'), std::string::npos);
+  }
+}
+
+// A geometry, charges or orientation block of another number of atoms than the job's is refused
+// with both counts, whether it holds more atoms or fewer.
+TEST(MopacValues, BlocksOfAnotherAtomCountAreRefused) {
+  const std::string dvb = read_file(data + "/dvb_gopt.out");
+  const auto update = [](const std::string& listing, int version, int atoms) {
+    std::istringstream in(listing);
+    const Update u = read_update(in, version, atoms, 1, false);
+    EXPECT_TRUE(u.fault);
+    EXPECT_TRUE(u.coordinates.empty());
+    return u.refused;
+  };
+  const auto charges = [](const std::string& listing, int atoms) {
+    std::istringstream in(listing);
+    const NetCharges q = read_net_charges(in, atoms);
+    return q.refused;
+  };
+  struct Case {
+    const char* what;
+    std::string got, expected;
+  };
+  const Case cases[] = {
+      {"20 atoms for 10", update(dvb, 1, 10), "line 209: the geometry holds 20 atoms, the job 10"},
+      {"20 atoms for 25", update(dvb, 1, 25), "line 209: the geometry holds 20 atoms, the job 25"},
+      {"MOPAC 6 charges for 2", update(mopac6_listing(true), 0, 2),
+       "line 14: the charges block holds 3 atoms, the job 2"},
+      {"MOPAC 6 geometry of 2", update(with(mopac6_listing(true), 28, "     3", "      "), 0, 3),
+       "line 26: the geometry holds 2 atoms, the job 3"},
+      {"MOPAC 2016 charges for 21", charges(dvb, 21),
+       "line 251: the charges block holds 20 atoms, the job 21"},
+      {"orientation for 2",
+       read_normal_modes(read_file(data + "/h2o-force.out"), 2, {}, false).refused,
+       "line 108: the orientation holds 3 atoms, the job 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got, c.expected);
+  }
 }
 
 }  // namespace

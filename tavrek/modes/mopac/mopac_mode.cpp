@@ -20,6 +20,7 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/engine_build.h"
 #include "tavrek/modes/engine_comment.h"
+#include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
@@ -175,6 +176,7 @@ DialogAnswer ask_method(const DialogAnswer* kept) {
 void mopac_new_input(int command) {
   DialogAnswer a;
   bool again = false;  // the dialog is shown again after a refusal, with the choices kept
+  bool run = false;
   for (;;) {
     V().run_type = mopac::run_energy;
     V().method = 0;
@@ -183,6 +185,8 @@ void mopac_new_input(int command) {
     default_version();
     a = ask_method(again ? &a : nullptr);
     again = true;
+    // Any button but Save runs after writing, as does a NewInput that Run started.
+    run = command == 6 || a.button != method_ctl::save;
     const std::string problem = mopac::deck_values_problem(V().charge, V().multiplicity);
     if (!problem.empty()) {
       message(problem);
@@ -198,7 +202,6 @@ void mopac_new_input(int command) {
     V().plot_kind = a.plot - 1;
     if (V().plot_kind == 1 && V().multiplicity < 2) V().plot_kind = 0;
     if (V().plot_kind == 0) ccpr[ccpr_word::plot_variant] = 0.0f;
-    if (a.button != method_ctl::save) command = 6;
     if (a.bond_rot) V().run_type = mopac::run_energy;
     ccpr[ccpr_word::total_charge] = static_cast<float>(V().charge);
     ccpr[ccpr_word::multiplicity] = static_cast<float>(V().multiplicity);
@@ -224,10 +227,11 @@ void mopac_new_input(int command) {
       const std::string_view word = mopac::method_table[static_cast<size_t>(V().method - 1)];
       why = std::string(word.substr(0, word.find(' '))) + " needs MOPAC 2016: tick Mopac2016.";
     }
+    // A refused choice comes back in the dialog as the user left it, whichever button left
+    // it: an earlier deck never runs in place of the choices made.
     if (!why.empty()) {
       message(why);
-      if (command == 23) continue;
-      return mopac_run();
+      continue;
     }
     break;
   }
@@ -252,15 +256,53 @@ void mopac_new_input(int command) {
   }
   K().status(9, "Mopac input generated");
   V().deck = true;
-  if (command == 6) mopac_run();
+  if (run) mopac_run();
 }
 
 namespace {
 
-// The end of UpDate without a result.
+// "A, B and C".
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t k = 0; k < words.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == words.size() ? " and " : ", ") + words[k];
+  return text;
+}
+
+// The engine's reasons from the listing and the atoms the deck held fixed, as lines of a
+// message about a run without its result.
+std::string engine_account() {
+  std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
+  const mopac::RunAccount a = mopac::run_account(listing);
+  std::string text;
+  if (a.reasons.empty()) {
+    text = "\r" + job_file(".LST") + " gives no reason.";
+  } else {
+    text = "\r" + job_file(".LST") + " says:";
+    for (const std::string& r : a.reasons) text += "\r  " + r;
+  }
+  if (!V().fixed.empty()) {
+    std::vector<std::string> names;
+    for (int i : V().fixed)
+      names.push_back(label_trimmed(srot.LABEL[i]) + " (" + std::to_string(i) + ")");
+    text += "\rThe deck held the picked atoms " + joined(names) +
+            " fixed (flag 0): only the other atoms were free to move.";
+  }
+  return text;
+}
+
+// The end of UpDate without a result. After a FORCE deck the run has said so already.
 void parse_failed() {
   V().auto_update = false;
-  if (!V().force) K().message(kit::Icon::Warning, kit::Buttons::Ok, std::string(no_result), " ");
+  if (!V().force) message(std::string(no_result) + engine_account());
+  K().status(9, " ");
+}
+
+// A listing refused for a value or a count: said, and nothing of it taken.
+void listing_refused(const std::string& why) {
+  V().auto_update = false;
+  message(job_file(".LST") + " " + why +
+          ".\rNothing was read from it: the job was left as it was.");
   K().status(9, " ");
 }
 
@@ -281,6 +323,7 @@ void mopac_update() {
   const mopac::Update u =
       mopac::read_update(listing, V().version, n, V().multiplicity, V().energy_run);
   listing.close();
+  if (!u.refused.empty()) return listing_refused(u.refused);
 
   if (V().version == mopac::mopac6) {
     if (u.energy_found) {
@@ -346,10 +389,16 @@ bool mopac_engine_pass(bool quiet) {
   if (!quiet) K().status(9, "Mopac running");
 
   mopac::write_lines("pppbot.INP", mopac::geometry_lines(V().version, V().run_type));
-  if (!mopac::join_deck(job) || !mopac::stage_run(job, V().version)) {
+  V().fixed = mopac::fixed_atoms(V().version);
+  std::string deck;
+  if (!mopac::join_deck(job) || !host::read_file(job_file(".INP"), deck)) {
     message("The deck " + job + ".INP could not be written.");
     return false;
   }
+  // The engine opens its decks by their exact names: each written so, no other spelling left.
+  mopac::clear_run_files(job);
+  for (const std::string& name : mopac::deck_copies(job, V().version))
+    if (!firefly_mode_files::replace_exact(name, deck)) return false;
   host::RunOptions o;
   o.wait = true;
   o.folder = host::current_folder();
@@ -365,6 +414,7 @@ bool mopac_engine_pass(bool quiet) {
       mopac::convert_graphics(job, V().version, V().plot_kind, V().multiplicity, srot.NATOMS);
   if (conv.variant >= 0) ccpr[ccpr_word::plot_variant] = static_cast<float>(conv.variant);
   V().damaged = conv.damaged;
+  V().graph_refused = conv.refused;
   return true;
 }
 
@@ -374,9 +424,22 @@ void mopac_run() {
   if (V().scan) return mopac_scan();
   if (!mopac_engine_pass(false)) return;
   const std::string job = job_name();
+  if (!V().graph_refused.empty()) message(V().graph_refused);
+  // A FORCE deck asks for vibrations, which UpDate does not read: their absence is said here.
+  if (V().force) {
+    std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
+    if (!mopac::run_account(listing).vibrations)
+      message(mopac::engine_name(V().version) +
+              " ended without the vibrations that FORCE asks for." + engine_account());
+  }
   {
     std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
     const mopac::NetCharges q = mopac::read_net_charges(listing, srot.NATOMS);
+    if (!q.refused.empty()) {
+      mopac::remove_scratch();
+      K().status(10, "Mopac");
+      return listing_refused(q.refused);
+    }
     write_file(job_file("_chg.log"), mopac::charges_log(q.charges, srot.NATOMS));
   }
   mopac::remove_scratch();
@@ -384,7 +447,8 @@ void mopac_run() {
   K().status(10, "Mopac");
   V().auto_update = true;
   mopac_update();
-  if (V().damaged) K().status(9, job + ".mgf is incomplete: no graph.dat for plots");
+  if (V().damaged && V().graph_refused.empty())
+    K().status(9, job + ".mgf is incomplete: no graph.dat for plots");
 }
 
 void mopac_mode() {

@@ -10,6 +10,9 @@
 // box (else 0), and ccpr word 60 cleared; an energy run's UpDate while ccpr word 57 is set
 // returns without those steps.
 
+#include <string>
+#include <vector>
+
 constexpr int mopac_menu = 30004, method_dialog = 107, comment_dialog = 122;
 
 // Controls of dialog 107.
@@ -40,6 +43,8 @@ struct MopacValues {
   int runs = 0;
   bool leave = false;  // return from the mode without the End steps
   bool damaged = false;  // the last run's graphics file was incomplete
+  std::string graph_refused;  // why it held a value that is not a number (file and line)
+  std::vector<int> fixed;     // the picked atoms the last deck held fixed
   float scale = 1.0f;    // frequency scale factor of the IR window
 };
 extern MopacValues mopac_values;

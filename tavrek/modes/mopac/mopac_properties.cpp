@@ -214,6 +214,11 @@ void mopac_animate() {
   if (!listing) return;
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
+  if (!modes.refused.empty()) {
+    message(job_file(".LST") + " " + modes.refused + ": no vibrations were read.");
+    ccpr[ccpr_word::fast_drawing] = 0.0f;
+    return;
+  }
   if (modes.gradient_too_large) {
     message("Optimise the Structure/add LET see LST file");
     ccpr[ccpr_word::fast_drawing] = 0.0f;
@@ -273,6 +278,10 @@ std::optional<std::string> band_list_from_listing() {
   }
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
+  if (!modes.refused.empty()) {
+    message(job_file(".LST") + " " + modes.refused + ": no vibrations were read.");
+    return std::nullopt;
+  }
   if (modes.gradient_too_large) {
     message("Optimise the Structure/add LET see LST file");
     return std::nullopt;
@@ -432,6 +441,11 @@ void mopac_scan() {
       message("The scan stopped at run " + std::to_string(step) + " of " + std::to_string(n) +
               " (dihedral" + textio::fmt("(F8.2)", {d}) + "): " + job_name() +
               ".LST holds no energy.");
+      break;
+    }
+    if (!e->refused.empty()) {
+      message("The scan stopped at run " + std::to_string(step) + " of " + std::to_string(n) +
+              ": " + job_name() + ".LST " + e->refused + ".");
       break;
     }
     heat = heat || e->heat_of_formation;
