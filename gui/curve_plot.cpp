@@ -1,8 +1,8 @@
 #include "gui/curve_plot.h"
 
+#include "gui/hardcopy.h"
 #include "gui/lincol.h"
 #include "model/colours.h"
-#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -84,12 +84,11 @@ void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene
     k.select(page);
     k.clear();
     k.plot(plot);
-    const std::string file = "plot.png";
-    const bool printed = k.save_image(file) && k.print_file(file);
+    // Printed as every picture is: saved, then opened in the image viewer, which prints.
+    const std::string picture = save_hardcopy({"plot.png", ""});
     k.destroy(page);
     k.select(kit::main_window);
-    host::remove(file);
-    if (!printed) k.message(kit::Icon::Info, kit::Buttons::Ok, "No printer took the plot.", " ");
+    if (!picture.empty()) show_hardcopy(picture);
   }
 }
 

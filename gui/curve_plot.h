@@ -20,8 +20,9 @@ bool show_spectrum_plot(const kit::Plot& plot, const std::string& picture);
 
 // The graph loop of the energy profiles: the plot on the main window, then the question "Note
 // the Min. and Max." / "Plot on System Printer" with `preselected` (kit::answer_yes or
-// kit::answer_no) as its default; `scene` draws the model again. Yes prints the plot on the
-// system printer and asks again; No ends the loop.
+// kit::answer_no) as its default; `scene` draws the model again. Yes saves the plot as plot.png
+// in the current folder, opens it in the image viewer (from which the user prints) and asks
+// again; No ends the loop.
 void profile_plot_loop(const kit::Plot& plot, const std::function<void()>& scene, int preselected);
 
 // The energy profile of a dihedral drive: relative energy (kJ/mol) against the dihedral, the

@@ -2,11 +2,11 @@
 // engine folder tovb/, the queue folders tavrek/firefly/ and tavrek/orca/, exe/PALDIR/ with the
 // setup definition files, tavrek/gamess/ when a GAMESS-type engine lies in exe/, and library
 // folders without Tinker key files; then opens the start page exe/starting.htm. It takes no arguments and asks nothing.
+#include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "platform/textio/textio.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -46,9 +46,7 @@ int tovb_programs() {
   int n = 0;
   for (const host::Entry& e : host::list_folder("c:\\tovb")) {
     if (e.folder) continue;
-    std::string tail = e.name.size() > 4 ? e.name.substr(e.name.size() - 4) : std::string();
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool exe = tail == ".exe";
+    const bool exe = e.name.size() > 4 && lower_case(e.name).ends_with(".exe");
     if (exe || host::is_program("c:\\tovb\\" + e.name)) ++n;
   }
   return n;

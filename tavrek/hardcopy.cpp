@@ -51,7 +51,7 @@ void register_hardcopy_dialogs() {
       radio(1054, "JPG", type_group, 1026),
       label(1001, "First Part of the Filename"),
       text_field(1021, "", 0),
-      check_box(1031, "Continue to Print via IrfranView (PNG)"),
+      check_box(1031, "Continue to Print via the Image Viewer"),
       button(1, "OK", true),
   }});
   add_dialog(hardcopy_size_dialog, {"13", {

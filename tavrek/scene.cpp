@@ -283,6 +283,12 @@ void gl_draw_bond(const float p1[3], const float p2[3]) {
 void rotate_mode(int& key, int& redraw, float& x, float& y, int& command) {
   kit::Kit& k = kit::the();
   float px = 0.0f, py = 0.0f;
+  // A press that brought the caller here starts the drag at once, so that its release ends it;
+  // otherwise the release would pass unseen and the next menu choice would end the loop instead.
+  if (command == 311) {
+    rotating = 1;
+    k.track_pointer(true);
+  }
   for (;;) {
     k.status(10, "Rotating");
     mread(key, redraw, x, y, command);

@@ -24,6 +24,7 @@ void gl_draw_scene();
 void gl_draw_bond(const float p1[3], const float p2[3]);
 // The mouse-drag loop of the modes: turns the model while a button is held and ends at its
 // release, at the close box, or at a menu command or a key above code 3; command is then 999.
+// Called with the press (command 311) that a mode's loop read, it drags from that press.
 void rotate_mode(int& key, int& redraw, float& x, float& y, int& command);
 
 // The drawing step of gl_draw_scene without OpenGL: turns the drawn atoms by rot.sign x rot.step

@@ -6,6 +6,7 @@
 #include "model/connect.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
+#include "model/lines.h"
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -143,9 +144,7 @@ bool inactive_range(std::string_view key_file, int atoms, int& first, int& last)
   std::string line;
   while (in && std::getline(in, line)) {
     textio::chop_cr(line);
-    std::string up = line;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!up.starts_with("INACTIVE")) continue;
+    if (!upper_case(line).starts_with("INACTIVE")) continue;
     int a = 0, b = 0;
     if (textio::list_read(line.substr(8), {&a, &b}) != textio::Rd::Ok) return false;
     if (a >= 0 || -a > b || b > atoms) return false;

@@ -32,7 +32,7 @@ void register_media_dialogs() {
       radio(1011, "JPG", type_group, 1010),
       label(1008, "First Part of the Filename"),
       text_field(1009, ""),
-      check_box(1007, "Continue to Print via IrfranView (PNG)"),
+      check_box(1007, "Continue to Print via the Image Viewer"),
       button(1, "OK", true),
   }});
   add_dialog(resolution_dialog, {"3", {

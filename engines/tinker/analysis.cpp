@@ -2,11 +2,11 @@
 
 #include "engines/tinker/run.h"
 #include "model/jobfile.h"
+#include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tinker {
 
@@ -50,10 +50,7 @@ std::string charge_line(int atom, float charge) {
 
 bool key_has_charges(std::istream& key) {
   for (std::string line; std::getline(key, line);) {
-    if (line.size() < 6) continue;
-    std::string head = line.substr(0, 6);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "CHARGE") return true;
+    if (upper_case(std::string_view(line).substr(0, 6)) == "CHARGE") return true;
   }
   return false;
 }
@@ -69,7 +66,7 @@ std::vector<std::string> charge_lines(std::istream& log, int atoms, std::string&
                 std::to_string(atoms) + " atoms";
       return {};
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    textio::chop_cr(line);
     const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
     if (textio::list_read(rest, {&q}) != textio::Rd::Ok) {
       problem = "line " + std::to_string(i + 1) + " of the charges log holds no charge";

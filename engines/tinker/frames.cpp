@@ -1,5 +1,6 @@
 #include "engines/tinker/frames.h"
 
+#include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
@@ -16,10 +17,7 @@ std::string frame_name(std::string_view job, int k) {
 
 bool is_frame(std::string_view name, std::string_view job) {
   if (name.size() != job.size() + 4 || name[job.size()] != '.') return false;
-  for (size_t i = 0; i < job.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) !=
-        std::tolower(static_cast<unsigned char>(job[i])))
-      return false;
+  if (lower_case(name.substr(0, job.size())) != lower_case(job)) return false;
   for (size_t i = job.size() + 1; i < name.size(); ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
   return true;

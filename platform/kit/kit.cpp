@@ -562,16 +562,6 @@ bool Kit::save_image(std::string_view path, int jpeg_quality) {
   return ok;
 }
 
-bool Kit::print_file(std::string_view path) {
-  host::RunOptions o;
-  o.wait = true;
-  o.timeout_ms = 60000;
-  host::RunResult r = host::run({"lp", host::resolve(path)}, o);
-  bool ok = r.started && r.exit_code == 0;
-  log("print " + std::string(path) + (ok ? "" : " failed"));
-  return ok;
-}
-
 // --- Helpers ---------------------------------------------------------------------------------
 std::string icon_path(std::string_view icon) {
   return host::resolve(host::root() + "/vurnel/PALDIR/icons/" + std::string(icon));

@@ -331,8 +331,6 @@ public:
   bool save_image(std::string_view path, int jpeg_quality = 75);
   // Puts the selected target's picture on the clipboard.
   virtual void copy_to_clipboard() = 0;
-  // Prints a picture or PDF file on the default CUPS printer ("lp"); false when none.
-  bool print_file(std::string_view path);
 
   // The transcript: one line for each thing shown, written to the file named by KIT_LOG.
   virtual void log(std::string_view line) = 0;

@@ -3,12 +3,12 @@
 #include "engines/common/band_curve.h"
 #include "model/ccpr.h"
 #include "model/jobfiles.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/refresh.h"
 
-#include <cctype>
 #include <optional>
 
 void register_vibration_dialog() {
@@ -76,8 +76,7 @@ void save_movie_frames() {
   if (!folder || folder->empty()) return;
   host::remove_matching(*folder, "MV", ".INS");
   for (const host::Entry& e : host::list_folder(".")) {
-    std::string upper = e.name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = upper_case(e.name);
     if (!e.folder && upper.size() > 6 && upper.starts_with("MV") && upper.ends_with(".INS"))
       host::copy(e.name, *folder + "/" + e.name);
   }

@@ -3,10 +3,12 @@
 #include "image_probe.h"
 #include "platform/kit/kit.h"
 #include "temp.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <vector>
@@ -222,6 +224,38 @@ TEST(Plot, AxisNumbersAreCentredOnTheirTicks) {
   const Ink fifty = ink_columns(plot.string(), 370, 545, 60, 30);
   ASSERT_TRUE(fifty.ok);
   EXPECT_NEAR((fifty.left + fifty.right) / 2.0, 400.0, 2.0);
+}
+
+// "Plot on System Printer" of the energy-profile graph: each Yes saves the graph as plot.png in
+// the current folder and opens it in the image viewer, from which the user prints; lp is never
+// run. The model is drawn again after every answer.
+TEST(Plot, ProfileGraphIsPrintedThroughTheImageViewer) {
+  test_support::SuiteTree tree(test_support::Colours::None);
+  const fs::path bin = tree.root / "fakebin";
+  const std::string record =
+      "#!/bin/sh\necho \"$@\" >> \"" + tree.root.string() + "/$(basename $0).txt\"\n";
+  test_support::write_program(bin / "lp", record);
+  test_support::write_program(bin / "viewer", record);
+  test_support::write_file(tree.paldir / "hostprogs.def",
+                           "image_viewer " + (bin / "viewer").string() + "\n");
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  kit::init_script(1, argv0,
+                   write_script("kit_profile.txt", "answer yes\nanswer yes\nanswer no\n"),
+                   temp_file("kit_profile.log").string());
+  kit::the().open_window(800, 600, "t");
+  int scenes = 0;
+  profile_plot_loop(dihedral_plot("C1  C2  C3  C4  ", {-180.0, 0.0, 180.0}, {4.0, 0.0, 4.0}),
+                    [&scenes] { ++scenes; }, kit::answer_no);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(scenes, 3);
+  const std::string plot = (tree.work / "plot.png").string();
+  EXPECT_EQ(test_support::read_file(tree.root / "viewer.txt"), plot + "\n" + plot + "\n");
+  EXPECT_FALSE(fs::exists(tree.root / "lp.txt"));
+  const Probe p = probe(plot, 5, 5);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.w, 1600);
+  EXPECT_EQ(p.h, 1100);
 }
 
 // Three frames, the last of another size, join into a looping GIF of 256 colours whose frames

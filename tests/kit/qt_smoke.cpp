@@ -1,7 +1,8 @@
 // Starts the Qt backend: a window with a menu, a toolbar, a status bar and a GL frame.
 // KIT_TEST_MENU drives Qt's own action and button paths: a menu choice made while a child runs
 // must be dropped, a dialog built from its table must come back with its values, a semi-modeless
-// dialog shows the picture of its radio button and its close box gives Cancel, a toolbar-only
+// dialog shows the picture of its radio button and its close box gives Cancel, the release of a
+// quick click read after its press still comes once the press turns tracking on, a toolbar-only
 // item comes through, a new GL frame replaces 2-D drawing on the window, and a later menu
 // choice ends it.
 #include "gui/mread.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   }
   options.reset();
 
-  bool tool = false;
+  bool tool = false, tapped = false;
   float x = 12, y = 10;
   for (int n = 0; n < 1000; ++n) {
     int key, redraw, command;
@@ -143,9 +144,25 @@ int main(int argc, char** argv) {
       std::printf("a menu choice made during a run came through\n");
       return 1;
     }
+    if (command == 311 && key == kit::button_left) {
+      // As a drag starts: tracking on after the press; its release must end it.
+      k.track_pointer(true);
+      mread(key, redraw, x, y, command);
+      k.track_pointer(false);
+      if (command != 411) {
+        std::printf("the release of a quick click was lost: command %d came instead\n", command);
+        return 1;
+      }
+      tapped = true;
+      continue;
+    }
     if (command == 31) tool = true;
     if (command == 2 && !tool) {
       std::printf("the toolbar item never came\n");
+      return 1;
+    }
+    if (command == 2 && !tapped) {
+      std::printf("the click never came\n");
       return 1;
     }
     if (command == 2) {

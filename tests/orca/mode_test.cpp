@@ -426,9 +426,15 @@ TEST(OrcaSpectra, PlotsAreSavedWrittenAndLeftOnTheScreen) {
     SCOPED_TRACE(c.listing);
     OrcaTree t;
     write_file(t.work / "dvb.lst", read_file(data / "orca-5.0" / c.listing));
-    // Plots without a list do nothing.
-    t.go(std::string("menu 40085\nmenu 40017\nmenu 40013\nmenu 40015\nmenu 40018\nmenu 40001\n"));
+    // The IR and Raman plots without a list do nothing; the UV-visible plot says why.
+    const bool uv = std::string(c.curve) == "dvb_UVvis.LST";
+    t.go(std::string("menu 40085\nmenu 40017\nmenu 40013\nmenu 40015\nmenu 40018\n") +
+         (uv ? "" : "answer ok\n") + "menu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(t.shows("\"No UV-visible spectrum to plot: dvb_UV.LST is missing. | Update writes it "
+                      "from a listing with an absorption spectrum (a TD-DFT or CIS run).\""),
+              !uv)
+        << t.log;
     EXPECT_EQ(count(t.log, "\nsaved dvb_"), c.pictures) << t.log;
     EXPECT_SHOWN(t, std::string("saved ") + c.picture);
     const Picture p = look_at(t.work / c.picture);

@@ -59,14 +59,14 @@ endif()
 message(STATUS "the ORCA mode plotted and animated in a Qt window")
 
 # A plot left on the window gives way to the model after a new run and after End Orca: the
-# editor (a screenshot) is opened on water.INO after Plot IR and RunOrca, and on water.GEO after
-# Plot IR and End Orca; the left of the drawing area must show the model's black background,
-# not the plot's white.
+# editor (a screenshot) is opened on water.INO after Plot IR, a quick click on the plot and
+# RunOrca (which the click must not swallow), and on water.GEO after Plot IR and End Orca; the
+# left of the drawing area must show the model's black background, not the plot's white.
 qt_fake_program(${WORK}/root/vurnel/bin/shot
                 "import -window root \"${WORK}/shot_$(basename \"$1\").png\"\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "editor ${WORK}/root/vurnel/bin/shot\n")
 file(REMOVE ${WORK}/shot_water.INO.png ${WORK}/shot_water.GEO.png)
-qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,windows@500,40003@1000,box:1@500,40005@3000,40013@2000,40001@1000,40045@1500,40020@2000"
+qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,windows@500,tap@300,40003@1000,box:1@500,40005@3000,40013@2000,40001@1000,40045@1500,40020@2000"
               ${WORK}/job/water.XYZ ${WORK}/transcript3.txt 120)
 if(NOT transcript MATCHES "drawing area [0-9]+x([0-9]+)\\+([0-9]+)\\+([0-9]+)")
   message(FATAL_ERROR "the drawing area was not reported:\n${transcript}")

@@ -147,8 +147,9 @@ TEST_F(WaterScene, FlatBondAndZoom) {
 
 namespace {
 
-// The drag loop of the modes on a script of its own: returns the transcript.
-std::string drag(const std::string& script) {
+// The drag loop of the modes on a script of its own, entered with the event `entry` (as mread
+// gives it) that a mode's loop read: returns the transcript. `after` is the next event then.
+std::string drag(const std::string& script, int entry = 0, kit::Event* after = nullptr) {
   const test_support::TempFolder temp;
   const fs::path dir = temp.path();
   std::ofstream(dir / "script.txt") << script;
@@ -166,12 +167,13 @@ std::string drag(const std::string& script) {
     drawing.x[2] = 0, drawing.y[2] = 1, drawing.z[2] = 0;
     drawing.radius[1] = drawing.radius[2] = 0.7f;
     rot.step = 2.0f;
-    int key = 0, redraw = 0, command = 0;
+    int key = entry == 311 ? kit::button_left : 0, redraw = 0, command = entry;
     float x = 0, y = 0;
     rotate_mode(key, redraw, x, y, command);
     EXPECT_EQ(command, 999);
     EXPECT_EQ(rotating, 0);
     EXPECT_EQ(rot.slices, 32);
+    if (after) *after = k.wait_event();
   }
   return test_support::read_file(dir / "log.txt");
 }
@@ -189,6 +191,16 @@ TEST(RotateMode, PressAndMoveTurnOneStepEach) {
   EXPECT_NEAR(drawing.z[2], -std::sin(t) * std::cos(t), 1e-5);
   EXPECT_NE(log.find("status 10 \"Rotating\""), std::string::npos);
   EXPECT_NE(log.find("status 10 \" \""), std::string::npos);
+}
+
+// A quick click that sends a mode's loop here ends with its release, which came with the press:
+// the menu choice after it is left for the mode, not taken as the end of the drag.
+TEST(RotateMode, ThePressThatEntersEndsAtItsReleaseAndKeepsTheNextCommand) {
+  kit::Event next;
+  const std::string log = drag("up 1 0.5 0.5\nmenu 40001\n", 311, &next);
+  if (log.find("opengl unavailable") != std::string::npos) GTEST_SKIP() << "no EGL";
+  EXPECT_EQ(next.kind, kit::Ev::Command) << log;
+  EXPECT_EQ(next.id, 40001) << log;
 }
 
 TEST(RotateMode, AKeyEndsTheLoopWithoutATurn) {

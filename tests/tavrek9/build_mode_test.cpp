@@ -206,20 +206,22 @@ TEST_F(BuildMode9, EntryKeepsATurnOfTheDisplayLoop) {
   expect_same_picture(drawn(), turned);
 }
 
-// A drag on empty space turns the model by the rotation step; Save Rotated Coordinates then
-// writes it turned. Water lies in the y-z plane and the default view looks along y, so a
-// sideways drag turns it about z: every bond keeps its z and its length in x-y, which turns by
-// the step.
-TEST_F(BuildMode9, DragTurnIsWhatSaveRotatedCoordinatesWrites) {
+// A drag on empty space turns the model by the rotation step and writes the turn itself; Invert
+// then mirrors the model in memory only (x negated), so the file holds the mirrored turn only when
+// Save Rotated Coordinates writes it. Water lies in the y-z plane and the default view looks
+// along y, so a sideways drag turns it about z: every bond keeps its z and its length in x-y,
+// which turns by the step.
+TEST_F(BuildMode9, SaveRotatedCoordinatesWritesTheModelAsShown) {
   load(test_support::water_xyz);
   const std::array<float, 3> bond{srot.REC(2, 1) - srot.REC(1, 1), srot.REC(2, 2) - srot.REC(1, 2),
                                    srot.REC(2, 3) - srot.REC(1, 3)};
   ccpr[t9w::rot_step] = 30.0f;
-  script("down 1 0.3 0.3\nmove 1.3 0.3\nup 1 1.3 0.3\nmenu 40034\nmenu 40056\n");
+  script("down 1 0.3 0.3\nmove 1.3 0.3\nup 1 1.3 0.3\nmenu 40008\nanswer yes\nmenu 40034\n"
+         "menu 40056\n");
   mbuild();
   const auto after = drawn();
   ASSERT_EQ(ofile9(), 1);
-  const std::array<float, 3> now{srot.REC(2, 1) - srot.REC(1, 1), srot.REC(2, 2) - srot.REC(1, 2),
+  const std::array<float, 3> now{srot.REC(1, 1) - srot.REC(2, 1), srot.REC(2, 2) - srot.REC(1, 2),
                                  srot.REC(2, 3) - srot.REC(1, 3)};
   EXPECT_NEAR(now[2], bond[2], 1e-4f);
   EXPECT_NEAR(std::hypot(now[0], now[1]), std::hypot(bond[0], bond[1]), 1e-4f);

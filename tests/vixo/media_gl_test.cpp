@@ -140,6 +140,8 @@ TEST_F(Media, JpgHardCopyLeavesOnlyTheJpegAndShowsIt) {
   EXPECT_EQ(output_of({"identify", "-format", "%m %wx%h\n", "job_01.jpg"}, work()),
             "JPEG 1280x960\n");
   EXPECT_TRUE(shown("/work/job_01.jpg\"")) << transcript();  // the image viewer's file
+  EXPECT_EQ(kit::the().load_dialog(hardcopy_options_dialog)->get_text(1007),
+            "Continue to Print via the Image Viewer");
   EXPECT_EQ(message_count(), 0) << last_message();
 }
 

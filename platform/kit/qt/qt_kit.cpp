@@ -401,7 +401,6 @@ public:
     float fyr = size.height() > 0 ? static_cast<float>(1.0 - e->position().y() / size.height()) : 0;
     cx_ = k.ux0 + fxr * (k.ux1 - k.ux0);
     cy_ = k.uy0 + fyr * (k.uy1 - k.uy0);
-    if (kind != Ev::MouseDown && !tracking_) return;
     int b = kind == Ev::MouseMove ? 0 : button_code(e->button());
     if (kind != Ev::MouseMove && b == 0) return;
     push({kind, b, cx_, cy_, 0});
@@ -429,19 +428,31 @@ public:
     // In a loop without exec() Qt runs no deferred deletes unless they are sent here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // The next queued event the program takes. Releases and moves are judged here, not when
+  // they arrive: the release of a quick click comes in with its press, before the program has
+  // read the press and turned tracking on, and must still end the drag that the press starts.
+  Event take() {
+    while (!queue_.empty()) {
+      const Event e = queue_.front();
+      queue_.pop_front();
+      if (!tracking_ && (e.kind == Ev::MouseUp || e.kind == Ev::MouseMove)) continue;
+      return e;
+    }
+    return {};
+  }
   Event wait_event() override {
     waiting_ = true;
-    while (queue_.empty()) pump(true);
+    Event e;
+    while ((e = take()).kind == Ev::None) pump(true);
     waiting_ = false;
-    Event e = queue_.front();
-    queue_.pop_front();
     return e;
   }
   Event peek_event() override {
-    if (queue_.empty()) pump(false);
-    if (queue_.empty()) return {};
-    Event e = queue_.front();
-    queue_.pop_front();
+    Event e = take();
+    if (e.kind == Ev::None) {
+      pump(false);
+      e = take();
+    }
     return e;
   }
   void track_pointer(bool on) override { tracking_ = on; }
@@ -771,7 +782,8 @@ public:
   // delay counts from the step before; a last item step repeats every second. An item that is
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
-  // shown last by its close box once the program waits for input. "click:1072" ticks check box
+  // shown last by its close box once the program waits for input. "tap" clicks the middle of the
+  // drawing area, press and release together. "click:1072" ticks check box
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, "size" the
   // size of the dialog shown last, "dialogs" the size of every registered dialog (each shown
@@ -852,6 +864,11 @@ public:
       log_windows();
       return;
     }
+    if (what == "tap") {
+      next_hook_step();
+      tap();
+      return;
+    }
     if (what == "close" || what == "size") {
       // The dialog shown last: the modal one in front, else a visible modeless one.
       auto* last = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -919,6 +936,22 @@ public:
       if (auto* b = qobject_cast<QAbstractButton*>(toolbar_->widgetForAction(t->second)))
         b->click();
     }
+  }
+
+  // A quick click of the left button in the middle of the drawing area, on the scene or on a
+  // plot shown there: its press and release are delivered together, before the program reads.
+  void tap() {
+    if (!stack_) return;
+    QObject* page = stack_->currentWidget() == gl_widget_ ? static_cast<QObject*>(gl_window_)
+                                                           : stack_->currentWidget();
+    const QPointF at(stack_->width() / 2.0, stack_->height() / 2.0);
+    const QPointF global = stack_->mapToGlobal(at.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &press);
+    QCoreApplication::sendEvent(page, &release);
   }
 
   // "toolbar 30101 in 800 px hidden none", or the items that do not fit on the toolbar.

@@ -64,7 +64,13 @@ int choose(const std::vector<std::string>& items) {
 
 void plot_uv_visible(std::span<const float, 40> g) {
   std::vector<std::string> list;
-  if (!read_list(job_file("_UV.LST"), list)) return;
+  const std::string uv = job_file("_UV.LST");
+  if (!read_list(uv, list)) {
+    say("No UV-visible spectrum to plot: " + uv +
+        (host::exists(uv) ? " cannot be read." : " is missing.") +
+        "\rUpdate writes it from a listing with an absorption spectrum (a TD-DFT or CIS run).");
+    return;
+  }
   const orca::UvCurve c = orca::uv_curve(list, g);
   replace_or_say(job_file("_UVvis.LST"), orca::uv_curve_file(c));
   std::vector<double> x, y;

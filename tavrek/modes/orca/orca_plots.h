@@ -6,7 +6,7 @@
 
 
 // Plot UVvisible: <job>_UV.LST broadened with the profile g into <job>_UVvis.LST and
-// <job>_UVvis.png, the plot left on the main window. Nothing without the list.
+// <job>_UVvis.png, the plot left on the main window. Without the list, says why.
 void plot_uv_visible(std::span<const float, 40> g);
 
 // Plot IR (kind 1) and Plot Raman (else): <job>_IR.LST or <job>_RA.LST, frequencies times

@@ -102,6 +102,14 @@ protected:
   std::unique_ptr<kit::Dialog> dlg_;
 };
 
+// The hard copy's print box names what it does here: the picture opens in the image viewer.
+TEST_F(SetupDialog, HardCopyPrintBoxNamesTheImageViewer) {
+  register_hardcopy_dialogs();
+  const std::unique_ptr<kit::Dialog> d = kit::the().load_dialog(hardcopy_options_dialog);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->get_text(1031), "Continue to Print via the Image Viewer");
+}
+
 TEST_F(SetupDialog, ShowsAndStoresTheTransformedValues) {
   ccpr[ccpr_word::label_size] = 0.5f;
   ccpr[ccpr_word::atom_size] = 0.25f;
