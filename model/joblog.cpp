@@ -2,6 +2,7 @@
 
 #include "model/jobfile.h"
 #include "model/model.h"
+#include "model/notify.h"
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -10,15 +11,19 @@
 
 bool open_job_log(bool append) {
   const std::string path = job_file(".GEO");
-  if (append && host::exists(path)) return job_log().open_append(path);
-  if (!job_log().open_replace(path)) return false;
-  job_log_line("Tavrek " + job_name());
-  return true;
+  if (append && host::exists(path) ? job_log().open_append(path)
+                                   : job_log().open_replace(path, log_record("Tavrek " + job_name())))
+    return true;
+  show_message({"The job log " + path + " cannot be written (is the disk full?);",
+                "it is left as it was, and this run's lines are not logged."});
+  return false;
 }
 
 void close_job_log() { job_log().close(); }
 
-void job_log_line(std::string_view text) { job_log().write(textio::list_write({text})); }
+std::string log_record(std::string_view text) { return textio::list_write({text}); }
+
+void job_log_line(std::string_view text) { job_log().write(log_record(text)); }
 
 void write_bgl() {
   std::string text;
