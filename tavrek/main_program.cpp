@@ -123,6 +123,7 @@ struct Run {
   StartArgs args;
   std::string folder;  // the working-folder buffer
   bool job_read = false;
+  bool saved = true;  // false when the end's save failed: the program then ends with 1
 };
 
 // Shut-down from step 9 on: the hand-over for a MOPAC plot, the scratch deletions, the
@@ -155,7 +156,7 @@ int shut_down_tail(Run& run) {
   }
   write_last_folder(linep.scratch_text());
   k.close_window();
-  return 0;
+  return run.saved ? 0 : 1;
 }
 
 // The files of a job left without atoms: those that this run wrote go; when other files of the
@@ -185,10 +186,11 @@ int shut_down(Run& run) {
   const std::string job = job_name();
   // A job whose structure file could not be read keeps its files whatever the model holds.
   const bool empty = srot.NATOMS == 0 && !job_unreadable();
-  if (srot.NATOMS > 0) wfile();
+  // The job's files with the viewer's copy .AGL, all or none (a failure is told).
+  if (srot.NATOMS > 0) run.saved = save_job_files(Companions::Modeller);
   if (!is_on(ccpr[ccpr_word::to_vixo_plot])) close_job_log();
   if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
-  copy_ins_to_agl();
+  if (srot.NATOMS == 0) copy_ins_to_agl();
   for (const char* f :
        {"TAVREK.BAT", "TAVREK.INP", "TAVREK.LOG", "SYMMOL.LST", "SYMMOL.INP", "TOBREL.LST", "input",
         "fort.22", "symmetrz.out", "icona.dat", "iconv.dat", "idhed.dat", "pppele.dat"})
