@@ -508,32 +508,40 @@ TEST_F(JobFolder, JobLogThatCannotBeReplacedKeepsItsRecords) {
 // and a failed copy for the viewer is told. Before, .XYZ was new beside an old .INS and .AGL,
 // nothing was told, and the job log was left at 0 bytes.
 TEST_F(JobFolder, FullDiskLeavesTheJobFilesAndLogAsTheyWere) {
-  put_four_atoms();
+  put_atom(1, "C1", 0.0f, 0.0f, 0.0f, 0.76f, 1);
+  put_atom(2, "H1", 1.09f, 0.0f, 0.0f, 0.31f, 5);
   ASSERT_TRUE(wfile());
   copy_ins_to_agl();
   write_file(work("water.GEO"), " Tavrek water\n last week's run\n");
   std::map<std::string, std::string> before;
   for (const char* f : {"water.XYZ", "water.INS", "water.AGL", "water.KEY"})
     before[f] = read_file(work(f));
-  // A model newer than its files, whose .XYZ fits the room left and whose .INS does not.
-  for (int i = 5; i <= 8; ++i) put_atom(i, "H2", 0.1f * static_cast<float>(i), 1.0f, 0.0f, 0.31f, 5);
-  const long long room = static_cast<long long>(before["water.XYZ"].size()) + 150;
+  // A model newer than its files. Two atoms: the .XYZ fits the room left, the .INS beside it,
+  // with its header lines, does not.
+  srot.REC(2, rec_col::x) = 1.1f;
+  const long long room = static_cast<long long>(before["water.XYZ"].size()) + 20;
+  ASSERT_GT(before["water.INS"].size(), static_cast<size_t>(room));
   reset_notify();
   {
     test_support::FileSizeLimit full(room);
     EXPECT_FALSE(save_job_files(Companions::Modeller));
-    EXPECT_EQ(message_count(), 1);
-    EXPECT_NE(last_message().find("water.INS"), std::string::npos) << last_message();
-    EXPECT_FALSE(open_job_log(false));
   }
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_NE(last_message().find("water.INS"), std::string::npos) << last_message();
   for (const auto& [f, text] : before) EXPECT_EQ(read_file(work(f)), text) << f;
-  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n last week's run\n");
   for (const auto& e : fs::directory_iterator(tree_.work))
     EXPECT_FALSE(e.path().extension() == ".new" || e.path().extension() == ".tmp") << e.path();
-  // With room the same save puts all three in place.
+  // With room the same save puts all of them in place.
   EXPECT_TRUE(save_job_files(Companions::Modeller));
-  EXPECT_EQ(read_file(work("water.AGL")), read_file(work("water.INS")));
+  EXPECT_NE(read_file(work("water.XYZ")), before["water.XYZ"]);
   EXPECT_NE(read_file(work("water.INS")), before["water.INS"]);
+  EXPECT_EQ(read_file(work("water.AGL")), read_file(work("water.INS")));
+
+  {
+    test_support::FileSizeLimit full(5);
+    EXPECT_FALSE(open_job_log(false));
+  }
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n last week's run\n");
 
   const std::string agl = read_file(work("water.AGL"));
   write_file(work("water.INS"), std::string(static_cast<size_t>(room) + 10, 'x') + "\n");
