@@ -307,13 +307,12 @@ int ofile() {
   // Atom lines beyond the count: the model takes the counted ones, and the file is kept from
   // being rewritten without the others (see wfile_xyz).
   const int left = in.lines_left();
-  const std::string path = full_path(name);
   if (left > 0) {
     beyond = {count, count + left};
     beyond_name = name;
-    beyond_path = path;
-  } else if (shorten_agreed == path) {
-    shorten_agreed.clear();
+    beyond_path = full_path(name);
+  } else if (!shorten_agreed.empty() && shorten_agreed == full_path(name)) {
+    shorten_agreed.clear();  // the file holds the atoms it counts now
   }
   if (crowded > 0)
     notes.push_back(name + ": " + std::to_string(crowded) + " atom line(s) list more than " +
