@@ -457,3 +457,5 @@ bool wfile() {
 }
 
 void note_saved() { unsaved = false; }
+
+void tell_unsaved(std::initializer_list<std::string_view> lines) { not_saved(lines); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,6 +119,8 @@ bool wfile_xyz();
 bool xyz_may_be_replaced();
 // A save of the job's files that did not come about through wfile: the model is its file's again.
 void note_saved();
+// A failed save of that kind, told as wfile tells its own: once in a run of failures.
+void tell_unsaved(std::initializer_list<std::string_view> lines);
 
 // Writes the current model as the job structure file `name` of the current folder (a name,
 // never a path) under the title line, replaced through a temporary file. False, with `problem`

@@ -236,7 +236,7 @@ bool save_job_files(Companions who, const std::vector<std::pair<std::string, std
     return group.put(path, text, why);
   };
   const auto failed = [&] {
-    show_message({why, "The files of " + job + " are left as they were: the model is not saved."});
+    tell_unsaved({why, "The files of " + job + " are left as they were: the model is not saved."});
     return false;
   };
   std::string xyz;

@@ -2,7 +2,6 @@
 
 #include "model/jobfile.h"
 #include "model/model.h"
-#include "model/notify.h"
 #include "model/units.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -11,12 +10,10 @@
 
 bool open_job_log(bool append) {
   const std::string path = job_file(".GEO");
-  if (append && host::exists(path) ? job_log().open_append(path)
-                                   : job_log().open_replace(path, log_record("Tavrek " + job_name())))
-    return true;
-  show_message({"The job log " + path + " cannot be written (is the disk full?);",
-                "it is left as it was, and this run's lines are not logged."});
-  return false;
+  // A log that cannot be written is left as it was (the failed save of the job is what the
+  // user is told); its lines are then dropped.
+  if (append && host::exists(path)) return job_log().open_append(path);
+  return job_log().open_replace(path, log_record("Tavrek " + job_name()));
 }
 
 void close_job_log() { job_log().close(); }

@@ -6,8 +6,8 @@
 
 // Opens the job log on unit 56. An ordinary start replaces it and writes " Tavrek <job>"; a
 // return start (append) keeps its records and adds after the last one, and creates the log
-// like an ordinary start when there is none. False, told, when the file cannot be opened: an
-// older log is then left whole.
+// like an ordinary start when there is none. False when the file cannot be opened: an older
+// log is then left whole (a full disk never leaves it empty).
 bool open_job_log(bool append);
 void close_job_log();
 

@@ -22,7 +22,6 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 
-
 namespace {
 
 const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
@@ -146,14 +145,15 @@ int main_program9(int argc, char** argv) {
   k.status(2, job);
   ccpr[t9w::keep_orientation] = 0.0f;
   if (lower_case(job).starts_with("nos")) ccpr[t9w::aty_list] = 1.0f;
-  ofile9();
-  // Atom lines beyond the title's count: the file is rewritten with the atoms read only on Yes.
-  if (ofile_lines_beyond().held > 0) {
+  // Atom lines beyond the title's count: the job is opened, and its file rewritten with the atoms
+  // read, only on Yes; the question comes before the first drawing writes the bond list file.
+  if (ofile() == 1 && ofile_lines_beyond().held > 0) {
     if (k.message(kit::Icon::Question, kit::Buttons::YesNo, shorten_question(), " ",
                   kit::answer_no) != kit::answer_yes)
       finish(a, job);
     agree_to_shorten();
   }
+  take_read9();
 
   open_job_log(a.mode == 1 || a.mode == 2);
   open_err_dat();

@@ -155,7 +155,7 @@ TEST_F(Tavrek9Program, AtomLinesBeyondTheCountAreAskedAbout) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "yes" : "no");
     tree.write("work/water.xyz", held);
-    fs::remove(tree.work / "water.GEO");
+    for (const char* f : {"water.GEO", "water.BGL", "water.KEY", "water.INS"}) fs::remove(tree.work / f);
     const auto r = run({"water", "2", "TX"}, yes ? "answer yes\nmenu 40020\n" : "answer no\n");
     EXPECT_EQ(r.exit_code, 0) << r.transcript;
     EXPECT_NE(r.transcript.find("its title counts 2 atoms, but the file holds 3 atom lines"),
@@ -165,7 +165,8 @@ TEST_F(Tavrek9Program, AtomLinesBeyondTheCountAreAskedAbout) {
       EXPECT_EQ(test_support::read_lines(tree.work / "water.xyz").size(), 3u);
     } else {
       EXPECT_EQ(read_file(tree.work / "water.xyz"), held);
-      EXPECT_FALSE(fs::exists(tree.work / "water.GEO"));
+      for (const char* f : {"water.GEO", "water.BGL", "water.KEY", "water.INS"})
+        EXPECT_FALSE(fs::exists(tree.work / f)) << f;
     }
   }
 }
