@@ -28,6 +28,10 @@ std::string unreadable;  // the job structure file that the last ofile found pre
 // so: a refresh tries again without a new message until the file holds the model again.
 bool unsaved = false;
 std::set<std::string> written;  // the job files this run wrote, by their full paths
+// The job structure file last read with atom lines beyond its count, and the one whose
+// shortening the user agreed to (full paths).
+LinesBeyond beyond;
+std::string beyond_name, beyond_path, shorten_agreed;
 
 // The message of a failed save, once in a run of failures: a repaint saves too, and a message
 // at every repaint would never let the user reach a command.
@@ -163,73 +167,123 @@ void celxyz(int k, int i, Arr2<float, max_slots, 6>& rec, Arr1<float, 128>& sett
   settings[ccpr_word::box_points] += 1.0f;
 }
 
-int ofile() {
-  srot.NATOMS = 0;
-  srot.NBONDS = 0;
-  workspace.xyz_atoms = 0;
-  ccpr[ccpr_word::box_points] = 0.0f;
-  problem.clear();
-  if (!job_name_usable()) {
-    problem = "No job name";
-    return 2;
-  }
-  const std::string name = job_file(".XYZ");
-  LineFile in(host::resolve(here(name)), xyz_buffer());
-  if (!in.is_open()) {
-    problem = name + ": cannot be opened";
-    clear_unreadable(name);
-    return 2;
-  }
-  const auto fail = [&](const std::string& why) {
-    problem = name + " line " + std::to_string(in.line_number()) + ": " + why;
-    unreadable = full_path(name);
-    srot.NATOMS = 0;
-    srot.NBONDS = 0;
-    return 0;
-  };
+XyzReader::XyzReader(const std::string& path, std::string& buffer, std::string shown)
+    : in_(path, buffer), shown_(std::move(shown)) {}
 
+bool XyzReader::fail(const std::string& why) {
+  problem_ = shown_ + " line " + std::to_string(in_.line_number()) + ": " + why;
+  return false;
+}
+
+bool XyzReader::title(XyzTitle& t) {
+  t = XyzTitle{};
   std::string_view line;
-  if (in.next(line) != textio::Rd::Ok) return fail("no title line");
+  if (in_.next(line) != textio::Rd::Ok) return fail("no title line");
   std::string title(line.substr(0, 120));
   title.resize(120, ' ');
-  int count = 0;
-  if (!read_atom_count(title, count)) return fail("unreadable atom count");
-  if (count < 0) return fail("negative atom count");
-
-  // Keywords at the very end of the title, in any case: "charge" and the charge in four
-  // columns, or "chamul" with the charge and the multiplicity in four columns each.
+  if (!read_atom_count(title, t.count)) return fail("unreadable atom count");
+  if (t.count < 0) return fail("negative atom count");
   for (size_t k = 0; k < 119; ++k)
     if (title[k] >= 'A' && title[k] <= 'Z') title[k] = static_cast<char>(title[k] - 'A' + 'a');
   const int L = textio::trimmed_length(title);
   int value = 0;
   if (L >= 10 && title.compare(static_cast<size_t>(L - 10), 6, "charge") == 0 &&
       textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok)
-    ccpr[ccpr_word::total_charge] = static_cast<float>(value);
+    t.charge = value;
   if (L >= 14 && title.compare(static_cast<size_t>(L - 14), 6, "chamul") == 0 &&
       textio::field_int(title, L - 7, 4, value) == textio::Rd::Ok) {
-    ccpr[ccpr_word::total_charge] = static_cast<float>(value);
-    if (textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok)
-      ccpr[ccpr_word::multiplicity] = static_cast<float>(value);
+    t.charge = value;
+    if (textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) t.multiplicity = value;
   }
+  return true;
+}
+
+bool XyzReader::atom(AtomLine& a, int count) {
+  std::string_view line;
+  const textio::Rd got = in_.next(line);
+  if (got == textio::Rd::Err) return fail("read error after " + std::to_string(atoms_) + " atoms");
+  if (got != textio::Rd::Ok)
+    return fail("the file ends after " + std::to_string(atoms_) + " of " + std::to_string(count) +
+                " atoms");
+  if (!read_atom_line(line, a)) return fail("unreadable atom fields");
+  ++atoms_;
+  return true;
+}
+
+int XyzReader::lines_left() {
+  int n = 0;
+  std::string_view line;
+  while (in_.next(line) == textio::Rd::Ok)
+    if (textio::trimmed_length(line) > 0) ++n;
+  return n;
+}
+
+const LinesBeyond& ofile_lines_beyond() { return beyond; }
+
+std::string lines_beyond_text(std::string_view file, const LinesBeyond& b) {
+  return std::string(file) + ": its title counts " + std::to_string(b.counted) +
+         " atoms, but the file holds " + std::to_string(b.held) + " atom lines";
+}
+
+std::string lines_beyond_text() { return lines_beyond_text(beyond_name, beyond); }
+
+std::string shorten_question() {
+  const int counted = beyond.counted, dropped = beyond.held - beyond.counted;
+  return lines_beyond_text() + ".\rOnly the " + std::to_string(counted) +
+         " atoms are read, and saving the job rewrites the file without the other " +
+         std::to_string(dropped) + " lines.\rOpen the job and rewrite its file with " +
+         std::to_string(counted) + " atoms?";
+}
+
+void agree_to_shorten() { shorten_agreed = beyond_path; }
+
+int ofile() {
+  srot.NATOMS = 0;
+  srot.NBONDS = 0;
+  workspace.xyz_atoms = 0;
+  ccpr[ccpr_word::box_points] = 0.0f;
+  problem.clear();
+  beyond = LinesBeyond{};
+  if (!job_name_usable()) {
+    problem = "No job name";
+    return 2;
+  }
+  const std::string name = job_file(".XYZ");
+  XyzReader in(host::resolve(here(name)), xyz_buffer(), name);
+  if (!in.is_open()) {
+    problem = name + ": cannot be opened";
+    clear_unreadable(name);
+    return 2;
+  }
+  const auto fail = [&] {
+    problem = in.problem();
+    unreadable = full_path(name);
+    srot.NATOMS = 0;
+    srot.NBONDS = 0;
+    return 0;
+  };
+
+  XyzTitle title;
+  if (!in.title(title)) return fail();
+  const int count = title.count;
+  if (title.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(*title.charge);
+  if (title.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(*title.multiplicity);
 
   // A job larger than the model is refused whole: a part of it, saved at the next refresh,
   // would cut the file.
-  if (count > max_atoms)
-    return fail(std::to_string(count) + " atoms, at most " + std::to_string(max_atoms) +
-                " can be read");
+  if (count > max_atoms) {
+    in.fail(std::to_string(count) + " atoms, at most " + std::to_string(max_atoms) +
+            " can be read");
+    return fail();
+  }
   std::vector<std::string> notes;
   display.large = count > 1000 ? 1 : 0;
 
   AtomLine atom;
   int crowded = 0, far_off = 0;
   for (int i = 1; i <= count; ++i) {
-    const textio::Rd got = in.next(line);
-    if (got == textio::Rd::Err) return fail("read error after " + std::to_string(i - 1) + " atoms");
-    if (got != textio::Rd::Ok)
-      return fail("the file ends after " + std::to_string(i - 1) + " of " + std::to_string(count) +
-                  " atoms");
     // The serial number is read, then ignored: the line's place numbers the atom.
-    if (!read_atom_line(line, atom)) return fail("unreadable atom fields");
+    if (!in.atom(atom, count)) return fail();
     Label label = atom.label;
     ulcase(label);  // keeps "BX" and "CEN" labels as they are
     srot.LABEL[i] = label;
@@ -250,6 +304,16 @@ int ofile() {
     far_off += take_neighbours(i, atom.neighbours(), count);
     sdevic.CONN(i, conn_col::status) = 2;
   }
+  // Atom lines beyond the count: the model takes the counted ones, and the file is kept from
+  // being rewritten without the others (see wfile_xyz).
+  const int left = in.lines_left();
+  if (left > 0) {
+    beyond = {count, count + left};
+    beyond_name = name;
+    beyond_path = full_path(name);
+  } else if (!shorten_agreed.empty() && shorten_agreed == full_path(name)) {
+    shorten_agreed.clear();  // the file holds the atoms it counts now
+  }
   if (crowded > 0)
     notes.push_back(name + ": " + std::to_string(crowded) + " atom line(s) list more than " +
                     std::to_string(max_neighbours) + " neighbours; the further ones are ignored");
@@ -269,7 +333,9 @@ int ofile() {
   reconnect_marked_bonds();
   unsaved = false;
   lbond();
-  if (!notes.empty()) {
+  // A file with lines beyond its count is told by the program that opens it (with both counts);
+  // the neighbour notes would only repeat the cause.
+  if (!notes.empty() && left == 0) {
     std::string all;
     for (const std::string& n : notes) all += (all.empty() ? "" : "\r") + n;
     show_message(all);
@@ -279,24 +345,30 @@ int ofile() {
 
 namespace {
 
-// Appends the atom line of atom i, "(I6,2X,A4,F11.6,2F12.6,nI6)" with n the neighbour count + 1,
-// and its line end; the fields are put straight into their columns. Connections made for
-// display only are left out. False when a field does not fit (it then holds asterisks).
-bool append_atom_line(std::string& out, int i) {
+// Appends the atom line of atom i as atom `number`, "(I6,2X,A4,F11.6,2F12.6,nI6)" with n the
+// neighbour count + 1, and its line end; the fields are put straight into their columns.
+// Neighbours within first..last are written less `shift`; connections made for display only and
+// neighbours outside the range are left out. False when a field does not fit (it then holds
+// asterisks).
+bool append_atom_line(std::string& out, int i, int number, int first, int last, float x, float y,
+                      float z) {
   std::array<int, 1 + max_neighbours> items{};
   int n = 0;
   items[static_cast<size_t>(n++)] = sdevic.CONN(i, conn_col::type);
-  for (int s = 1; s <= std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours); ++s)
-    if (!marked_pair(i, neighbour(i, s))) items[static_cast<size_t>(n++)] = neighbour(i, s);
+  for (int s = 1; s <= std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours); ++s) {
+    const int j = neighbour(i, s);
+    if (j >= first && j <= last && !marked_pair(i, j))
+      items[static_cast<size_t>(n++)] = j - (i - number);
+  }
   const size_t at = out.size();
   out.resize(at + 47 + 6 * static_cast<size_t>(n) + 1);
   char* const p = out.data() + at;
-  bool fits = textio::put_i(p, 6, i);
+  bool fits = textio::put_i(p, 6, number);
   p[6] = p[7] = ' ';
   std::memcpy(p + 8, srot.LABEL[i].data(), 4);
-  fits &= textio::put_f(p + 12, 11, 6, srot.REC(i, rec_col::x));
-  fits &= textio::put_f(p + 23, 12, 6, srot.REC(i, rec_col::y));
-  fits &= textio::put_f(p + 35, 12, 6, srot.REC(i, rec_col::z));
+  fits &= textio::put_f(p + 12, 11, 6, x);
+  fits &= textio::put_f(p + 23, 12, 6, y);
+  fits &= textio::put_f(p + 35, 12, 6, z);
   for (int c = 1; c <= n; ++c)
     fits &= textio::put_i(p + 47 + 6 * (c - 1), 6, items[static_cast<size_t>(c - 1)]);
   p[47 + 6 * n] = '\n';
@@ -312,48 +384,70 @@ bool coordinates_fit(float x, float y, float z) {
 
 }  // namespace
 
-bool write_xyz(std::string_view name, std::string_view title) {
-  // One buffer for every write, so that the refresh cycle allocates nothing here.
-  static std::string content;
-  content.assign(title);
-  content += '\n';
-  for (int i = 1; i <= srot.NATOMS; ++i) {
-    const float x = srot.REC(i, 1), y = srot.REC(i, 2), z = srot.REC(i, 3);
+bool xyz_text(std::string_view name, std::string_view title, int first, int last,
+              std::string& out, std::string& why, const AtomPlace& place) {
+  out.assign(title);
+  out += '\n';
+  for (int i = std::max(first, 1); i <= last; ++i) {
+    float x = srot.REC(i, 1), y = srot.REC(i, 2), z = srot.REC(i, 3);
+    if (place) place(i, x, y, z);
     if (!coordinates_fit(x, y, z)) {
-      not_saved({fmt::format("Atom {} {}: x, y, z = {:g}, {:g}, {:g}", i, label_text(srot.LABEL[i]),
-                             x, y, z),
-                 "has a coordinate that does not fit " + std::string(name) + ";",
-                 "the model is not saved."});
+      why = fmt::format("Atom {} {}: x, y, z = {:g}, {:g}, {:g}\rhas a coordinate that does not "
+                        "fit {};",
+                        i, label_text(srot.LABEL[i]), x, y, z, name);
       return false;
     }
     // An integer field too wide for its columns would be asterisks: refuse it as well.
-    if (!append_atom_line(content, i)) {
-      not_saved({std::string(name) + " line " + std::to_string(i + 1) + ": a field does not fit;",
-                 "the model is not saved."});
+    if (!append_atom_line(out, i, i - first + 1, first, last, x, y, z)) {
+      why = std::string(name) + " line " + std::to_string(i - first + 2) + ": a field does not fit;";
       return false;
     }
   }
-  std::string why;
-  if (!replace_file(here(name), content, why)) {
-    not_saved({why, "The model is not saved.",
-               "It stays in memory: Save As can store it in another folder."});
-    return false;
-  }
-  unsaved = false;
+  return true;
+}
+
+bool write_xyz(std::string_view name, std::string_view title, std::string& why) {
+  // One buffer for every write, so that the refresh cycle allocates nothing here.
+  static std::string content;
+  if (!xyz_text(name, title, 1, srot.NATOMS, content, why)) return false;
+  if (!replace_file(here(name), content, why)) return false;
   note_written(name);
   return true;
 }
 
 std::string xyz_title() { return title_line(); }
 
-bool wfile_xyz() {
+bool xyz_may_be_replaced() {
   if (!job_name_usable()) return false;
   const std::string name = job_file(".XYZ");
   if (job_unreadable()) {
     not_saved({name + " could not be read and is kept as it is;", "the model is not saved."});
     return false;
   }
-  return write_xyz(name, title_line());
+  if (beyond.held > 0 && shorten_agreed != beyond_path && beyond_path == full_path(name)) {
+    not_saved({lines_beyond_text() + ";", "it is kept as it is and the model is not saved."});
+    return false;
+  }
+  return true;
+}
+
+bool wfile_xyz() {
+  if (!xyz_may_be_replaced()) return false;
+  static std::string content;
+  std::string why;
+  const std::string name = job_file(".XYZ");
+  if (!xyz_text(name, title_line(), 1, srot.NATOMS, content, why)) {
+    not_saved({why, "the model is not saved."});
+    return false;
+  }
+  if (!replace_file(here(name), content, why)) {
+    not_saved({why, "The model is not saved.",
+               "It stays in memory: Save As can store it in another folder."});
+    return false;
+  }
+  note_written(name);
+  unsaved = false;
+  return true;
 }
 
 bool wfile() {
@@ -361,3 +455,7 @@ bool wfile() {
   wfile_companions();
   return true;
 }
+
+void note_saved() { unsaved = false; }
+
+void tell_unsaved(std::initializer_list<std::string_view> lines) { not_saved(lines); }

@@ -4,9 +4,13 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 
+#include "model/linefile.h"
+
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +36,38 @@ struct AtomLine {
 // False when the number or a coordinate does not read or a coordinate is not finite.
 bool read_atom_line(std::string_view line, AtomLine& atom);
 
+// What the title line of a job structure file says: the atom count (columns 1-6) and the
+// keywords at its very end, in any case: "charge" and the charge in four columns, or "chamul"
+// with the charge and the multiplicity in four columns each.
+struct XyzTitle {
+  int count = 0;
+  std::optional<int> charge, multiplicity;
+};
+
+// A job structure file read by the job reader's rules and with its messages: the title, the atom
+// lines, then what follows them. The job itself and another job merged into it are both read
+// through this, so that a line means the same wherever it is read.
+class XyzReader {
+public:
+  // `path` as the host names it (resolve() it first); `shown` names the file in the messages.
+  XyzReader(const std::string& path, std::string& buffer, std::string shown);
+  bool is_open() const { return in_.is_open(); }
+  // The title; false when there is none, or its count does not read or is negative.
+  bool title(XyzTitle& t);
+  // The next of the `count` atom lines; false when the file ends before it or it does not read.
+  bool atom(AtomLine& a, int count);
+  // The lines after the atom lines that are not blank: atoms that the title does not count.
+  int lines_left();
+  // Why the last step failed: "<file> line <n>: <cause>"; fail() sets it and gives false.
+  const std::string& problem() const { return problem_; }
+  bool fail(const std::string& why);
+
+private:
+  LineFile in_;
+  std::string shown_, problem_;
+  int atoms_ = 0;  // atom lines read
+};
+
 // Reads <job>.XYZ of the current job in the current folder into srot, sdevic and bonds;
 // 1 read, 2 cannot open, 0 bad or short file (the model is then left without atoms).
 int ofile();
@@ -45,6 +81,21 @@ bool take_structure(const std::string& file, const std::function<int()>& read,
 // True when the last ofile of the current job found its file present but unreadable. Such a
 // file is never replaced by wfile, so the caller can refuse the job and nothing is lost.
 bool job_unreadable();
+// A job structure file that holds more atom lines than its title counts: ofile reads the atoms
+// the title counts, and wfile never replaces the file (which would drop the other lines) until
+// the user agrees (agree_to_shorten). `held` is 0 when the last ofile found no such lines.
+struct LinesBeyond {
+  int counted = 0, held = 0;
+};
+const LinesBeyond& ofile_lines_beyond();
+// What to tell the user of such a file: its name and both counts (of the last ofile's file).
+std::string lines_beyond_text(std::string_view file, const LinesBeyond& counts);
+std::string lines_beyond_text();
+// The question a windowed program asks before it opens such a file (both counts, what a save
+// does); on Yes it calls agree_to_shorten: the user agreed that the job file read last be
+// rewritten with the atoms its title counts.
+std::string shorten_question();
+void agree_to_shorten();
 
 // Writes all job files: <job>.XYZ, replaced through a temporary file so that a failed write
 // leaves the old file whole, then the companion files. False when the file was not written: a
@@ -62,14 +113,26 @@ void note_written(std::string_view name);
 bool written_this_run(std::string_view name);
 
 // The .XYZ part of wfile: <job>.XYZ of the current job, never over a job file that the last
-// ofile found unreadable.
+// ofile found unreadable or holding atom lines beyond its count (unless agreed).
 bool wfile_xyz();
+// False, with wfile's message, when <job>.XYZ may not be replaced now (see wfile_xyz).
+bool xyz_may_be_replaced();
+// A save of the job's files that did not come about through wfile: the model is its file's again.
+void note_saved();
+// A failed save of that kind, told as wfile tells its own: once in a run of failures.
+void tell_unsaved(std::initializer_list<std::string_view> lines);
 
 // Writes the current model as the job structure file `name` of the current folder (a name,
-// never a path) under the title line, replaced through a temporary file. False, with a
-// message, when a field does not fit its columns or the write fails; the old file is then left
-// as it was.
-bool write_xyz(std::string_view name, std::string_view title);
+// never a path) under the title line, replaced through a temporary file. False, with `problem`
+// (file, line and cause), when a field does not fit its columns or the write fails; the old
+// file is then left as it was.
+bool write_xyz(std::string_view name, std::string_view title, std::string& problem);
+// The same as text: atoms first..last of the model numbered from 1, their neighbours within
+// that range renumbered alike (the others left out), under `title`; `at`, when given, gives an
+// atom's coordinates in place of the model's. False with `problem` when a field does not fit.
+using AtomPlace = std::function<void(int atom, float& x, float& y, float& z)>;
+bool xyz_text(std::string_view name, std::string_view title, int first, int last,
+              std::string& out, std::string& problem, const AtomPlace& at = {});
 // The title line wfile writes: the atom count, the job name, "chamul", charge and multiplicity.
 std::string xyz_title();
 

@@ -18,7 +18,8 @@ namespace {
 // records gather in a buffer that is kept for the next file, and the file is written in one go.
 class TextOut {
 public:
-  explicit TextOut(std::string_view path) : path_(host::target(path)) {
+  // No path: the records are only gathered (text()).
+  explicit TextOut(std::string_view path) : path_(path.empty() ? std::string() : host::target(path)) {
     if (!spare().empty()) {
       buf_ = std::move(spare().back());
       spare().pop_back();
@@ -30,7 +31,7 @@ public:
   bool close() {
     if (closed_) return written_;
     closed_ = true;
-    written_ = replace_file(path_, buf_);
+    written_ = !path_.empty() && replace_file(path_, buf_);
     spare().push_back(std::move(buf_));
     return written_;
   }
@@ -45,6 +46,7 @@ public:
     format.append(buf_, values);
     buf_ += '\n';
   }
+  const std::string& text() const { return buf_; }
   // A record without its trailing blanks ("(A<n>)").
   void put_trimmed(std::string_view record) {
     put(record.substr(0, static_cast<size_t>(textio::trimmed_length(record))));
@@ -100,8 +102,7 @@ void put_frame_atom(TextOut& out, const Label& l, int i) {
                    srot.REC(i, rec_col::z)});
 }
 
-bool write_ins(std::string_view path, std::string_view title, bool centre, bool latt) {
-  TextOut ins(path);
+void put_ins(TextOut& ins, std::string_view title, bool centre, bool latt) {
   ins.put_trimmed("TITL  " + std::string(title));
   ins.put(cell_line);
   if (latt) {
@@ -111,6 +112,11 @@ bool write_ins(std::string_view path, std::string_view title, bool centre, bool 
   ins.put("FVAR");
   for (int i = 1; i <= srot.NATOMS; ++i) put_ins_atom(ins, i, centre);
   ins.put("HKLF 4");
+}
+
+bool write_ins(std::string_view path, std::string_view title, bool centre, bool latt) {
+  TextOut ins(path);
+  put_ins(ins, title, centre, latt);
   return ins.close();
 }
 
@@ -199,15 +205,62 @@ void wfile2(int k) {
   lbond();
 
   const std::string name = job_name() + suffix[k - 1];
-  write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name);
+  std::string why;
+  write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name, why);
   write_ins(here(name) + ".INS", name, false, true);
 }
 
 void copy_ins_to_agl() {
   const std::string at = here(job_name());
-  if (host::exists(at + ".INS")) {
-    if (copy_job_file(at + ".INS", at + ".AGL")) note_written(at + ".AGL");
-  } else {
+  if (!host::exists(at + ".INS")) {
+    host::remove(at + ".AGL");
+    return;
+  }
+  std::string text, why = at + ".INS cannot be read";
+  if (host::read_file(at + ".INS", text) && replace_file(at + ".AGL", text, why))
+    note_written(at + ".AGL");
+  else
+    show_message({why, "The viewer's copy " + job_name() + ".AGL is left as it was."});
+}
+
+bool save_job_files(Companions who, const std::vector<std::pair<std::string, std::string>>& more) {
+  if (!xyz_may_be_replaced()) return false;
+  const bool modeller = who == Companions::Modeller;
+  const std::string job = job_name();
+  const std::string at = here(job);
+  host::FileGroup group;
+  std::vector<std::string> paths;
+  std::string why;
+  const auto put = [&](const std::string& path, std::string_view text) {
+    paths.push_back(path);
+    return group.put(path, text, why);
+  };
+  const auto failed = [&] {
+    tell_unsaved({why, "The files of " + job + " are left as they were: the model is not saved."});
+    return false;
+  };
+  std::string xyz;
+  if (!xyz_text(job + ".XYZ", xyz_title(), 1, srot.NATOMS, xyz, why) || !put(at + ".XYZ", xyz))
+    return failed();
+  // A single atom has no structure for the viewer to show.
+  if (srot.NATOMS != 1) {
+    TextOut ins("");
+    put_ins(ins, job, true, modeller);
+    if (!put(at + ".INS", ins.text()) || !put(at + ".AGL", ins.text())) return failed();
+  }
+  if (modeller && !host::exists(at + ".KEY") &&
+      !put(at + ".KEY", key_parameter_line() + "\n#verbose\n"))
+    return failed();
+  for (const auto& [path, text] : more)
+    if (!put(path, text)) return failed();
+  if (!group.commit(why)) return failed();
+  for (const std::string& path : paths) note_written(path);
+  if (srot.NATOMS == 1) {
+    host::remove(at + ".INS");
     host::remove(at + ".AGL");
   }
+  note_saved();
+  show_status(4, textio::fmt("(I4)", {srot.NATOMS}));
+  show_status(6, textio::fmt("(I4)", {srot.NBONDS}));
+  return true;
 }

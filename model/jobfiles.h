@@ -3,6 +3,8 @@
 // shut-down copy of the SHELX-style file for the viewer.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Writes <job>.KEY when absent, <job>.INS (none for a one-atom model), SYMMOL.INP (only for
 // more than two atoms) and tobrel.lst for the current model, and shows the atom and bond counts
@@ -33,5 +35,14 @@ void winsf(std::string_view tag);
 void wfile2(int k);
 
 // Shut-down copy for the viewer: <job>.INS to <job>.AGL, or, when the model left no <job>.INS,
-// removes <job>.AGL so that the viewer never shows an earlier model.
+// removes <job>.AGL so that the viewer never shows an earlier model. A copy that fails is told.
 void copy_ins_to_agl();
+
+// The shut-down's save of a model with atoms: <job>.XYZ, <job>.INS with the viewer's copy
+// <job>.AGL (none for one atom), the modeller's <job>.KEY when absent and the program's `more`
+// files (path, text; tavrek9's view matrices), put in place together or not at all, so that a
+// full disk leaves every one of them as it was. False, with a message naming the file, when
+// they were not written. The scratch inputs SYMMOL.INP and tobrel.lst, deleted at the end, are
+// not written.
+bool save_job_files(Companions who,
+                    const std::vector<std::pair<std::string, std::string>>& more = {});

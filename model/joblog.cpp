@@ -10,15 +10,17 @@
 
 bool open_job_log(bool append) {
   const std::string path = job_file(".GEO");
+  // A log that cannot be written is left as it was (the failed save of the job is what the
+  // user is told); its lines are then dropped.
   if (append && host::exists(path)) return job_log().open_append(path);
-  if (!job_log().open_replace(path)) return false;
-  job_log_line("Tavrek " + job_name());
-  return true;
+  return job_log().open_replace(path, log_record("Tavrek " + job_name()));
 }
 
 void close_job_log() { job_log().close(); }
 
-void job_log_line(std::string_view text) { job_log().write(textio::list_write({text})); }
+std::string log_record(std::string_view text) { return textio::list_write({text}); }
+
+void job_log_line(std::string_view text) { job_log().write(log_record(text)); }
 
 void write_bgl() {
   std::string text;

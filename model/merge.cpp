@@ -34,84 +34,49 @@ struct OtherJob {
   int total_charge = 0, spin = 1;
 };
 
-// The items after column 47: the MM3 type, then neighbours; an item that is not an integer ends
-// the list, and at most nine are kept.
-std::vector<int> read_items(std::string_view rest) {
-  std::vector<int> items;
-  std::string text(rest);
-  size_t p = 0;
-  while (items.size() < 1 + max_neighbours) {
-    p = text.find_first_not_of(' ', p);
-    if (p == std::string::npos) break;
-    const size_t e = std::min(text.find(' ', p), text.size());
-    int v = 0;
-    if (textio::list_read(text.substr(p, e - p), {&v}) != textio::Rd::Ok) break;
-    items.push_back(v);
-    p = e;
-  }
-  return items;
-}
-
-// Reads the whole file, or says why it cannot be merged.
+// Reads the whole file by the job reader's rules, or says why it cannot be merged.
 bool read_other(std::string_view path, int n0, OtherJob& job, std::string& why) {
-  std::ifstream in(host::resolve(path), std::ios::binary);
-  if (!in) {
+  std::string buffer;
+  XyzReader in(host::resolve(path), buffer, std::string(path));
+  if (!in.is_open()) {
     why = std::string(path) + " cannot be opened";
     return false;
   }
-  textio::Reader reader(in);
-  const auto at = [&](const std::string& what) {
-    why = std::string(path) + " line " + std::to_string(reader.line_number()) + ": " + what;
+  const auto failed = [&] {
+    why = in.problem();
     return false;
   };
-  std::string title;
-  if (reader.line(title) != textio::Rd::Ok) return at("no title line");
-  title.resize(120, ' ');
-  int m = 0;
-  if (textio::field_int(title, 1, 6, m) != textio::Rd::Ok || m < 0)
-    return at("unreadable atom count");
-  if (n0 + m > max_atoms)
-    return at(std::to_string(m) + " atoms do not fit beside the " + std::to_string(n0) +
-              " of the model, at most " + std::to_string(max_atoms) + " can be kept");
-
-  // "... chamul   1   2" or "... charge  -1" at the very end of the title, in any case.
-  for (size_t k = 0; k < 119; ++k)
-    if (title[k] >= 'A' && title[k] <= 'Z') title[k] = static_cast<char>(title[k] - 'A' + 'a');
-  const int L = textio::trimmed_length(title);
-  int value = 0;
-  if (L >= 10 && title.compare(static_cast<size_t>(L - 10), 6, "charge") == 0 &&
-      textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) {
-    job.charge = true;
-    job.total_charge = value;
+  XyzTitle title;
+  if (!in.title(title)) return failed();
+  const int m = title.count;
+  if (n0 + m > max_atoms) {
+    in.fail(std::to_string(m) + " atoms do not fit beside the " + std::to_string(n0) +
+            " of the model, at most " + std::to_string(max_atoms) + " can be kept");
+    return failed();
   }
-  if (L >= 14 && title.compare(static_cast<size_t>(L - 14), 6, "chamul") == 0 &&
-      textio::field_int(title, L - 7, 4, value) == textio::Rd::Ok) {
-    job.charge = true;
-    job.total_charge = value;
-    if (textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) {
-      job.multiplicity = true;
-      job.spin = value;
-    }
-  }
+  job.charge = title.charge.has_value();
+  job.total_charge = title.charge.value_or(0);
+  job.multiplicity = title.multiplicity.has_value();
+  job.spin = title.multiplicity.value_or(1);
 
+  AtomLine line;
   for (int k = 1; k <= m; ++k) {
-    std::string line;
-    if (reader.line(line) != textio::Rd::Ok)
-      return at("the file ends after " + std::to_string(k - 1) + " of " + std::to_string(m) +
-                " atoms");
+    if (!in.atom(line, m)) return failed();
     NewAtom a;
-    int serial = 0;
-    if (textio::field_int(line, 1, 6, serial) != textio::Rd::Ok ||
-        textio::field_real(line, 13, 11, a.x) != textio::Rd::Ok ||
-        textio::field_real(line, 24, 12, a.y) != textio::Rd::Ok ||
-        textio::field_real(line, 36, 12, a.z) != textio::Rd::Ok)
-      return at("unreadable atom line");
-    a.label = make_label(textio::field(line, 9, 4));
+    a.x = line.x;
+    a.y = line.y;
+    a.z = line.z;
+    a.label = line.label;
     ulcase(a.label);
     Label probe = a.label;
     arad(probe, a.radius, 0);
-    a.items = read_items(line.size() > 47 ? std::string_view(line).substr(47) : "");
+    a.items.assign(line.items.begin(), line.items.begin() + line.count);
     job.atoms.push_back(std::move(a));
+  }
+  // The atoms the title does not count would be lost without a word.
+  if (const int left = in.lines_left(); left > 0) {
+    why = lines_beyond_text(path, {m, m + left});
+    return false;
   }
   return true;
 }

@@ -47,6 +47,22 @@ bool set_job_name(std::string_view name) {
   return true;
 }
 
+std::string job_name_problem(std::string_view name) {
+  // A long name is shown by its start: the whole may be hundreds of characters.
+  const std::string shown(name.substr(0, max_job_name));
+  const std::string more = name.size() > static_cast<size_t>(max_job_name) ? "..." : "";
+  if (name.size() > static_cast<size_t>(max_job_name))
+    return "The job name \"" + shown + more + "\" has " + std::to_string(name.size()) +
+           " characters:\ra job name holds at most " + std::to_string(max_job_name) + ".";
+  const bool bad = name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == ':' || c == 127;
+  });
+  if (!bad) return {};
+  return "The job name \"" + shown + "\" cannot be used:\ra job name holds 1 to " +
+         std::to_string(max_job_name) +
+         " characters and no blanks, colons, path separators or control characters.";
+}
+
 std::string job_file(std::string_view suffix) { return job_name() + std::string(suffix); }
 
 void store_new_atom(int i, const Label& label, float x, float y, float z, float radius) {

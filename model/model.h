@@ -107,6 +107,10 @@ constexpr int copy_back = 10;  // value of rot.axis
 std::string job_name();
 // Sets the job name; false (and nothing changed) when it is blank or longer than 50 characters.
 bool set_job_name(std::string_view name);
+// Why `name` cannot be a job name that every successor and engine receives as one argument,
+// naming the limit; empty when it can: 1 to 50 characters, no blank, control character, path
+// separator or colon (a drive in the suite's paths).
+std::string job_name_problem(std::string_view name);
 // <job> followed by a suffix, in the current folder: job_file(".XYZ").
 std::string job_file(std::string_view suffix);
 

@@ -8,10 +8,10 @@ OutUnit unit56;
 // The file is first replaced through a temporary file of its folder (empty, or holding the old
 // records), so that a link in its place is replaced and never written through; the records
 // then go to that new file.
-bool OutUnit::open_replace(std::string_view path) {
+bool OutUnit::open_replace(std::string_view path, std::string_view first) {
   close();
   path_ = host::target(path);
-  if (!replace_file(path_, "")) return false;
+  if (!replace_file(path_, first.empty() ? std::string() : std::string(first) + '\n')) return false;
   return open_written();
 }
 

@@ -11,9 +11,11 @@ public:
   // Opens the file, replacing it or positioned after its last record (a last record without
   // its line end is ended first); false when it cannot be opened. Either way the file is first
   // replaced through a temporary file, so a symbolic link in its place is replaced, never
-  // followed, and a file that cannot be replaced is left as it was. The name is found without
-  // regard to case. An opened file counts as written by this run (note_written).
-  bool open_replace(std::string_view path);
+  // followed, and a file that cannot be replaced is left as it was. A new file takes its `first`
+  // record(s) in that replacement, so that a full disk leaves the old file whole, never empty.
+  // The name is found without regard to case. An opened file counts as written by this run
+  // (note_written).
+  bool open_replace(std::string_view path, std::string_view first = {});
   bool open_append(std::string_view path);
   void close();
   bool is_open() const { return file_.is_open(); }

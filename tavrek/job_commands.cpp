@@ -84,7 +84,11 @@ bool read_new_job(const std::string& name) {
   set_job_name(name);
   // The display-only connections belong to the model being left.
   workspace.marked_bond_count = 0;
-  if (ofile() == 1) return true;
+  if (ofile() == 1) {
+    if (agree_to_lines_beyond()) return true;
+    kept->restore();
+    return false;
+  }
   const std::string why = ofile_problem();
   kept->restore();
   show_message({name + ".xyz cannot be read" + (why.empty() ? std::string() : ":"), why,
@@ -95,7 +99,7 @@ bool read_new_job(const std::string& name) {
 // A new job log holding one line (none when line is empty).
 void new_job_log(std::string_view line) {
   close_job_log();
-  if (job_log().open_replace(job_file(".GEO")) && !line.empty()) job_log_line(line);
+  job_log().open_replace(job_file(".GEO"), line.empty() ? std::string() : log_record(line));
 }
 
 // The job of the current folder at the top of the recent-jobs list.
@@ -257,8 +261,8 @@ bool save_job_as(std::string& folder, char instance) {
     if (itself)
       open_job_log(true);
     else
-      job_log().open_replace(job_file(".GEO"));
-    job_log_line("Job Saved as " + job_name());
+      job_log().open_replace(job_file(".GEO"), log_record("Job Saved as " + job_name()));
+    if (itself) job_log_line("Job Saved as " + job_name());
     return true;
   }
 }
@@ -277,7 +281,8 @@ void scratch_job(std::string& folder, char instance) {
   show_job(instance);
   host::remove("ptest.ins");
   workspace.marked_bond_count = 0;
-  ofile();
+  // On No the scratch job's file is kept from every save (the model is then not saved).
+  if (ofile() == 1) agree_to_lines_beyond();
   update();
   new_job_log(" Ptest in " + scratch);
 }

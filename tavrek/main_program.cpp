@@ -58,11 +58,6 @@ void set_drive(char d) {
   ccpr[ccpr_word::drive_code] = static_cast<float>(d);
 }
 
-// Why a job name that is not blank and not too long is refused, for the message.
-bool refused_characters(std::string_view name) {
-  return !name.empty() && name.size() <= max_job_name && !acceptable_job_name(name);
-}
-
 enum class Chosen { Job, Cancelled };
 
 // Step 14: the job check loop with its messages and the file dialog.
@@ -74,7 +69,7 @@ Chosen choose_job(std::string name, bool plain, bool ask_first) {
     ask_first = false;
     if (!dialog) {
       if (!acceptable_job_name(name)) {
-        if (refused_characters(name)) refuse_job_name(name);
+        if (!name.empty()) refuse_job_name(name);
         name = "ptest";
         if (!plain) {
           std::string last;
@@ -115,7 +110,7 @@ Chosen choose_job(std::string name, bool plain, bool ask_first) {
       const size_t p = last_separator(path, path.size());
       const size_t from = p == std::string::npos ? 0 : p + 1;
       name = path.size() >= from + 4 ? path.substr(from, path.size() - from - 4) : std::string();
-      if (refused_characters(name)) {
+      if (!acceptable_job_name(name)) {
         refuse_job_name(name);
         continue;
       }
@@ -128,6 +123,7 @@ struct Run {
   StartArgs args;
   std::string folder;  // the working-folder buffer
   bool job_read = false;
+  bool saved = true;  // false when the end's save failed: the program then ends with 1
 };
 
 // Shut-down from step 9 on: the hand-over for a MOPAC plot, the scratch deletions, the
@@ -160,7 +156,7 @@ int shut_down_tail(Run& run) {
   }
   write_last_folder(linep.scratch_text());
   k.close_window();
-  return 0;
+  return run.saved ? 0 : 1;
 }
 
 // The files of a job left without atoms: those that this run wrote go; when other files of the
@@ -190,10 +186,11 @@ int shut_down(Run& run) {
   const std::string job = job_name();
   // A job whose structure file could not be read keeps its files whatever the model holds.
   const bool empty = srot.NATOMS == 0 && !job_unreadable();
-  if (srot.NATOMS > 0) wfile();
+  // The job's files with the viewer's copy .AGL, all or none (a failure is told).
+  if (srot.NATOMS > 0) run.saved = save_job_files(Companions::Modeller);
   if (!is_on(ccpr[ccpr_word::to_vixo_plot])) close_job_log();
   if (is_on(ccpr[ccpr_word::write_aty])) write_aty();
-  copy_ins_to_agl();
+  if (srot.NATOMS == 0) copy_ins_to_agl();
   for (const char* f :
        {"TAVREK.BAT", "TAVREK.INP", "TAVREK.LOG", "SYMMOL.LST", "SYMMOL.INP", "TOBREL.LST", "input",
         "fort.22", "symmetrz.out", "icona.dat", "iconv.dat", "idhed.dat", "pppele.dat"})
@@ -222,17 +219,17 @@ char drive_of(std::string_view path) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
 }
 
-bool acceptable_job_name(std::string_view name) {
-  if (name.empty() || name.size() > max_job_name) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\' || c == ':' || c == 127;
-  });
-}
+bool acceptable_job_name(std::string_view name) { return job_name_problem(name).empty(); }
 
-void refuse_job_name(std::string_view name) {
-  show_message({"The job name \"" + std::string(name) + "\" cannot be used:",
-                "a job name holds 1 to 50 characters and no blanks, colons, path separators or "
-                "control characters."});
+void refuse_job_name(std::string_view name) { show_message(job_name_problem(name)); }
+
+bool agree_to_lines_beyond() {
+  if (ofile_lines_beyond().held == 0) return true;
+  if (kit::the().message(kit::Icon::Question, kit::Buttons::YesNo, shorten_question(), " ",
+                         kit::answer_no) != kit::answer_yes)
+    return false;
+  agree_to_shorten();
+  return true;
 }
 
 StartArgs parse_command_line(const std::vector<std::string>& args) {
@@ -246,6 +243,12 @@ StartArgs parse_command_line(const std::vector<std::string>& args) {
   if (args.size() < 3) {
     s.path_start = true;
     const std::string path = arg(1);
+    // The job's folder is looked for in the first 156 characters of the path.
+    if (last_separator(path, path.size()) != last_separator(path, 156)) {
+      s.refused = "The path " + path.substr(0, 156) + "... is too long:\rthe folder of a job " +
+                  "given on the command line ends within its first 156 characters.";
+      return s;
+    }
     const size_t p = last_separator(path, 156);
     const size_t from = p == std::string::npos ? 0 : p + 1;
     s.folder = p == std::string::npos ? std::string() : path.substr(0, p);
@@ -356,7 +359,7 @@ int main_program(int argc, char** argv) {
   // dialog, never opened (and its files never written) in whatever folder happens to be current.
   std::string blocked;
   bool unreachable = false;  // a path start whose folder cannot be entered
-  if (a.path_start) {
+  if (a.path_start && a.refused.empty()) {
     unreachable = !a.folder.empty() && !host::change_folder(host::map_path(a.folder));
     if (unreachable) blocked = a.folder;
     run.folder = a.folder.empty() || unreachable ? host::current_folder() : a.folder;
@@ -421,6 +424,7 @@ int main_program(int argc, char** argv) {
     set_drive(drive_of(lower_case(arg0)));
   }
   if (!blocked.empty()) show_message("The folder " + blocked + " cannot be opened.");
+  if (!a.refused.empty()) show_message(a.refused);
   const std::string given_folder = host::current_folder();
   if (choose_job(name, a.plain, !blocked.empty()) == Chosen::Cancelled) return shut_down_tail(run);
   run.folder = host::current_folder();
@@ -440,6 +444,7 @@ int main_program(int argc, char** argv) {
     show_message({"Input jobname.xyz file error", ofile_problem()});
     return shut_down_tail(run);
   }
+  if (!agree_to_lines_beyond()) return shut_down_tail(run);
   run.job_read = true;
 
   if (a.fit) ccpr[ccpr_word::colour_by_molecule] = 1.0f;

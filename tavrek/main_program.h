@@ -22,6 +22,7 @@ struct StartArgs {
   float orbital = 0.0f;        // the orbital number after a MOPA word
   std::string job;             // argument 1, or the name taken from the path
   std::string folder;          // path start: the folder of the path
+  std::string refused;         // why the path given cannot be taken (the job is then none)
 };
 // args[0] is the program's path. The instance is the leading digit of argument 2, so the
 // viewer's "<job> 2: ITVX" keeps instance 2; anything that gives no digit 0..9 is instance 1.
@@ -35,6 +36,10 @@ char drive_of(std::string_view path);
 bool acceptable_job_name(std::string_view name);
 // Tells the user why `name` cannot be a job name.
 void refuse_job_name(std::string_view name);
+// After the job was read: when its file holds atom lines beyond its title's count, asks whether
+// the file may be rewritten with the atoms read. False on No: the job is not to be opened, and
+// its file is never rewritten.
+bool agree_to_lines_beyond();
 
 // Successors of the shut-down, in the order in which their requests are tested.
 enum class Successor { Tavrek9, Vixo, VixoPlot, Launcher };

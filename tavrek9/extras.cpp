@@ -11,6 +11,7 @@
 #include "platform/textio/textio.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/lines9.h"
+#include "tavrek9/rules.h"
 #include "tavrek9/session.h"
 #include "tavrek9/view.h"
 
@@ -76,7 +77,7 @@ void stinker(char drive, int& flag) {
 void opfiles(char drive) {
   rot.drive = drive;
   open_job_log(false);
-  std::ofstream(host::target("ERR.DAT"), std::ios::trunc);
+  open_err_dat();
   if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
   ofile9();
 }

@@ -22,8 +22,6 @@
 #include "tavrek9/tables.h"
 #include "tavrek9/view.h"
 
-#include <fstream>
-
 namespace {
 
 const std::vector<int> status_widths = {400, 1200, 620, 1200, 620, 1200, 1000, 600, 3000, 2000};
@@ -36,8 +34,10 @@ void about_box() {
   kit::the().clear({255, 255, 255});
 }
 
-// The file dialog until an .xyz file is chosen; false on Cancel.
-bool choose_job(std::string& job) {
+// The file dialog until an .xyz file of a usable job name is chosen; false on Cancel. The
+// chosen folder goes to dir<N>.def of this instance, where the hand-back to the modeller
+// reads it.
+bool choose_job(std::string& job, char instance) {
   kit::Kit& k = kit::the();
   for (;;) {
     const auto chosen = k.open_file(kit::string(xyz_filter9), "Find the XYZ Input File", {}, true);
@@ -48,7 +48,11 @@ bool choose_job(std::string& job) {
     const size_t p = t.find_last_of("/\\");
     const std::string file = p == std::string::npos ? t : t.substr(p + 1);
     job = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
-    write_dir_def(1, host::current_folder());
+    if (const std::string why = job_name_problem(job); !why.empty()) {
+      show_message(why);
+      continue;
+    }
+    write_dir_def(instance - '0', host::current_folder());
     return true;
   }
 }
@@ -113,8 +117,9 @@ int main_program9(int argc, char** argv) {
     std::string folder;
     if (read_dir_def(1, folder)) host::change_folder(host::map_path(folder));
   }
-  if (job.empty() || job.size() > max_job_name) {
-    if (!choose_job(job)) finish(a, job);
+  if (const std::string why = job_name_problem(job); !why.empty()) {
+    if (!job.empty()) show_message(why);
+    if (!choose_job(job, a.instance)) finish(a, job);
   }
   rot.drive = session9.drive;
   set_job_name(job);
@@ -130,19 +135,29 @@ int main_program9(int argc, char** argv) {
   }
   if (k.os_family() == 4) ccpr[t9w::os_class] = 4.0f;
 
-  open_job_log(a.mode == 1 || a.mode == 2);
-  std::ofstream err(host::target("ERR.DAT"), std::ios::trunc);
-  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
+  // The model is read before the job log and the key file are touched, so that a job refused
+  // here keeps all its files as they were.
   srelim();
   mdata();
   Label any = make_label("C");
   float unused = 0;
   arad(any, unused, 2);
-
   k.status(2, job);
   ccpr[t9w::keep_orientation] = 0.0f;
   if (lower_case(job).starts_with("nos")) ccpr[t9w::aty_list] = 1.0f;
-  ofile9();
+  // Atom lines beyond the title's count: the job is opened, and its file rewritten with the atoms
+  // read, only on Yes; the question comes before the first drawing writes the bond list file.
+  if (ofile() == 1 && ofile_lines_beyond().held > 0) {
+    if (k.message(kit::Icon::Question, kit::Buttons::YesNo, shorten_question(), " ",
+                  kit::answer_no) != kit::answer_yes)
+      finish(a, job);
+    agree_to_shorten();
+  }
+  take_read9();
+
+  open_job_log(a.mode == 1 || a.mode == 2);
+  open_err_dat();
+  if (!host::exists(job_file(".KEY"))) write_default_key(job_file(".KEY"));
 
   srot.cont = 10;
   while (srot.cont > 0) {
@@ -154,22 +169,20 @@ int main_program9(int argc, char** argv) {
     sspare();
   }
 
-  // Shut-down.
+  // Shut-down: the job's files, with the viewer's copy and the view matrices, all or none.
   const int n = srot.NATOMS;
-  if (n > 1) wfile9();
+  bool saved = true;
+  if (n > 1)
+    saved = save_job9();
+  else
+    copy_ins_to_agl();
   close_job_log();
-  err.close();
   host::remove("ERR.DAT");
   if (is_on(ccpr[t9w::aty_list])) write_aty();
-  if (n > 1) {
-    write_mat();
-    write_rat();
-  }
-  copy_ins_to_agl();
   leave_files9(job, n, is_on(ccpr[t9w::view_coordinates]));
   if (const auto next = successor9(a.mode, is_on(ccpr[t9w::switch_to]), is_on(ccpr[t9w::fitted]),
                                    a.drive, job, a.instance, a.given > 0))
     k.hand_over(*next);
   k.close_window();
-  return 0;
+  return saved ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "model/jobfiles.h"
 #include "model/lines.h"
 #include "model/names.h"
+#include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/view.h"
@@ -77,36 +78,59 @@ void put_matrix(std::string& out, const Mat3& m) {
     out += textio::fmt("(10X,3E16.7)", {at(m, 1, c), at(m, 2, c), at(m, 3, c)}) + "\n";
 }
 
-}  // namespace
-
-void write_mat() {
+std::string mat_text() {
   std::string out;
   for (const Mat3* m : {&view.Qs, &view.Q, &view.Rs, &view.R}) put_matrix(out, *m);
-  host::replace_file(job_file(".MAT"), out);
+  return out;
 }
 
-void write_rat() {
+std::string rat_text() {
   std::string out;
   put_matrix(out, view.Qs);
-  host::replace_file(job_file(".RAT"), out);
+  return out;
 }
 
-bool wfile9() {
-  if (srot.NATOMS > 0 && is_on(ccpr[t9w::view_coordinates])) {
-    for (int i = 1; i <= srot.NATOMS; ++i) {
-      const Vec3 P = {srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)};
-      Vec3 e, V;
-      difv(P, view.O, e);
-      vm(e, view.Qs, V);
-      srot.REC(i, rec_col::x) = V[0];
-      srot.REC(i, rec_col::y) = V[1];
-      srot.REC(i, rec_col::z) = V[2];
-    }
+bool write_told(const std::string& path, const std::string& text) {
+  std::string why;
+  if (host::replace_file(path, text, why)) return true;
+  show_message({why, path.substr(2) + " is not written."});
+  return false;
+}
+
+// With ccpr word 32 the model takes the coordinates of the current view, Qs^T (P - O).
+void view_into_model() {
+  if (srot.NATOMS == 0 || !is_on(ccpr[t9w::view_coordinates])) return;
+  for (int i = 1; i <= srot.NATOMS; ++i) {
+    const Vec3 P = {srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)};
+    Vec3 e, V;
+    difv(P, view.O, e);
+    vm(e, view.Qs, V);
+    srot.REC(i, rec_col::x) = V[0];
+    srot.REC(i, rec_col::y) = V[1];
+    srot.REC(i, rec_col::z) = V[2];
   }
+}
+
+}  // namespace
+
+bool write_mat() { return write_told("./" + job_file(".MAT"), mat_text()); }
+
+bool write_rat() { return write_told("./" + job_file(".RAT"), rat_text()); }
+
+bool wfile9() {
+  view_into_model();
   if (!wfile_xyz()) return false;
   wfile_companions(Companions::Tavrek9);
   return true;
 }
+
+bool save_job9() {
+  view_into_model();
+  return save_job_files(Companions::Tavrek9, {{"./" + job_file(".MAT"), mat_text()},
+                                              {"./" + job_file(".RAT"), rat_text()}});
+}
+
+bool open_err_dat() { return host::replace_file("ERR.DAT", ""); }
 
 void unique_numbers(std::span<Label> labels) { number_labels(labels, false); }
 

@@ -44,13 +44,21 @@ std::optional<std::vector<std::string>> successor9(int mode, bool switched, bool
 // but could not be read keeps every file.
 void leave_files9(std::string_view job, int atoms, bool view_written);
 
-// <job>.MAT (four matrices) and <job>.RAT (the saved combined matrix), "(10X,3E16.7)".
-void write_mat();
-void write_rat();
+// <job>.MAT (four matrices) and <job>.RAT (the saved combined matrix), "(10X,3E16.7)"; a
+// failed write is told and gives false.
+bool write_mat();
+bool write_rat();
 
 // The job files in drawing order: <job>.XYZ, <job>.INS and SYMMOL.INP; with ccpr word 32 the
 // coordinates of the current view (Qs^T (P - O)), so that the re-read makes the view the model's.
 bool wfile9();
+// The end's save: the job files with <job>.AGL, <job>.MAT and <job>.RAT, all put in place or none
+// (save_job_files); false, told, when they were not written.
+bool save_job9();
+
+// The scratch file ERR.DAT created empty, replaced like the job files (a link in its place is
+// replaced, never followed).
+bool open_err_dat();
 
 // Unique No.s: C and H numbered on their own (to 999), every other element on one shared
 // counter (to 99).

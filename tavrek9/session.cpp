@@ -15,6 +15,11 @@
 
 int ofile9() {
   const int got = ofile();
+  take_read9();
+  return got;
+}
+
+void take_read9() {
   const int n = srot.NATOMS;
   view.points = n;
   ccpr[t9w::log_atoms] = n > 0 ? std::log(static_cast<float>(n)) : 0.0f;
@@ -33,7 +38,6 @@ int ofile9() {
   }
   ccpr[t9w::set_up_view] = 1.0f;
   redraw();
-  return got;
 }
 
 void update9() {

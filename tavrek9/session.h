@@ -5,6 +5,8 @@
 // Reads <job>.XYZ, gives the atoms tavrek9's radii and colours, sets the view up and draws:
 // 1 read, 2 cannot open, 0 bad file (see ofile).
 int ofile9();
+// The part of ofile9 after the read: radii, colours, the view set up and the drawing.
+void take_read9();
 // Writes the job files, reads them back and draws.
 void update9();
 // Writes the view into the coordinates: a quarter turn about x, the job files written in the

@@ -4,6 +4,7 @@
 #include "tavrek9/superpose.h"
 
 #include "model/ccpr.h"
+#include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"
 #include "platform/host/host.h"
@@ -200,20 +201,18 @@ bool wfilef() {
   const int m = std::max(srot.NATOMS - m1, 0);
   const std::string name = fit_file_name(nn);
   const std::string tag = name.substr(0, name.size() - 4);  // fit_<nn>
-  std::string title = textio::fmt("(I6)", {m}) + "  " + tag;
-  std::string out = title.substr(0, static_cast<size_t>(textio::trimmed_length(title))) + "\n";
-  const bool view_frame = is_on(ccpr[t9w::view_coordinates]);
-  for (int i = m1 + 1; i <= srot.NATOMS; ++i) {
-    Vec3 P = {srot.REC(i, rec_col::x), srot.REC(i, rec_col::y), srot.REC(i, rec_col::z)};
-    if (view_frame) xyz(i, P, 6);
-    // The type and every neighbour: up to 8 of them, so up to 9 integers.
-    const int nb = std::clamp(sdevic.CONN(i, conn_col::count), 0, max_neighbours);
-    const int k = std::min(nb + 1, max_neighbours + 1);
-    std::vector<textio::Value> v = {i - m1, std::string_view(srot.LABEL[i].data(), 4), P[0], P[1], P[2],
-                                    sdevic.CONN(i, conn_col::type)};
-    for (int s = 1; s < k; ++s) v.push_back(neighbour(i, s) - m1);
-    const std::string format = "(I6,2X,A4,F11.6,2F12.6," + std::to_string(k) + "I6)";
-    out += textio::Format(format).write(v) + "\n";
-  }
-  return host::replace_file(name, out);
+  AtomPlace view_frame;
+  if (is_on(ccpr[t9w::view_coordinates]))
+    view_frame = [](int i, float& x, float& y, float& z) {
+      Vec3 P = {x, y, z};
+      xyz(i, P, 6);
+      x = P[0];
+      y = P[1];
+      z = P[2];
+    };
+  // Molecule 2 as a job structure file of its own, by the model's writer.
+  std::string out, why;
+  return xyz_text(name, textio::fmt("(I6)", {m}) + "  " + tag, m1 + 1, srot.NATOMS, out, why,
+                  view_frame) &&
+         host::replace_file("./" + name, out);
 }

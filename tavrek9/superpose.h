@@ -34,7 +34,8 @@ void identm(DMat3& U);
 
 // The fit file's name for fit number nn: "fit_" + two digits (more when nn reaches 100) + ".XYZ".
 std::string fit_file_name(int nn);
-// Writes fit_<nn>.XYZ (nn from ccpr word 79) in the job folder: atoms m1 + 1 to NATOMS (m1 from
-// word 78) numbered from 1, each with its type and every neighbour, numbers less m1; with word 32
-// the coordinates of the current view. False when the file could not be written.
+// Writes fit_<nn>.XYZ (nn from ccpr word 79) in the job folder by the job structure file's
+// writer: atoms m1 + 1 to NATOMS (m1 from word 78) numbered from 1, each with its type and every
+// neighbour within them, numbers less m1; with word 32 the coordinates of the current view.
+// False when a field does not fit or the file could not be written.
 bool wfilef();

@@ -172,7 +172,13 @@ XyzRead read_job(const std::string& job, std::string& problem) {
     return XyzRead::Bad;
   }
   switch (ofile()) {
-  case 1: return XyzRead::Ok;
+  case 1:
+    // Rewritten with the atoms its title counts, the file would lose the others.
+    if (ofile_lines_beyond().held > 0) {
+      problem = lines_beyond_text() + ": the job is refused and its files are left as they are";
+      return XyzRead::Bad;
+    }
+    return XyzRead::Ok;
   case 2: return XyzRead::Missing;
   default: problem = "Bad " + ofile_problem(); return XyzRead::Bad;
   }
@@ -180,15 +186,15 @@ XyzRead read_job(const std::string& job, std::string& problem) {
 
 bool stage_job_files(host::FileGroup& group, std::string& problem) {
   const std::string job = job_name();
+  std::string why;
   const auto failed = [&](const std::string& file) {
-    problem = "cannot write " + file + (last_message().empty() ? "" : ": " + last_message());
+    problem = "cannot write " + file + (why.empty() ? "" : ": " + why);
     group.discard();
     return false;
   };
-  reset_notify();
   if (!host::exists(job + ".KEY") && !write_default_key(group.stage(job + ".KEY")))
     return failed(job + ".KEY");
-  if (!write_xyz(group.stage(job + ".XYZ"), xyz_title())) return failed(job + ".XYZ");
+  if (!write_xyz(group.stage(job + ".XYZ"), xyz_title(), why)) return failed(job + ".XYZ");
   if (!write_job_ins(group.stage(job + ".INS"))) return failed(job + ".INS");
   return true;
 }

@@ -221,6 +221,34 @@ TEST_F(JobFile, RefusesMoreAtomsThanTheModelHoldsAndSaysWhy) {
   EXPECT_EQ(ofile_problem(), "water.XYZ line 5: the file ends after 4 of 5 atoms");
 }
 
+// A title that counts fewer atoms than the file holds: the counted atoms are read, and the file
+// is never rewritten without the others until the user agrees; a file of just the counted atoms
+// (blank lines after them included) is an ordinary job.
+TEST_F(JobFile, AtomLinesBeyondTheCountKeepTheFileUntilAgreed) {
+  const std::string held = "    10 chain\n" + atom_lines(3000);
+  write_file(file("water.XYZ"), held);
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 10);
+  EXPECT_EQ(ofile_lines_beyond().counted, 10);
+  EXPECT_EQ(ofile_lines_beyond().held, 3000);
+  EXPECT_EQ(lines_beyond_text(), "water.XYZ: its title counts 10 atoms, but the file holds 3000 atom lines");
+  EXPECT_EQ(message_count(), 0);  // the neighbour notes would only repeat it
+  EXPECT_FALSE(wfile());
+  EXPECT_EQ(read_file(file("water.XYZ")), held);
+  EXPECT_NE(last_message().find("holds 3000 atom lines;"), std::string::npos) << last_message();
+  agree_to_shorten();
+  ASSERT_TRUE(wfile());
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 10);
+  EXPECT_EQ(ofile_lines_beyond().held, 0);
+  EXPECT_EQ(split_lines(read_file(file("water.XYZ"))).size(), 11u);
+
+  write_file(file("water.XYZ"), "     3 chain\n" + atom_lines(3) + "\n   \n");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(ofile_lines_beyond().held, 0);
+  EXPECT_TRUE(wfile());
+}
+
 TEST_F(JobFile, MissingFileGivesTwo) {
   EXPECT_EQ(ofile(), 2);
   EXPECT_EQ(srot.NATOMS, 0);

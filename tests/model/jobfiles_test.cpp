@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::read_file;
+using test_support::split_lines;
 using test_support::write_file;
 
 // A suite root of its own with the job "water" in <root>/work, the current folder.
@@ -381,6 +383,10 @@ TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
       {"bad field", "     1  other\n     1  O1     0.0000x0    0.000000    0.000000     6\n"},
       {"bad count", "  x    other\n"},
       {"too many", "  2498  other\n"},
+      {"not a number", "     1  other\n     1  O1          nan    0.000000    0.000000     6\n"},
+      {"lines beyond the count",
+       "     1  other\n     1  O1     0.000000    0.000000    0.000000     6\n"
+       "     2  H1     1.000000    0.000000    0.000000    21\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,6 +411,22 @@ TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
     EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
     EXPECT_EQ(message_count(), 1);
   }
+}
+
+// The other job's atom lines mean what they mean to the job reader: a coordinate field without a
+// decimal point has six implied decimals ("    1500000" in F11.6 is 1.5).
+TEST_F(JobFolder, MergeReadsCoordinatesAsTheJobReaderDoes) {
+  put_current_water();
+  ASSERT_TRUE(wfile());
+  write_file(root_ / "lib" / "other.XYZ",
+             "     2  other\n"
+             "     1  C1      1500000    0.000000    0.000000     1     2\n"
+             "     2  C2    -1.500000    0.000000    0.000000     1     1\n");
+  ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  ASSERT_EQ(srot.NATOMS, 5);
+  EXPECT_FLOAT_EQ(srot.REC(4, rec_col::x) - srot.REC(5, rec_col::x), 3.0f);
+  EXPECT_FALSE(model_unsaved());
+  EXPECT_EQ(split_lines(read_file(work("water.XYZ"))).size(), 6u);
 }
 
 TEST_F(JobFolder, MergeOfNoAtomsIntoAnEmptyModelKeepsTheKeyFile) {
@@ -480,3 +502,54 @@ TEST_F(JobFolder, JobLogThatCannotBeReplacedKeepsItsRecords) {
 }
 
 }  // namespace
+
+// A full disk at the end: the job's structure file, its .INS and the viewer's copy .AGL change
+// together or not at all, and the failure is told; a new job log never leaves an older one empty
+// and a failed copy for the viewer is told. Before, .XYZ was new beside an old .INS and .AGL,
+// nothing was told, and the job log was left at 0 bytes.
+TEST_F(JobFolder, FullDiskLeavesTheJobFilesAndLogAsTheyWere) {
+  put_atom(1, "C1", 0.0f, 0.0f, 0.0f, 0.76f, 1);
+  put_atom(2, "H1", 1.09f, 0.0f, 0.0f, 0.31f, 5);
+  ASSERT_TRUE(wfile());
+  copy_ins_to_agl();
+  write_file(work("water.GEO"), " Tavrek water\n last week's run\n");
+  std::map<std::string, std::string> before;
+  for (const char* f : {"water.XYZ", "water.INS", "water.AGL", "water.KEY"})
+    before[f] = read_file(work(f));
+  // A model newer than its files. Two atoms: the .XYZ fits the room left, the .INS beside it,
+  // with its header lines, does not.
+  srot.REC(2, rec_col::x) = 1.1f;
+  const long long room = static_cast<long long>(before["water.XYZ"].size()) + 20;
+  ASSERT_GT(before["water.INS"].size(), static_cast<size_t>(room));
+  reset_notify();
+  {
+    test_support::FileSizeLimit full(room);
+    EXPECT_FALSE(save_job_files(Companions::Modeller));
+  }
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_NE(last_message().find("water.INS"), std::string::npos) << last_message();
+  for (const auto& [f, text] : before) EXPECT_EQ(read_file(work(f)), text) << f;
+  for (const auto& e : fs::directory_iterator(tree_.work))
+    EXPECT_FALSE(e.path().extension() == ".new" || e.path().extension() == ".tmp") << e.path();
+  // With room the same save puts all of them in place.
+  EXPECT_TRUE(save_job_files(Companions::Modeller));
+  EXPECT_NE(read_file(work("water.XYZ")), before["water.XYZ"]);
+  EXPECT_NE(read_file(work("water.INS")), before["water.INS"]);
+  EXPECT_EQ(read_file(work("water.AGL")), read_file(work("water.INS")));
+
+  {
+    test_support::FileSizeLimit full(5);
+    EXPECT_FALSE(open_job_log(false));
+  }
+  EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n last week's run\n");
+
+  const std::string agl = read_file(work("water.AGL"));
+  write_file(work("water.INS"), std::string(static_cast<size_t>(room) + 10, 'x') + "\n");
+  reset_notify();
+  {
+    test_support::FileSizeLimit full(room);
+    copy_ins_to_agl();
+  }
+  EXPECT_EQ(read_file(work("water.AGL")), agl);
+  EXPECT_NE(last_message().find("water.AGL is left as it was"), std::string::npos) << last_message();
+}

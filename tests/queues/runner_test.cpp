@@ -382,6 +382,32 @@ TEST(Lumbrik, DeckNotCopiedToInputSkipsTheJob) {
   }
 }
 
+// A job whose structure file holds more atom lines than its title counts is refused with a log
+// line naming both counts, before the engine runs, and its files are left as they are; the queue
+// goes on. Before, the job ran on the counted atoms and its file was rewritten with them.
+TEST(Runners, AtomLinesBeyondTheCountRefuseTheJob) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    if (ff)
+      t.firefly();
+    else
+      t.orca();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const fs::path d = t.job("held", deck, ff ? gopt_deck : orca_opt);
+    const std::string held = "    10" + dvb_xyz().substr(6);
+    write_file(d / "dvb.XYZ", held);
+    t.job("next", deck, ff ? gopt_deck : orca_opt);
+    t.queue({t.line("held", deck), t.line("next", deck)});
+    ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+    EXPECT_HAS(t.qlog(), "dvb.XYZ: its title counts 10 atoms, but the file holds 20 atom lines");
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), held);
+    EXPECT_FALSE(fs::exists(d / (ff ? "dvb.LST" : "dvb.lst")));
+    EXPECT_HAS(t.qlog(), "Finished Successfully at");
+  }
+}
+
 // The real Firefly listings of each run type: a converged optimisation whose echoed cards are
 // lower case, the energy and Hessian runs' energy, the Hessian's IR list and each job's summary.
 TEST(Lumbrik, RealListingsOfEachRunType) {

@@ -159,25 +159,53 @@ TEST(TavrekStart, Tavrek9RequestHandsOverWithTheJob) {
   EXPECT_EQ(t.hand_over(), "hand over \"c:\\vurnel\\bin\\tavrek9.exe\" \"water\" \"3\" \"TX\"");
 }
 
-TEST(TavrekStart, UnusableNamesBecomeTheScratchJob) {
-  const std::string long_name(51, 'w');
-  for (const std::string& name : {long_name, std::string("my mol")}) {
-    SCOPED_TRACE(name);
-    Tree t;
-    fs::create_directories(t.root / "last");
-    write_file(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
-    t.working_folder(1, t.work);
-    // A file of the scratch job's name in the last folder of DIR.DEF: the empty job there asks
-    // about it at the end.
-    write_file(t.root / "last/ptest.out", "listing\n");
-    const bool blank = name.find(' ') != std::string::npos;
-    t.run({name, "1"}, blank ? "answer ok\nclose\nanswer no\n" : "close\nanswer no\n", t.scratch);
-    EXPECT_EQ(t.exit_code, 0);
-    EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
-    EXPECT_SHOWN(t, "Delete all files ptest.* ?\" -> no");
-    EXPECT_TRUE(fs::exists(t.root / "last/ptest.out"));
-    EXPECT_EQ(t.shows("cannot be used"), blank) << t.log;
-  }
+// A job name the suite cannot take, given as the job argument or in a path, is refused with a
+// message naming the limit, and the scratch job opens (before, a long name gave it silently).
+TEST(TavrekStart, UnusableNamesAreToldAndBecomeTheScratchJob) {
+  const struct {
+    std::string name, told;
+  } names[] = {
+      {std::string(51, 'w'), "has 51 characters: | a job name holds at most 50."},
+      {std::string(250, 'w'), "has 250 characters: | a job name holds at most 50."},
+      {std::string(300, 'w'), "has 300 characters: | a job name holds at most 50."},
+      {"my mol", "\"my mol\" cannot be used: | a job name holds 1 to 50 characters"},
+  };
+  for (const auto& n : names)
+    for (const bool in_path : {false, true}) {
+      SCOPED_TRACE(n.name.substr(0, 8) + std::to_string(n.name.size()) + (in_path ? " in a path" : ""));
+      Tree t;
+      fs::create_directories(t.root / "last");
+      write_file(t.paldir / "DIR.DEF", (t.root / "last").string() + "\n");
+      t.working_folder(1, t.work);
+      // A file of the scratch job's name in the last folder of DIR.DEF: the empty job there
+      // asks about it at the end.
+      write_file(t.root / "last/ptest.out", "listing\n");
+      const std::vector<std::string> args =
+          in_path ? std::vector<std::string>{(t.work / (n.name + ".xyz")).string()}
+                  : std::vector<std::string>{n.name, "1"};
+      t.run(args, "answer ok\nclose\nanswer no\n", t.scratch);
+      EXPECT_EQ(t.exit_code, 0);
+      EXPECT_SHOWN(t, n.told);
+      EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
+      EXPECT_SHOWN(t, "Delete all files ptest.* ?\" -> no");
+      EXPECT_TRUE(fs::exists(t.root / "last/ptest.out"));
+    }
+}
+
+// A path whose folder does not end within the 156 characters in which it is looked for is refused
+// naming that limit; nothing is recorded for it (before, a part of it was taken as the folder).
+TEST(TavrekStart, PathBeyondItsLimitIsTold) {
+  Tree t;
+  const fs::path deep = t.work / std::string(160, 'd');
+  fs::create_directories(deep);
+  write_file(deep / "water.XYZ", water_xyz);
+  t.working_folder(1, t.work);
+  t.run({(deep / "water.XYZ").string()}, "answer ok\nclose\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "ends within its first 156 characters.");
+  EXPECT_SHOWN(t, "status 2 \"1 ptest\"");
+  EXPECT_EQ(read_file(t.paldir / "dir1.def").find(std::string(100, 'd')), std::string::npos);
+  EXPECT_EQ(read_file(deep / "water.XYZ"), water_xyz);
 }
 
 TEST(TavrekStart, InsWithoutXyzLeadsToTheFileDialog) {
@@ -247,6 +275,33 @@ TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
     EXPECT_EQ(read_file(t.work / "water.INS"), "TITL water\n");
     EXPECT_FALSE(fs::exists(t.work / "water.KEY"));
     EXPECT_FALSE(fs::exists(t.work / "water.AGL"));
+  }
+}
+
+// A structure file holding more atom lines than its title counts: opening it asks whether it may
+// be rewritten with the counted atoms. No leaves it and every file of the job as they were;
+// Yes opens the job with those atoms. Before, the file was rewritten at once with 10 atoms.
+TEST(TavrekStart, AtomLinesBeyondTheCountAreAskedAbout) {
+  const std::string held = "    10 chain\n" + chain_xyz(3000).substr(chain_xyz(3000).find('\n') + 1);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    Tree t;
+    write_file(t.work / "chain.XYZ", held);
+    write_file(t.work / "chain.GEO", " Tavrek chain\n last week's run\n");
+    t.working_folder(1, t.work);
+    t.run({"chain", "1"}, yes ? "answer yes\nmenu 40020\n" : "answer no\n", t.scratch);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_SHOWN(t, "chain.XYZ: its title counts 10 atoms, but the file holds 3000 atom lines. | "
+                    "Only the 10 atoms are read, and saving the job rewrites the file without the "
+                    "other 2990 lines. | Open the job and rewrite its file with 10 atoms?");
+    if (yes) {
+      EXPECT_EQ(test_support::read_lines(t.work / "chain.XYZ").size(), 11u);
+      EXPECT_SHOWN(t, "status 2 \"1 chain\"");
+    } else {
+      EXPECT_EQ(read_file(t.work / "chain.XYZ"), held);
+      EXPECT_EQ(read_file(t.work / "chain.GEO"), " Tavrek chain\n last week's run\n");
+      EXPECT_FALSE(fs::exists(t.work / "chain.KEY"));
+    }
   }
 }
 

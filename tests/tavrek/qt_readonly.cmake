@@ -1,6 +1,7 @@
 # The modeller in a real Qt window under Xvfb on a job in a folder it may not write to: the failed
 # save is told once (its box answered once), the window is repainted and redrawn, and Exit ends
-# the program with the job's file as it was. A box at every repaint would never let Exit come.
+# the program (exit code 1: the job was not saved) with the job's file as it was. A box at every
+# repaint would never let Exit come.
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_readonly.cmake
 #
 # Root writes to any folder, so a root run drops that right: through a user namespace (the
@@ -76,6 +77,8 @@ else()
   set(QT_RUN_INNER ${chosen})
 endif()
 
+# The job's files could not be written at the end either: the modeller ends with 1.
+set(QT_RUN_EXIT 1)
 qt_run_tavrek(box:1@2000,40060@1000,40060@1000,40020@1000 ${folder}/water.XYZ
               ${WORK}/transcript.txt 60 " on the read-only folder")
 file(CHMOD ${folder} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE ${read_only})

@@ -33,8 +33,8 @@ endfunction()
 
 # Runs the tree's program `name` with the words `args` in the job folder with the menu steps (a
 # list or a text with commas) and its transcript written to `log`, which is left in `transcript`.
-# A run that does not end with 0 within `timeout` seconds stops the test; what follows the
-# arguments is added to its message. QT_RUN_PREFIX and QT_RUN_INNER, when set, are commands that
+# A run that does not end with 0 (QT_RUN_EXIT when set) within `timeout` seconds stops the test;
+# what follows the arguments is added to its message. QT_RUN_PREFIX and QT_RUN_INNER, when set, are commands that
 # the run goes through: the first around the X server too, the second around the program alone.
 function(qt_run name args steps log timeout)
   string(REPLACE ";" "," steps "${steps}")
@@ -45,7 +45,10 @@ function(qt_run name args steps log timeout)
     RESULT_VARIABLE rc
     TIMEOUT ${timeout})
   file(READ ${log} text)
-  if(NOT rc EQUAL 0)
+  if(NOT DEFINED QT_RUN_EXIT)
+    set(QT_RUN_EXIT 0)
+  endif()
+  if(NOT rc EQUAL QT_RUN_EXIT)
     message(FATAL_ERROR "${name} ended with ${rc}${ARGN}:\n${text}")
   endif()
   set(transcript "${text}" PARENT_SCOPE)

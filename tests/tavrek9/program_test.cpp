@@ -104,13 +104,71 @@ TEST_F(Tavrek9Program, RefusalsAndTheFileDialog) {
   EXPECT_FALSE(fs::exists(tree.root / "vurnel.args"));
   EXPECT_FALSE(fs::exists(tree.paldir / "dir1.def"));
 
-  // A chosen file: its folder becomes current and is written to dir1.def.
-  std::string too_long(51, 'w');
-  r = run({too_long, "2"}, "file " + (tree.work / "water.xyz").string() + "\nclose\n");
-  std::string dir1 = read_file(tree.paldir / "dir1.def");
-  dir1.erase(dir1.find_last_not_of(" \n") + 1);
-  EXPECT_EQ(dir1, tree.work.string());
-  EXPECT_TRUE(fs::exists(tree.work / "water.MAT"));
+}
+
+// A job name over the limit is told with the limit, then the job is chosen in the file dialog;
+// the chosen folder goes to dir<N>.def of the instance started (before, always dir1.def, so the
+// hand-back to the modeller of instance N found another folder).
+TEST_F(Tavrek9Program, LongNamesAreToldAndTheChoiceRecordedForTheInstance) {
+  fake("tavrek");
+  fs::create_directories(tree.root / "other");
+  test_support::write_file(tree.root / "other/water.xyz", test_support::water_xyz);
+  for (const size_t length : {51u, 250u, 300u}) {
+    SCOPED_TRACE(length);
+    fs::remove(tree.paldir / "dir2.def");
+    fs::remove(tree.root / "tavrek.args");
+    test_support::write_file(tree.paldir / "dir2.def", tree.work.string() + "\n");
+    const auto r = run({std::string(length, 'w'), "2", "TX"},
+                       "answer ok\nfile " + (tree.root / "other/water.xyz").string() + "\nmenu 40020\n");
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("has " + std::to_string(length) +
+                                " characters: | a job name holds at most 50."),
+              std::string::npos)
+        << r.transcript;
+    std::string dir2 = read_file(tree.paldir / "dir2.def");
+    dir2.erase(dir2.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(dir2, (tree.root / "other").string());
+    EXPECT_FALSE(fs::exists(tree.paldir / "dir1.def"));
+    EXPECT_EQ(args_of("tavrek"), "water 2 T9\n");
+    EXPECT_TRUE(fs::exists(tree.root / "other/water.MAT"));
+  }
+}
+
+// ERR.DAT is made as the job files are: a link in its place is replaced, never written through.
+TEST_F(Tavrek9Program, ScratchFileNeverFollowsALink) {
+  fake("tavrek");
+  test_support::write_file(tree.root / "precious.txt", "keep me\n");
+  fs::create_symlink(tree.root / "precious.txt", tree.work / "ERR.DAT");
+  const auto r = run({"water", "2", "TX"}, "menu 40020\n");
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(read_file(tree.root / "precious.txt"), "keep me\n");
+  EXPECT_FALSE(fs::exists(tree.work / "ERR.DAT"));
+}
+
+// A job file holding more atom lines than its title counts is opened only on Yes; No leaves the
+// job's files as they were and ends the run (before, it was rewritten with the counted atoms).
+TEST_F(Tavrek9Program, AtomLinesBeyondTheCountAreAskedAbout) {
+  fake("tavrek");
+  fake("vurnel");
+  const std::string water(test_support::water_xyz);
+  const std::string held = "     2" + water.substr(6);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    tree.write("work/water.xyz", held);
+    for (const char* f : {"water.GEO", "water.BGL", "water.KEY", "water.INS"}) fs::remove(tree.work / f);
+    const auto r = run({"water", "2", "TX"}, yes ? "answer yes\nmenu 40020\n" : "answer no\n");
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("its title counts 2 atoms, but the file holds 3 atom lines"),
+              std::string::npos)
+        << r.transcript;
+    if (yes) {
+      EXPECT_EQ(test_support::read_lines(tree.work / "water.xyz").size(), 3u);
+    } else {
+      EXPECT_EQ(read_file(tree.work / "water.xyz"), held);
+      for (const char* f : {"water.GEO", "water.BGL", "water.KEY", "water.INS"})
+        EXPECT_FALSE(fs::exists(tree.work / f)) << f;
+    }
+  }
 }
 
 TEST_F(Tavrek9Program, UpdateFilesKeepsThePictureAndSwitchHandsBack) {

@@ -4,6 +4,7 @@
 #include "model/jobfile.h"
 #include "model/jobfiles.h"
 #include "model/model.h"
+#include "model/notify.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/rules.h"
 #include "tavrek9/tables.h"
@@ -178,6 +179,30 @@ TEST_F(Tavrek9Files, ViewMatricesInTheirFormat) {
   EXPECT_EQ(mat[0].size(), 58u);
   EXPECT_EQ(rat[2], mat[2]);
   EXPECT_EQ(mat[9], mat[6]);
+}
+
+// The end's save with room for some files but not for the view matrices: none of the job's files
+// changes and the failure is told (before, .xyz and .INS were new, .MAT, .RAT and .AGL old or
+// missing, and nothing was said). With room all of them are written.
+TEST_F(Tavrek9Files, EndSaveIsAllOrNothing) {
+  job(test_support::water_xyz);
+  default_view(300.0f);
+  for (const char* f : {"water.INS", "water.AGL", "water.MAT", "water.RAT"}) tree.write(std::string("work/") + f, "old\n");
+  srot.REC(1, 1) = 0.25f;
+  reset_notify();
+  {
+    test_support::FileSizeLimit full(400);  // the .xyz, .INS and .AGL fit, the .MAT (700) does not
+    EXPECT_FALSE(save_job9());
+  }
+  EXPECT_EQ(tree.read("work/water.xyz"), test_support::water_xyz);
+  for (const char* f : {"water.INS", "water.AGL", "water.MAT", "water.RAT"})
+    EXPECT_EQ(tree.read(std::string("work/") + f), "old\n") << f;
+  EXPECT_NE(last_message().find("water.MAT"), std::string::npos) << last_message();
+  ASSERT_TRUE(save_job9());
+  EXPECT_EQ(tree.read("work/water.AGL"), tree.read("work/water.INS"));
+  EXPECT_EQ(test_support::read_lines(tree.work / "water.MAT").size(), 12u);
+  EXPECT_EQ(test_support::read_lines(tree.work / "water.RAT").size(), 3u);
+  EXPECT_NE(tree.read("work/water.xyz"), test_support::water_xyz);
 }
 
 TEST_F(Tavrek9Files, FilesLeftAtTheEnd) {

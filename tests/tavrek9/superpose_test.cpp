@@ -4,6 +4,7 @@
 #include "model/jobfile.h"
 #include "model/joblog.h"
 #include "model/model.h"
+#include "model/notify.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/rules.h"
 #include "tavrek9/superpose.h"
@@ -231,6 +232,43 @@ TEST(FitFile, WritesAnEightNeighbourAtomWhole) {
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "     9  fit_01");
   EXPECT_EQ(lines[1].substr(47), "     1     2     3     4     5     6     7     8     9");
+}
+
+}  // namespace
+
+namespace {
+
+// The fit file is written by the job structure file's writer, so the modeller reads it as a job:
+// a bond into molecule 1 is left out (before, a neighbour -1), and a coordinate that does not fit
+// its columns leaves no file (before, asterisks that no reader takes).
+TEST(FitFile, ReadsBackAsAJob) {
+  test_support::CurrentFolder here;
+  std::vector<Atom> atoms;
+  for (int i = 1; i <= 7; ++i) atoms.push_back({"C", 1.5f * static_cast<float>(i), 0, 0, 1, {}});
+  atoms[5].neighbours = {8};
+  atoms.push_back({"C8", 1.5f, -2.25f, 0.125f, 1, {6, 9}});
+  atoms.push_back({"C9", 2.0f, -3.0f, -0.5f, 1, {8}});
+  here.write("fits.XYZ", xyz_file(atoms));
+  set_job_name("fits");
+  ASSERT_EQ(ofile(), 1);
+  ccpr[t9w::view_coordinates] = 0.0f;
+  ccpr[t9w::molecule_atoms] = 7.0f;
+  ccpr[79] = 1.0f;
+  ASSERT_TRUE(wfilef());
+  EXPECT_EQ(test_support::read_lines(here.at("fit_01.XYZ"))[1],
+            "     1  C8     1.500000   -2.250000    0.125000     1     2");
+  reset_notify();
+  set_job_name("fit_01");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(srot.NATOMS, 2);
+  EXPECT_EQ(message_count(), 0) << last_message();
+
+  set_job_name("fits");
+  ASSERT_EQ(ofile(), 1);
+  srot.REC(9, rec_col::x) = 20000.0f;
+  ccpr[79] = 2.0f;
+  EXPECT_FALSE(wfilef());
+  EXPECT_FALSE(here.has("fit_02.XYZ"));
 }
 
 }  // namespace
