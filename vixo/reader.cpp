@@ -180,6 +180,17 @@ private:
   std::vector<float> emphasis_, hidden_;
 };
 
+// The legend of labels 1..n with its colours; `numbers` receives the colour file's numbers of
+// its keys.
+void legend_colours(int n, Arr1<int, max_legend>& numbers) {
+  list_element_types(n, vmodel.label);
+  read_element_colours(vstart.drive, numbers);
+  const std::span<const Label> keys(&vlegend.key[1], static_cast<size_t>(vlegend.n));
+  const std::span<const int> values(&numbers[1], static_cast<size_t>(vlegend.n));
+  for (int k = 1; k <= vlegend.n; ++k)
+    label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
+}
+
 }  // namespace
 
 void read_structure(float& scale) {
@@ -420,19 +431,18 @@ void read_structure(float& scale) {
       }
   }
 
-  // Legend and colours.
-  list_element_types(N, vmodel.label);
+  // Legend and colours. The map points take the colours of "O" and "N", but they are not
+  // elements of the molecule: a map's legend lists its atoms, the records before the first point.
   Arr1<int, max_legend> numbers_read;
-  read_element_colours(vstart.drive, numbers_read);
+  legend_colours(N, numbers_read);
   const std::span<const Label> keys(&vlegend.key[1], static_cast<size_t>(vlegend.n));
   const std::span<const int> values(&numbers_read[1], static_cast<size_t>(vlegend.n));
-  for (int k = 1; k <= vlegend.n; ++k)
-    label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
   for (int i = 1; i <= N; ++i) {
     int c = 8;
     if (vfile.crystal != 1) label_lookup(vmodel.label[i], c, keys, values);
     vmodel.colour[i] = c == 0 ? 1 : c;
   }
+  if (map_mode() && vmodel.last_atom < N) legend_colours(vmodel.last_atom, numbers_read);
 
   if (vview.xtl == 1 && crystal_hooks.add_crystal) {
     const Point at = {static_cast<float>(centre[0]), static_cast<float>(centre[1]),
