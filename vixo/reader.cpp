@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -75,17 +74,22 @@ void reset_cell() {
   for (int k = 9; k <= 12; ++k) vcell.p[k] = vcell.plane[k - 8];
 }
 
+// The block buffer of the reader's files, kept from read to read.
+std::string& line_buffer() {
+  static std::string buffer;
+  return buffer;
+}
+
 void read_bonds(const std::string& path, Problems& problems) {
-  std::ifstream in(host::resolve(path), std::ios::binary);
-  if (!in) return;
-  textio::Reader reader(in);
-  std::string record;
-  while (reader.line(record) == textio::Rd::Ok) {
+  host::LineSource in(host::resolve(path), line_buffer());
+  if (!in.is_open()) return;
+  std::string_view record;
+  while (in.next(record)) {
     int a = 0, b = 0;
     const textio::Rd rd = textio::list_read(record, {&a, &b});
     if (rd == textio::Rd::End && textio::trimmed_length(record) == 0) continue;
     if (rd != textio::Rd::Ok) {
-      problems.bad_record(reader.line_number());
+      problems.bad_record(static_cast<int>(in.line_number()));
       continue;
     }
     if (a == 0) continue;
@@ -220,59 +224,60 @@ void read_structure(float& scale) {
   vfile.lobe_switch = 0;
 
   problems.file = job + ".AGL";
-  std::ifstream in(host::resolve(job + ".AGL"), std::ios::binary);
-  if (!in) {
+  host::LineSource in(host::resolve(job + ".AGL"), line_buffer());
+  if (!in.is_open()) {
     problems.show();
     return;
   }
-  textio::Reader reader(in);
-  std::string line;
+  std::string_view row;
+  std::string head;
+  const auto line_number = [&in] { return static_cast<int>(in.line_number()); };
 
   // Header, up to FVAR.
   for (;;) {
-    if (reader.line(line) != textio::Rd::Ok) {
+    if (!in.next(row)) {
       problems.show();
       return;
     }
-    if (line.size() > max_line) line.resize(max_line);
-    if (begins(line, "TITL")) continue;
-    if (begins(line, "REM XTAL")) vfile.crystal = 1;
-    if (begins(line, "REM FRAG")) vfile.fragment = 1;
+    head.assign(row.substr(0, max_line));
+    if (begins(head, "TITL")) continue;
+    if (begins(head, "REM XTAL")) vfile.crystal = 1;
+    if (begins(head, "REM FRAG")) vfile.fragment = 1;
     if (vfile.crystal == 1) {
       vview.light0_specular = 0.1f;
       vview.light1_diffuse = 0.3f;
     }
-    if (begins(line, "    QDXMP")) {
+    if (begins(head, "    QDXMP")) {
       vfile.map_mode = 2;
       vview.atom_size = 0.1f;
     }
-    if (begins(line, "REM  NELECS IPSI")) {
-      blank(line, 16);
+    if (begins(head, "REM  NELECS IPSI")) {
+      blank(head, 16);
       int nelecs = 0, ipsi = 0;
-      if (textio::list_read(line, {&nelecs, &ipsi}) == textio::Rd::Ok) {
+      if (textio::list_read(head, {&nelecs, &ipsi}) == textio::Rd::Ok) {
         vfile.nelecs = nelecs;
         vfile.ipsi = ipsi;
         write_electron_count(nelecs);
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "REM  NSTEP")) {
-      blank(line, 10);
+    if (begins(head, "REM  NSTEP")) {
+      blank(head, 10);
       float s[3] = {0, 0, 0};
       int lobe_switch = 0;
-      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
+      if (textio::list_read(head, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
           finite({s[0], s[1], s[2]})) {
         vfile.grid_step = {s[0], s[1], s[2]};
         vfile.lobe_switch = lobe_switch;
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "CELL")) {
-      blank(line, 4);
+    if (begins(head, "CELL")) {
+      blank(head, 4);
       CellRecord c{};
-      if (textio::list_read(line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
+      if (textio::list_read(head, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
               textio::Rd::Ok &&
           finite({c[0], c[1], c[2], c[3], c[4], c[5], c[6]})) {
         vcell.cell = c;
@@ -281,10 +286,10 @@ void read_structure(float& scale) {
           orthogonalisation(c, vcell.e);
         }
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "FVAR")) {
+    if (begins(head, "FVAR")) {
       if (vcell.fractional == 0) vview.unit_cell = 0;
       break;
     }
@@ -296,11 +301,11 @@ void read_structure(float& scale) {
   bool ended = false;
   std::string numbers;
   for (;;) {
-    if (reader.line(line) != textio::Rd::Ok) {
+    if (!in.next(row)) {
       ended = true;
       break;
     }
-    if (line.size() > max_line) line.resize(max_line);
+    const std::string_view line = row.substr(0, max_line);
     const int length = textio::trimmed_length(line);
     if (F == 0 && length > 47) F = N + 1;
     if (begins(line, "HKLF")) break;
@@ -333,7 +338,7 @@ void read_structure(float& scale) {
     }
     // Undefined or overflowing numbers would reach the lobe grid and the scene.
     if (rd != textio::Rd::Ok || !finite({s, v, last, p[0], p[1], p[2]})) {
-      problems.bad_record(reader.line_number());
+      problems.bad_record(line_number());
       continue;
     }
     ++N;
@@ -369,7 +374,6 @@ void read_structure(float& scale) {
     sum[1] += p[1];
     sum[2] += p[2];
   }
-  in.close();
 
   // A file without HKLF keeps its atoms as read, at file coordinates.
   if (ended) {
