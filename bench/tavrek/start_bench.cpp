@@ -7,6 +7,7 @@
 #include "bench/model/water_grid.h"
 #include "model/jobfile.h"
 #include "model/model.h"
+#include "bench/start_timing.h"
 #include "platform/host/host.h"
 
 #include <algorithm>
@@ -22,17 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long long now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
+using bench::now_ns;
 
 // A suite tree with what the suite ships and the job grid.XYZ in work/; its root.
 fs::path make_tree() {
@@ -72,8 +64,8 @@ bool start_once(const std::vector<std::string>& argv, const std::vector<std::str
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   if (argc < 3 || std::string(argv[2]) != "--inner") {
-    const host::RunResult r =
-        host::run({"xvfb-run", "-a", fs::absolute(argv[0]).string(), std::to_string(runs), "--inner"});
+    const host::RunResult r = host::run(
+        {"xvfb-run", "-a", fs::absolute(argv[0]).string(), std::to_string(runs), "--inner"});
     if (!r.started) std::printf("xvfb-run is not installed\n");
     return r.exit_code;
   }
@@ -81,8 +73,10 @@ int main(int argc, char** argv) {
   const std::string job = (root / "work/grid.XYZ").string();
   std::vector<double> bare, first, still, frames, n;
   for (int i = 0; i < runs; ++i) {
-    // Exit (menu item 40020) well after the window has come to rest.
-    if (start_once({START_APP, root.string(), job}, {"KIT_TEST_MENU=40020@2000"}, n) && n.size() == 3)
+    // Exit (menu item 40020) well after the window has come to rest; the frames asked for
+    // before it are drawn first.
+    if (start_once({START_APP, root.string(), job}, {"KIT_TEST_MENU=40020@5000"}, n) &&
+        n.size() == 3)
       frames.push_back(n[0]), first.push_back(n[1]), still.push_back(n[2]);
     if (start_once({FIRST_FRAME_APP, "--qt"}, {}, n)) bare.push_back(n[0]);
   }
