@@ -314,15 +314,23 @@ void read_structure(float& scale) {
       ++problems.extra_records;
       continue;
     }
-    numbers = line;
-    blank(numbers, 4);
     float s = 0, x = 0, y = 0, z = 0, v = 0, last = 0;
     textio::Rd rd;
     if (length < 60) {
+      // The numbers after the label, as plain reals where they are (most lines); else read from
+      // the line with its label blanked.
       std::array<float, 5> r{};
-      rd = read_reals(numbers, r);
+      if (plain_reals(line.substr(std::min<size_t>(4, line.size())), r.data(), 5)) {
+        rd = textio::Rd::Ok;
+      } else {
+        numbers = line;
+        blank(numbers, 4);
+        rd = read_reals(numbers, r);
+      }
       s = r[0], x = r[1], y = r[2], z = r[3], v = r[4];
     } else {
+      numbers = line;
+      blank(numbers, 4);
       for (size_t c = 0; c + 4 <= 76 && c + 4 <= numbers.size(); c += 4)
         if (numbers.compare(c, 4, "!!!!") == 0) numbers.replace(c, 4, "    ");
       for (size_t c = 76; c <= 78 && c < numbers.size(); ++c)
