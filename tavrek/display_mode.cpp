@@ -246,8 +246,11 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
   kit::Kit& k = kit::the();
   disable_unavailable();
   colour_atoms();
-  gl_draw_scene();
-  if (rotating == 0) update();
+  // The refresh draws the frame itself; drawing before it would show the same picture twice.
+  if (rotating == 0)
+    update();
+  else
+    gl_draw_scene();
   show_counts();
   rot.axis = 0;
 
@@ -293,8 +296,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
         continue;
       }
       if (redraw == 2) {
-        gl_draw_scene();
-        repaint_update();
+        repaint_update();  // draws the frame once, after the refresh
         continue;
       }
       if (command == 5) {

@@ -441,7 +441,8 @@ int main_program(int argc, char** argv) {
   arad(none, value, 2);
   if (ofile() == 0) {
     // The box's own text, then what was wrong with the file.
-    show_message({"Input jobname.xyz file error", ofile_problem()});
+    show_message({"Input jobname.xyz file error", ofile_problem(),
+                  "A job file's layout, and how to turn a plain XYZ file into one: README.md, Job files."});
     return shut_down_tail(run);
   }
   if (!agree_to_lines_beyond()) return shut_down_tail(run);

@@ -15,12 +15,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <tuple>
 
 int rotating = 0;
 BondCylinder bond_cylinder;
+FramesDrawn frames_drawn;
 
 namespace {
 
@@ -241,6 +243,10 @@ void gl_draw_scene() {
     if (srot.NBONDS != 0) draw_bonds();
   }
   k.gl_swap();
+  frames_drawn.last_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  if (frames_drawn.count++ == 0) frames_drawn.first_ns = frames_drawn.last_ns;
 }
 
 void gl_draw_bond(const float p1[3], const float p2[3]) {

@@ -13,6 +13,14 @@ struct BondCylinder {
 };
 extern BondCylinder bond_cylinder;
 
+// Frames gl_draw_scene has shown since the program started, and when the first and the last
+// were shown (nanoseconds of the system clock); read by the tests and the start benchmark.
+struct FramesDrawn {
+  long count = 0;
+  long long first_ns = 0, last_ns = 0;
+};
+extern FramesDrawn frames_drawn;
+
 // Lights, materials, projection and eye of the window's rendering context.
 void gl_init();
 // Perspective of the scene for the current viewport's shape.

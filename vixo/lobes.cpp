@@ -71,17 +71,17 @@ int group_lobes(int f, int n, float reach) {
     }
   }
 
-  // The points in cell order, so that a cell's points lie side by side; the test is joined()'s.
+  // The points in cell order, so that a cell's points lie side by side, kept small (a search
+  // reads them by the thousand); the test is joined()'s.
   struct Near {
     float x, y, z;
-    bool positive;
-    int point;
+    int positive;
   };
   std::vector<Near> near(g.order.size());
   std::vector<int> slot_of(static_cast<size_t>(n - f + 1));
   for (size_t at = 0; at < g.order.size(); ++at) {
     const int i = g.order[at];
-    near[at] = {vmodel.x[i], vmodel.y[i], vmodel.z[i], vmodel.radius[i] > 0.0f, i};
+    near[at] = {vmodel.x[i], vmodel.y[i], vmodel.z[i], vmodel.radius[i] > 0.0f ? 1 : 0};
     slot_of[static_cast<size_t>(i - f)] = static_cast<int>(at);
   }
   const float reach2 = reach * reach;
@@ -90,8 +90,9 @@ int group_lobes(int f, int n, float reach) {
   for (size_t c = 0; c < cells; ++c) unseen[c] = g.start[c + 1] - g.start[c];
   auto cell_index = [&](int i) { return static_cast<size_t>(key_of[static_cast<size_t>(i - f)]); };
 
-  // Points of lobes beyond the capacity are marked here only, to be counted.
-  std::vector<char> seen(static_cast<size_t>(n - f + 1), 0);
+  // Points of lobes beyond the capacity are marked here only, to be counted; by place in `near`.
+  std::vector<char> seen(g.order.size(), 0);
+  auto slot = [&](int i) { return static_cast<size_t>(slot_of[static_cast<size_t>(i - f)]); };
   std::vector<int> queue;
   int lobes = 0, next_seed = n;
   int seed = f;
@@ -99,12 +100,12 @@ int group_lobes(int f, int n, float reach) {
     ++lobes;
     const int number = lobes <= max_lobes ? lobes : 0;
     queue.assign(1, seed);
-    seen[static_cast<size_t>(seed - f)] = 1;
+    seen[slot(seed)] = 1;
     --unseen[cell_index(seed)];
     vmodel.lobe[seed] = number;
     for (size_t q = 0; q < queue.size(); ++q) {
       const int i = queue[q];
-      const Near& a = near[static_cast<size_t>(slot_of[static_cast<size_t>(i - f)])];
+      const Near& a = near[slot(i)];
       const auto c = g.cell_of(i);
       for (long long ix = std::max(0LL, c[0] - 1); ix <= std::min(g.nx - 1, c[0] + 1); ++ix)
         for (long long iy = std::max(0LL, c[1] - 1); iy <= std::min(g.ny - 1, c[1] + 1); ++iy)
@@ -112,17 +113,18 @@ int group_lobes(int f, int n, float reach) {
             const size_t k = static_cast<size_t>(g.key(ix, iy, iz));
             for (int at = g.start[k]; unseen[k] > 0 && at < g.start[k + 1]; ++at) {
               const Near& b = near[static_cast<size_t>(at)];
-              if (b.positive != a.positive || seen[static_cast<size_t>(b.point - f)]) continue;
+              if (b.positive != a.positive || seen[static_cast<size_t>(at)]) continue;
               const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
               if (!(dx * dx + dy * dy + dz * dz < reach2)) continue;
-              seen[static_cast<size_t>(b.point - f)] = 1;
+              seen[static_cast<size_t>(at)] = 1;
               --unseen[k];
-              vmodel.lobe[b.point] = number;
-              queue.push_back(b.point);
+              const int point = g.order[static_cast<size_t>(at)];
+              vmodel.lobe[point] = number;
+              queue.push_back(point);
             }
           }
     }
-    while (next_seed >= f && seen[static_cast<size_t>(next_seed - f)]) --next_seed;
+    while (next_seed >= f && seen[slot(next_seed)]) --next_seed;
     seed = next_seed;
   }
   return lobes;

@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -75,17 +74,22 @@ void reset_cell() {
   for (int k = 9; k <= 12; ++k) vcell.p[k] = vcell.plane[k - 8];
 }
 
+// The block buffer of the reader's files, kept from read to read.
+std::string& line_buffer() {
+  static std::string buffer;
+  return buffer;
+}
+
 void read_bonds(const std::string& path, Problems& problems) {
-  std::ifstream in(host::resolve(path), std::ios::binary);
-  if (!in) return;
-  textio::Reader reader(in);
-  std::string record;
-  while (reader.line(record) == textio::Rd::Ok) {
+  host::LineSource in(host::resolve(path), line_buffer());
+  if (!in.is_open()) return;
+  std::string_view record;
+  while (in.next(record)) {
     int a = 0, b = 0;
     const textio::Rd rd = textio::list_read(record, {&a, &b});
     if (rd == textio::Rd::End && textio::trimmed_length(record) == 0) continue;
     if (rd != textio::Rd::Ok) {
-      problems.bad_record(reader.line_number());
+      problems.bad_record(static_cast<int>(in.line_number()));
       continue;
     }
     if (a == 0) continue;
@@ -180,6 +184,17 @@ private:
   std::vector<float> emphasis_, hidden_;
 };
 
+// The legend of labels 1..n with its colours; `numbers` receives the colour file's numbers of
+// its keys.
+void legend_colours(int n, Arr1<int, max_legend>& numbers) {
+  list_element_types(n, vmodel.label);
+  read_element_colours(vstart.drive, numbers);
+  const std::span<const Label> keys(&vlegend.key[1], static_cast<size_t>(vlegend.n));
+  const std::span<const int> values(&numbers[1], static_cast<size_t>(vlegend.n));
+  for (int k = 1; k <= vlegend.n; ++k)
+    label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
+}
+
 }  // namespace
 
 void read_structure(float& scale) {
@@ -209,59 +224,60 @@ void read_structure(float& scale) {
   vfile.lobe_switch = 0;
 
   problems.file = job + ".AGL";
-  std::ifstream in(host::resolve(job + ".AGL"), std::ios::binary);
-  if (!in) {
+  host::LineSource in(host::resolve(job + ".AGL"), line_buffer());
+  if (!in.is_open()) {
     problems.show();
     return;
   }
-  textio::Reader reader(in);
-  std::string line;
+  std::string_view row;
+  std::string head;
+  const auto line_number = [&in] { return static_cast<int>(in.line_number()); };
 
   // Header, up to FVAR.
   for (;;) {
-    if (reader.line(line) != textio::Rd::Ok) {
+    if (!in.next(row)) {
       problems.show();
       return;
     }
-    if (line.size() > max_line) line.resize(max_line);
-    if (begins(line, "TITL")) continue;
-    if (begins(line, "REM XTAL")) vfile.crystal = 1;
-    if (begins(line, "REM FRAG")) vfile.fragment = 1;
+    head.assign(row.substr(0, max_line));
+    if (begins(head, "TITL")) continue;
+    if (begins(head, "REM XTAL")) vfile.crystal = 1;
+    if (begins(head, "REM FRAG")) vfile.fragment = 1;
     if (vfile.crystal == 1) {
       vview.light0_specular = 0.1f;
       vview.light1_diffuse = 0.3f;
     }
-    if (begins(line, "    QDXMP")) {
+    if (begins(head, "    QDXMP")) {
       vfile.map_mode = 2;
       vview.atom_size = 0.1f;
     }
-    if (begins(line, "REM  NELECS IPSI")) {
-      blank(line, 16);
+    if (begins(head, "REM  NELECS IPSI")) {
+      blank(head, 16);
       int nelecs = 0, ipsi = 0;
-      if (textio::list_read(line, {&nelecs, &ipsi}) == textio::Rd::Ok) {
+      if (textio::list_read(head, {&nelecs, &ipsi}) == textio::Rd::Ok) {
         vfile.nelecs = nelecs;
         vfile.ipsi = ipsi;
         write_electron_count(nelecs);
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "REM  NSTEP")) {
-      blank(line, 10);
+    if (begins(head, "REM  NSTEP")) {
+      blank(head, 10);
       float s[3] = {0, 0, 0};
       int lobe_switch = 0;
-      if (textio::list_read(line, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
+      if (textio::list_read(head, {&s[0], &s[1], &s[2], &lobe_switch}) == textio::Rd::Ok &&
           finite({s[0], s[1], s[2]})) {
         vfile.grid_step = {s[0], s[1], s[2]};
         vfile.lobe_switch = lobe_switch;
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "CELL")) {
-      blank(line, 4);
+    if (begins(head, "CELL")) {
+      blank(head, 4);
       CellRecord c{};
-      if (textio::list_read(line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
+      if (textio::list_read(head, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
               textio::Rd::Ok &&
           finite({c[0], c[1], c[2], c[3], c[4], c[5], c[6]})) {
         vcell.cell = c;
@@ -270,10 +286,10 @@ void read_structure(float& scale) {
           orthogonalisation(c, vcell.e);
         }
       } else {
-        problems.bad_record(reader.line_number());
+        problems.bad_record(line_number());
       }
     }
-    if (begins(line, "FVAR")) {
+    if (begins(head, "FVAR")) {
       if (vcell.fractional == 0) vview.unit_cell = 0;
       break;
     }
@@ -285,11 +301,11 @@ void read_structure(float& scale) {
   bool ended = false;
   std::string numbers;
   for (;;) {
-    if (reader.line(line) != textio::Rd::Ok) {
+    if (!in.next(row)) {
       ended = true;
       break;
     }
-    if (line.size() > max_line) line.resize(max_line);
+    const std::string_view line = row.substr(0, max_line);
     const int length = textio::trimmed_length(line);
     if (F == 0 && length > 47) F = N + 1;
     if (begins(line, "HKLF")) break;
@@ -298,15 +314,23 @@ void read_structure(float& scale) {
       ++problems.extra_records;
       continue;
     }
-    numbers = line;
-    blank(numbers, 4);
     float s = 0, x = 0, y = 0, z = 0, v = 0, last = 0;
     textio::Rd rd;
     if (length < 60) {
+      // The numbers after the label, as plain reals where they are (most lines); else read from
+      // the line with its label blanked.
       std::array<float, 5> r{};
-      rd = read_reals(numbers, r);
+      if (plain_reals(line.substr(std::min<size_t>(4, line.size())), r.data(), 5)) {
+        rd = textio::Rd::Ok;
+      } else {
+        numbers = line;
+        blank(numbers, 4);
+        rd = read_reals(numbers, r);
+      }
       s = r[0], x = r[1], y = r[2], z = r[3], v = r[4];
     } else {
+      numbers = line;
+      blank(numbers, 4);
       for (size_t c = 0; c + 4 <= 76 && c + 4 <= numbers.size(); c += 4)
         if (numbers.compare(c, 4, "!!!!") == 0) numbers.replace(c, 4, "    ");
       for (size_t c = 76; c <= 78 && c < numbers.size(); ++c)
@@ -322,7 +346,7 @@ void read_structure(float& scale) {
     }
     // Undefined or overflowing numbers would reach the lobe grid and the scene.
     if (rd != textio::Rd::Ok || !finite({s, v, last, p[0], p[1], p[2]})) {
-      problems.bad_record(reader.line_number());
+      problems.bad_record(line_number());
       continue;
     }
     ++N;
@@ -358,7 +382,6 @@ void read_structure(float& scale) {
     sum[1] += p[1];
     sum[2] += p[2];
   }
-  in.close();
 
   // A file without HKLF keeps its atoms as read, at file coordinates.
   if (ended) {
@@ -420,19 +443,18 @@ void read_structure(float& scale) {
       }
   }
 
-  // Legend and colours.
-  list_element_types(N, vmodel.label);
+  // Legend and colours. The map points take the colours of "O" and "N", but they are not
+  // elements of the molecule: a map's legend lists its atoms, the records before the first point.
   Arr1<int, max_legend> numbers_read;
-  read_element_colours(vstart.drive, numbers_read);
+  legend_colours(N, numbers_read);
   const std::span<const Label> keys(&vlegend.key[1], static_cast<size_t>(vlegend.n));
   const std::span<const int> values(&numbers_read[1], static_cast<size_t>(vlegend.n));
-  for (int k = 1; k <= vlegend.n; ++k)
-    label_lookup(vlegend.key[k], vlegend.colour[k], keys, values);
   for (int i = 1; i <= N; ++i) {
     int c = 8;
     if (vfile.crystal != 1) label_lookup(vmodel.label[i], c, keys, values);
     vmodel.colour[i] = c == 0 ? 1 : c;
   }
+  if (map_mode() && vmodel.last_atom < N) legend_colours(vmodel.last_atom, numbers_read);
 
   if (vview.xtl == 1 && crystal_hooks.add_crystal) {
     const Point at = {static_cast<float>(centre[0]), static_cast<float>(centre[1]),

@@ -2,6 +2,7 @@
 // starts of kit_first_frame_app, against the start of a program that does nothing (/bin/true)
 // measured in the same run. The Qt backend runs under Xvfb, started once for all its runs.
 //   kit_bench_first_frame [runs]          (the Qt part re-runs this program under xvfb-run)
+#include "bench/start_timing.h"
 #include "platform/host/host.h"
 
 #include <algorithm>
@@ -16,17 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long long now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
+using bench::now_ns;
 
 // Milliseconds from spawn to the first frame, as the app reports them; -1 on failure.
 double one_run(const std::string& mode, const std::string& script) {

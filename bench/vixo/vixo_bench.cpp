@@ -3,8 +3,8 @@
 // the frame time against the same atoms drawn as points and against the same number of
 // triangles drawn from one prebuilt vertex array (goal: within 1.5 times the latter); and the
 // structure reader on both files against a plain read converting every number (goal: within 3
-// times, lobes included). Arguments: the number of frames (5), then "reader" to time the reader
-// only or "drag" to time the drag frames only.
+// times, lobes included; reads of each in turn, the best of each). Arguments: the number of
+// frames (5), then "reader" to time the reader only or "drag" to time the drag frames only.
 #include "bench/reference_mesh.h"
 #include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
@@ -16,6 +16,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -184,12 +185,17 @@ int main(int argc, char** argv) {
   if (!vixo_bench::start_kit(work, argc, argv, "vixo bench")) return 1;
   read_colour_map();
 
-  std::puts("Reader (per read):");
+  std::puts("Reader (per read, the best of 40 each):");
   for (const char* job : {"grid", "pppdens"}) {
     vstart.job = job;
     vview_start_values();
-    const double ours = reader_ms(20);
-    const double plain = plain_read_ms(fs::path(std::string(job) + ".AGL"), 20);
+    // One read of each in turn, the best of each: the shared machine's load swings a run of
+    // reads by half and more.
+    double ours = 1e30, plain = 1e30;
+    for (int r = 0; r < 40; ++r) {
+      ours = std::min(ours, reader_ms(1));
+      plain = std::min(plain, plain_read_ms(fs::path(std::string(job) + ".AGL"), 1));
+    }
     std::printf("  %-8s %6d records %8.1f ms, plain read %7.1f ms, ratio %5.2f (goal 3)\n", job,
                 vmodel.N, ours, plain, ours / plain);
   }

@@ -48,6 +48,7 @@ protected:
     k.open_window(800, 600, "dispatch");
     if (!k.gl_bind(kit::main_window)) return false;
     start_display();
+    frames_drawn = FramesDrawn();
     set_job_name("water");
     EXPECT_EQ(ofile(), 1);
     srot.cont = 10;
@@ -109,6 +110,15 @@ TEST_F(Dispatch, CloseBoxOfAModeEndsTheProgramWithoutMarkedBonds) {
   EXPECT_TRUE(has("water.BGL"));
   EXPECT_EQ(test_support::read_file(root / "work/water.BGL"),
             "           1           2\n           1           3\n");
+}
+
+// Entering the display mode and an expose each refresh the job and show one frame, and the
+// close box one more; a frame drawn just before a refresh would be drawn over at once.
+TEST_F(Dispatch, StartAndExposeShowOneFrameEach) {
+  if (!run("expose\nexpose\nclose\n")) GTEST_SKIP() << "no EGL";
+  EXPECT_EQ(srot.cont, 0);
+  EXPECT_EQ(frames_drawn.count, 4);
+  EXPECT_GT(frames_drawn.first_ns, 0);
 }
 
 }  // namespace

@@ -251,12 +251,16 @@ std::string chain_xyz(int n) {
 }
 
 // A structure file that cannot be read, or that holds more atoms than the model, is refused
-// with the reason, and nothing of the job is touched.
+// with the reason and where to read how a job file looks, and nothing of the job is touched.
 TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
   const struct {
     std::string xyz, why;
   } cases[] = {
       {"     3 water\n     1  O1     0.0000 abc\n", "water.XYZ line 2: unreadable atom fields"},
+      // A plain XYZ file of another program: the comment line is no atom line.
+      {"3\nwater from elsewhere\nO 0.0 0.0 0.119262\nH 0.0 0.763239 -0.477047\n"
+       "H 0.0 -0.763239 -0.477047\n",
+       "water.XYZ line 2: unreadable atom fields"},
       {chain_xyz(2600), "water.XYZ line 1: 2600 atoms, at most 2500 can be read"},
   };
   for (const auto& c : cases) {
@@ -268,7 +272,9 @@ TEST(TavrekStart, UnreadableJobIsLeftByteForByte) {
     t.working_folder(1, t.work);
     t.run({"water", "1"}, "answer ok\n", t.scratch);
     EXPECT_EQ(t.exit_code, 0);
-    EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error | " + c.why + "\" -> ok");
+    EXPECT_SHOWN(t, "\" \" \"Input jobname.xyz file error | " + c.why +
+                        " | A job file's layout, and how to turn a plain XYZ file into one: "
+                        "README.md, Job files.\" -> ok");
     EXPECT_EQ(read_file(t.work / "water.XYZ"), c.xyz);
     EXPECT_EQ(read_file(t.work / "water.GEO"),
               " Tavrek water\n the only record of last week's run\n");

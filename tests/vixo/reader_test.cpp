@@ -258,6 +258,35 @@ TEST(ViewerReader, ElementColourOutsideThePaletteCountsAsNoRecord) {
   EXPECT_EQ(vmodel.colour[2], 1);  // 17 is no colour of the 16
 }
 
+// Ethanol's HOMO as a MOPAC plot leaves it: MOPAC 22's graphics file (PM7) through korvu on a
+// grid of 16, with the modeller's bond list. The map points are named "O1" and "N1" by their
+// sign; they keep the colours of O and N, but the legend shows the molecule's elements only.
+TEST(ViewerReader, MapLegendListsTheAtomsOnly) {
+  ViewerFiles f;
+  vstart.job = "pppdens";
+  f.agl(read_file(fs::path(DATA_DIR) / "ethanol_homo.AGL"), "pppdens");
+  f.bgl(read_file(fs::path(DATA_DIR) / "ethanol_homo.BGL"), "pppdens");
+  read_structure(vview.reader_scale);
+  ASSERT_TRUE(map_mode());
+  ASSERT_EQ(vmodel.last_atom, 9);
+  ASSERT_EQ(vmodel.N, 9 + 228 + 196);
+  std::string legend;
+  for (int k = 1; k <= vlegend.n; ++k)
+    legend += std::string(label_text(vlegend.key[k])) + std::to_string(vlegend.colour[k]) + "|";
+  EXPECT_EQ(legend, "C   3|O   6|H   4|");  // by radius; RASCOL.DEF: C 3, O 6, H 4
+  EXPECT_FLOAT_EQ(vlegend.radius[2], 0.73f);
+  EXPECT_EQ(vmodel.colour[3], 6);  // the oxygen atom
+  int positive = 0, negative = 0;
+  for (int i = 10; i <= vmodel.N; ++i) {
+    const bool plus = label_text(vmodel.label[i]).starts_with("O1");
+    (plus ? positive : negative) += 1;
+    EXPECT_EQ(vmodel.colour[i], plus ? 6 : 5) << i;  // O 6, N 5
+  }
+  EXPECT_EQ(positive, 228);
+  EXPECT_EQ(negative, 196);
+  EXPECT_EQ(message_count(), 0);
+}
+
 TEST(ViewerEmphasis, FirstNMarksOnlyAtomsOfTheModel) {
   struct Case {
     const char* list;
