@@ -10,6 +10,8 @@
 #include "engines/firefly/vibrations.h"
 #include "queues/lumbrik/scan.h"
 
+#include "bench/damaged_input.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -21,45 +23,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const values[] = {"nan", "-inf", "1e309", "1e39", "1e30", "123456789012.5"};
-
-std::vector<size_t> number_starts(std::string_view line) {
-  std::vector<size_t> at;
-  for (size_t i = 1; i < line.size(); ++i)
-    if ((std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-') && line[i - 1] == ' ')
-      at.push_back(i);
-  return at;
-}
-
-// The first line of our own text that holds nan, inf or asterisks; empty when none does.
-std::string bad_text(const std::vector<std::string>& texts) {
-  for (const std::string& text : texts)
-    for (size_t p = 0, e; p < text.size(); p = e + 1) {
-      e = text.find('\n', p);
-      if (e == std::string::npos) e = text.size();
-      std::string line = text.substr(p, e - p);
-      if (line.starts_with(" INPUT CARD>") || line.find("*****") != std::string::npos)
-        continue;  // the deck as typed, the listing's equilibrium line
-      if (const size_t unit = line.find("cm**-1"); unit != std::string::npos) line.erase(unit, 6);
-      std::string lower = line;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos ||
-          line.find("**") != std::string::npos)
-        return line;
-    }
-  return {};
-}
+using damaged::bad_text;
+using damaged::number_starts;
+using damaged::Tally;
+using damaged::values;
 
 std::vector<Label> labels(int n) {
   std::vector<Label> l;
   for (int a = 1; a <= n; ++a) l.push_back(make_label((a <= 10 ? "C" : "H") + std::to_string(a)));
   return l;
 }
-
-struct Tally {
-  int refused = 0, taken = 0, faults = 0;
-};
 
 // Update's read, the run's charges and energy report, the IR list and lumbrik's scan of one text.
 void try_text(const std::string& what, const std::string& text, int natoms, Tally& t) {
@@ -132,10 +105,7 @@ void damage_file(const fs::path& file, Tally& t) {
 }
 
 void damage_random(const fs::path& folder, unsigned seed, Tally& t) {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".out") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = damaged::listings(folder);
   std::mt19937 rng(seed);
   for (int n = 0; n < 200 && !files.empty(); ++n) {
     const fs::path& file = files[rng() % files.size()];
@@ -154,17 +124,5 @@ void damage_random(const fs::path& folder, unsigned seed, Tally& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string arg = argc > 1 ? argv[1] : SAMPLES;
-  Tally t;
-  if (!arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit)) {
-    damage_random(SAMPLES, static_cast<unsigned>(std::stoul(arg)), t);
-  } else {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(arg))
-      if (e.path().extension() == ".out") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) damage_file(f, t);
-  }
-  std::printf("%d refused, %d taken, %d faults\n", t.refused, t.taken, t.faults);
-  return t.faults == 0 ? 0 : 1;
+  return damaged::run(argc, argv, SAMPLES, damage_file, damage_random);
 }

@@ -8,6 +8,8 @@
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"
 
+#include "bench/damaged_input.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -19,37 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const values[] = {"nan", "-inf", "1e309", "1e39", "1e30", "123456789012.5"};
-
-// The offsets of the numbers of a line that reads as numbers after column 5.
-std::vector<size_t> number_starts(const std::string& line) {
-  std::vector<size_t> at;
-  for (size_t i = 5; i < line.size(); ++i)
-    if ((std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-') &&
-        line[i - 1] == ' ')
-      at.push_back(i);
-  return at;
-}
-
-// The first line of our own text that holds nan, inf or asterisks; empty when none does.
-std::string bad_text(const std::string& text) {
-  for (size_t p = 0, e; p < text.size(); p = e + 1) {
-    e = text.find('\n', p);
-    if (e == std::string::npos) e = text.size();
-    std::string line = text.substr(p, e - p), lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    if (const size_t unit = line.find("cm**-1"); unit != std::string::npos) line.erase(unit, 6);
-    if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos ||
-        line.find("**") != std::string::npos)
-      return text.substr(p, e - p);
-  }
-  return {};
-}
-
-struct Tally {
-  int refused = 0, taken = 0, faults = 0;
-};
+using damaged::bad_text;
+using damaged::number_starts;
+using damaged::Tally;
+using damaged::values;
 
 void report(const std::string& what, const orca::Scan& s, Tally& t) {
   if (s.refused) {
@@ -59,10 +34,10 @@ void report(const std::string& what, const orca::Scan& s, Tally& t) {
   }
   ++t.taken;
   // Numbers in the thermochemistry copy are the listing's text: only ours are looked at.
-  const std::string bad = bad_text(s.charges_log + orca::energy_line(s.summary_energy) + "\n" +
+  const std::string bad = bad_text({s.charges_log + orca::energy_line(s.summary_energy) + "\n" +
                                     (s.ir_list ? *s.ir_list : "") +
                                     (s.raman_list ? *s.raman_list : "") +
-                                    (s.uv_list ? *s.uv_list : ""));
+                                    (s.uv_list ? *s.uv_list : "")});
   if (!bad.empty()) {
     ++t.faults;
     std::printf("FAULT    %s: a result holds \"%s\"\n", what.c_str(), bad.c_str());
@@ -90,7 +65,7 @@ void damage_listing(const fs::path& file, Tally& t) {
                         (l.size() > 8 && l[7] == ':' && l.find(" C :") == 3) ||
                         (l.size() > 20 && l[4] == ':' && l.starts_with("  6:"));
     if (!wanted) continue;
-    for (const size_t at : number_starts(l))
+    for (const size_t at : number_starts(l, 5))
       for (const char* v : values) {
         std::vector<std::string> damaged = lines;
         const size_t end = l.find_first_of(" \r", at);
@@ -101,16 +76,13 @@ void damage_listing(const fs::path& file, Tally& t) {
 }
 
 void damage_random(const fs::path& folder, unsigned seed, Tally& t) {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".out") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = damaged::listings(folder);
   std::mt19937 rng(seed);
   for (int n = 0; n < 200 && !files.empty(); ++n) {
     const fs::path& file = files[rng() % files.size()];
     std::vector<std::string> lines = lines_of(file);
     const size_t i = rng() % lines.size();
-    const std::vector<size_t> at = number_starts(lines[i]);
+    const std::vector<size_t> at = number_starts(lines[i], 5);
     if (at.empty()) continue;
     const size_t p = at[rng() % at.size()];
     const char* v = values[rng() % std::size(values)];
@@ -151,18 +123,5 @@ void damage_property(Tally& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string arg = argc > 1 ? argv[1] : SAMPLES;
-  Tally t;
-  if (!arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit)) {
-    damage_random(SAMPLES, static_cast<unsigned>(std::stoul(arg)), t);
-  } else {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(arg))
-      if (e.path().extension() == ".out") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) damage_listing(f, t);
-  }
-  damage_property(t);
-  std::printf("%d refused, %d taken, %d faults\n", t.refused, t.taken, t.faults);
-  return t.faults == 0 ? 0 : 1;
+  return damaged::run(argc, argv, SAMPLES, damage_listing, damage_random, damage_property);
 }
