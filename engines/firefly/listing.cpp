@@ -6,6 +6,7 @@
 #include "platform/textio/textio.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace firefly {
 
@@ -30,6 +31,49 @@ bool card_begins(std::string_view line, std::string_view group) {
   for (size_t k = 0; k < g.size(); ++k)
     if (std::toupper(static_cast<unsigned char>(g[k])) != group[k]) return false;
   return true;
+}
+
+std::optional<int> total_atoms(std::string_view line) {
+  int n = 0;
+  if (!begins(line, " TOTAL NUMBER OF ATOMS") ||
+      textio::read_fmt(line, "(38X,I5)", {&n}) != textio::Rd::Ok)
+    return std::nullopt;
+  return n;
+}
+
+numbers::Refusal other_atoms(size_t line_no, std::string_view what, size_t listed, int natoms) {
+  return {line_no, std::string(what) + " holds " + std::to_string(listed) + " atoms; the job has " +
+                       std::to_string(natoms)};
+}
+
+bool LocatedRows::line(std::string_view line, size_t line_no) {
+  if (ended) return false;
+  if (!titled) {
+    titled = begins(line, all_atoms);
+    title_line = line_no;
+    skip_ = 2;
+    return true;
+  }
+  if (skip_ > 0) return --skip_, true;
+  float charge = 0, x = 0, y = 0, z = 0;
+  std::string item;
+  const numbers::Got got =
+      numbers::read_finite(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}, item);
+  if (got == numbers::Got::NotFinite)
+    refused = {line_no, numbers::not_finite("a coordinate", item)};
+  // A block beyond every model's capacity is of other than the job's atoms: its count is enough.
+  if (got != numbers::Got::Ok || xyz.size() > static_cast<size_t>(max_atoms)) {
+    ended = true;
+    return false;
+  }
+  xyz.push_back({x, y, z});
+  symbols.emplace_back(textio::field(line, 2, 2));
+  return true;
+}
+
+numbers::Refusal LocatedRows::count(int natoms) const {
+  if (!ended || refused || xyz.size() == static_cast<size_t>(natoms)) return {};
+  return other_atoms(title_line, "the located geometry", xyz.size(), natoms);
 }
 
 ChargesSearch::ChargesSearch(std::span<const Label> labels, std::string_view job, bool chelpg)
@@ -81,6 +125,13 @@ ListingCharges ChargesSearch::result() const {
   return c;
 }
 
+ListingCharges listing_charges(const Lines& listing, std::span<const Label> labels,
+                               std::string_view job, bool chelpg) {
+  ChargesSearch search(labels, job, chelpg);
+  for (std::string_view line : listing) search.line(line);
+  return search.result();
+}
+
 namespace {
 
 // The listing reader's passes in one, line by line; finish() settles the read in the order of
@@ -115,11 +166,8 @@ private:
   int natoms_;
   bool natoms_read_ = false;
   std::optional<std::string> eq_;
-  // The located geometry: its title from the equilibrium line on, the rows three lines after.
-  bool title_ = false, broken_ = false;
-  int skip_ = 0;
-  std::vector<Xyz> xyz_;
-  std::vector<std::string> row_labels_;
+  numbers::Refusal count_;  // the listing's atom count is not the job's
+  LocatedRows located_;
   // The orbital energies.
   enum class Orb { Counts, Vectors, Blocks, Done };
   Orb orb_ = Orb::Counts;
@@ -129,6 +177,7 @@ private:
   enum class Table { None, Empty, Full };  // not read (the listing ended first), left empty, read
   Table table_ = Table::None;
   std::vector<float> ev_;
+  numbers::Refusal orbital_refused_;
 };
 
 void Reader::line(std::string_view line) {
@@ -166,38 +215,23 @@ void Reader::line(std::string_view line) {
   case Cards::After: break;
   }
   if (pass2_) {
-    if (natoms_ == 0 && begins(line, " TOTAL NUMBER OF ATOMS")) {
-      int n = 0;
-      textio::read_fmt(line, "(38X,I5)", {&n});
-      if (n > max_atoms) {
-        natoms_ = n, problem_ = true, pass2_ = false;
+    if (const std::optional<int> n = total_atoms(line)) {
+      if (natoms_ == 0 && *n > max_atoms) {
+        natoms_ = *n, problem_ = true, pass2_ = false;
         return orbitals(line);
       }
-      if (n > 0) natoms_ = n, natoms_read_ = true;
+      if (natoms_ == 0 && *n > 0) {
+        natoms_ = *n, natoms_read_ = true;
+      } else if (natoms_ > 0 && *n != natoms_ && !count_) {
+        count_ = other_atoms(i + 1, "the listing", static_cast<size_t>(*n), natoms_);
+      }
     }
     if (equilibrium_line(line)) {
       eq_ = line;
       pass2_ = false;
     }
   }
-  if (eq_ && !broken_) {
-    if (!title_) {
-      title_ = begins(line, all_atoms);
-      skip_ = 2;
-    } else if (skip_ > 0) {
-      --skip_;
-    } else if (static_cast<int>(xyz_.size()) < natoms_) {
-      //  C           6.0   0.2292900177   1.3927230046   0.0000000000
-      float charge = 0, x = 0, y = 0, z = 0;
-      if (textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
-          textio::Rd::Ok) {
-        broken_ = true;
-      } else {
-        xyz_.push_back({x, y, z});
-        row_labels_.emplace_back(textio::field(line, 2, 2));
-      }
-    }
-  }
+  if (eq_) located_.line(line, i + 1);
   if (orb_ != Orb::Done) orbitals(line);
 }
 
@@ -243,6 +277,12 @@ void Reader::orbitals(std::string_view line) {
                          std::span<const textio::Target>(t, static_cast<size_t>(n))) !=
         textio::Rd::Ok)
       return stop();
+    for (int k = 0; k < n; ++k)
+      if (!std::isfinite(v[k])) {
+        orbital_refused_ = {lines_, numbers::not_finite("an orbital energy",
+                                                        trim_blanks(textio::field(line, 16 + 11 * k, 11)))};
+        return stop();
+      }
     for (int k = 0; k < n; ++k) ev_.push_back(v[k] * 27.211395f);
     need_ = 1 + basis_;  // the symmetry line and the coefficient rows
     wait_ = 1 + basis_ + 3;
@@ -265,6 +305,10 @@ ListingRead Reader::finish() {
     r.run_pending = true;
     r.log.insert(r.log.end(), card_log_.begin(), card_log_.end());
   }
+  if (count_) {
+    r.refused = count_;
+    return r;
+  }
   if (!charges.table) return r;
   r.charges_kind = charges.kind;
   r.charges = charges.table;
@@ -282,17 +326,33 @@ ListingRead Reader::finish() {
     r.natoms = natoms_;
     r.labels.assign(static_cast<size_t>(natoms_), make_label(""));
   }
+  // The first value refused, by its line, refuses the listing.
+  const auto refuse = [&](const numbers::Refusal& f) {
+    if (f && (!r.refused || f.line < r.refused.line)) r.refused = f;
+  };
+  refuse(charges.table->refused);
+  refuse(located_.refused);
+  refuse(located_.count(r.natoms));
+  refuse(orbital_refused_);
+  refuse(summary_.energy().refused());
+  if (r.refused) {
+    r.charges.reset();
+    r.charges_kind = 0;
+    return r;
+  }
   if (!eq_) return r;
   r.log.push_back(free_text(textio::field(*eq_, 2, 40)));
-  if (!title_) return r;
+  if (!located_.titled) return r;
   std::string elf;
   if (in_.wfn) elf = textio::fmt("(I4)", {r.natoms}) + "\n";
-  for (size_t a = 0; a < xyz_.size(); ++a) {
-    if (in_.loaded_from_listing) r.labels[a] = make_label(row_labels_[a]);
-    r.xyz.push_back(xyz_[a]);
-    if (in_.wfn) elf += textio::list_write({xyz_[a][0], xyz_[a][1], xyz_[a][2]}) + "\n";
+  const size_t rows = std::min(located_.xyz.size(), static_cast<size_t>(r.natoms));
+  for (size_t a = 0; a < rows; ++a) {
+    const Xyz& p = located_.xyz[a];
+    if (in_.loaded_from_listing) r.labels[a] = make_label(located_.symbols[a]);
+    r.xyz.push_back(p);
+    if (in_.wfn) elf += textio::list_write({p[0], p[1], p[2]}) + "\n";
   }
-  if (!broken_ && static_cast<int>(xyz_.size()) < r.natoms) return r;  // the listing ends first
+  if (!located_.ended) return r;  // the listing ends inside the geometry
   if (in_.wfn) r.elf = elf;
 
   if (table_ == Table::None) return r;

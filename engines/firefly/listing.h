@@ -41,6 +41,35 @@ struct ListingRead {
   std::optional<std::string> elf;  // the ELF coordinate file, when asked for and reached
   double energy = 0;               // hartree
   std::string problem;             // a capacity the listing exceeds
+  // A value that is not a finite number, or a listing or located geometry of other than the
+  // job's atoms: nothing of the listing is taken.
+  numbers::Refusal refused;
+};
+
+// The atom count of " TOTAL NUMBER OF ATOMS               =   20" "(38X,I5)"; nothing for
+// another line.
+std::optional<int> total_atoms(std::string_view line);
+// The refusal of a listing of `listed` atoms for a job of `natoms` at line `line_no`.
+numbers::Refusal other_atoms(size_t line_no, std::string_view what, size_t listed, int natoms);
+
+// The located geometry, fed the lines after the equilibrium line: the title
+// " COORDINATES OF ALL ATOMS", two lines, then one row per atom up to the first line that is no
+// row:  " C           6.0   0.2292900177   1.3927230046   0.0000000000"
+class LocatedRows {
+public:
+  // False once the block has ended.
+  bool line(std::string_view line, size_t line_no);
+  bool titled = false;  // the title was met
+  bool ended = false;   // a line after the rows ended them (else the listing ended inside)
+  size_t title_line = 0;
+  std::vector<Xyz> xyz;
+  std::vector<std::string> symbols;  // columns 2-3 of each row
+  numbers::Refusal refused;          // a coordinate that is not a finite number
+  // The refusal of a geometry of other than `natoms` atoms; none for a block that is whole.
+  numbers::Refusal count(int natoms) const;
+
+private:
+  int skip_ = 0;
 };
 
 // " INPUT CARD> $CONTRL ..." ... "EQUILIBRIUM GEOMETRY LOCATED" ... the final energy
@@ -71,7 +100,7 @@ public:
   // with a marker goes on to marker().
   void line(std::string_view line) {
     const size_t i = lines_++;
-    if (rows_ && ++after_ >= offset_ && more_) more_ = rows_->row(line);
+    if (rows_ && ++after_ >= offset_ && more_) more_ = rows_->row(line, lines_);
     if (begins(line, chelpg_radii) || begins(line, net_charges) || begins(line, mopac_charges) ||
         begins(line, mulliken))
       marker(line, i);
@@ -100,6 +129,11 @@ private:
   std::optional<ChargeRows> rows_;
   bool more_ = false;     // the table takes further rows
 };
+
+// The search over a listing read into memory: the charges log the run, the listing reader and
+// the queue runner all write for the same listing.
+ListingCharges listing_charges(const Lines& listing, std::span<const Label> labels,
+                               std::string_view job, bool chelpg);
 
 // <job>.TXT: the job name, the input cards, the equilibrium line and the total energy.
 std::string lst_summary(const Lines& listing, std::string_view job);

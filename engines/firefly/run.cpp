@@ -3,6 +3,8 @@
 #include "model/lines.h"
 #include "platform/textio/textio.h"
 
+#include <cmath>
+
 namespace firefly {
 
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
@@ -33,17 +35,24 @@ namespace {
 constexpr std::string_view final_line = FinalEnergy::final_line;
 
 // FINAL ENERGY IS     -379.7779550077 AFTER   9 ITERATIONS
-bool read_final(std::string_view line, double& e) {
-  return textio::list_read(line.substr(final_line.size()), {&e}) == textio::Rd::Ok;
+numbers::Got read_final(std::string_view line, double& e, std::string& item) {
+  return numbers::read_finite(line.substr(final_line.size()), {&e}, item);
 }
 
 }  // namespace
 
 std::optional<EnergyReport> energy_report(const Lines& listing) {
-  for (std::string_view line : listing) {
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const std::string_view line = listing[i];
     if (!begins(line, final_line)) continue;
     EnergyReport r;
-    if (!read_final(line, r.hartree)) return std::nullopt;
+    std::string item;
+    const numbers::Got got = read_final(line, r.hartree, item);
+    if (got == numbers::Got::NotFinite) {
+      r.refused = {i + 1, numbers::not_finite("the final energy", item)};
+      return r;
+    }
+    if (got != numbers::Got::Ok) return std::nullopt;
     const double e = r.hartree;
     r.log.push_back(textio::list_write({std::string_view("Firefly Energy calculation")}));
     r.log.push_back(textio::fmt("(A15,3(F15.5,A9))", {std::string_view(" Final Energy ="), e,
@@ -70,34 +79,41 @@ void FinalEnergy::marker(std::string_view line) {
     if (equilibrium_line(line))
       located_ = true;
     else if (begins(line, final_line)) {
-      if (!first_) first_ = line;
-      last_ = line;
+      if (!first_) first_ = Record{std::string(line), n_};
+      last_ = Record{std::string(line), n_};
     }
   }
-  if (!total_ && begins(line, total_line)) total_ = line;
+  if (!total_ && begins(line, total_line)) total_ = Record{std::string(line), n_};
+}
+
+const std::optional<FinalEnergy::Record>& FinalEnergy::pick() const {
+  const std::optional<Record>& final_record = located_ ? last_ : first_;
+  return final_record ? final_record : total_;
+}
+
+numbers::Got FinalEnergy::read(const Record& r, double& e, std::string& item) const {
+  if (begins(r.text, final_line)) return read_final(r.text, e, item);
+  if (textio::read_fmt(r.text, "(29X,F20.10)", {&e}) != textio::Rd::Ok) return numbers::Got::Bad;
+  if (std::isfinite(e)) return numbers::Got::Ok;
+  item = trim_blanks(textio::field(r.text, 30, 20));
+  return numbers::Got::NotFinite;
 }
 
 std::optional<double> FinalEnergy::result() const {
   double e = 0;
-  if (const std::optional<std::string>& pick = located_ ? last_ : first_)
-    return read_final(*pick, e) ? std::optional(e) : std::nullopt;
-  if (total_)
-    return textio::read_fmt(*total_, "(29X,F20.10)", {&e}) == textio::Rd::Ok ? std::optional(e)
-                                                                            : std::nullopt;
+  std::string item;
+  if (const std::optional<Record>& r = pick())
+    if (read(*r, e, item) == numbers::Got::Ok) return e;
   return std::nullopt;
 }
 
-ChargeTable charges_pass1(const Lines& listing, std::span<const Label> labels) {
-  size_t i = 0;
-  while (i < listing.size() && !begins(listing[i], " NET CHARGES:")) ++i;
-  return charge_table(listing, i + 4, 15, labels, "#Firefly chelpg atom charges");
-}
-
-std::optional<ChargeTable> charges_pass2(const Lines& listing, std::span<const Label> labels) {
-  size_t i = 0;
-  while (i < listing.size() && !begins(listing[i], "              NET ATOMIC CH")) ++i;
-  if (i == listing.size()) return std::nullopt;
-  return charge_table(listing, i + 3, 23, labels, "#MOP atom charges");
+numbers::Refusal FinalEnergy::refused() const {
+  double e = 0;
+  std::string item;
+  if (const std::optional<Record>& r = pick())
+    if (read(*r, e, item) == numbers::Got::NotFinite)
+      return {r->line, numbers::not_finite("the energy", item)};
+  return {};
 }
 
 }  // namespace firefly

@@ -2,6 +2,7 @@
 // A Firefly run's own files: its argument vector, the grid request <job>.KEW, the wavefunction
 // taken from the punch file, the energy report of a single point and the two charges passes
 // over the listing.
+#include "engines/common/numbers.h"
 #include "engines/firefly/charges_log.h"
 #include "engines/firefly/text_lines.h"
 
@@ -37,6 +38,7 @@ struct EnergyReport {
   double hartree = 0;
   std::vector<std::string> log;
   std::string status;
+  numbers::Refusal refused;  // an energy that is not a finite number: no log, no status
 };
 std::optional<EnergyReport> energy_report(const Lines& listing);
 // The energy of the run's geometry: the " FINAL ENERGY IS" record of the located geometry of an
@@ -104,27 +106,32 @@ class FinalEnergy {
 public:
   // Most lines are none of the records: they are passed over here, inline.
   void line(std::string_view line) {
+    ++n_;
     if ((!located_ && (may_be_equilibrium(line) || begins(line, final_line))) ||
         (!total_ && begins(line, total_line)))
       marker(line);
   }
+  // Nothing when the record does not read or its energy is not a finite number.
   std::optional<double> result() const;
+  // The record's energy that is not a finite number, with its line; none otherwise.
+  numbers::Refusal refused() const;
   static constexpr std::string_view final_line = " FINAL ENERGY IS";
   //           TOTAL ENERGY      =     -379.7779552139
   static constexpr std::string_view total_line = "          TOTAL ENERGY";
 
 private:
   void marker(std::string_view line);
+  // The record the energy is read from, with its line; its energy or why it is refused.
+  struct Record {
+    std::string text;
+    size_t line = 0;
+  };
+  const std::optional<Record>& pick() const;
+  numbers::Got read(const Record& r, double& e, std::string& item) const;
+  size_t n_ = 0;
   bool located_ = false;
-  std::optional<std::string> first_, last_;  // the first and the last before the located geometry
-  std::optional<std::string> total_;          // the first TOTAL ENERGY record
+  std::optional<Record> first_, last_;  // the first and the last before the located geometry
+  std::optional<Record> total_;          // the first TOTAL ENERGY record
 };
-
-// First pass, after every run: "#Firefly chelpg atom charges" and the " NET CHARGES:" table
-// (header only when the listing has none).
-ChargeTable charges_pass1(const Lines& listing, std::span<const Label> labels);
-// Second pass, after a single run: "#MOP atom charges" and the "NET ATOMIC CH" table; nothing
-// when the listing has no such table, so the first pass's log stands.
-std::optional<ChargeTable> charges_pass2(const Lines& listing, std::span<const Label> labels);
 
 }  // namespace firefly

@@ -1,5 +1,6 @@
 #include "engines/firefly/vibrations.h"
 
+#include "engines/common/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -27,6 +28,13 @@ std::optional<std::string_view> after_label(std::string_view line, std::string_v
   const size_t at = line.find(label);
   if (at == std::string_view::npos) return std::nullopt;
   return line.substr(at + label.size());
+}
+
+// "(F9.2,F10.5,I5)": frequency, intensity and vibration number; a value too wide for its field
+// widens it (the lists are read free format).
+std::string row(float frequency, float intensity, int number) {
+  return numbers::f_field(frequency, 9, 2) + numbers::f_field(intensity, 10, 5) +
+         textio::fmt("(I5)", {number});
 }
 
 std::string_view displacement_text(std::string_view row) {
@@ -157,7 +165,7 @@ std::string spectrum_list(const Vibrations& v, bool raman) {
   for (int j = v.m0; j < modes; ++j) {
     const size_t m = static_cast<size_t>(j);
     const float intensity = raman ? v.raman[m] * 10.0f / top : v.ir[m];
-    out += textio::fmt("(F9.2,F10.5,I5)", {v.frequency[m], intensity, j + 1 - v.m0}) + "\n";
+    out += row(v.frequency[m], intensity, j + 1 - v.m0) + "\n";
   }
   return out + "  END\n";
 }
@@ -167,7 +175,7 @@ std::vector<std::string> mode_choices(const Vibrations& v) {
   const int modes = static_cast<int>(v.frequency.size());
   for (int j = v.m0; j < modes && j - v.m0 < choice_entries; ++j) {
     const size_t m = static_cast<size_t>(j);
-    c.push_back(textio::fmt("(F9.2,F10.5,I5)", {v.frequency[m], v.ir[m], j + 1 - v.m0}));
+    c.push_back(row(v.frequency[m], v.ir[m], j + 1 - v.m0));
   }
   return c;
 }

@@ -1,5 +1,8 @@
 #include "engines/orca/geometry.h"
 
+#include "engines/common/numbers.h"
+#include "model/lines.h"
+#include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
@@ -13,7 +16,7 @@ constexpr int deck_head_lines = 60;
 }  // namespace
 
 std::vector<PropertyAtom> property_coordinates(const std::vector<std::string>& lines, int natoms,
-                                               int& blocks) {
+                                               int& blocks, numbers::Refusal* refused) {
   blocks = 0;
   size_t last = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -30,7 +33,11 @@ std::vector<PropertyAtom> property_coordinates(const std::vector<std::string>& l
     a.symbol.resize(2, ' ');
     std::string rec = lines[k];
     rec.replace(0, std::min<size_t>(19, rec.size()), std::min<size_t>(19, rec.size()), ' ');
-    if (textio::list_read(rec, {&a.x, &a.y, &a.z}) != textio::Rd::Ok) break;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(rec, {&a.x, &a.y, &a.z}, item);
+    if (got == numbers::Got::NotFinite && refused)
+      *refused = {k + 1, numbers::not_finite("the coordinate", item)};
+    if (got != numbers::Got::Ok) break;
     atoms.push_back(a);
   }
   return atoms;
@@ -42,40 +49,33 @@ std::string property_file(const std::string& job, int version) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool keyword(std::string_view line, std::string_view word) {
-  const std::string_view t = trim(line);
+  const std::string t = trim_blanks(line);
   return t.substr(0, word.size()) == word &&
          (t.size() == word.size() || t[word.size()] == ' ' || t[word.size()] == '[');
 }
 
-// ORCA 6: the rows of the last $Geometry block.
-PropertyGeometry orca6_geometry(const std::vector<std::string>& lines, int natoms) {
+// ORCA 6: the rows of the last $Geometry block, every one of its &NAtoms rows before its $End.
+PropertyGeometry orca6_geometry(const std::vector<std::string>& lines) {
   PropertyGeometry g;
   size_t last = 0;
   for (size_t i = 0; i < lines.size(); ++i)
-    if (trim(lines[i]) == "$Geometry") ++g.blocks, last = i;
+    if (trim_blanks(lines[i]) == "$Geometry") ++g.blocks, last = i;
   int count = -1;
   size_t rows = 0;
-  std::string_view units;
-  for (size_t i = last + 1; i < lines.size() && trim(lines[i]) != "$End"; ++i) {
+  std::string units;
+  for (size_t i = last + 1; i < lines.size() && trim_blanks(lines[i]) != "$End"; ++i) {
     if (keyword(lines[i], "&NAtoms")) {
       // "   &NAtoms [&Type "Integer"] 20": the count after the attributes.
-      const std::string_view t = trim(lines[i]);
+      const std::string t = trim_blanks(lines[i]);
       const size_t close = t.find(']');
-      if (textio::list_read(t.substr(close == std::string_view::npos ? 7 : close + 1), {&count}) !=
-          textio::Rd::Ok)
+      if (textio::list_read(std::string_view(t).substr(close == std::string::npos ? 7 : close + 1),
+                            {&count}) != textio::Rd::Ok)
         count = -1;
     } else if (keyword(lines[i], "&CartesianCoordinates")) {
       const size_t u = lines[i].find("&Units \"");
       if (u != std::string::npos) {
-        units = std::string_view(lines[i]).substr(u + 8);
+        units = lines[i].substr(u + 8);
         units = units.substr(0, units.find('"'));
       }
       rows = i + 1;
@@ -90,43 +90,76 @@ PropertyGeometry orca6_geometry(const std::vector<std::string>& lines, int natom
   };
   if (rows == 0) return fail("its last $Geometry block has no &CartesianCoordinates");
   if (count < 0) return fail("its last $Geometry block has no &NAtoms count");
+  if (count > max_atoms)
+    return fail("its last $Geometry block holds " + std::to_string(count) + " atoms; at most " +
+                std::to_string(max_atoms) + " can be read");
   double factor = 0;
   if (units == "Bohr")
     factor = bohr_angstrom;
   else if (units == "Angstrom" || units == "Angs")
     factor = 1;
   else
-    return fail("its coordinates are in units \"" + std::string(units) + "\", not in Bohr");
-  for (size_t k = rows;
-       k < lines.size() && static_cast<int>(g.atoms.size()) < std::min(count, natoms); ++k) {
-    const std::string_view row = trim(lines[k]);
+    return fail("its coordinates are in units \"" + units + "\", not in Bohr");
+  const auto cut = [&] {
+    return fail("its last $Geometry block is cut short: it holds " +
+                std::to_string(g.atoms.size()) + " of its " + std::to_string(count) +
+                " coordinate rows");
+  };
+  size_t k = rows;
+  for (; static_cast<int>(g.atoms.size()) < count; ++k) {
+    if (k == lines.size()) return cut();
+    const std::string row = trim_blanks(lines[k]);
     const size_t blank = row.find(' ');
     double x = 0, y = 0, z = 0;
-    if (row.empty() || row.front() == '$' || row.front() == '&' || blank > 2 ||
-        textio::list_read(row.substr(blank), {&x, &y, &z}) != textio::Rd::Ok)
-      return fail("its last $Geometry block holds " + std::to_string(g.atoms.size()) + " of its " +
-                  std::to_string(count) + " coordinate rows");
+    std::string item;
+    const numbers::Got got = row.empty() || row.front() == '$' || row.front() == '&' || blank > 2
+                                 ? numbers::Got::Bad
+                                 : numbers::read_finite(std::string_view(row).substr(blank),
+                                                        {&x, &y, &z}, item);
+    if (got == numbers::Got::NotFinite)
+      return fail("line " + std::to_string(k + 1) + ": " + numbers::not_finite("a coordinate", item));
+    if (got != numbers::Got::Ok) return cut();
     PropertyAtom a;
-    a.symbol = std::string(row.substr(0, blank));
+    a.symbol = row.substr(0, blank);
     a.symbol.resize(2, ' ');
     a.x = static_cast<float>(x * factor);
     a.y = static_cast<float>(y * factor);
     a.z = static_cast<float>(z * factor);
     g.atoms.push_back(a);
   }
+  // The block's rows are whole only when its end follows them.
+  while (k < lines.size() && trim_blanks(lines[k]).starts_with("&")) ++k;
+  if (k == lines.size() || trim_blanks(lines[k]) != "$End") return cut();
   return g;
 }
 
 }  // namespace
 
 PropertyGeometry property_geometry(const std::vector<std::string>& lines, int natoms) {
-  for (const std::string& l : lines)
-    if (trim(l) == "$Geometry") return orca6_geometry(lines, natoms);
   PropertyGeometry g;
-  g.atoms = property_coordinates(lines, natoms, g.blocks);
-  if (g.blocks == 0)
-    g.problem = "it holds neither ORCA 5's \"" + std::string(coordinates_mark) +
-                "\" blocks nor ORCA 6's $Geometry blocks";
+  bool six = false;
+  for (const std::string& l : lines)
+    if (trim_blanks(l) == "$Geometry") {
+      six = true;
+      break;
+    }
+  if (six) {
+    g = orca6_geometry(lines);
+  } else {
+    numbers::Refusal refused;
+    g.atoms = property_coordinates(lines, max_atoms + 1, g.blocks, &refused);
+    if (g.blocks == 0)
+      g.problem = "it holds neither ORCA 5's \"" + std::string(coordinates_mark) +
+                  "\" blocks nor ORCA 6's $Geometry blocks";
+    else if (refused)
+      g.blocks = 0, g.atoms.clear(), g.problem = "line " + std::to_string(refused.line) + ": " + refused.reason;
+  }
+  if (g.blocks > 0 && static_cast<int>(g.atoms.size()) != natoms) {
+    g.problem = "its last geometry holds " + std::to_string(g.atoms.size()) + " atoms; the job has " +
+                std::to_string(natoms);
+    g.blocks = 0;
+    g.atoms.clear();
+  }
   return g;
 }
 

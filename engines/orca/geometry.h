@@ -2,6 +2,7 @@
 // The converged geometry of an ORCA optimisation: the engine's property file (ORCA 5's and
 // ORCA 6's layouts), the deck's coordinate block rewritten through "ino.tmp", and the structure
 // file "orca1.pdb".
+#include "engines/common/numbers.h"
 #include "engines/orca/deck.h"
 
 #include <string>
@@ -16,10 +17,11 @@ struct PropertyAtom {
   std::string symbol;  // 2 characters
   float x = 0, y = 0, z = 0;
 };
-// The rows of the last coordinate block, as many as there are and at most `natoms` (the rest
-// of the model keeps its coordinates). `blocks`: how many blocks the file holds.
+// The rows of the last coordinate block, up to the first line that is no row, at most `natoms`.
+// `blocks`: how many blocks the file holds. A row whose number is not finite ends the rows and
+// is told in `refused`.
 std::vector<PropertyAtom> property_coordinates(const std::vector<std::string>& lines, int natoms,
-                                               int& blocks);
+                                               int& blocks, numbers::Refusal* refused = nullptr);
 
 // The property file of a run: ORCA 6 writes <job>.property.txt, earlier releases
 // <job>_property.txt. version: the listing's major release (0 when it has none).
@@ -34,8 +36,9 @@ std::string property_file(const std::string& job, int version);
 //      &CartesianCoordinates [&Type "Coordinates", &Dim(20,4), &Units "Bohr"]
 //                C     -2.678938354521    0.432106291227    0.000000000000
 // (one block per optimisation cycle; rows of element and x, y, z in Bohr, or Angstrom when
-// the units say so), at most `natoms` rows. blocks: the geometry blocks found; 0, with
-// `problem` saying why, for a file of neither layout or a last geometry block that does not read.
+// the units say so). blocks: the geometry blocks found; 0, with `problem` saying why, for a
+// file of neither layout, a last geometry block that is cut short or does not read, a
+// coordinate that is not a finite number, or a geometry of other than `natoms` atoms.
 struct PropertyGeometry {
   int blocks = 0;
   std::vector<PropertyAtom> atoms;

@@ -1,5 +1,6 @@
 #include "engines/orca/listing.h"
 
+#include "engines/common/numbers.h"
 #include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
@@ -42,6 +43,8 @@ constexpr std::string_view thermo_mark = "Summary of contributions to the inner 
 
 enum class Kind { Ir, Raman, Uv };
 
+constexpr std::string_view ir_header_t2 = "   freq.cm**-1  Int.";  // ORCA 4: T**2 (a.u.)
+
 // Printed after each thermochemistry table of the summary.
 constexpr std::string_view thermo_notes =
     "Accurate calcs are required for thermodynamics\n"
@@ -62,11 +65,14 @@ class Scanner {
 public:
   Scanner(int natoms, int ir_skip) : natoms_(natoms), ir_skip_(ir_skip) {}
   void line(std::string_view line) {
+    ++n_;
     pass1(line);
     pass2(line);
     pass3(line);
   }
+  bool refused() const { return static_cast<bool>(s_.refused); }
   Scan finish() {
+    if (in_ == In::Extra) charge_count(rows_taken_);
     if (in_ == In::Table) end_table(false);
     if (thermo_left_ > 0) s_.thermo += block_;  // the listing ends inside the table
     s_.uv_not_read = uv_elsewhere_ && !s_.uv_list;
@@ -87,31 +93,74 @@ private:
     }
     if (!s_.normal_end && at(line, 34, "Geometry convergence")) s_.geometry_convergence = true;
     if (at(line, 30, normal_end_mark)) s_.normal_end = true;
-    if (line.substr(0, energy_mark.size()) == energy_mark) {
-      std::string rest(line);
-      rest.replace(0, energy_mark.size(), energy_mark.size(), ' ');
-      textio::list_read(rest, {&s_.energy});
-    }
+    if (line.substr(0, energy_mark.size()) == energy_mark) read_energy(line, s_.energy);
+  }
+
+  // FINAL SINGLE POINT ENERGY      -382.055133372796
+  // The energy is kept in single precision: a value beyond it is refused as well.
+  bool read_energy(std::string_view line, float& e) {
+    std::string rest(line);
+    rest.replace(0, energy_mark.size(), energy_mark.size(), ' ');
+    std::string item;
+    const numbers::Got got = numbers::read_finite(rest, {&e}, item);
+    if (got == numbers::Got::NotFinite) refuse(numbers::not_finite("the final single point energy", item));
+    return got == numbers::Got::Ok;
+  }
+
+  void refuse(std::string reason) {
+    if (!s_.refused) s_.refused = {n_, std::move(reason)};
+  }
+
+  // A row of the Mulliken block: the atom's number from 0 in columns 1-4, ':' in column 8.
+  static bool charge_row(std::string_view line) {
+    int n = 0;
+    return line.size() > 8 && line[7] == ':' && textio::field_int(line, 1, 4, n) == textio::Rd::Ok &&
+           textio::trimmed_length(line.substr(0, 4)) > 0;
+  }
+  // The block held `rows` atoms, not the job's.
+  void charge_count(int rows) {
+    if (!s_.refused) s_.refused = {charges_at_, "the Mulliken charges are of " + std::to_string(rows) +
+                                   " atoms; the job has " + std::to_string(natoms_)};
   }
 
   // Pass 2: the charges, the convergence and the line tables.
   void pass2(std::string_view line) {
     if (skip_ > 0) {
       --skip_;
-      if (skip_ == 0 && in_ == In::Charges && rows_ <= 0) in_ = In::Text;
+      if (skip_ == 0 && in_ == In::Charges && rows_ <= 0) in_ = In::After;
       return;
+    }
+    if (in_ == In::After || in_ == In::Extra) {
+      // Rows beyond the job's atoms are counted to the block's end.
+      if (natoms_ > 0 && charge_row(line)) {
+        in_ = In::Extra;
+        ++rows_taken_;
+        return;
+      }
+      if (in_ == In::Extra) charge_count(rows_taken_);
+      in_ = In::Text;
     }
     if (in_ == In::Charges) {
       //    0 C :   -0.004552
+      if (natoms_ > 0 && !charge_row(line)) {
+        in_ = In::Text;
+        charge_count(rows_taken_);
+        return;
+      }
+      std::string item;
+      float q = 0;
+      if (numbers::read_finite(cols(line, 10, 11), {&q}, item) == numbers::Got::NotFinite)
+        refuse(numbers::not_finite("the Mulliken charge", item));
       s_.charges_log += cols(line, 6, 2) + "   " + cols(line, 10, 11) + "\n";
-      if (--rows_ <= 0) in_ = In::Text;
+      ++rows_taken_;
+      if (--rows_ <= 0) in_ = In::After;
       return;
     }
     if (in_ == In::Table && table_row(line)) return;
     if (at(line, 1, charges_mark)) {
       // The last block wins: after an optimisation it holds the converged geometry's charges.
       s_.charges_log = "#Orca mulliken charges\n";
-      in_ = In::Charges, skip_ = 1, rows_ = natoms_;
+      in_ = In::Charges, skip_ = 1, rows_ = natoms_, rows_taken_ = 0, charges_at_ = n_;
       return;
     }
     if (at(line, 36, converged_mark)) s_.converged = true;
@@ -138,8 +187,14 @@ private:
 
   void begin_table(Kind kind, int skip) {
     kind_ = kind, in_ = In::Table, skip_ = skip;
+    // From ORCA 5 on an IR row holds frequency, eps, Int (km/mol), T**2, ...: the km/mol column
+    // is taken; an ORCA 4 row holds frequency and T**2.
+    km_mol_ = kind == Kind::Ir && skip == 5;
     switch (kind) {
-    case Kind::Ir: table_ = textio::list_write({}) + "\n  IR Spectrum\n   freq.cm**-1  Int.\n"; break;
+    case Kind::Ir:
+      table_ = textio::list_write({}) + "\n  IR Spectrum\n" +
+               (km_mol_ ? std::string(ir_header_km_mol) : std::string(ir_header_t2)) + "\n";
+      break;
     case Kind::Raman:
       table_ = textio::list_write({}) + "\n  Raman Spectrum\n   freq.cm**-1  Int.\n";
       break;
@@ -147,7 +202,8 @@ private:
     }
   }
 
-  // False for the line that ends the table.
+  // False for the line that ends the table. A value too wide for its column widens it: the
+  // lists are read free format.
   bool table_row(std::string_view line) {
     if (textio::trimmed_length(line) <= 20) {
       table_ += "  END\n";
@@ -156,15 +212,22 @@ private:
     }
     std::string rec(line);
     rec.replace(0, std::min<size_t>(5, rec.size()), std::min<size_t>(5, rec.size()), ' ');
+    std::string item;
+    numbers::Got got;
     if (kind_ == Kind::Uv) {
       float energy = 0, nm = 0, fosc = 0, t2 = 0;
-      if (textio::list_read(rec, {&energy, &nm, &fosc, &t2}) == textio::Rd::Ok)
-        table_ += textio::fmt("(F7.1,F15.5)", {nm, t2}) + "\n";
+      got = numbers::read_finite(rec, {&energy, &nm, &fosc, &t2}, item);
+      if (got == numbers::Got::Ok)
+        table_ += numbers::f_field(nm, 7, 1) + numbers::f_field(t2, 15, 5) + "\n";
     } else {
-      float freq = 0, value = 0;
-      if (textio::list_read(rec, {&freq, &value}) == textio::Rd::Ok)
-        table_ += textio::fmt("(F9.2,F15.5)", {freq, value}) + "\n";
+      float freq = 0, value = 0, eps = 0;
+      got = km_mol_ ? numbers::read_finite(rec, {&freq, &eps, &value}, item)
+                    : numbers::read_finite(rec, {&freq, &value}, item);
+      if (got == numbers::Got::Ok)
+        table_ += numbers::f_field(freq, 9, 2) + numbers::f_field(value, 15, 5) + "\n";
     }
+    if (got == numbers::Got::NotFinite)
+      refuse(numbers::not_finite(kind_ == Kind::Uv ? "an absorption value" : "a spectrum value", item));
     return true;
   }
 
@@ -191,10 +254,8 @@ private:
     }
     // FINAL SINGLE POINT ENERGY      -382.055133372796
     if (at(line, 1, energy_mark)) {
-      std::string rec(line);
-      rec.replace(0, energy_mark.size(), energy_mark.size(), ' ');
       float e = 0;
-      if (textio::list_read(rec, {&e}) == textio::Rd::Ok) s_.summary_energy = e;
+      if (read_energy(line, e)) s_.summary_energy = e;
     }
     if (at(line, 1, time_mark)) {
       s_.run_time = trim_end(line);
@@ -203,12 +264,16 @@ private:
     if (at(line, 1, thermo_mark)) block_ = trim_end(line) + "\n", thermo_left_ = 7;
   }
 
-  enum class In { Text, Charges, Table };
+  enum class In { Text, Charges, After, Extra, Table };
   Scan s_;
   const int natoms_, ir_skip_;
   In in_ = In::Text;
+  size_t n_ = 0;  // lines read
   int skip_ = 0, rows_ = 0;
+  int rows_taken_ = 0;     // rows of the current Mulliken block
+  size_t charges_at_ = 0;  // the line of its title
   Kind kind_ = Kind::Ir;
+  bool km_mol_ = false;
   std::string table_;
   int skip_used_ = 0;  // the IR tables' skip: 0 none met, -1 both
   bool uv_elsewhere_ = false;
@@ -288,9 +353,10 @@ bool scan_listing(const std::string& path, int natoms, Scan& scan) {
 }
 
 std::string energy_line(float hartree) {
-  const float kj = hartree * 2625.4998f;  // single precision, as the summary always had it
-  return textio::fmt("(A26,F20.5,A7)", {std::string_view("FINAL SINGLE POINT ENERGY "), kj,
-                                        std::string_view(" kJ/mol")});
+  // In double: the largest energy a float holds still gives a finite kJ/mol, in a field
+  // widened for it.
+  const double kj = static_cast<double>(hartree) * 2625.4998;
+  return "FINAL SINGLE POINT ENERGY " + numbers::f_field(kj, 20, 5) + " kJ/mol";
 }
 
 size_t thermo_block(Lines lines, size_t i, std::string& text) {

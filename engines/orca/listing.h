@@ -3,6 +3,8 @@
 // Mulliken charges and the IR, Raman and UV-visible line lists, and the summary (final energy,
 // run time, thermochemistry tables). Read from the file in one pass over a reused buffer, or
 // from lines in memory.
+#include "engines/common/numbers.h"
+
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -61,7 +63,14 @@ struct Scan {
   std::vector<std::string> summary_log;
   // "Geometry convergence" in a line up to the first normal termination.
   bool geometry_convergence = false;
+  // A value that is not a finite number (energy, charge, a row of a line list), or a Mulliken
+  // block of other than the job's atoms (when the job has atoms): the listing is not taken.
+  numbers::Refusal refused;
 };
+
+// The third header record of an IR list read from ORCA 5 on, whose intensities are in km/mol;
+// ORCA 4's list keeps "   freq.cm**-1  Int." (its intensities are T**2 in atomic units).
+constexpr std::string_view ir_header_km_mol = "   freq.cm**-1  Int. km/mol";
 Scan scan_listing(Lines lines, int natoms);
 // The same for the listing at `path` (a host path), read in one pass; false when it cannot be
 // opened or read.
@@ -77,7 +86,8 @@ std::string summary_text(const Scan& scan, std::string_view job);
 // `text` ('\n' after each). The index after the table; 0 when the listing ends inside it.
 size_t thermo_block(Lines lines, size_t i, std::string& text);
 
-// The summary's energy line: the final energy in kJ/mol, formed in single precision.
+// The summary's energy line: the final energy in kJ/mol, formed in double precision in an
+// F20.5 field that widens for a value too wide for it.
 std::string energy_line(float hartree);
 
 }  // namespace orca

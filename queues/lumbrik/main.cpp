@@ -120,6 +120,11 @@ JobEnd Runner::job(const std::string& line, int number) {
     logs.not_finished("A RAMAN job: the queue ends after it");
     return JobEnd::Raman;
   }
+  if (s.refused) {
+    k.status(5, "");
+    logs.not_finished(s.refused.message(job + ".LST") + "; the job's files are left as they were");
+    return JobEnd::Next;
+  }
   for (const std::string& l : s.located_log) logs.line(l);
   std::string reason = s.cut;
   if (reason.empty() && s.optimize && !s.located) reason = "The optimisation located no equilibrium geometry";

@@ -51,6 +51,7 @@ public:
   bool raman() const { return s_.raman; }  // nothing after a RAMAN card counts
 
   void line(std::string_view line) {
+    ++n_;
     if (s_.raman) return;
     if (cards_ != At::After) {
       cards(line);
@@ -69,6 +70,9 @@ public:
     summary_.line(line);
     modes_.line(line);
     if (begins(line, " SCF IS UNCONVERGED")) unconverged_ = true;
+    if (!count_ && begins(line, " TOTAL NUMBER OF ATOMS"))
+      if (const std::optional<int> n = firefly::total_atoms(line); n && *n != srot.NATOMS)
+        count_ = firefly::other_atoms(n_, "the listing", static_cast<size_t>(*n), srot.NATOMS);
   }
 
   Scan finish();
@@ -116,21 +120,7 @@ private:
       [[fallthrough]];
     }
     case At::In:
-      if (!title_) {
-        title_ = begins(line, " COORDINATES OF ALL ATOMS");
-        skip_ = 2;
-      } else if (skip_ > 0) {
-        --skip_;
-      } else {
-        //  C           6.0   0.2292900177   1.3927230046   0.0000000000
-        float charge = 0, x = 0, y = 0, z = 0;
-        if (static_cast<int>(xyz_.size()) >= srot.NATOMS ||
-            textio::list_read(line.size() > 3 ? line.substr(3) : "", {&charge, &x, &y, &z}) !=
-                textio::Rd::Ok)
-          located_ = At::After;
-        else
-          xyz_.push_back({x, y, z});
-      }
+      if (!rows_.line(line, n_)) located_ = At::After;
       return;
     case At::After: return;
     }
@@ -157,9 +147,9 @@ private:
   At cards_ = At::Before, located_ = At::Before;
   bool chelpg_ = false, optimize_ = false, unconverged_ = false;
   std::optional<std::string> eq_;  // the equilibrium line
-  bool title_ = false;             // " COORDINATES OF ALL ATOMS" met after it
-  int skip_ = 0;                   // lines still to pass before the rows
-  std::vector<std::array<float, 3>> xyz_;
+  firefly::LocatedRows rows_;      // the located geometry after it
+  size_t n_ = 0;                   // lines read
+  numbers::Refusal count_;         // the listing's atom count is not the job's
 };
 
 Scan Scanner::finish() {
@@ -168,6 +158,15 @@ Scan Scanner::finish() {
   s.summary = summary_.text();
   s.vib = modes_.result();
   const firefly::ListingCharges c = charges_[chelpg_ ? 1 : 0].result();
+  // The first value refused, by its line, refuses the listing: nothing of it is taken.
+  const auto refuse = [&](const numbers::Refusal& f) {
+    if (f && (!s.refused || f.line < s.refused.line)) s.refused = f;
+  };
+  refuse(count_);
+  if (c.table) refuse(c.table->refused);
+  if (eq_) refuse(rows_.refused), refuse(rows_.count(srot.NATOMS));
+  refuse(summary_.energy().refused());
+  if (s.refused) return s;
   if (c.kind == 0) {
     s.cut = chelpg_ ? "The listing holds no CHELPG charges" : "The listing holds no charges table";
     return s;
@@ -182,17 +181,17 @@ Scan Scanner::finish() {
   if (eq_) {
     s.located = true;
     s.located_log.push_back(queues::free_text(textio::field(*eq_, 2, 40)));
-    if (!title_) {
+    if (!rows_.titled) {
       s.cut = "The listing ends before the located geometry";
+      return s;
+    }
+    if (!rows_.ended) {
+      s.cut = "The listing ends inside the located geometry";
       return s;
     }
     std::string elf = textio::fmt("(I4)", {srot.NATOMS}) + "\n";
     for (int a = 1; a <= srot.NATOMS; ++a) {
-      if (a > static_cast<int>(xyz_.size())) {
-        s.cut = "The listing ends inside the located geometry";
-        return s;
-      }
-      const auto [x, y, z] = xyz_[static_cast<size_t>(a - 1)];
+      const auto [x, y, z] = rows_.xyz[static_cast<size_t>(a - 1)];
       srot.REC(a, rec_col::x) = x;
       srot.REC(a, rec_col::y) = y;
       srot.REC(a, rec_col::z) = z;

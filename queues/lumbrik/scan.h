@@ -20,6 +20,9 @@ struct Scan {
   std::optional<double> energy;          // the energy of the last geometry, hartree
   std::optional<std::string> elf;        // <job>.TXT for an AIMPAC job with a located geometry
   std::string cut;  // why the scan could not finish (the listing ended early); empty when whole
+  // A value that is not a finite number, or a listing or located geometry of other than the
+  // job's atoms: nothing of the listing is taken and the model is left as it was.
+  numbers::Refusal refused;
   std::string summary;        // <job>.TXT as Update writes it (firefly::lst_summary)
   firefly::VibRead vib;       // the normal modes of the model's atoms (no Raman activities)
 };

@@ -2,6 +2,7 @@
 // other, unattended, and leaves in each job's folder what the ORCA mode's Update leaves (charges
 // log, IR, Raman and UV-visible lists, summary, rewritten deck, <job>_orca.pdb, job files,
 // molden file, vibration frames), all of them or none, with a queue log and one log per job. "varno 1": argument 1 must be given.
+#include "engines/common/numbers.h"
 #include "engines/orca/deck.h"
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"
@@ -116,6 +117,10 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     logs.not_finished("The listing " + job + ".lst cannot be read");
     return;
   }
+  if (s.refused) {
+    logs.not_finished(s.refused.message(job + ".lst") + "; the job's files are left as they were");
+    return;
+  }
   // The files Update leaves for this listing, all put in place together at the end.
   host::FileGroup files;
   std::string why;
@@ -148,9 +153,9 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     logs.finished();
     return;
   }
-  logs.line(textio::fmt("(A28,F20.10,A9)", {std::string_view("FINAL SINGLE POINT ENERGY = "),
-                                           energy, std::string_view(" HARTREES")}));
-  logs.line(textio::fmt("(11X,F20.5,A7)", {energy * 2625.4998f, std::string_view(" kJ/mol")}));
+  logs.line("FINAL SINGLE POINT ENERGY = " + numbers::f_field(energy, 20, 10) + " HARTREES");
+  logs.line("           " + numbers::f_field(static_cast<double>(energy) * 2625.4998, 20, 5) +
+            " kJ/mol");
   logs.queue_line(" ");
   // The property file of the listing's release, read as Update reads it.
   const std::string property_name = orca::property_file(job, s.version);
@@ -164,8 +169,6 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   else if (g = orca::property_geometry(property, natoms); g.blocks == 0)
     reason = "The property file " + property_name + " was not read: " + g.problem +
              "; no geometry taken";
-  else if (static_cast<int>(g.atoms.size()) < natoms)
-    reason = "The property file is short of atoms: no geometry taken";
   if (!reason.empty()) {
     if (!files.commit(why)) return failed();
     run_helpers(job, s);

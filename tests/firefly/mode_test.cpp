@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -191,6 +192,81 @@ TEST_F(FireflyFolder, UpdateAndQueueRunnerWriteOneChargesLog) {
   fs::remove(work / "dvb.LST");
   FireflyState s = firefly_start_state();
   EXPECT_FALSE(firefly_update(s));  // no listing: the mode ends
+}
+
+// The real optimisation with the number at `at` (the offset of its first character) replaced.
+std::string with_number(std::string text, size_t at, const std::string& value) {
+  return text.replace(at, text.find_first_of(" \r\n", at) - at, value);
+}
+size_t line_at(const std::string& text, size_t at) {
+  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// A value of the listing that is not a finite number, or a listing or located geometry of other
+// than the job's atoms, is refused by Update and by lumbrik's scan alike, naming the file and
+// line: no charges log, no geometry, no job log lines are taken.
+TEST_F(FireflyFolder, UpdateAndQueueRunnerRefuseNumbersThatAreNotNumbers) {
+  const std::string gopt = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  const size_t eq = gopt.find("EQUILIBRIUM GEOMETRY LOCATED");
+  const size_t charge = gopt.find_first_of(
+      "-0123456789", gopt.find("\n    1 C", gopt.rfind("          TOTAL MULLIKEN")) + 29);
+  const size_t energy = gopt.find_first_of("-0123456789", gopt.rfind(" FINAL ENERGY IS", eq) + 16);
+  const size_t row = gopt.find('\n', gopt.find('\n', gopt.find('\n', gopt.find(
+                         " COORDINATES OF ALL ATOMS", eq)) + 1) + 1) + 1;
+  const size_t x = gopt.find_first_of("-0123456789", row + 16);
+  const size_t total = gopt.find(" TOTAL NUMBER OF ATOMS");
+  std::string no_total = gopt;
+  no_total.erase(total, gopt.find('\n', total) + 1 - total);
+  struct Case {
+    const char* what;
+    std::string listing;
+    int natoms;
+    size_t line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nan charge", with_number(gopt, charge, "nan"), 20, line_at(gopt, charge),
+       "the charge \"nan\" is not a finite number"},
+      {"charge beyond a float", with_number(gopt, charge, "-4E+39"), 20, line_at(gopt, charge),
+       "the charge \"-4E+39\" is not a finite number"},
+      {"nan energy", with_number(gopt, energy, "NaN"), 20, line_at(gopt, energy),
+       "the energy \"NaN\" is not a finite number"},
+      {"inf coordinate", with_number(gopt, x, "inf"), 20, line_at(gopt, x),
+       "a coordinate \"inf\" is not a finite number"},
+      {"a 20-atom listing for 10 atoms", gopt, 10, line_at(gopt, total),
+       "the listing holds 20 atoms; the job has 10"},
+      {"its located geometry for 10 atoms", no_total, 10, line_at(gopt, row) - 4,
+       "the located geometry holds 20 atoms; the job has 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    srot.NATOMS = c.natoms;
+    for (int i = 1; i <= c.natoms; ++i) {
+      srot.LABEL[i] = make_label((i <= 10 ? "C" : "H") + std::to_string(i));
+      srot.REC(i, rec_col::x) = 7.0f;
+    }
+    write_file(work / "dvb.LST", c.listing);
+    write_file(work / "dvb_chg.log", "the last log\n");
+    const std::string geo = read_file(work / "dvb.GEO");
+    script("answer ok\n");
+    FireflyState s = firefly_start_state();
+    s.run_pending = true;
+    EXPECT_TRUE(firefly_update(s));
+    EXPECT_NE(transcript().find("dvb.LST line " + std::to_string(c.line) + ": " + c.reason),
+              std::string::npos)
+        << transcript();
+    EXPECT_EQ(transcript().find("Convergence Fault"), std::string::npos);
+    EXPECT_FALSE(s.run_pending);
+    EXPECT_EQ(read_file(work / "dvb_chg.log"), "the last log\n");
+    EXPECT_EQ(read_file(work / "dvb.GEO"), geo);
+    EXPECT_EQ(srot.NATOMS, c.natoms);
+    EXPECT_EQ(srot.REC(1, rec_col::x), 7.0f);
+
+    const lumbrik::Scan queued = lumbrik::scan_listing(firefly::split_lines(c.listing), "dvb");
+    EXPECT_EQ(queued.refused.line, c.line);
+    EXPECT_EQ(queued.refused.reason, c.reason);
+    EXPECT_EQ(srot.REC(1, rec_col::x), 7.0f);
+  }
 }
 
 // Without Firefly the run names it and where it looked, and changes no file.

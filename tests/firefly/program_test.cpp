@@ -73,8 +73,11 @@ TEST(FireflyMode, EnergyRunsOnTheChosenCores) {
       << geo;
   EXPECT_SHOWN(t, "status 9 \"          -10334.36580 eV\"");
   EXPECT_EQ(t.file("dvb.KEW"), textio::list_write({1, 750, 1}) + "\n");
-  // Only the first pass's header: a B3LYP listing prints no NET CHARGES table.
-  EXPECT_EQ(t.file("dvb_chg.log"), "#Firefly chelpg atom charges\n");
+  // The Mulliken charges of the listing, as Update and lumbrik write them for it.
+  const auto chg = split_lines(t.file("dvb_chg.log"));
+  ASSERT_EQ(chg.size(), 21u);
+  EXPECT_EQ(chg[0], "#Firefly dvb Mulliken atom charges");
+  EXPECT_EQ(chg[1], "C1            0.0028");
   // An energy run does not change the structure, and End removes the punch copy.
   EXPECT_EQ(split_lines(t.file("dvb.XYZ"))[1], split_lines(dvb_xyz())[1]);
   EXPECT_FALSE(fs::exists(t.work / "dvb.pun"));
@@ -160,15 +163,15 @@ TEST(FireflyMode, WavefunctionRunWritesTheElfInputs) {
   EXPECT_TRUE(fs::exists(t.work / "run_dvb")) << t.log;
 }
 
-// With "chelpg" only a CHELPG table counts; the real listing has none, so the read fails and
-// the charges log stays as the run left it.
+// With "chelpg" only a CHELPG table counts; the real listing has none, so neither the run nor
+// the read writes a charges log, and the read fails.
 TEST(FireflyMode, ChelpgWithoutItsTableIsAFault) {
   Tree t;
   t.run_script("key F\nmenu 40023\ndialog 116\nset 1016 1\nexit 3\nanswer ok\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_NE(t.file("dvb.INP").find("\n $PDC PTSEL=CHELPG $END\n"), std::string::npos);
   EXPECT_SHOWN(t, "Convergence Fault or NO parameters/file");
-  EXPECT_EQ(t.file("dvb_chg.log"), "#Firefly chelpg atom charges\n");
+  EXPECT_FALSE(fs::exists(t.work / "dvb_chg.log"));
 }
 
 // A run that leaves no listing and no punch file: no wavefunction, no charges log, no listing

@@ -1,12 +1,14 @@
 // The run's own files: the argument vector, the grid request, the wavefunction taken from a real
 // GAMESS-US punch file, the energy report of a real Firefly single point and the two charges
 // passes.
+#include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
 #include "platform/textio/textio.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -64,20 +66,6 @@ TEST(FireflyRun, EnergyReportOfARealSinglePoint) {
   EXPECT_FALSE(firefly::energy_report(firefly::split_lines(" TOTAL ENERGY = 1\n")));
 }
 
-const char* const net_charges = " NET CHARGES:\n"
-                                " ---------------------------------------\n"
-                                " ATOM                CHARGE    E.S.D.\n"
-                                " ---------------------------------------\n"
-                                " O               -0.772311   0.012211\n"
-                                " H                0.386156   0.006105\n"
-                                " H                0.386155   0.006105\n";
-const char* const net_atomic = "              NET ATOMIC CHARGES AND DIPOLE CONTRIBUTIONS\n"
-                               "\n"
-                               "          ATOM NO.   TYPE          CHARGE        ATOM  ELECTRON\n"
-                               "           1          O          -0.3834          6.3834\n"
-                               "           2          H           0.1917          0.8083\n"
-                               "           3          H           0.1917          0.8083\n";
-
 // The energy of the run's geometry in each real listing: the located geometry's of the
 // optimisation (not its first step's), the input geometry's of the Raman run (not a displaced
 // one's), the energy run's even though it prints no "          TOTAL ENERGY" line.
@@ -121,31 +109,46 @@ TEST(FireflyRun, EquilibriumMarkerWithinColumn25InAnyCase) {
   EXPECT_TRUE(firefly::may_be_equilibrium(std::string(24, ' ') + "\xc9QUI"));
 }
 
-TEST(FireflyRun, ChargesPasses) {
-  const std::string a = std::string(" INPUT CARD> $CONTRL\n") + net_charges;
-  const firefly::ChargeTable one = firefly::charges_pass1(firefly::split_lines(a), water_labels());
-  EXPECT_EQ(one.log, "#Firefly chelpg atom charges\n"
-                     "O1           -0.7723\n"
-                     "H1            0.3862\n"
-                     "H2            0.3862\n");
-  // The second pass replaces the log only when the listing has its table.
-  EXPECT_FALSE(firefly::charges_pass2(firefly::split_lines(a), water_labels()));
-  const auto two = firefly::charges_pass2(firefly::split_lines(net_atomic), water_labels());
-  ASSERT_TRUE(two);
-  EXPECT_EQ(two->log, "#MOP atom charges\n"
-                      "O1           -0.3834\n"
-                      "H1            0.1917\n"
-                      "H2            0.1917\n");
-  EXPECT_FLOAT_EQ(two->charges.at(2), 0.1917f);
-
-  // A real B3LYP listing has no NET CHARGES: the first pass leaves the header alone.
+// The run takes the charges the listing reader and the queue runner take, by the same search: a
+// real B3LYP single point gives its Mulliken charges (a search for NET CHARGES alone gave a log
+// of its header only). A charge that is not a finite number is refused with its line; one too
+// wide for its column widens it.
+TEST(FireflyRun, RunTakesTheChargesTheListingReaderTakes) {
   const std::string sp = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
-  std::vector<Label> dvb(20, make_label("C"));
-  EXPECT_EQ(firefly::charges_pass1(firefly::split_lines(sp), dvb).log,
-            "#Firefly chelpg atom charges\n");
-  // Above 250 atoms the log is empty.
-  std::vector<Label> many(251, make_label("H"));
-  EXPECT_EQ(firefly::charges_pass1(firefly::split_lines(a), many).log, "");
+  std::vector<Label> dvb;
+  for (int a = 1; a <= 20; ++a) dvb.push_back(make_label((a <= 10 ? "C" : "H") + std::to_string(a)));
+  const firefly::ListingCharges c =
+      firefly::listing_charges(firefly::split_lines(sp), dvb, "dvb", false);
+  ASSERT_TRUE(c.table);
+  const auto log = split_lines(c.table->log);
+  ASSERT_EQ(log.size(), 21u);
+  EXPECT_EQ(log[0], "#Firefly dvb Mulliken atom charges");
+  firefly::ListingInput in;
+  in.job = "dvb";
+  in.labels = dvb;
+  const firefly::ListingRead r = firefly::read_listing(firefly::split_lines(sp), in);
+  ASSERT_TRUE(r.charges);
+  EXPECT_EQ(r.charges->log, c.table->log);
+
+  const size_t row = sp.find("\n    1 C", sp.find("          TOTAL MULLIKEN")) + 1;
+  ASSERT_NE(row, 0u);
+  const size_t number = sp.find_first_of("-0123456789", row + 28);
+  const size_t end = sp.find(' ', number);
+  const auto with = [&](const std::string& value) {
+    std::string text = sp;
+    return text.replace(number, end - number, value);
+  };
+  const std::string nan_text = with("nan");
+  const firefly::ListingCharges refused =
+      firefly::listing_charges(firefly::split_lines(nan_text), dvb, "dvb", false);
+  ASSERT_TRUE(refused.table);
+  EXPECT_EQ(refused.table->refused.reason, "the charge \"nan\" is not a finite number");
+  EXPECT_EQ(refused.table->refused.line,
+            1u + static_cast<size_t>(std::count(sp.begin(), sp.begin() + row, '\n')));
+  const std::string wide = with("1E+30");
+  const auto wide_log = split_lines(
+      firefly::listing_charges(firefly::split_lines(wide), dvb, "dvb", false).table->log);
+  EXPECT_EQ(wide_log[1], "C1   1000000015047466219876688855040.0000");
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ TEST(FireflyVibrations, RealIrListing) {
   EXPECT_EQ(list.back(), "  END");
   EXPECT_EQ(firefly::mode_choices(r.v).front(), "    38.65   0.00004    1");
   EXPECT_EQ(firefly::mode_choices(r.v).size(), 54u);
+  // A frequency too wide for F9.2 widens its field (the lists are read free format) instead of
+  // turning into asterisks, in the list and in the choice entries alike.
+  firefly::Vibrations wide = r.v;
+  wide.frequency[6] = 1e20f;
+  EXPECT_EQ(lines_of(firefly::spectrum_list(wide, false))[3],
+            " 100000002004087734272.00   0.00004    1");
+  EXPECT_EQ(firefly::mode_choices(wide).front(), lines_of(firefly::spectrum_list(wide, false))[3]);
 
   // The displacement of mode 7 (the first vibration), atom 1, read after the block's blank line.
   const firefly::Lines lines = firefly::split_lines(text);

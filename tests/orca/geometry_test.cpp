@@ -83,13 +83,24 @@ TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
     size_t atoms;      // rows taken; 0 when the file is refused
     const char* said;  // part of the problem told
   };
+  // The last block of a file cut inside it: its rows end with the file, or before its $End.
+  auto cut_file = file("Bohr", 3, rows);
+  cut_file.resize(cut_file.size() - 2);
+  auto no_end = file("Bohr", 3, rows);
+  no_end.pop_back();
   const Case cases[] = {
-      {"Bohr", file("Bohr", 3, rows), 5, 3, ""},
-      {"more atoms than the model", file("Bohr", 3, rows), 2, 2, ""},
+      {"Bohr", file("Bohr", 3, rows), 3, 3, ""},
+      {"more atoms than the job", file("Bohr", 3, rows), 2, 0, "holds 3 atoms; the job has 2"},
+      {"fewer atoms than the job", file("Bohr", 3, rows), 5, 0, "holds 3 atoms; the job has 5"},
       {"Angstrom", file("Angstrom", 3, rows), 3, 3, ""},
       {"unknown units", file("pm", 3, rows), 3, 0, "units \"pm\""},
       {"no coordinates", file("", 3, {}), 3, 0, "no &CartesianCoordinates"},
       {"rows cut short", file("Bohr", 3, {rows[0], rows[1]}), 3, 0, "holds 2 of its 3"},
+      {"file ends inside the rows", cut_file, 3, 0, "cut short: it holds 2 of its 3"},
+      {"file ends before $End", no_end, 3, 0, "cut short: it holds 3 of its 3"},
+      {"a coordinate that is no number",
+       file("Bohr", 3, {rows[0], "              Cl     nan   -3.7    6.6", rows[2]}), 3, 0,
+       "line 24: a coordinate \"nan\" is not a finite number"},
       {"neither layout", {"  Coordinates:", "   0 C 1.0 2.0 3.0"}, 3, 0, "neither ORCA 5"},
   };
   for (const Case& c : cases) {
@@ -115,10 +126,19 @@ TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
   // ORCA 5's layout goes through the same call.
   const std::vector<std::string> five = {
       "    Coordinates:", "               0 C      -1.417624    0.228661    0.000000"};
-  const orca::PropertyGeometry g5 = orca::property_geometry(five, 3);
+  const orca::PropertyGeometry g5 = orca::property_geometry(five, 1);
   EXPECT_EQ(g5.blocks, 1);
   ASSERT_EQ(g5.atoms.size(), 1u);
   EXPECT_FLOAT_EQ(g5.atoms[0].x, -1.417624f);
+  // ORCA 5's block is refused as ORCA 6's is: other than the job's atoms, or a number that is
+  // not finite.
+  EXPECT_NE(orca::property_geometry(five, 3).problem.find("holds 1 atoms; the job has 3"),
+            std::string::npos);
+  const std::vector<std::string> inf = {"    Coordinates:",
+                                        "               0 C      -1.4    inf    0.0"};
+  EXPECT_NE(orca::property_geometry(inf, 1).problem.find("line 2: the coordinate \"inf\""),
+            std::string::npos)
+      << orca::property_geometry(inf, 1).problem;
 }
 
 TEST(OrcaGeometry, DeckKeepsItsHeadAndTakesTheNewCoordinates) {

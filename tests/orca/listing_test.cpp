@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -78,12 +79,15 @@ TEST(OrcaListing, FrequencyRunGivesChargesAndTheIrList) {
   EXPECT_TRUE(s.ir_complete);
   const auto ir = split_lines(*s.ir_list);
   EXPECT_EQ(ir[1], "  IR Spectrum");
-  EXPECT_EQ(ir[2], "   freq.cm**-1  Int.");
+  // ORCA 5's rows are frequency, eps, Int (km/mol), T**2: the list takes the km/mol column
+  // and says so; the strongest band is the listing's 96.88 km/mol, not its eps of 0.019172.
+  EXPECT_EQ(ir[2], orca::ir_header_km_mol);
   EXPECT_EQ(ir.back(), "  END");
   const auto r = rows(*s.ir_list);
   ASSERT_EQ(r.size(), 54u);  // modes 6 to 59
-  EXPECT_EQ(r.front(), "    45.66        0.00001");
+  EXPECT_EQ(r.front(), "    45.66        0.03000");
   EXPECT_EQ(r.back(), "  3546.00        0.00000");
+  EXPECT_NE(std::find(r.begin(), r.end(), "  3393.77       96.88000"), r.end()) << *s.ir_list;
   EXPECT_FALSE(s.raman_list);
   EXPECT_FALSE(s.uv_list);
 }
@@ -165,7 +169,7 @@ TEST(OrcaListing, TableCutOffByTheEndOfTheListing) {
   ASSERT_TRUE(s.ir_list);
   EXPECT_FALSE(s.ir_complete);
   EXPECT_EQ(rows(*s.ir_list).size(), 4u);
-  EXPECT_EQ(split_lines(*s.ir_list).back(), "   180.08        0.00005");
+  EXPECT_EQ(split_lines(*s.ir_list).back(), "   180.08        0.26000");
 }
 
 TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
@@ -182,8 +186,11 @@ TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
   EXPECT_EQ(l[13], " ");
   EXPECT_EQ(l[14], orca::energy_line(-382.055108614160f));
   EXPECT_EQ(l[15], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 18 seconds 241 msec");
-  // Single precision: -76.0 Eh times 2625.4998 is -199537.984375 in a float.
-  EXPECT_EQ(orca::energy_line(-76.0f), "FINAL SINGLE POINT ENERGY        -199537.98438 kJ/mol");
+  // Formed in double: -76.0 Eh is -199537.98480 kJ/mol (a float product gave ...98438), and
+  // the largest energy a float holds gives a finite value in a widened field.
+  EXPECT_EQ(orca::energy_line(-76.0f), "FINAL SINGLE POINT ENERGY        -199537.98480 kJ/mol");
+  EXPECT_EQ(orca::energy_line(1e38f).find('*'), std::string::npos);
+  EXPECT_EQ(orca::energy_line(1e38f).find("inity"), std::string::npos);
 }
 
 // The listing read once into memory: lines without their ends, CR LF accepted, a last line
@@ -242,4 +249,49 @@ TEST(OrcaListing, FileReadInPiecesGivesTheScanOfItsLines) {
   EXPECT_EQ(scan(late, 0).ir_list, scan(listing("orca-5.0/dvb_ir.out"), 0).ir_list);
   orca::Scan s;
   EXPECT_FALSE(orca::scan_listing("no such listing", 0, s));
+}
+
+// A value that is not a finite number is refused where it is read, with its line; a Mulliken
+// block of other than the job's atoms is refused at its title. Values too wide for a list's
+// columns widen them instead of turning into asterisks.
+TEST(OrcaListing, RefusesNumbersThatAreNotNumbersAndOtherAtomCounts) {
+  const std::vector<std::string> sp = listing("orca-5.0/dvb_sp.out");
+  const std::vector<std::string> ir = listing("orca-5.0/dvb_ir.out");
+  const auto with = [](std::vector<std::string> lines, size_t line, const std::string& text) {
+    lines[line - 1] = text;
+    return lines;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int natoms;
+    size_t line;  // 0: taken
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"inf energy", with(sp, 3618, "FINAL SINGLE POINT ENERGY      inf"), 20, 3618,
+       "the final single point energy \"inf\" is not a finite number"},
+      {"a charge beyond a float", with(sp, 2885, "   2 C :   -1e39"), 20, 2885,
+       "the Mulliken charge \"-1e39\" is not a finite number"},
+      {"a Raman activity of nan", with(listing("orca-5.0/dvb_raman.out"), 2205,
+                                       "   7:       121.66      NaN      0.750000"),
+       20, 2205, "a spectrum value \"NaN\" is not a finite number"},
+      {"a 20-atom listing for 10 atoms", sp, 10, 2881,
+       "the Mulliken charges are of 20 atoms; the job has 10"},
+      {"a 20-atom listing for 21 atoms", sp, 21, 2881,
+       "the Mulliken charges are of 20 atoms; the job has 21"},
+      {"no atoms: the header only", sp, 0, 0, ""},
+      {"a huge intensity", with(ir, 1985, "  8:    150.50   0.000071 3.6e12  0.000147  ( 0.0 )"), 20,
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const orca::Scan s = scan(c.lines, c.natoms);
+    EXPECT_EQ(s.refused.line, c.line) << s.refused.reason;
+    EXPECT_EQ(s.refused.reason, c.reason);
+  }
+  EXPECT_EQ(split_lines(scan(with(sp, 2885, "   2 C :   -1e39"), 20).refused.message("dvb.lst"))[0],
+            "dvb.lst line 2885: the Mulliken charge \"-1e39\" is not a finite number");
+  const orca::Scan wide = scan(cases[6].lines, 20);
+  EXPECT_EQ(rows(*wide.ir_list)[2], "   150.50 3599999959040.00000");
 }

@@ -225,33 +225,45 @@ TEST(OrcaMode, RamanRunGivesBothListsAndTheVibrationFrames) {
   EXPECT_EQ(read_lines(t.work / "dvb_chg.log").size(), 21u);
 }
 
-// Update of a listing left in the job folder after an optimisation deck was written.
+// Update of a listing left in the job folder after an optimisation deck was written. A
+// property file whose geometry is of other than the job's 20 atoms is refused, naming both
+// counts, and the model, deck and structure file stay as they were.
 TEST(OrcaMode, UpdateReportsHowTheOptimisationEnded) {
   const std::string gopt = read_file(data / "orca-5.0/dvb_gopt.out");
   const std::string unfinished = cut_before(gopt, "HURRAY");
   const std::string ended = "                             ****ORCA TERMINATED NORMALLY****\n";
-  std::string property = "    Coordinates:\n";
-  for (int i = 0; i < 20; ++i)  // a block of 18 atoms: the last two keep their coordinates
-    if (i < 18) property += "               " + std::to_string(i % 10) + " C       1.0 2.0 3.0\n";
+  const auto property = [](int atoms) {
+    std::string p = "    Coordinates:\n";
+    for (int i = 0; i < atoms; ++i)
+      p += "               " + std::to_string(i % 10) + " C       1.0 2.0 3.0\n";
+    return p;
+  };
   struct Case {
     const char* what;
     std::string listing;
-    bool property;
+    int property_atoms;  // 0: no property file
     const char* message;
     bool geometry_taken, summary;
   };
   const Case cases[] = {
-      {"ended normally, not converged", unfinished + ended, true, "ORCA TERMINATED NORMALLY", true,
+      {"ended normally, not converged", unfinished + ended, 20, "ORCA TERMINATED NORMALLY", true,
        false},
-      {"no termination line", unfinished, true, "Edit LST to troubleshoot", false, false},
-      {"converged, no property file (ORCA 6 names it dvb.property.txt)", gopt, false,
+      {"a geometry of 18 atoms", unfinished + ended, 18,
+       "dvb_property.txt was not read: its last geometry holds 18 atoms; the job has 20", false,
+       false},
+      {"a geometry of 22 atoms", gopt, 22,
+       "dvb_property.txt was not read: its last geometry holds 22 atoms; the job has 20", false,
+       true},
+      {"no termination line", unfinished, 20, "Edit LST to troubleshoot", false, false},
+      {"converged, no property file (ORCA 6 names it dvb.property.txt)", gopt, 0,
        "dvb_property.txt was not found", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OrcaTree t;
     write_file(t.work / "dvb.lst", c.listing);
-    if (c.property) write_file(t.work / "dvb_property.txt", property);
+    if (c.property_atoms) write_file(t.work / "dvb_property.txt", property(c.property_atoms));
+    const std::string xyz = read_file(t.work / "dvb.XYZ");
     t.go(std::string("menu 40085\n") + save_optimisation + "menu 40017\nanswer ok\nmenu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, c.message);
@@ -261,11 +273,67 @@ TEST(OrcaMode, UpdateReportsHowTheOptimisationEnded) {
     if (c.geometry_taken) {
       ASSERT_EQ(deck.size(), 6u + 20u + 1u);
       EXPECT_EQ(deck[6], "C1       1.000000  2.000000  3.000000");
-      EXPECT_EQ(deck[24].substr(0, 24), "H9       4.931645  0.071");  // kept its coordinates
+      EXPECT_EQ(deck[25], "H10      1.000000  2.000000  3.000000");
       EXPECT_EQ(read_lines(t.work / "dvb_orca.pdb").size(), 4u + 20u + 20u);
     } else {
       EXPECT_EQ(deck[6], "C1    -1.4153   0.2302   0.0000");  // the deck as written
+      EXPECT_EQ(read_file(t.work / "dvb.XYZ"), xyz);
     }
+  }
+}
+
+// Values of the listing that are not finite numbers are refused by Update, naming the file and
+// line, and nothing is written; values too wide for a list's columns widen them.
+TEST(OrcaMode, UpdateRefusesNumbersThatAreNotNumbers) {
+  const std::string sp = read_file(data / "orca-5.0/dvb_sp.out");
+  const std::string ir = read_file(data / "orca-5.0/dvb_ir.out");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const auto line_of = [](const std::string& text, const std::string& what) {
+    return std::to_string(1 + count(text.substr(0, text.find(what)), "\n"));
+  };
+  struct Case {
+    const char* what;
+    std::string listing;
+    std::string said;  // "" when the listing is taken
+  };
+  const std::string energy = "FINAL SINGLE POINT ENERGY      -382.055108614123";
+  const Case cases[] = {
+      {"nan energy", replaced(sp, energy, "FINAL SINGLE POINT ENERGY      nan"),
+       " line " + line_of(sp, energy) + ": the final single point energy \"nan\""},
+      {"energy beyond a double", replaced(sp, energy, "FINAL SINGLE POINT ENERGY    1e309"),
+       "the final single point energy \"1e309\" is not a finite number"},
+      {"energy beyond a float", replaced(sp, energy, "FINAL SINGLE POINT ENERGY    1e39"),
+       "the final single point energy \"1e39\""},
+      {"inf charge", replaced(sp, "   2 C :   -0.076425", "   2 C :   -inf"),
+       "the Mulliken charge \"-inf\""},
+      {"nan IR intensity", replaced(ir, "   0.03  0.000039", "    nan  0.000039"),
+       "a spectrum value \"nan\""},
+      {"a wide frequency", replaced(ir, "  6:     45.66", "  6: 45000000000.66"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrcaTree t;
+    write_file(t.work / "dvb_chg.log", "the last log\n");
+    write_file(t.work / "dvb.lst", c.listing);
+    t.go("menu 40085\nmenu 40017\n" + std::string(c.said.empty() ? "" : "answer ok\n") +
+         "menu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    if (c.said.empty()) {
+      const auto list = read_lines(t.work / "dvb_IR.LST");
+      ASSERT_GT(list.size(), 3u);
+      EXPECT_EQ(list[3], " 44999999488.00        0.03000");  // no asterisks
+      continue;
+    }
+    EXPECT_SHOWN(t, "dvb.LST line ");
+    EXPECT_SHOWN(t, c.said);
+    EXPECT_SHOWN(t, "Nothing was taken");
+    EXPECT_EQ(read_file(t.work / "dvb_chg.log"), "the last log\n");
+    EXPECT_FALSE(fs::exists(t.work / "dvb_IR.LST"));
+    EXPECT_TRUE(t.calls().empty()) << t.log;  // no orca_2mkl for a listing not taken
   }
 }
 

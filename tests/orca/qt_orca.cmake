@@ -1,11 +1,13 @@
 # The ORCA mode in a real Qt window under Xvfb with the fake ORCA: Use ORCA from the toolbar,
 # NewInput saved with the dialog's defaults (a single point), RunOrca answered Yes, End Orca and
-# Exit; the deck, the listing, the charges log and the helper's Molden file are left. Then, on
+# Exit, on the 20-atom divinylbenzene job the fake's listings are of; the deck, the listing, the
+# charges log and the helper's Molden file are left. Then, on
 # prepared line lists and frames: Plot IR, Plot UVvisible and Animate IR (OK, then Cancel).
 #   cmake -DTAVREK=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_orca.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
+configure_file(${SOURCE_ROOT}/tests/data/dvb.XYZ ${WORK}/job/dvb.XYZ COPYONLY)
 file(WRITE ${WORK}/root/vurnel/bin/orca.txt "    1\n")
 file(MAKE_DIRECTORY ${WORK}/root/orca)
 foreach(p orca orca_pltvib orca_2mkl)
@@ -13,12 +15,12 @@ foreach(p orca orca_pltvib orca_2mkl)
 endforeach()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
-              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
+              ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 120)
 file(READ ${WORK}/job/orca_calls.log calls)
-if(NOT calls STREQUAL "orca water.INO\norca_2mkl water -molden\n")
+if(NOT calls STREQUAL "orca dvb.INO\norca_2mkl dvb -molden\n")
   message(FATAL_ERROR "ORCA and its helper were not run as expected:\n${calls}\n${transcript}")
 endif()
-foreach(f water.INO water.lst water_chg.log water.molden.input water.XYZ)
+foreach(f dvb.INO dvb.lst dvb_chg.log dvb.molden.input dvb.XYZ)
   if(NOT EXISTS ${WORK}/job/${f})
     message(FATAL_ERROR "${f} was not left:\n${transcript}")
   endif()
@@ -38,6 +40,9 @@ foreach(f RANGE 1 20)
   string(APPEND frames "3\nframe ${f}\nO    0.0 0.0 0.12\nH    0.0 0.8 -0.48\nH    0.0 -0.8 -0.48\n")
 endforeach()
 file(WRITE ${WORK}/job/water.hess.v006.xyz "${frames}")
+# The ORCA mode takes the water job into its own frame once; the animation must leave it so.
+qt_run_tavrek("tool:40085@1500,menu:30008@100,40001@1000,40020@1000" ${WORK}/job/water.XYZ
+              ${WORK}/transcript_water.txt 60)
 file(READ ${WORK}/job/water.XYZ before)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,40018@1000,40014@1000,button:1@1000,button:2@4000,40001@1000,40020@1000"
               ${WORK}/job/water.XYZ ${WORK}/transcript2.txt 120)
@@ -59,28 +64,29 @@ endif()
 message(STATUS "the ORCA mode plotted and animated in a Qt window")
 
 # A plot left on the window gives way to the model after a new run and after End Orca: the
-# editor (a screenshot) is opened on water.INO after Plot IR, a quick click on the plot and
-# RunOrca (which the click must not swallow), and on water.GEO after Plot IR and End Orca; the
-# left of the drawing area must show the model's black background, not the plot's white.
+# editor (a screenshot) is opened on dvb.INO after Plot IR, a quick click on the plot and RunOrca
+# (which the click must not swallow), and on dvb.GEO after Plot IR and End Orca; the left of the
+# drawing area must show the model's black background, not the plot's white.
 qt_fake_program(${WORK}/root/vurnel/bin/shot
                 "import -window root \"${WORK}/shot_$(basename \"$1\").png\"\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "editor ${WORK}/root/vurnel/bin/shot\n")
-file(REMOVE ${WORK}/shot_water.INO.png ${WORK}/shot_water.GEO.png)
+file(REMOVE ${WORK}/shot_dvb.INO.png ${WORK}/shot_dvb.GEO.png)
+configure_file(${WORK}/job/water_IR.LST ${WORK}/job/dvb_IR.LST COPYONLY)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,windows@500,tap@300,40003@1000,box:1@500,40005@3000,40013@2000,40001@1000,40045@1500,40020@2000"
-              ${WORK}/job/water.XYZ ${WORK}/transcript3.txt 120)
+              ${WORK}/job/dvb.XYZ ${WORK}/transcript3.txt 120)
 if(NOT transcript MATCHES "drawing area [0-9]+x([0-9]+)\\+([0-9]+)\\+([0-9]+)")
   message(FATAL_ERROR "the drawing area was not reported:\n${transcript}")
 endif()
 # Halfway down its left edge: below the display mode's toolbar too, and beside the molecule.
 math(EXPR x "${CMAKE_MATCH_2} + 10")
 math(EXPR y "${CMAKE_MATCH_3} + ${CMAKE_MATCH_1} / 2")
-foreach(shot shot_water.INO.png shot_water.GEO.png)
+foreach(shot shot_dvb.INO.png shot_dvb.GEO.png)
   if(NOT EXISTS ${WORK}/${shot})
     message(FATAL_ERROR "no ${shot}:\n${transcript}")
   endif()
   execute_process(COMMAND convert ${WORK}/${shot} -format "%[pixel:p{${x},${y}}]" info:
                   OUTPUT_VARIABLE pixel)
-  if(NOT pixel MATCHES "^(srgb\\(0,0,0\\)|black)$")
+  if(NOT pixel MATCHES "^(srgb\\(0,0,0\\)|gray\\(0\\)|black)$")
     message(FATAL_ERROR "${shot} shows ${pixel} at ${x},${y}, not the model's background:\n${transcript}")
   endif()
 endforeach()

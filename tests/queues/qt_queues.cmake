@@ -1,4 +1,5 @@
-# lumbrik and varno in a real Qt window under Xvfb with the fake engines: one water job each,
+# lumbrik and varno in a real Qt window under Xvfb with the fake engines: one job each of the
+# divinylbenzene the fakes' listings are of,
 # dialog 102 measured (it must fit 1024 x 760) and answered, and the end boxes answered through
 # KIT_TEST_MENU; each job finishes in its log. Then Tavrek Setup in its window.
 #   cmake -DLUMBRIK=<program> -DVARNO=<program> -DSETUP=<program> -DXVFB_RUN=<xvfb-run>
@@ -14,12 +15,12 @@ foreach(p orca orca_2mkl)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/${p} ${WORK}/root/orca/${p} SYMBOLIC)
 endforeach()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
-configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/ff/water.XYZ COPYONLY)
-configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/or/water.XYZ COPYONLY)
-file(WRITE ${WORK}/ff/water.INP " $CONTRL RUNTYP=OPTIMIZE $END\n")
-file(WRITE ${WORK}/or/water.INO "! B3LYP SP\n* xyz 0 1\n*\n")
-file(WRITE ${WORK}/root/tavrek/firefly/lumbrik.txt "${WORK}/FF/WATER.INP\n")
-file(WRITE ${WORK}/root/tavrek/orca/varno.txt "${WORK}/OR/WATER.INO\n")
+configure_file(${SOURCE_ROOT}/tests/data/dvb.XYZ ${WORK}/ff/dvb.XYZ COPYONLY)
+configure_file(${SOURCE_ROOT}/tests/data/dvb.XYZ ${WORK}/or/dvb.XYZ COPYONLY)
+file(WRITE ${WORK}/ff/dvb.INP " $CONTRL RUNTYP=OPTIMIZE $END\n")
+file(WRITE ${WORK}/or/dvb.INO "! B3LYP SP\n* xyz 0 1\n*\n")
+file(WRITE ${WORK}/root/tavrek/firefly/lumbrik.txt "${WORK}/FF/DVB.INP\n")
+file(WRITE ${WORK}/root/tavrek/orca/varno.txt "${WORK}/OR/DVB.INO\n")
 
 foreach(run "lumbrik;dialogs@500,button:1@500,box:1@1000,box:2@1000;firefly"
             "varno;box:1@1000;orca")

@@ -598,7 +598,7 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
   EXPECT_HAS(q, "No deck DVB.ino");
   EXPECT_HAS(q, "No listing dvb.lst");
   EXPECT_HAS(q, "ORCA did not terminate normally");
-  EXPECT_HAS(q, "The property file is short of atoms: no geometry taken");
+  EXPECT_HAS(q, "its last geometry holds 5 atoms; the job has 20; no geometry taken");
   EXPECT_HAS(q, "No atoms in dvb.XYZ: no geometry taken");
   EXPECT_HAS(q, "Bad dvb.XYZ line 1");
   EXPECT_HAS(q, "not run twice");

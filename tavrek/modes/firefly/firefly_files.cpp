@@ -1,11 +1,11 @@
 #include "tavrek/modes/firefly/firefly_files.h"
 
 #include "engines/firefly/text_lines.h"
+#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 
-#include <cctype>
 
 namespace firefly_mode_files {
 
@@ -31,12 +31,9 @@ void remove_every(const std::string& name) {
 }
 
 bool replace_exact(const std::string& name, std::string_view text) {
-  const auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
+  const std::string lower = lower_case(name);
   for (const host::Entry& e : host::list_folder(""))
-    if (!e.folder && e.name != name && lower(e.name) == lower(name)) host::remove(e.name);
+    if (!e.folder && e.name != name && lower_case(e.name) == lower) host::remove(e.name);
   return replace(name, text);
 }
 

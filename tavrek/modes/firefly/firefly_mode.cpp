@@ -324,18 +324,25 @@ void firefly_run(FireflyState& s) {
     return;
   }
   const firefly::Lines listing = firefly::split_lines(*text);
+  host::remove_matching("", "for01");
+  host::remove("shutdown");
+  const auto refused = [&](const numbers::Refusal& f) {
+    message(f.message(job_file(".LST")) + ".\rNothing was taken from it.");
+    s.command = 0;
+  };
   if (s.deck.run_type == 1) {
     if (const auto e = firefly::energy_report(listing)) {
+      if (e->refused) return refused(e->refused);
       log_records(e->log);
       k().status(9, e->status);
     }
   }
+  // The charges log the listing reader and the queue runner write for the same listing.
   const std::vector<Label> labels = model_labels();
-  firefly::ChargeTable table = firefly::charges_pass1(listing, labels);
-  if (auto second = firefly::charges_pass2(listing, labels)) table = *second;
-  replace(job_file("_chg.log"), table.log);
-  host::remove_matching("", "for01");
-  host::remove("shutdown");
+  const firefly::ListingCharges c =
+      firefly::listing_charges(listing, labels, job_name(), s.deck.chelpg);
+  if (c.table && c.table->refused) return refused(c.table->refused);
+  if (c.table) replace(job_file("_chg.log"), c.table->log);
   // An optimisation goes on to the listing reader, a Hessian or Raman run of at most 100
   // atoms to the vibration reader.
   s.command = s.deck.run_type == 2 ? 7 : s.deck.run_type == 3 && srot.NATOMS <= 100 ? 3 : 0;
@@ -388,6 +395,13 @@ bool firefly_update(FireflyState& s) {
   k().status(9, "Calculating");
   firefly::ListingRead r;
   if (!firefly::read_listing(host::resolve(lst), in, r)) return false;
+  if (r.refused) {
+    message(r.refused.message(lst) + ".\rNothing was taken: the job's files are as they were.");
+    k().status(9, " ");
+    s.run_pending = false;
+    s.loaded_from_listing = false;
+    return true;
+  }
   log_records(r.log);
   replace(job_file(".TXT"), r.summary);
   if (r.elf) {

@@ -1,6 +1,7 @@
 // The Firefly mode's Z-matrix coordinates from MOPAC 6 and the dihedral scan: one engine run
 // per step of the stored dihedral, the energy table in the job log, and its plot.
 #include "engines/firefly/deck.h"
+#include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
 #include "engines/firefly/scan.h"
 #include "engines/firefly/zmatrix.h"
@@ -179,7 +180,9 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     if (s.deck.run_type == 1)
       if (const auto report = firefly::energy_report(listing))
         for (const std::string& r : report->log) job_log().write(r);
-    replace(job_file("_chg.log"), firefly::charges_pass1(listing, labels).log);
+    const firefly::ListingCharges c =
+        firefly::listing_charges(listing, labels, job_name(), s.deck.chelpg);
+    if (c.table && !c.table->refused) replace(job_file("_chg.log"), c.table->log);
     if (step == points) break;
     pick(a);
     dangle(d, 0);

@@ -147,20 +147,14 @@ bool take_geometry(int version) {
     say("Edit LST to troubleshoot\r" + property + " was not read: " + g.problem + ".");
     return false;
   }
-  const std::vector<orca::PropertyAtom>& read = g.atoms;
-  // Atoms beyond a short block keep their coordinates; the files still hold every atom.
+  // The geometry holds every atom of the model (property_geometry refuses any other count).
   std::vector<std::string> symbols;
   for (int i = 1; i <= srot.NATOMS; ++i) {
-    if (i <= static_cast<int>(read.size())) {
-      const orca::PropertyAtom& a = read[static_cast<size_t>(i - 1)];
-      srot.REC(i, 1) = a.x;
-      srot.REC(i, 2) = a.y;
-      srot.REC(i, 3) = a.z;
-      symbols.push_back(a.symbol);
-    } else {
-      const auto s = label_symbol(srot.LABEL[i]);
-      symbols.emplace_back(s.data(), s.size());
-    }
+    const orca::PropertyAtom& a = g.atoms[static_cast<size_t>(i - 1)];
+    srot.REC(i, 1) = a.x;
+    srot.REC(i, 2) = a.y;
+    srot.REC(i, 3) = a.z;
+    symbols.push_back(a.symbol);
   }
   std::vector<std::string> old_deck;
   orca::read_lines(host::resolve(job_file(".ino")), old_deck);
@@ -179,6 +173,11 @@ void update_command(Visit& v) {
   if (!host::exists(job_file(".LST")) ||
       !orca::scan_listing(host::resolve(job_file(".LST")), srot.NATOMS, s))
     return;
+  if (s.refused) {
+    say(s.refused.message(job_file(".LST")) + ".\rNothing was taken: the job's files are as they were.");
+    k().status(9, " ");
+    return;
+  }
   if (s.converged) v.converged = v.optimisation = 1;
 
   host::remove(job_file("_chg.log"));

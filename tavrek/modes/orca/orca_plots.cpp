@@ -105,10 +105,13 @@ void plot_ir_raman_spectrum(float scale, const std::string& job, int kind) {
     y.push_back(c.y[static_cast<size_t>(i - 1)]);
   }
   // Wavenumbers fall from left to right; the intensity runs from the peak at the bottom to 0
-  // at the top, so the bands point down.
+  // at the top, so the bands point down. An IR list names its unit in its column header.
+  const std::string unit = !ir                                                         ? ""
+                           : list.size() > 2 && list[2] == std::string(orca::ir_header_km_mol) ? " km/mol"
+                                                                                       : " T**2 (a.u.)";
   const kit::Plot p =
-      spectrum_plot(job + (ir ? " IR spectrum" : " Raman spectrum"), "Wavenumber 1/cm", "Intensity",
-                    x, y, spectrum::wavenumber(spectrum::wavenumber_points),
+      spectrum_plot(job + (ir ? " IR spectrum" : " Raman spectrum"), "Wavenumber 1/cm",
+                    "Intensity" + unit, x, y, spectrum::wavenumber(spectrum::wavenumber_points),
                     spectrum::wavenumber(1), axis_end(c.y[static_cast<size_t>(c.peak - 1)]), 0.0);
   const std::string picture = job + (ir ? "_IR.png" : "_Raman.png");
   if (!show_spectrum_plot(p, picture)) say(picture + " could not be written.");
