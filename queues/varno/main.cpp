@@ -27,10 +27,9 @@ struct Runner {
   kit::Kit& k;
   queues::Logs logs;
   host::EngineLookup orca;
-  std::string mkl;  // ORCA_2MKL beside ORCA; empty when there is none
 
   JobEnd job(const std::string& line);
-  void run_helpers(const std::string& job, const orca::Scan& s);
+  void helper(const std::string& name, const std::vector<std::string>& args);
   void scan(const std::string& job, const host::RunResult& r);
 };
 
@@ -85,19 +84,17 @@ JobEnd Runner::job(const std::string& line) {
   return JobEnd::Counted;
 }
 
-// After a normal end, as Update: the molden file, and the vibration frames of an IR or Raman run.
-void Runner::run_helpers(const std::string& job, const orca::Scan& s) {
-  if (mkl.empty())
-    logs.line(" ORCA_2MKL was not found beside ORCA: no molden file");
-  else
-    k.run({mkl, job, "-molden"}, {});
-  if (s.ir_complete || s.raman_complete) {
-    const std::string pltvib = orca::helper(orca, "orca_pltvib");
-    if (pltvib.empty())
-      logs.line(" orca_pltvib was not found beside ORCA: no vibration frames");
-    else
-      k.run({pltvib, job + ".hess", "ALL"}, {});
+// A helper of ORCA, run and waited for; one that is missing is logged.
+void Runner::helper(const std::string& name, const std::vector<std::string>& args) {
+  const std::string program = orca::helper(orca, name);
+  if (program.empty()) {
+    logs.line(" " + name + " was not found beside ORCA: " +
+              (name == "orca_2mkl" ? "no molden file" : "no vibration frames"));
+    return;
   }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  k.run(argv, {});
 }
 
 // The model's atoms as deck records.
@@ -133,9 +130,17 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
               "_UV.LST");
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
+  // The helpers and the trajectory go as they do after Update.
+  const auto follow_up = [&](orca::RunEnd end, bool semi_empirical = false) {
+    orca::follow_up(job, s, end, semi_empirical,
+                    [this](const std::string& name, const std::vector<std::string>& args) {
+                      helper(name, args);
+                    });
+  };
   for (const std::string& line : s.summary_log) logs.line(line);
   if (!normal) {
     if (!files.commit(why)) return failed();
+    follow_up(orca::RunEnd::Failed);
     std::string reason = "ORCA did not terminate normally";
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);
@@ -144,7 +149,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(s, job), why)) return failed();
   if (!converged) {
     if (!files.commit(why)) return failed();
-    run_helpers(job, s);
+    follow_up(orca::RunEnd::NotOptimisation);
     logs.finished();
     return;
   }
@@ -168,7 +173,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     reason = "The property file is short of atoms: no geometry taken";
   if (!reason.empty()) {
     if (!files.commit(why)) return failed();
-    run_helpers(job, s);
+    follow_up(orca::RunEnd::GeometryNotTaken);
     logs.not_finished(reason);
     return;
   }
@@ -187,7 +192,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
       !files.put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols), why) ||
       !queues::stage_job_files(files, why) || !files.commit(why))
     return failed();
-  run_helpers(job, s);
+  follow_up(orca::RunEnd::GeometryTaken, orca::semi_empirical(old_deck));
   logs.finished();
 }
 
@@ -213,13 +218,12 @@ int main(int argc, char** argv) {
     k.close_window();
     return 0;
   }
-  Runner run{k, {}, orca::find_orca(), {}};
+  Runner run{k, {}, orca::find_orca()};
   if (run.orca.command.empty()) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("ORCA", run.orca));
     k.close_window();
     return 1;
   }
-  run.mkl = orca::helper(run.orca, "orca_2mkl");
   host::FileLock lock(qdir + "/varno.lock");
   if (!lock.held()) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok,

@@ -459,6 +459,28 @@ TEST(Varno, LeavesTheListsUpdateLeaves) {
   EXPECT_FALSE(fs::exists(td / "dvb_IR.LST"));
 }
 
+// After a converged optimisation varno leaves what Update leaves: no trajectory, and the molden
+// file only for a deck of a method that is not semi-empirical (the AM1 deck the ORCA mode writes).
+TEST(Varno, ConvergedOptimisationLeavesWhatUpdateLeaves) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const std::string am1 = "# Orca input from Vurnel / Tavrek\n# dvb\n"
+                          "# The method can be AM1 PM3 ZNDDO_1 ZNDDO_2 etc.\n%method\n Method AM1 end\n"
+                          " ! opt\n* xyz 0 1\n  C 0 0 0\n*\n";
+  const fs::path dft = t.job("dft", "dvb.ino", orca_opt);
+  const fs::path semi = t.job("am1", "dvb.ino", am1);
+  for (const fs::path& d : {dft, semi}) write_file(d / "dvb_trj.xyz", "the optimisation's frames\n");
+  t.queue({t.line("dft", "dvb.ino"), t.line("am1", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_EQ(read_file(dft / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  EXPECT_EQ(read_file(semi / "orca_calls.log"), "orca dvb.ino\n");
+  for (const fs::path& d : {dft, semi}) {
+    EXPECT_FALSE(fs::exists(d / "dvb_trj.xyz")) << d;
+    EXPECT_EQ(split_lines(read_file(d / "dvb.XYZ"))[1].substr(0, 47),
+              "     1  C1    -1.417672    0.228782   -0.000000") << d;
+  }
+}
+
 // SIGTERM ends the engine's process group, the job is recorded as interrupted and the queue stops.
 TEST(Lumbrik, SigtermStopsTheQueue) {
   Tree t("lumbrik", LUMBRIK_BIN, "firefly");
@@ -682,7 +704,7 @@ TEST(Varno, SigtermRestoresTheStructureAndStops) {
   Background b(t, "");
   const int fake = b.fake_pid(d / "orca.pid");
   ASSERT_GT(fake, 0);
-  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));  // moved aside while ORCA runs
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());  // whole while ORCA runs
   ::kill(Background::parent_of(fake), SIGTERM);
   EXPECT_EQ(b.join(), 1) << t.log;
   EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
