@@ -1,5 +1,6 @@
 #include "queues/common/queue_runner.h"
 
+#include "engines/common/queue_file.h"
 #include "model/ccpr.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
@@ -62,36 +63,11 @@ std::string job_on_disk(const QueueLine& q) {
   return name.size() == q.deck.size() ? name.substr(0, name.size() - 4) : q.job;
 }
 
-namespace {
-
-// The lines of a file, carriage returns before line ends dropped and a last line without an end
-// kept; false when it cannot be opened.
-bool file_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(host::resolve(path).c_str(), "rb");
-  if (!f) return false;
-  lines.clear();
-  std::string cur;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      textio::chop_cr(cur);
-      lines.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(c));
-    }
-  }
-  if (!cur.empty()) {
-    textio::chop_cr(cur);
-    lines.push_back(cur);
-  }
-  std::fclose(f);
-  return true;
-}
-
-}  // namespace
-
 bool read_queue(const std::string& path, std::vector<std::string>& lines) {
-  return file_lines(path, lines);
+  std::string text;
+  if (!host::read_file(path, text)) return false;
+  lines = engines_common::queue_records(text);
+  return true;
 }
 
 std::string job_log_name(int number) {

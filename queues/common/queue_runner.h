@@ -21,7 +21,7 @@ QueueLine split_line(std::string_view line);
 // The job name as the deck is spelt in the current folder; the queued name when there is none.
 std::string job_on_disk(const QueueLine& q);
 
-// The queue's lines as read (CR dropped); nothing when the file cannot be read.
+// The queue's records (engines_common::queue_records); false when the file cannot be read.
 bool read_queue(const std::string& path, std::vector<std::string>& lines);
 
 // "job" + the job number "(I2)" with a leading blank as "_" + ".log": job_1.log ... job99.log.
