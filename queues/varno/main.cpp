@@ -13,7 +13,6 @@
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,13 +61,14 @@ JobEnd Runner::job(const std::string& line) {
   }
   std::string structure;
   if (!orca::before_run(job, structure)) {
-    logs.not_finished("Failed write: " + job + ".XYZ cannot be moved aside");
+    logs.not_finished("Failed write: " + structure + " cannot be renamed out of ORCA's way");
     return JobEnd::NotCounted;
   }
   k.status(5, "Orca running");
   host::RunOptions o;
   o.stdout_file = orca::listing_file(job);
   o.stop = queues::interrupted;
+  o.end_with_caller = true;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
   orca::after_run(job, structure);
   k.status(5, "");
@@ -231,15 +231,16 @@ int main(int argc, char** argv) {
     k.close_window();
     return 1;
   }
-  host::remove_matching(qdir, "job", ".log");
-  if (!run.logs.open_queue(qdir + "/varno.log")) {
-    k.message(kit::Icon::Error, kit::Buttons::Ok, "varno.log cannot be written in " + qdir);
+  queues::Progress progress(qdir + "/varno.done");
+  size_t next = 0;
+  int count = 0;
+  if (std::string problem; !queues::start_logs(run.logs, progress, qdir, "varno.log", lines, next, count, problem)) {
+    k.message(kit::Icon::Error, kit::Buttons::Ok, "varno.log cannot be written: " + problem);
     k.close_window();
     return 1;
   }
-  std::set<std::string> seen;
-  int count = 0;
-  size_t next = 0;
+  queues::Decks decks;
+  for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
   bool stopped = false;
   for (; next < lines.size(); ++next) {
     if (queues::interrupted()) {  // a signal between two engine runs
@@ -253,18 +254,19 @@ int main(int argc, char** argv) {
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
     k.status(4, textio::fmt("(I4)", {number}));
-    const queues::QueueLine q = queues::split_line(line);
-    if (q.problem.empty() && !seen.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second) {
+    if (!decks.first(line)) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
-      continue;
+    } else {
+      const JobEnd end = run.job(line);
+      if (end == JobEnd::Counted) ++count;
+      if (end == JobEnd::Interrupted) {
+        stopped = true;
+        ++next;
+        break;
+      }
     }
-    const JobEnd end = run.job(line);
-    if (end == JobEnd::Counted) ++count;
-    if (end == JobEnd::Interrupted) {
-      stopped = true;
-      ++next;
-      break;
-    }
+    if (std::string why; !progress.done(line, count, why))
+      run.logs.queue_line(" The queue's progress cannot be recorded (" + why + ")");
   }
   host::change_folder(qdir);
   if (next < lines.size()) {
@@ -274,11 +276,15 @@ int main(int argc, char** argv) {
   run.logs.close();
   host::remove(qdir + "/back.log");
   host::copy(qdir + "/varno.log", qdir + "/back.log");
-  if (stopped) {
+  if (stopped) {  // the progress stays: the next start goes on from here
     k.close_window();
     return 1;
   }
-  k.message(kit::Icon::None, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Orca Job(s) Run");
+  progress.clear();
+  {
+    const host::EndAtSignal at_once(nullptr, {}, 1);  // a signal ends the box and the runner
+    k.message(kit::Icon::None, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Orca Job(s) Run");
+  }
   if (host::exists("c:\\vurnel\\bin\\vaq_back.bat")) {
     host::RunOptions bg;
     bg.wait = false;
