@@ -138,6 +138,26 @@ struct Background {
   int code = -1;
 };
 
+// A process that is gone or only waits to be reaped; waits up to 5 s for it to go.
+bool gone(int pid) {
+  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
+  }
+  return false;
+}
+
+// Waits up to 5 s until no process holds the lock file `path` (a killed runner's guard lets it go
+// once the engine is gone).
+bool lock_free(const fs::path& path) {
+  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (host::FileLock(path.string()).held()) return true;
+  return false;
+}
+
 const std::string gopt_deck = " $CONTRL RUNTYP=OPTIMIZE $END\n $DATA\n";
 const std::string orca_opt = "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n";
 const std::string orca_sp = "! B3LYP SP\n* xyz 0 1\n  C 0 0 0\n*\n";
@@ -711,6 +731,56 @@ TEST(Varno, SigtermRestoresTheStructureAndStops) {
   EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
   EXPECT_HAS(t.qlog(), "Interrupted");
   EXPECT_HAS(t.qlog(), "Jobs left unrun after the interruption:\n " + t.line("next", "dvb.ino"));
+}
+
+// A runner killed (SIGKILL) while its engine runs takes the engine with it; the job's structure
+// file stays whole, and the next start goes on from the first job not done: the job finished
+// before the kill is not run again.
+TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    if (ff)
+      t.firefly();
+    else
+      t.orca();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
+    std::vector<std::string> queue;
+    for (const char* dir : {"done", "hang", "last"}) {
+      t.job(dir, deck, ff ? gopt_deck : orca_opt);
+      queue.push_back(t.line(dir, deck));
+    }
+    const fs::path hang = t.work / "hang";
+    const fs::path sleep = hang / (ff ? "firefly_sleep" : "fake_orca_sleep");
+    write_file(sleep, "");
+    t.queue(queue);
+    const std::string script = ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n";
+    Background b(t, script);
+    const int fake = b.fake_pid(hang / (ff ? "firefly.pid" : "orca.pid"));
+    ASSERT_GT(fake, 0);
+    ::kill(Background::parent_of(fake), SIGKILL);
+    b.join();
+    const bool engine_gone = gone(fake);
+    EXPECT_TRUE(engine_gone);
+    if (!engine_gone) ::kill(fake, SIGKILL);
+    EXPECT_EQ(read_file(hang / "dvb.XYZ"), dvb_xyz());
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+
+    fs::remove(sleep);
+    ASSERT_TRUE(lock_free(t.qdir / (program + ".lock")));
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(t.log, ff ? "   3 Firefly Job(s) Run" : "   3 Orca Job(s) Run");
+    EXPECT_EQ(split_lines(read_file(t.work / "done" / calls)).size(), 1u + (ff ? 0u : 1u));  // + orca_2mkl
+    EXPECT_HAS(t.qlog(), " Restarted at ");
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");  // kept
+    for (const char* log : {"job_2.log", "job_3.log"})
+      EXPECT_HAS(read_file(t.qdir / log), "Finished Successfully at");
+    EXPECT_EQ(read_file(hang / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   1   2\n");
+    EXPECT_FALSE(fs::exists(hang / "old_dvb.xyz"));
+    EXPECT_FALSE(fs::exists(t.qdir / (program + ".done")));  // the queue reached its end
+  }
 }
 
 // Before the first job: a missing engine is named with the places looked at, a second runner on
