@@ -16,6 +16,8 @@
 
 namespace queues {
 
+using engines_common::queue_records;
+
 namespace {
 
 constexpr size_t max_job = 50;
@@ -62,7 +64,7 @@ std::string job_on_disk(const QueueLine& q) {
 bool read_queue(const std::string& path, std::vector<std::string>& lines) {
   std::string text;
   if (!host::read_file(path, text)) return false;
-  lines = engines_common::queue_records(text);
+  lines = queue_records(text);
   return true;
 }
 
@@ -70,7 +72,7 @@ size_t Progress::load(const std::vector<std::string>& lines, int& count) {
   done_.clear();
   std::string text;
   if (!host::read_file(path_, text)) return 0;
-  std::vector<std::string> record = engines_common::queue_records(text);
+  std::vector<std::string> record = queue_records(text);
   if (record.empty() || textio::list_read(record[0], {&count}) != textio::Rd::Ok || count < 0) return 0;
   record.erase(record.begin());
   if (record.size() > lines.size() || !std::equal(record.begin(), record.end(), lines.begin())) return 0;
@@ -202,7 +204,13 @@ XyzRead read_job(const std::string& job, std::string& problem) {
 bool stage_job_files(host::FileGroup& group, std::string& problem) {
   const std::string job = job_name();
   const auto failed = [&](const std::string& file) {
-    problem = "cannot write " + file + (last_message().empty() ? "" : ": " + last_message());
+    // The writer's message without what it says of the modeller's model.
+    std::string why;
+    for (const std::string& l : queue_records(last_message())) {
+      if (lower_case(l).rfind("the model is not saved", 0) == 0) break;
+      why += (why.empty() ? "" : " ") + l;
+    }
+    problem = "cannot write " + file + (why.empty() ? "" : ": " + why);
     group.discard();
     return false;
   };

@@ -402,6 +402,38 @@ TEST(Lumbrik, DeckNotCopiedToInputSkipsTheJob) {
   }
 }
 
+// A link in the way of a save (a temporary name taken by a link to a file outside) is named as
+// the cause; the job's log tells the outcome once, after the files were to be put in place.
+TEST(Lumbrik, LinkBlockingASaveIsNamedAndTheOutcomeLoggedOnce) {
+  struct Case {
+    const char* blocked;  // the temporary name taken by a link
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"INPUT.tmp", "the deck cannot be copied to INPUT in "},
+      {"dvb.XYZ.new.tmp", "Failed write: cannot write dvb.XYZ: cannot create ./dvb.XYZ.new.tmp: a link is in "
+                          "the way; the job's files are left as they were\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+    t.firefly();
+    const fs::path d = t.job("j", "dvb.INP", gopt_deck);
+    write_file(t.work / "outside", "outside\n");
+    fs::create_symlink(t.work / "outside", d / c.blocked);
+    t.queue({t.line("j", "dvb.INP")});
+    ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+    const std::string j = read_file(t.qdir / "job_1.log");
+    EXPECT_HAS(j, c.reason);
+    EXPECT_HAS(j, "a link is in the way");
+    EXPECT_LACKS(j, "read-only");
+    EXPECT_LACKS(j, "Structure Updated");
+    EXPECT_HAS(j, "Structure NOT updated");
+    EXPECT_EQ(read_file(t.work / "outside"), "outside\n");
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  }
+}
+
 // The real Firefly listings of each run type: a converged optimisation whose echoed cards are
 // lower case, the energy and Hessian runs' energy, the Hessian's IR list and each job's summary.
 TEST(Lumbrik, RealListingsOfEachRunType) {
@@ -780,6 +812,45 @@ TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
     EXPECT_EQ(read_file(hang / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   1   2\n");
     EXPECT_FALSE(fs::exists(hang / "old_dvb.xyz"));
     EXPECT_FALSE(fs::exists(t.qdir / (program + ".done")));  // the queue reached its end
+  }
+}
+
+// Links in place of the queue log, the lock file and a job log (one made while the queue runs)
+// are never written through: the files they name stay as they were, and the runner writes files
+// of its own there.
+TEST(Runners, LinksInPlaceOfLogsAndLockAreNotFollowed) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    const fs::path outside = t.work / "outside";
+    fs::create_directories(outside);
+    for (const char* f : {"queue.log", "job.log"}) write_file(outside / f, "outside\n");
+    // The engine, before each run, puts a link where the second job's log will be opened.
+    const std::string link = "ln -s " + (outside / "job.log").string() + " " + (t.qdir / "job_2.log").string() +
+                             " 2>/dev/null\nexec ";
+    if (ff) {
+      test_support::write_program(t.root / "vurnel/bin/firefly",
+                                  "#!/bin/sh\n" + link + SOURCE_ROOT "/tests/fakes/firefly \"$@\"\n");
+    } else {
+      t.orca();
+      fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
+      test_support::write_program(t.root / "orca/orca",
+                                  "#!/bin/sh\n" + link + (t.root / "orca/orca_fake").string() + " \"$@\"\n");
+    }
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    for (const char* dir : {"a", "b"}) t.job(dir, deck, ff ? gopt_deck : orca_sp);
+    t.queue({t.line("a", deck), t.line("b", deck)});
+    fs::create_symlink(outside / "queue.log", t.qdir / (program + ".log"));
+    fs::create_symlink(outside / "lock", t.qdir / (program + ".lock"));
+    ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+    EXPECT_EQ(read_file(outside / "queue.log"), "outside\n");
+    EXPECT_EQ(read_file(outside / "job.log"), "outside\n");
+    EXPECT_FALSE(fs::exists(outside / "lock"));
+    for (const std::string name : {program + ".log", std::string("job_2.log"), program + ".lock"})
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.qdir / name))) << name;
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+    EXPECT_HAS(t.qlog(), "Finished Successfully at");
   }
 }
 
