@@ -95,9 +95,9 @@ JobEnd Runner::job(const std::string& line, int number) {
   host::remove("dictnry");
   host::remove_matching("", "dictnry.");
   // A punch file that cannot be copied whole leaves none: the WFN is never made from a part.
-  if (host::exists("punch") && !host::copy("punch", job + ".pun")) {
+  if (std::string why; host::exists("punch") && !host::copy("punch", job + ".pun", why)) {
     host::remove(job + ".pun");
-    logs.line(" The punch file cannot be copied to " + job + ".pun (is the disk full?)");
+    logs.line(" The punch file cannot be copied to " + job + ".pun (" + why + ")");
   }
   k.status(5, "Firefly finished");
   host::remove_matching("", "for01");
