@@ -19,6 +19,21 @@ std::string upper160(std::string s) {
 
 }  // namespace
 
+std::vector<std::string> queue_records(std::string_view text) {
+  std::vector<std::string> records;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view record = text.substr(start, end - start);
+    while (!record.empty() && (record.back() == ' ' || record.back() == '\t'))
+      record.remove_suffix(1);
+    records.emplace_back(record);
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return records;
+}
+
 std::string queue_entry(std::string_view folder, std::string_view job, std::string_view suffix) {
   std::string f(folder);
   while (!f.empty() && (f.back() == ' ' || f.back() == '/')) f.pop_back();
@@ -35,17 +50,9 @@ Queued queue_add(std::string_view queue, const std::string& entry) {
   if (host::exists(path)) {
     // An existing queue that cannot be read is left as it is rather than replaced by one record.
     if (!host::read_file(path, text)) return Queued::NotWritten;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string record = text.substr(start, end - start);
-      if (!record.empty() && record.back() == '\r') record.pop_back();
-      while (!record.empty() && record.back() == ' ') record.pop_back();
+    for (const std::string& record : queue_records(text))
       if (upper160(record) == entry) return Queued::AlreadyThere;
-      start = end + 1;
-    }
-    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += '\n';
   }
   std::string e = entry;
   while (!e.empty() && e.back() == ' ') e.pop_back();

@@ -4,8 +4,13 @@
 // twice.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engines_common {
+
+// The records of a queue file's text: lines ended by LF, CR LF or a lone CR alike, each without
+// its trailing blanks and tabs; a last line without an end counts.
+std::vector<std::string> queue_records(std::string_view text);
 
 // The record of a deck: folder + "/" + job + suffix (".INP", ".INO"), its first 160
 // characters upper-cased.

@@ -1,25 +1,21 @@
 #include "engines/orca/run.h"
 
-#include <cctype>
+#include "model/lines.h"
+
+#include <sstream>
 
 namespace orca {
 
 namespace {
-
-std::string aside(const std::string& job) { return "old_" + job + ".xyz"; }
 
 std::string folder_of(const std::string& path) {
   const size_t p = path.find_last_of('/');
   return p == std::string::npos ? std::string(".") : path.substr(0, p);
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+// Whether `name` of the current folder exists spelt exactly so (not only in another case).
+bool exactly(const std::string& name) {
+  return host::exists(name) && host::resolve(name) == host::map_path(name);
 }
 
 }  // namespace
@@ -32,7 +28,7 @@ std::string helper(const host::EngineLookup& orca, const std::string& name) {
   if (orca.command.empty()) return {};
   const std::string folder = folder_of(orca.command.front());
   for (const host::Entry& e : host::list_folder(folder))
-    if (!e.folder && same_name(e.name, name)) return folder + "/" + e.name;
+    if (!e.folder && lower_case(e.name) == lower_case(name)) return folder + "/" + e.name;
   return {};
 }
 
@@ -55,19 +51,52 @@ std::string listing_file(const std::string& job) { return host::target(job + ".l
 
 bool before_run(const std::string& job, std::string& structure) {
   structure = host::exists(job + ".XYZ") ? host::resolve(job + ".XYZ") : job + ".XYZ";
-  host::remove(aside(job));
-  if (host::exists(structure) && !host::rename(structure, aside(job))) return false;
+  const std::string base = deck_base(job);
+  // Renamed, never moved aside: a kill at any moment leaves the structure whole.
+  if (structure == base + ".xyz" && exactly(structure)) {
+    if (exactly(base + ".XYZ") || !host::rename(structure, base + ".XYZ")) return false;
+  } else if (exactly(base + ".xyz")) {
+    host::remove(base + ".xyz");  // ORCA's coordinates of an earlier run
+  }
   host::remove(job + "_chg.log");
-  for (const char* suffix : {".xyz", ".out", "_ir.lst", "_ra.lst", "_UV.LST"})
-    host::remove(job + suffix);
+  for (const char* suffix : {".out", "_ir.lst", "_ra.lst", "_UV.LST"}) host::remove(job + suffix);
   host::remove_matching("", job + ".lst.v", ".xyz");
   return true;
 }
 
 void after_run(const std::string& job, const std::string& structure) {
+  const std::string base = deck_base(job);
   // Renamed, not copied: on a full disk a copy would leave an empty <job>.out.
-  if (host::exists(job + ".xyz") && !host::rename(job + ".xyz", job + ".out")) host::remove(job + ".xyz");
-  if (host::exists(aside(job))) host::rename(aside(job), structure);
+  if (exactly(base + ".xyz") && !host::rename(base + ".xyz", job + ".out"))
+    host::remove(base + ".xyz");
+  if (structure == base + ".xyz" && exactly(base + ".XYZ") && !exactly(structure))
+    host::rename(base + ".XYZ", structure);
+}
+
+bool semi_empirical(const std::vector<std::string>& deck) {
+  static const char* const methods[] = {"AM1",     "PM3",     "MNDO",    "ZINDO/S", "ZINDO/1",
+                                        "ZINDO/2", "ZNDDO/1", "ZNDDO/2", "ZNDDO_1", "ZNDDO_2",
+                                        "NDDO/1",  "NDDO/2"};
+  for (const std::string& line : deck) {
+    const std::string text = upper_case(trim_blanks(line));
+    if (text.rfind("* XYZ", 0) == 0 || text.rfind("*XYZ", 0) == 0) break;
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+      if (w[0] == '!') w.erase(0, 1);
+      for (const char* m : methods)
+        if (w == m) return true;
+    }
+  }
+  return false;
+}
+
+void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
+               const HelperRun& helper) {
+  if (s.ir_complete || s.raman_complete) helper("orca_pltvib", {deck_base(job) + ".hess", "ALL"});
+  if (end == RunEnd::NotOptimisation || (end == RunEnd::GeometryTaken && !semi_empirical))
+    helper("orca_2mkl", {deck_base(job), "-molden"});
+  if (s.ir_complete || end == RunEnd::GeometryTaken) host::remove(job + "_trj.xyz");
 }
 
 }  // namespace orca

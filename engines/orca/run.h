@@ -2,8 +2,10 @@
 // Starting ORCA and its helpers, and the job files around a run. ORCA is looked for at the
 // suite's place (c:\orca\orca), by the role "orca" in PALDIR/hostprogs.def, then on PATH;
 // orca_pltvib and orca_2mkl lie beside it.
+#include "engines/orca/listing.h"
 #include "platform/host/host.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,35 @@ std::string deck_base(const std::string& job);
 // never leaves two listings differing in case.
 std::string listing_file(const std::string& job);
 
-// Before a run: the job structure file <job>.XYZ is moved aside to "old_<job>.xyz" (ORCA
-// writes its own <job>.xyz), and the results of an earlier run are deleted: the charges log,
-// <job>.out, the IR, Raman and UV-visible lists and <job>.lst.v*.xyz. False (nothing moved)
-// when the job structure file cannot be moved. structure: the job structure file's spelling,
-// for after_run.
+// Before a run: the results of an earlier run are deleted (the charges log, <job>.out, the IR,
+// Raman and UV-visible lists, <job>.lst.v*.xyz and ORCA's own coordinate file). ORCA writes its
+// coordinates to <base>.xyz (deck_base): a job structure file spelt exactly so is renamed to
+// <base>.XYZ, the same job file to the suite, so that at every moment of the run, a killed run
+// too, the job's structure lies whole under a name of its own. False (nothing renamed) when
+// that rename fails. structure: the job structure file's spelling, for after_run.
 bool before_run(const std::string& job, std::string& structure);
-// After a run, whether it left a listing or not: ORCA's <job>.xyz kept as <job>.out, and the
-// job structure file put back under its own spelling.
+// After a run, whether it left a listing or not: ORCA's <base>.xyz kept as <job>.out, and the
+// job structure file back under its own spelling.
 void after_run(const std::string& job, const std::string& structure);
+
+// Whether the deck asks for a semi-empirical method (AM1, PM3, MNDO, the ZINDO and NDDO
+// families) in a line before its coordinates; comment lines ("#") do not count.
+bool semi_empirical(const std::vector<std::string>& deck);
+
+// How the run whose listing was read ended, for follow_up.
+enum class RunEnd {
+  Failed,            // no normal termination
+  NotOptimisation,   // ended normally, no optimisation
+  GeometryNotTaken,  // an optimisation whose geometry could not be taken
+  GeometryTaken,     // the converged geometry is in the job's files
+};
+// What Update and the queue runner leave beside a read listing, one way for both: the vibration
+// frames of a completed IR or Raman table (orca_pltvib on <base>.hess), the molden file of a run
+// that ended normally (orca_2mkl on <base>) unless it is an optimisation whose geometry was not
+// taken or was taken from a semi-empirical deck, and no <job>_trj.xyz once an IR table was
+// completed or a geometry taken. `helper` runs the named helper of ORCA with its arguments.
+using HelperRun = std::function<void(const std::string& name, const std::vector<std::string>& args)>;
+void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
+               const HelperRun& helper);
 
 }  // namespace orca

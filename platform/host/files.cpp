@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -67,6 +68,23 @@ bool present(const fs::path& p) {
 bool is_dir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
+}
+
+// Why a file could not be made or written, from the system's error number.
+std::string cause(int error) {
+  switch (error) {
+  case ELOOP: return "a link is in the way";
+  case EACCES:
+  case EPERM: return "no permission to write there";
+  case EROFS: return "the folder is on a read-only file system";
+  case ENOSPC:
+  case EDQUOT: return "the disk is full";
+  case EFBIG: return "the file grew beyond its size limit";
+  case EISDIR: return "a folder is in the way";
+  case ENOENT:
+  case ENOTDIR: return "the folder does not exist";
+  default: return std::strerror(error);
+  }
 }
 
 // The entry of `folder` named `name` without regard to case; the first in byte order when
@@ -163,30 +181,31 @@ bool replace_file(std::string_view path, std::string_view content, std::string& 
   // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
-    problem = "cannot create " + tmp;
+    problem = "cannot create " + tmp + ": " + cause(errno);
     return false;
   }
-  bool written = true;
-  for (const char* p = content.data(); written && p < content.data() + content.size();) {
+  int error = 0;
+  for (const char* p = content.data(); !error && p < content.data() + content.size();) {
     const ssize_t n = ::write(fd, p, static_cast<size_t>(content.data() + content.size() - p));
     if (n > 0)
       p += n;
     else if (n < 0 && errno == EINTR)
       continue;
     else
-      written = false;
+      error = n < 0 ? errno : ENOSPC;
   }
   // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0) written = false;
-  if (!written) {
+  if (::close(fd) != 0 && !error) error = errno;
+  if (error) {
     ::unlink(tmp.c_str());
-    problem = "cannot write " + dest + " (is the disk full?)";
+    problem = "cannot write " + dest + ": " + cause(error);
     return false;
   }
   // The destination is already the resolved spelling; a folder there makes the rename fail.
   if (::rename(tmp.c_str(), dest.c_str()) != 0) {
+    error = errno;
     ::unlink(tmp.c_str());
-    problem = "cannot replace " + dest;
+    problem = "cannot replace " + dest + ": " + cause(error);
     return false;
   }
   return true;
@@ -210,7 +229,7 @@ std::string FileGroup::stage(std::string_view path) {
 bool FileGroup::put(std::string_view path, std::string_view content, std::string& problem) {
   const std::string staged = stage(path);
   if (replace_file(staged, content, problem)) return true;
-  problem = "cannot write " + files_.back().second + " (is the disk full?)";
+  problem = "cannot write " + files_.back().second + " (" + problem + ")";
   return false;
 }
 
@@ -267,14 +286,30 @@ bool read_regular(const fs::path& from, std::string& text) {
 
 bool read_file(std::string_view path, std::string& text) { return read_regular(resolve(path), text); }
 
-bool copy(std::string_view from, std::string_view to) {
+bool copy(std::string_view from, std::string_view to, std::string& problem) {
   std::error_code ec;
   fs::path src = resolve(from), dst = target(to);
-  if (!fs::is_regular_file(src, ec) || is_dir(dst)) return false;
+  if (!fs::is_regular_file(src, ec)) {
+    problem = "there is no file " + src.string();
+    return false;
+  }
+  if (is_dir(dst)) {
+    problem = "cannot write " + dst.string() + ": " + cause(EISDIR);
+    return false;
+  }
   // Copying onto itself (another case of the same name) would truncate the file first.
   if (present(dst) && fs::equivalent(src, dst, ec)) return true;
   std::string text;
-  return read_regular(src, text) && replace_file(dst.string(), text);
+  if (!read_regular(src, text)) {
+    problem = "cannot read " + src.string();
+    return false;
+  }
+  return replace_file(dst.string(), text, problem);
+}
+
+bool copy(std::string_view from, std::string_view to) {
+  std::string problem;
+  return copy(from, to, problem);
 }
 
 bool join(const std::vector<std::string>& from, std::string_view to) {
@@ -459,11 +494,60 @@ bool LineSource::fill() {
 namespace host {
 
 FileLock::FileLock(std::string_view path) {
-  fd_ = ::open(target(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string p = target(path);
+  // Never through a link: one in its place is replaced by a file of our own.
+  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0 && errno == ELOOP && ::unlink(p.c_str()) == 0)
+    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+std::FILE* open_log(std::string_view path, bool append, std::string& problem) {
+  const std::string p = target(path);
+  constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = -1;
+  if (append) {
+    fd = ::open(p.c_str(), flags | O_APPEND, 0666);
+    struct stat st {};
+    if (fd < 0 && errno == ELOOP && ::unlink(p.c_str()) == 0) {
+      fd = ::open(p.c_str(), flags | O_EXCL, 0666);  // a link there: a new log of our own
+    } else if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd);
+      problem = "cannot write " + p + ": it is not a file";
+      return nullptr;
+    } else if (fd >= 0 && st.st_nlink > 1) {
+      // A file that has other names too: the log goes on in a copy of its own.
+      ::close(fd);
+      std::string text;
+      if (!read_regular(p, text) || !replace_file(p, text, problem)) {
+        if (problem.empty()) problem = "cannot read " + p;
+        return nullptr;
+      }
+      fd = ::open(p.c_str(), flags | O_APPEND, 0666);
+    }
+  } else {
+    // Replaced: whatever lies at the name goes, and the log is a new file (O_EXCL: nothing that
+    // appears there in between is written through).
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
+      problem = "cannot replace " + p + ": " + cause(errno);
+      return nullptr;
+    }
+    fd = ::open(p.c_str(), flags | O_EXCL, 0666);
+  }
+  if (fd < 0) {
+    if (problem.empty()) problem = "cannot write " + p + ": " + cause(errno);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+  if (!f) {
+    problem = "cannot write " + p;
+    ::close(fd);
+  }
+  return f;
 }
 
 FileLock::~FileLock() {

@@ -1,6 +1,7 @@
 #pragma once
 // The host layer: the suite root and its drive paths, file access without regard to case,
 // wildcard deletes by literal prefix, and starting programs from argument vectors.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iosfwd>
@@ -41,6 +42,7 @@ bool read_file(std::string_view path, std::string& text);
 // onto itself leaves it untouched. False when the source is missing or the write fails. The
 // copy replaces `to` through replace_file: a link there is replaced, never written through.
 bool copy(std::string_view from, std::string_view to);
+bool copy(std::string_view from, std::string_view to, std::string& problem);  // problem: why not
 // Writes the files of `from` one after the other into `to` (the "copy a+b c" of a command
 // interpreter), through replace_file. All sources are read first, so `to` may be one of them;
 // when one is missing nothing is written and the result is false.
@@ -55,7 +57,8 @@ std::string target(std::string_view path);
 // Replaces the file at `path` (the spelling target() gives) with `content`: the bytes go to
 // "<that path>.tmp", every write checked, and that file is renamed over it, so a failed write
 // leaves the old file as it was and no temporary file behind. The rename is what makes the
-// replacement whole; nothing is synced to disk. On failure `problem` says why.
+// replacement whole; nothing is synced to disk. On failure `problem` names the file and the
+// cause (a link in the way, no permission, a read-only file system, a full disk, ...).
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
 // Files that change together: each new file is first written whole under a staged name
@@ -151,8 +154,17 @@ size_t set_line_block(size_t bytes);
 // what lies in them are never touched. An empty folder is the current one. Returns the count.
 int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix = {});
 
-// An exclusive lock on the file at `path` (created when absent), held while the object lives;
-// the system frees it when the process dies. held() is false when another process holds it.
+// A log written line by line, opened without following a link. Replaced (append false): what
+// lies at the name, a link too, is removed and the log is a new file. Appended: an existing file
+// is written on; a link there is replaced by a new empty file, and a file that has other names
+// (hard links) by a copy of its own, so no write lands outside. nullptr with `problem` when it
+// cannot be opened.
+std::FILE* open_log(std::string_view path, bool append, std::string& problem);
+
+// An exclusive lock on the file at `path` (created when absent; a link there is replaced by a
+// file of our own, never followed), held while the object lives and by the guard of a run bound
+// to us (RunOptions::end_with_caller) until that run's engine is gone; the system frees it when
+// they die. held() is false when another process holds it.
 class FileLock {
 public:
   explicit FileLock(std::string_view path);
@@ -196,6 +208,9 @@ struct RunOptions {
   // With wait: asked about every 20 ms; when it answers true the child's process group is
   // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`.
   std::function<bool()> stop;
+  // With wait: the child's process group ends with us, also when we are killed (SIGKILL): a
+  // guard process, bound to our death, then ends it as a stop does.
+  bool end_with_caller = false;
 };
 struct RunResult {
   bool started = false;
@@ -226,6 +241,25 @@ std::string find_program(std::string_view name);
 // static objects are destroyed and open files flushed; nothing else of the caller runs.
 [[noreturn]] void hand_over(const std::vector<std::string>& argv,
                             const std::function<void(const std::string&)>& report = {});
+
+// --- Signals that end a program --------------------------------------------------------------
+// SIGTERM, SIGINT and SIGHUP set the flag end_requested() reports (a program then stops at its
+// next step); SIGXFSZ is ignored, so a file grown beyond its limit is a failed write.
+void catch_end_signals();
+bool end_requested();
+// While it lives (the program waits for its user, as at a question) such a signal ends the
+// program at once with exit code `code`, after `line` is written to `log` (flushed here; none
+// when null). A signal that came before makes the constructor end the program so.
+class EndAtSignal {
+public:
+  EndAtSignal(std::FILE* log, std::string line, int code);
+  ~EndAtSignal();
+  EndAtSignal(const EndAtSignal&) = delete;
+  EndAtSignal& operator=(const EndAtSignal&) = delete;
+
+private:
+  std::string line_;
+};
 
 // --- Host programs ---------------------------------------------------------------------------
 // The argument vector that opens `file` with a host program of a role: "editor" (waited for),

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -178,6 +180,42 @@ int spawn(const std::string& path, const std::string& arg0, const std::vector<st
   return err;
 }
 
+// A process that outlives us only to end the process group `group` of a child: bound to our
+// death (PR_SET_PDEATHSIG), it then ends the group as a stop does. It has a group of its own, so
+// a signal to ours does not take it first, and every signal blocked but the one it waits for.
+// Only async-signal-safe calls run in it, as we may have threads. -1 when it cannot be made.
+pid_t start_guard(pid_t group) {
+  const pid_t parent = ::getpid();
+  const pid_t guard = ::fork();
+  if (guard != 0) return guard;
+  ::setpgid(0, 0);
+  sigset_t all, death;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, nullptr);
+  sigemptyset(&death);
+  sigaddset(&death, SIGUSR1);
+  ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (::getppid() == parent) {
+    siginfo_t info;
+    while (::sigwaitinfo(&death, &info) < 0) {
+    }
+  }
+  ::kill(-group, SIGTERM);
+  const timespec step{0, 10'000'000};
+  for (int i = 0; i < 100 && ::kill(-group, 0) == 0; ++i) ::nanosleep(&step, nullptr);
+  ::kill(-group, SIGKILL);
+  ::_exit(0);
+}
+
+// Whether the child `pid` has ended, without reaping it (its process group id stays taken).
+// -1 when it is not our child.
+int ended(pid_t pid, bool block) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
+    if (errno != EINTR) return -1;
+  return info.si_pid == pid ? 1 : 0;
+}
+
 std::string arg0_for(const std::string& given, const std::string& path) {
   return is_bare(given) && !ends_with_exe(given) ? given : path;
 }
@@ -254,6 +292,9 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     return r;
   }
 
+  // A guard ends the child's group should we die; it goes before the child is reaped, so that
+  // the group id it holds is never another's.
+  const pid_t guard = options.wait && options.end_with_caller ? start_guard(pid) : -1;
   using clock = std::chrono::steady_clock;
   const auto begin = clock::now();
   auto last_poll = begin;
@@ -261,10 +302,14 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   // 20 ms, so a child that ends at once costs well under a millisecond of waiting.
   auto nap = std::chrono::microseconds(250);
   int status = 0;
+  bool lost = false;
   while (true) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (w < 0 && errno != EINTR) return r;  // reaped elsewhere: the exit code is lost
+    const int e = ended(pid, false);
+    if (e == 1) break;
+    if (e < 0) {  // reaped elsewhere: the exit code is lost
+      lost = true;
+      break;
+    }
     auto now = clock::now();
     if (limit_ms > 0 && now - begin >= std::chrono::milliseconds(limit_ms)) {
       if (!options.wait) {  // watched long enough: it runs beside us
@@ -273,20 +318,17 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
       }
       // The whole group goes, so a batch file's own children do not live on.
       ::kill(-pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      ended(pid, true);
       r.timed_out = true;
       break;
     }
     if (options.wait && options.stop && options.stop()) {
       ::kill(-pid, SIGTERM);
       const auto grace = clock::now();
-      while (waitpid(pid, &status, WNOHANG) == 0 &&
-             clock::now() - grace < std::chrono::seconds(1))
+      while (ended(pid, false) == 0 && clock::now() - grace < std::chrono::seconds(1))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       ::kill(-pid, SIGKILL);  // what is left of the group
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      ended(pid, true);
       r.stopped = true;
       break;
     }
@@ -296,6 +338,14 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     }
     std::this_thread::sleep_for(nap);
     nap = std::min<std::chrono::microseconds>(nap * 2, std::chrono::milliseconds(20));
+  }
+  if (guard > 0) {
+    ::kill(guard, SIGKILL);
+    while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (lost) return r;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status))
     r.exit_code = WEXITSTATUS(status);
@@ -472,5 +522,51 @@ std::string engine_missing(std::string_view engine, const EngineLookup& lookup) 
     text += (k ? ", " : " ") + lookup.looked[k];
   return text + ".";
 }
+
+namespace {
+
+volatile std::sig_atomic_t end_caught = 0;
+// The immediate end of EndAtSignal: its line, the log's descriptor and the exit code, set
+// before `at_once` arms the handler.
+volatile std::sig_atomic_t at_once = 0;
+const char* at_once_line = nullptr;
+size_t at_once_size = 0;
+int at_once_fd = -1;
+int at_once_code = 1;
+
+extern "C" void on_end_signal(int) {
+  end_caught = 1;
+  if (!at_once) return;
+  if (at_once_fd >= 0) {
+    const ssize_t n = ::write(at_once_fd, at_once_line, at_once_size);
+    static_cast<void>(n);
+  }
+  ::_exit(at_once_code);
+}
+
+}  // namespace
+
+void catch_end_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_end_signal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool end_requested() { return end_caught != 0; }
+
+EndAtSignal::EndAtSignal(std::FILE* log, std::string line, int code) : line_(std::move(line)) {
+  if (log) std::fflush(log);
+  at_once_fd = log ? ::fileno(log) : -1;
+  at_once_line = line_.data();
+  at_once_size = line_.size();
+  at_once_code = code;
+  at_once = 1;
+  if (end_caught) on_end_signal(0);
+}
+
+EndAtSignal::~EndAtSignal() { at_once = 0; }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "queues/common/queue_runner.h"
 
+#include "engines/common/queue_file.h"
 #include "model/ccpr.h"
 #include "model/elements.h"
 #include "model/jobfile.h"
@@ -9,19 +10,17 @@
 #include "model/notify.h"
 #include "platform/textio/textio.h"
 
+#include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <ctime>
 
 namespace queues {
 
+using engines_common::queue_records;
+
 namespace {
 
 constexpr size_t max_job = 50;
-
-volatile std::sig_atomic_t caught = 0;
-
-extern "C" void on_signal(int) { caught = 1; }
 
 void put(std::FILE* f, std::string_view text) {
   if (!f) return;
@@ -62,36 +61,58 @@ std::string job_on_disk(const QueueLine& q) {
   return name.size() == q.deck.size() ? name.substr(0, name.size() - 4) : q.job;
 }
 
-namespace {
-
-// The lines of a file, carriage returns before line ends dropped and a last line without an end
-// kept; false when it cannot be opened.
-bool file_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(host::resolve(path).c_str(), "rb");
-  if (!f) return false;
-  lines.clear();
-  std::string cur;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      textio::chop_cr(cur);
-      lines.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(c));
-    }
-  }
-  if (!cur.empty()) {
-    textio::chop_cr(cur);
-    lines.push_back(cur);
-  }
-  std::fclose(f);
+bool read_queue(const std::string& path, std::vector<std::string>& lines) {
+  std::string text;
+  if (!host::read_file(path, text)) return false;
+  lines = queue_records(text);
   return true;
 }
 
-}  // namespace
+size_t Progress::load(const std::vector<std::string>& lines, int& count) {
+  done_.clear();
+  std::string text;
+  if (!host::read_file(path_, text)) return 0;
+  std::vector<std::string> record = queue_records(text);
+  if (record.empty() || textio::list_read(record[0], {&count}) != textio::Rd::Ok || count < 0) return 0;
+  record.erase(record.begin());
+  if (record.size() > lines.size() || !std::equal(record.begin(), record.end(), lines.begin())) return 0;
+  done_ = std::move(record);
+  return done_.size();
+}
 
-bool read_queue(const std::string& path, std::vector<std::string>& lines) {
-  return file_lines(path, lines);
+bool Progress::done(const std::string& line, int count, std::string& problem) {
+  done_.push_back(line);
+  std::string text = textio::fmt("(I6)", {count}) + "\n";
+  for (const std::string& l : done_) text += l + "\n";
+  return host::replace_file(path_, text, problem);
+}
+
+void Progress::clear() {
+  done_.clear();
+  host::remove(path_);
+}
+
+bool start_logs(Logs& logs, Progress& progress, const std::string& qdir, const std::string& log_name,
+                const std::vector<std::string>& lines, size_t& done, int& count, std::string& problem) {
+  count = 0;
+  done = progress.load(lines, count);
+  if (done == 0) {
+    count = 0;
+    progress.clear();
+    host::remove_matching(qdir, "job", ".log");
+  }
+  if (!logs.open_queue(qdir + "/" + log_name, done > 0, problem)) return false;
+  if (done > 0) {
+    logs.queue_line(time_line(" Restarted at "));
+    logs.queue_line(" The first " + std::to_string(done) +
+                    " queue line(s) were done before the restart: the queue goes on after them");
+  }
+  return true;
+}
+
+bool Decks::first(const std::string& line) {
+  const QueueLine q = split_line(line);
+  return !q.problem.empty() || seen_.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second;
 }
 
 std::string job_log_name(int number) {
@@ -113,15 +134,17 @@ std::string free_text(std::string_view text) { return " " + trim_end(text); }
 
 Logs::~Logs() { close(); }
 
-bool Logs::open_queue(const std::string& path) {
+bool Logs::open_queue(const std::string& path, bool append, std::string& problem) {
   if (queue_) std::fclose(queue_);
-  queue_ = std::fopen(host::target(path).c_str(), "wb");
+  queue_ = host::open_log(path, append, problem);
   return queue_ != nullptr;
 }
 
 void Logs::open_job(const std::string& path) {
   close_job();
-  job_ = std::fopen(host::target(path).c_str(), "wb");
+  std::string problem;
+  job_ = host::open_log(path, false, problem);
+  if (!job_) queue_line(" No job log: " + problem);
 }
 
 void Logs::close_job() {
@@ -188,10 +211,17 @@ bool stage_job_files(host::FileGroup& group, std::string& problem) {
   const std::string job = job_name();
   std::string why;
   const auto failed = [&](const std::string& file) {
+    // The writer's reason, else its message without what it says of the modeller's model.
+    if (why.empty())
+      for (const std::string& l : queue_records(last_message())) {
+        if (lower_case(l).rfind("the model is not saved", 0) == 0) break;
+        why += (why.empty() ? "" : " ") + l;
+      }
     problem = "cannot write " + file + (why.empty() ? "" : ": " + why);
     group.discard();
     return false;
   };
+  reset_notify();
   if (!host::exists(job + ".KEY") && !write_default_key(group.stage(job + ".KEY")))
     return failed(job + ".KEY");
   if (!write_xyz(group.stage(job + ".XYZ"), xyz_title(), why)) return failed(job + ".XYZ");
@@ -199,12 +229,9 @@ bool stage_job_files(host::FileGroup& group, std::string& problem) {
   return true;
 }
 
-void catch_signals() {
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, on_signal);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
+void catch_signals() { host::catch_end_signals(); }
 
-bool interrupted() { return caught != 0; }
+bool interrupted() { return host::end_requested(); }
 
 std::string run_end(const host::RunResult& r) {
   if (!r.started) return "the engine could not be started";

@@ -5,6 +5,7 @@
 #include "platform/host/host.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,37 @@ QueueLine split_line(std::string_view line);
 // The job name as the deck is spelt in the current folder; the queued name when there is none.
 std::string job_on_disk(const QueueLine& q);
 
-// The queue's lines as read (CR dropped); nothing when the file cannot be read.
+// The queue's records (engines_common::queue_records); false when the file cannot be read.
 bool read_queue(const std::string& path, std::vector<std::string>& lines);
+
+// How far a queue got, kept in a file of the queue folder (<program>.done) from its first
+// finished job until the queue reaches its end: the job count and the queue lines done, in
+// order. A runner killed or stopped goes on, at its next start, from the first line not done.
+// The file is replaced whole after each job (never written through a link).
+class Progress {
+public:
+  explicit Progress(std::string path) : path_(std::move(path)) {}
+  // The number of leading queue lines recorded as done, and the job count then; 0 when there is
+  // no record or `lines` no longer begin with the lines recorded (the queue was changed).
+  size_t load(const std::vector<std::string>& lines, int& count);
+  // Records one more line done; false with `problem` when the record cannot be written.
+  bool done(const std::string& line, int count, std::string& problem);
+  void clear();  // the queue reached its end
+
+private:
+  std::string path_;
+  std::vector<std::string> done_;
+};
+
+// The decks of a queue met so far: a deck queued twice runs once.
+class Decks {
+public:
+  // False when the line's deck was met before; a line that cannot be split is always new.
+  bool first(const std::string& line);
+
+private:
+  std::set<std::string> seen_;
+};
 
 // "job" + the job number "(I2)" with a leading blank as "_" + ".log": job_1.log ... job99.log.
 std::string job_log_name(int number);
@@ -39,10 +69,14 @@ public:
   ~Logs();
   Logs(const Logs&) = delete;
   Logs& operator=(const Logs&) = delete;
-  bool open_queue(const std::string& path);  // replaced
-  void open_job(const std::string& path);    // replaced
+  // Never through a link (host::open_log). The queue log is replaced, or appended when a queue
+  // goes on after a restart; false with `problem` when it cannot be opened.
+  bool open_queue(const std::string& path, bool append, std::string& problem);
+  // Replaced; a job log that cannot be opened is named in the queue log and left out.
+  void open_job(const std::string& path);
   void close_job();
   void close();
+  std::FILE* queue_file() const { return queue_; }
   void line(std::string_view text);        // both logs
   void queue_line(std::string_view text);  // the queue log only
   // The closing records of a job that did not finish: "Structure NOT updated", the time, the
@@ -55,6 +89,14 @@ private:
   std::FILE* queue_ = nullptr;
   std::FILE* job_ = nullptr;
 };
+
+// The start of a pass over the queue `lines` with its logs in the folder `qdir`. A queue that
+// goes on after a restart (`progress` records its first lines as done) keeps its job logs and
+// appends to the queue log `log_name`, noting from which line it goes on; a new pass deletes the
+// job logs and replaces the queue log. done: the lines done before (0 for a new pass); count:
+// the job count then. False with `problem` when the queue log cannot be opened.
+bool start_logs(Logs& logs, Progress& progress, const std::string& qdir, const std::string& log_name,
+                const std::vector<std::string>& lines, size_t& done, int& count, std::string& problem);
 
 // The model of the runner: settings at their start values and the element tables filled.
 void start_model();

@@ -15,7 +15,6 @@
 #include "queues/common/queue_runner.h"
 #include "queues/lumbrik/scan.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -74,10 +73,10 @@ JobEnd Runner::job(const std::string& line, int number) {
   host::remove(job + ".LST");
   host::remove(job + ".47");
   // The engine reads INPUT as well as the deck: without a whole copy the run is not made.
-  if (!host::copy(deck, "INPUT")) {
+  if (std::string why; !host::copy(deck, "INPUT", why)) {
     host::remove("INPUT");
     logs.not_finished("Failed write: the deck cannot be copied to INPUT in " + host::current_folder() +
-                      " (a read-only folder or a full disk): the job is skipped");
+                      " (" + why + "): the job is skipped");
     return JobEnd::Next;
   }
   k.status(5, "Firefly_1 running");
@@ -90,14 +89,15 @@ JobEnd Runner::job(const std::string& line, int number) {
     if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);
   host::RunOptions o;
   o.stop = queues::interrupted;
+  o.end_with_caller = true;
   const host::RunResult r = k.run(argv, o);
 
   host::remove("dictnry");
   host::remove_matching("", "dictnry.");
   // A punch file that cannot be copied whole leaves none: the WFN is never made from a part.
-  if (host::exists("punch") && !host::copy("punch", job + ".pun")) {
+  if (std::string why; host::exists("punch") && !host::copy("punch", job + ".pun", why)) {
     host::remove(job + ".pun");
-    logs.line(" The punch file cannot be copied to " + job + ".pun (is the disk full?)");
+    logs.line(" The punch file cannot be copied to " + job + ".pun (" + why + ")");
   }
   k.status(5, "Firefly finished");
   host::remove_matching("", "for01");
@@ -125,15 +125,8 @@ JobEnd Runner::job(const std::string& line, int number) {
     logs.not_finished(s.refused.message(job + ".LST") + "; the job's files are left as they were");
     return JobEnd::Next;
   }
-  for (const std::string& l : s.located_log) logs.line(l);
   std::string reason = s.cut;
   if (reason.empty() && s.optimize && !s.located) reason = "The optimisation located no equilibrium geometry";
-  if (s.cut.empty()) {
-    const double e = *s.energy;
-    logs.line(textio::fmt("(A16,F20.10,A9)",
-                          {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
-    logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
-  }
   k.status(5, "");
 
   // Every file of the job changes together or not at all: the charges log and the summary
@@ -144,11 +137,12 @@ JobEnd Runner::job(const std::string& line, int number) {
   if (s.charges)
     staged = files.put(job + "_chg.log", *s.charges, why) &&
              files.put(job + ".TXT", s.elf ? *s.elf : s.summary, why);
+  bool vib_list = false;
   if (staged && reason.empty()) {
     const firefly::VibRead& vib = s.vib;
     if (vib.status == firefly::VibStatus::Read) {
       staged = files.put(job + "_IR.LST", firefly::spectrum_list(vib.v, false), why);
-      logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
+      vib_list = true;
     }
     if (staged && s.located && s.optimize) staged = queues::stage_job_files(files, why);
     if (staged && s.aimpac) {
@@ -157,10 +151,21 @@ JobEnd Runner::job(const std::string& line, int number) {
       if (wfn) staged = files.put(job + ".WFN", *wfn, why);
     }
   }
-  if (!staged || !files.commit(why)) {
+  const bool committed = staged && files.commit(why);
+  // The outcome is logged once it is known: " Structure Updated" only with the files in place.
+  for (const std::string& l : s.located_log) logs.line(l);
+  if (committed && reason.empty() && s.located) logs.line(" Structure Updated");
+  if (s.cut.empty()) {
+    const double e = *s.energy;
+    logs.line(textio::fmt("(A16,F20.10,A9)",
+                          {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
+    logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
+  }
+  if (!committed) {
     logs.not_finished("Failed write: " + why + "; the job's files are left as they were");
     return JobEnd::Next;
   }
+  if (vib_list) logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
   if (!reason.empty()) {
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);
@@ -216,21 +221,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (auto d = k.load_dialog(cores_dialog)) {
+    const host::EndAtSignal at_once(nullptr, {}, 1);  // a signal ends the dialog and the runner
     d->show();
     run.cores = std::max(1, d->get_int(cores_spin));
   }
   const std::string qdir = host::resolve(queue_folder);
-  host::remove_matching(qdir, "job", ".log");
-  if (!run.logs.open_queue(qdir + "/lumbrik.log")) {
-    k.message(kit::Icon::Error, kit::Buttons::Ok, "lumbrik.log cannot be written in " + qdir);
+  queues::Progress progress(qdir + "/lumbrik.done");
+  size_t next = 0;
+  int number = 0;
+  if (std::string problem; !queues::start_logs(run.logs, progress, qdir, "lumbrik.log", lines, next, number, problem)) {
+    k.message(kit::Icon::Error, kit::Buttons::Ok, "lumbrik.log cannot be written: " + problem);
     k.close_window();
     return 1;
   }
 
-  std::set<std::string> seen;
-  int number = 0;
+  queues::Decks decks;
+  for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
   bool whole = true;
-  size_t next = 0;
   JobEnd end = JobEnd::Next;
   for (; next < lines.size(); ++next) {
     if (queues::interrupted()) {  // a signal between two engine runs
@@ -243,13 +250,18 @@ int main(int argc, char** argv) {
     if (number < 100) run.logs.open_job(qdir + "/" + queues::job_log_name(number));
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
-    const queues::QueueLine q = queues::split_line(line);
-    if (q.problem.empty() && !seen.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second) {
+    if (!decks.first(line)) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
-      continue;
+    } else {
+      end = run.job(line, number);
+      if (end == JobEnd::Interrupted) {
+        ++next;
+        break;
+      }
     }
-    end = run.job(line, number);
-    if (end != JobEnd::Next) {
+    if (std::string why; !progress.done(line, number, why))
+      run.logs.queue_line(" The queue's progress cannot be recorded (" + why + ")");
+    if (end == JobEnd::Raman) {
       ++next;
       break;
     }
@@ -263,14 +275,21 @@ int main(int argc, char** argv) {
                                              : " Jobs left unrun after the interruption:");
     for (; next < lines.size(); ++next) run.logs.queue_line(" " + lines[next]);
   }
-  run.logs.close();
-  if (end == JobEnd::Interrupted) {
+  if (end == JobEnd::Interrupted) {  // the progress stays: the next start goes on from here
+    run.logs.close();
     k.close_window();
     return 1;
   }
-  k.message(kit::Icon::Info, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Firefly Job(s) Run");
-  if (whole && k.message(kit::Icon::Question, kit::Buttons::YesNo, "Delete Firefly Queue", " ", 2) == 1)
-    host::remove(queue_file);
+  progress.clear();
+  {
+    // A signal while the user is asked ends the runner as at any other moment: the queue stays.
+    const host::EndAtSignal at_once(
+        run.logs.queue_file(), " A signal ended lumbrik at its last question: the queue file is kept\n", 1);
+    k.message(kit::Icon::Info, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Firefly Job(s) Run");
+    if (whole && k.message(kit::Icon::Question, kit::Buttons::YesNo, "Delete Firefly Queue", " ", 2) == 1)
+      host::remove(queue_file);
+  }
+  run.logs.close();
   k.close_window();
   return 0;
 }

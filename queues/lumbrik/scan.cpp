@@ -198,7 +198,6 @@ Scan Scanner::finish() {
       elf += textio::list_write({x, y, z}) + "\n";
     }
     if (s.aimpac) s.elf = elf;
-    s.located_log.push_back(" Structure Updated");
   }
 
   s.energy = summary_.energy().result();

@@ -16,7 +16,9 @@ struct Scan {
   bool raman = false;                // a card holds RAMAN: the queue ends with this job
   bool aimpac = false, optimize = false, located = false;
   std::optional<std::string> charges;  // <job>_chg.log; absent when no table was found
-  std::vector<std::string> located_log;  // the equilibrium line and " Structure Updated"
+  // The equilibrium line; " Structure Updated" follows it in the logs once the job's files are in
+  // place.
+  std::vector<std::string> located_log;
   std::optional<double> energy;          // the energy of the last geometry, hartree
   std::optional<std::string> elf;        // <job>.TXT for an AIMPAC job with a located geometry
   std::string cut;  // why the scan could not finish (the listing ended early); empty when whole

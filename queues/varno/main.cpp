@@ -14,7 +14,6 @@
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,9 @@ struct Runner {
   kit::Kit& k;
   queues::Logs logs;
   host::EngineLookup orca;
-  std::string mkl;  // ORCA_2MKL beside ORCA; empty when there is none
 
   JobEnd job(const std::string& line);
-  void run_helpers(const std::string& job, const orca::Scan& s);
+  void helper(const std::string& name, const std::vector<std::string>& args);
   void scan(const std::string& job, const host::RunResult& r);
 };
 
@@ -64,13 +62,14 @@ JobEnd Runner::job(const std::string& line) {
   }
   std::string structure;
   if (!orca::before_run(job, structure)) {
-    logs.not_finished("Failed write: " + job + ".XYZ cannot be moved aside");
+    logs.not_finished("Failed write: " + structure + " cannot be renamed out of ORCA's way");
     return JobEnd::NotCounted;
   }
   k.status(5, "Orca running");
   host::RunOptions o;
   o.stdout_file = orca::listing_file(job);
   o.stop = queues::interrupted;
+  o.end_with_caller = true;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
   orca::after_run(job, structure);
   k.status(5, "");
@@ -86,19 +85,17 @@ JobEnd Runner::job(const std::string& line) {
   return JobEnd::Counted;
 }
 
-// After a normal end, as Update: the molden file, and the vibration frames of an IR or Raman run.
-void Runner::run_helpers(const std::string& job, const orca::Scan& s) {
-  if (mkl.empty())
-    logs.line(" ORCA_2MKL was not found beside ORCA: no molden file");
-  else
-    k.run({mkl, job, "-molden"}, {});
-  if (s.ir_complete || s.raman_complete) {
-    const std::string pltvib = orca::helper(orca, "orca_pltvib");
-    if (pltvib.empty())
-      logs.line(" orca_pltvib was not found beside ORCA: no vibration frames");
-    else
-      k.run({pltvib, job + ".hess", "ALL"}, {});
+// A helper of ORCA, run and waited for; one that is missing is logged.
+void Runner::helper(const std::string& name, const std::vector<std::string>& args) {
+  const std::string program = orca::helper(orca, name);
+  if (program.empty()) {
+    logs.line(" " + name + " was not found beside ORCA: " +
+              (name == "orca_2mkl" ? "no molden file" : "no vibration frames"));
+    return;
   }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  k.run(argv, {});
 }
 
 // The model's atoms as deck records.
@@ -138,9 +135,17 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
               "_UV.LST");
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
+  // The helpers and the trajectory go as they do after Update.
+  const auto follow_up = [&](orca::RunEnd end, bool semi_empirical = false) {
+    orca::follow_up(job, s, end, semi_empirical,
+                    [this](const std::string& name, const std::vector<std::string>& args) {
+                      helper(name, args);
+                    });
+  };
   for (const std::string& line : s.summary_log) logs.line(line);
   if (!normal) {
     if (!files.commit(why)) return failed();
+    follow_up(orca::RunEnd::Failed);
     std::string reason = "ORCA did not terminate normally";
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);
@@ -149,7 +154,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(s, job), why)) return failed();
   if (!converged) {
     if (!files.commit(why)) return failed();
-    run_helpers(job, s);
+    follow_up(orca::RunEnd::NotOptimisation);
     logs.finished();
     return;
   }
@@ -171,7 +176,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
              "; no geometry taken";
   if (!reason.empty()) {
     if (!files.commit(why)) return failed();
-    run_helpers(job, s);
+    follow_up(orca::RunEnd::GeometryNotTaken);
     logs.not_finished(reason);
     return;
   }
@@ -190,7 +195,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
       !files.put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols), why) ||
       !queues::stage_job_files(files, why) || !files.commit(why))
     return failed();
-  run_helpers(job, s);
+  follow_up(orca::RunEnd::GeometryTaken, orca::semi_empirical(old_deck));
   logs.finished();
 }
 
@@ -216,13 +221,12 @@ int main(int argc, char** argv) {
     k.close_window();
     return 0;
   }
-  Runner run{k, {}, orca::find_orca(), {}};
+  Runner run{k, {}, orca::find_orca()};
   if (run.orca.command.empty()) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("ORCA", run.orca));
     k.close_window();
     return 1;
   }
-  run.mkl = orca::helper(run.orca, "orca_2mkl");
   host::FileLock lock(qdir + "/varno.lock");
   if (!lock.held()) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok,
@@ -230,15 +234,16 @@ int main(int argc, char** argv) {
     k.close_window();
     return 1;
   }
-  host::remove_matching(qdir, "job", ".log");
-  if (!run.logs.open_queue(qdir + "/varno.log")) {
-    k.message(kit::Icon::Error, kit::Buttons::Ok, "varno.log cannot be written in " + qdir);
+  queues::Progress progress(qdir + "/varno.done");
+  size_t next = 0;
+  int count = 0;
+  if (std::string problem; !queues::start_logs(run.logs, progress, qdir, "varno.log", lines, next, count, problem)) {
+    k.message(kit::Icon::Error, kit::Buttons::Ok, "varno.log cannot be written: " + problem);
     k.close_window();
     return 1;
   }
-  std::set<std::string> seen;
-  int count = 0;
-  size_t next = 0;
+  queues::Decks decks;
+  for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
   bool stopped = false;
   for (; next < lines.size(); ++next) {
     if (queues::interrupted()) {  // a signal between two engine runs
@@ -252,18 +257,19 @@ int main(int argc, char** argv) {
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
     k.status(4, textio::fmt("(I4)", {number}));
-    const queues::QueueLine q = queues::split_line(line);
-    if (q.problem.empty() && !seen.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second) {
+    if (!decks.first(line)) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
-      continue;
+    } else {
+      const JobEnd end = run.job(line);
+      if (end == JobEnd::Counted) ++count;
+      if (end == JobEnd::Interrupted) {
+        stopped = true;
+        ++next;
+        break;
+      }
     }
-    const JobEnd end = run.job(line);
-    if (end == JobEnd::Counted) ++count;
-    if (end == JobEnd::Interrupted) {
-      stopped = true;
-      ++next;
-      break;
-    }
+    if (std::string why; !progress.done(line, count, why))
+      run.logs.queue_line(" The queue's progress cannot be recorded (" + why + ")");
   }
   host::change_folder(qdir);
   if (next < lines.size()) {
@@ -273,11 +279,15 @@ int main(int argc, char** argv) {
   run.logs.close();
   host::remove(qdir + "/back.log");
   host::copy(qdir + "/varno.log", qdir + "/back.log");
-  if (stopped) {
+  if (stopped) {  // the progress stays: the next start goes on from here
     k.close_window();
     return 1;
   }
-  k.message(kit::Icon::None, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Orca Job(s) Run");
+  progress.clear();
+  {
+    const host::EndAtSignal at_once(nullptr, {}, 1);  // a signal ends the box and the runner
+    k.message(kit::Icon::None, kit::Buttons::Ok, textio::fmt("(I4)", {count}) + " Orca Job(s) Run");
+  }
   if (host::exists("c:\\vurnel\\bin\\vaq_back.bat")) {
     host::RunOptions bg;
     bg.wait = false;

@@ -141,6 +141,54 @@ TEST_F(HostFiles, ReplaceFileChecksEveryWrite) {
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ.tmp"));
 }
 
+// A log is never written through a link: replaced or appended, a symbolic or hard link in its
+// place leaves the file outside as it was, and the log becomes a file of its own.
+TEST_F(HostFiles, LogsAndLocksNeverWriteThroughALink) {
+  struct Case {
+    const char* name;
+    bool append;
+    bool hard;
+    const char* log;  // the log afterwards
+  };
+  const Case cases[] = {
+      {"replaced over a symbolic link", false, false, "new\n"},
+      {"replaced over a hard link", false, true, "new\n"},
+      {"appended over a symbolic link", true, false, "new\n"},
+      {"appended over a hard link", true, true, "outside\nnew\n"},  // its content is the log's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.write("outside/file", "outside\n");
+    fs::remove(t.path() / "Work/q.log");
+    if (c.hard)
+      fs::create_hard_link(t.path() / "outside/file", t.path() / "Work/q.log");
+    else
+      fs::create_symlink(t.path() / "outside/file", t.path() / "Work/q.log");
+    std::string problem;
+    std::FILE* f = host::open_log(t.at("work/q.log"), c.append, problem);
+    ASSERT_NE(f, nullptr) << problem;
+    std::fputs("new\n", f);
+    std::fclose(f);
+    EXPECT_EQ(t.read("outside/file"), "outside\n");
+    EXPECT_EQ(t.read("Work/q.log"), c.log);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.path() / "Work/q.log")));
+  }
+  // An own log is appended to.
+  std::string problem;
+  std::FILE* f = host::open_log(t.at("work/q.log"), true, problem);
+  ASSERT_NE(f, nullptr) << problem;
+  std::fputs("more\n", f);
+  std::fclose(f);
+  EXPECT_EQ(t.read("Work/q.log"), "outside\nnew\nmore\n");
+
+  // A lock file that is a link to a file not there yet: the file is not made, the lock is held.
+  fs::create_symlink(t.path() / "outside/lock", t.path() / "Work/q.lock");
+  const host::FileLock lock(t.at("work/q.lock"));
+  EXPECT_TRUE(lock.held());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t.path() / "outside/lock")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.path() / "Work/q.lock")));
+}
+
 TEST_F(HostFiles, RemoveDeletesFilesOnly) {
   EXPECT_TRUE(host::remove(t.at("WORK/MOL/water.xyz")));
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));

@@ -1,6 +1,10 @@
 // Test helper, a program of the suite tree it is copied into: "hand-over prog args..." hands over
 // (message on stderr), "hand-over-report prog args..." hands over with a report that prints to
-// stdout, "session file" writes its process id and session id into the file.
+// stdout, "session file" writes its process id and session id into the file. "bound folder" runs,
+// bound to itself, a shell in `folder` that starts a sleeper of its own and writes both process
+// ids (child.pid, grandchild.pid), and waits for it. "end-at-signal log" writes "begun" to the
+// log, arms the immediate end of a signal with code 3 and the line "ended by a signal", writes
+// "<log>.armed" and waits.
 #include "platform/host/host.h"
 
 #include <cstdio>
@@ -22,6 +26,23 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%d %d\n", static_cast<int>(getpid()), static_cast<int>(getsid(0)));
     std::fclose(f);
     return std::rename(tmp.c_str(), argv[2]) == 0 ? 0 : 1;
+  }
+  if (mode == "bound" && argc == 3) {
+    host::RunOptions o;
+    o.folder = argv[2];
+    o.end_with_caller = true;
+    host::run({"/bin/sh", "-c", "sleep 600 & echo $! > grandchild.pid; echo $$ > child.pid; wait"}, o);
+    return 0;
+  }
+  if (mode == "end-at-signal" && argc == 3) {
+    host::catch_end_signals();
+    std::string problem;
+    std::FILE* log = host::open_log(argv[2], false, problem);
+    if (!log) return 1;
+    std::fputs("begun\n", log);
+    const host::EndAtSignal at_once(log, "ended by a signal\n", 3);
+    host::replace_file(std::string(argv[2]) + ".armed", "");
+    for (;;) pause();
   }
   return 64;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -195,6 +196,55 @@ TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
   for (int i = 0; i < 250 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(sleeper);
   EXPECT_TRUE(dead) << "the grandchild " << sleeper << " survived the time-out";
   if (!dead) kill(sleeper, SIGKILL);
+}
+
+// A run bound to its caller ends with it, its process group too, even when the caller is killed
+// (SIGKILL) and cannot end it itself.
+TEST_F(HostPrograms, BoundRunEndsWithItsKilledCaller) {
+  host::RunOptions o;
+  o.wait = false;
+  auto r = host::run({HOST_HELPER, "bound", t.path().string()}, o);
+  ASSERT_TRUE(r.started);
+  ASSERT_TRUE(wait_for("child.pid"));
+  ASSERT_TRUE(wait_for("grandchild.pid"));
+  const pid_t child = std::stoi(t.read("child.pid")), grandchild = std::stoi(t.read("grandchild.pid"));
+  const pid_t caller = [&] {  // the shell's parent, the helper
+    std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+    std::string s;
+    std::getline(in, s);
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    return ppid;
+  }();
+  ASSERT_GT(caller, 1);
+  kill(caller, SIGKILL);
+  for (pid_t p : {child, grandchild}) {
+    bool dead = false;
+    for (int i = 0; i < 250 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(p);
+    EXPECT_TRUE(dead) << p << " outlived its killed caller";
+    if (!dead) kill(p, SIGKILL);
+  }
+}
+
+// While an immediate end is armed, a signal ends the program at once with the code given, its
+// line written after what the log held.
+TEST_F(HostPrograms, SignalEndsAnArmedWaitAtOnce) {
+  const std::string log = t.at("wait.log");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(HOST_HELPER, HOST_HELPER, "end-at-signal", log.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for("wait.log.armed"));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(t.read("wait.log"), "begun\nended by a signal\n");
 }
 
 TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {

@@ -450,7 +450,8 @@ TEST_F(JobFile, FailedWriteLeavesTheOldFileAndIsToldOncePerRunOfFailures) {
   }
   EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
   EXPECT_EQ(message_count(), 1);
-  EXPECT_EQ(last_message(), "cannot create ./water.XYZ.tmp\rThe model is not saved.\r"
+  EXPECT_EQ(last_message(), "cannot create ./water.XYZ.tmp: a folder is in the way\r"
+                            "The model is not saved.\r"
                             "It stays in memory: Save As can store it in another folder.");
   // Saved again: the next failure is told.
   fs::remove(file("water.XYZ.tmp"));

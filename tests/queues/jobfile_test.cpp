@@ -49,6 +49,38 @@ TEST(QueueLine, SplitsAtTheLastSeparator) {
             std::string(50, 'A'));
 }
 
+// Queue files as editors leave them: CR, CR LF and LF line ends read alike, trailing blanks and
+// tabs taken as blanks; the writer finds its deck in each of them and adds it only once.
+TEST(QueueLine, LineEndsAndTrailingBlanks) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"LF", "C:\\A\\H2O.INP\nC:\\B\\DVB.INP\n"},
+      {"CR LF", "C:\\A\\H2O.INP\r\nC:\\B\\DVB.INP\r\n"},
+      {"CR", "C:\\A\\H2O.INP\rC:\\B\\DVB.INP\r"},
+      {"mixed, no last end", "C:\\A\\H2O.INP\rC:\\B\\DVB.INP"},
+      {"trailing tab and blanks", "C:\\A\\H2O.INP\t\r\nC:\\B\\DVB.INP \t \n"},
+  };
+  test_support::CurrentFolder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.write("lumbrik.txt", c.text);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(queues::read_queue("lumbrik.txt", lines));
+    ASSERT_EQ(lines, (std::vector<std::string>{"C:\\A\\H2O.INP", "C:\\B\\DVB.INP"}));
+    for (const std::string& l : lines) EXPECT_EQ(queues::split_line(l).problem, "") << l;
+    EXPECT_EQ(queues::split_line(lines[1]).job, "DVB");
+    EXPECT_EQ(engines_common::queue_add("lumbrik.txt", "C:\\B\\DVB.INP"),
+              engines_common::Queued::AlreadyThere);
+    ASSERT_EQ(engines_common::queue_add("lumbrik.txt", "C:\\C\\CO2.INP"), engines_common::Queued::Added);
+    ASSERT_TRUE(queues::read_queue("lumbrik.txt", lines));
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "C:\\C\\CO2.INP");
+  }
+}
+
 TEST(QueueLine, JobLogNames) {
   EXPECT_EQ(queues::job_log_name(1), "job_1.log");
   EXPECT_EQ(queues::job_log_name(9), "job_9.log");

@@ -43,6 +43,36 @@ foreach(run "lumbrik;dialogs@500,button:1@500,box:1@1000,box:2@1000;firefly"
   endif()
 endforeach()
 message(STATUS "lumbrik and varno ran their queues in Qt windows")
+
+# SIGTERM while lumbrik asks "Delete Firefly Queue": the question and the runner end within 10 s
+# (a watchdog kills it otherwise), the queue file is kept and the log says why.
+file(WRITE ${WORK}/term.sh "
+KIT_TEST_MENU=dialogs@500,button:1@500,box:1@1000 KIT_LOG=${WORK}/term.txt ${WORK}/root/vurnel/bin/lumbrik 1 &
+pid=$!
+i=0
+until grep -q 'Firefly Job(s) Run' ${WORK}/term.txt 2>/dev/null; do
+  i=$((i + 1)); if [ $i -gt 600 ]; then kill -9 $pid; exit 90; fi; sleep 0.1
+done
+sleep 1.5
+kill -TERM $pid
+(sleep 10; kill -9 $pid) 2>/dev/null &
+watchdog=$!
+wait $pid
+rc=$?
+kill $watchdog 2>/dev/null
+exit $rc
+")
+execute_process(
+  COMMAND ${XVFB_RUN} -a sh ${WORK}/term.sh
+  WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE rc
+  TIMEOUT 90)
+file(READ ${WORK}/root/tavrek/firefly/lumbrik.log log)
+if(NOT rc EQUAL 1 OR NOT EXISTS ${WORK}/root/tavrek/firefly/lumbrik.txt
+   OR NOT log MATCHES "A signal ended lumbrik at its last question: the queue file is kept")
+  message(FATAL_ERROR "SIGTERM at lumbrik's last question: exit ${rc}\n${log}")
+endif()
+message(STATUS "SIGTERM ended lumbrik's last question and kept the queue")
 # lumbrik's one dialog, measured by the "dialogs" step, fits a screen of 1024 x 760.
 file(READ ${WORK}/lumbrik.txt transcript)
 if(NOT transcript MATCHES "dialog 102 size ([0-9]+)x([0-9]+)" OR CMAKE_MATCH_1 GREATER 1024

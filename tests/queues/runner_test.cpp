@@ -138,6 +138,26 @@ struct Background {
   int code = -1;
 };
 
+// A process that is gone or only waits to be reaped; waits up to 5 s for it to go.
+bool gone(int pid) {
+  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
+  }
+  return false;
+}
+
+// Waits up to 5 s until no process holds the lock file `path` (a killed runner's guard lets it go
+// once the engine is gone).
+bool lock_free(const fs::path& path) {
+  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (host::FileLock(path.string()).held()) return true;
+  return false;
+}
+
 const std::string gopt_deck = " $CONTRL RUNTYP=OPTIMIZE $END\n $DATA\n";
 const std::string orca_opt = "! B3LYP OPT\n* xyz 0 1\n  C 0 0 0\n*\n";
 const std::string orca_sp = "! B3LYP SP\n* xyz 0 1\n  C 0 0 0\n*\n";
@@ -408,6 +428,38 @@ TEST(Runners, AtomLinesBeyondTheCountRefuseTheJob) {
   }
 }
 
+// A link in the way of a save (a temporary name taken by a link to a file outside) is named as
+// the cause; the job's log tells the outcome once, after the files were to be put in place.
+TEST(Lumbrik, LinkBlockingASaveIsNamedAndTheOutcomeLoggedOnce) {
+  struct Case {
+    const char* blocked;  // the temporary name taken by a link
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"INPUT.tmp", "the deck cannot be copied to INPUT in "},
+      {"dvb.XYZ.new.tmp", "Failed write: cannot write dvb.XYZ: cannot create ./dvb.XYZ.new.tmp: a link is in "
+                          "the way; the job's files are left as they were\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+    t.firefly();
+    const fs::path d = t.job("j", "dvb.INP", gopt_deck);
+    write_file(t.work / "outside", "outside\n");
+    fs::create_symlink(t.work / "outside", d / c.blocked);
+    t.queue({t.line("j", "dvb.INP")});
+    ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+    const std::string j = read_file(t.qdir / "job_1.log");
+    EXPECT_HAS(j, c.reason);
+    EXPECT_HAS(j, "a link is in the way");
+    EXPECT_LACKS(j, "read-only");
+    EXPECT_LACKS(j, "Structure Updated");
+    EXPECT_HAS(j, "Structure NOT updated");
+    EXPECT_EQ(read_file(t.work / "outside"), "outside\n");
+    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  }
+}
+
 // The real Firefly listings of each run type: a converged optimisation whose echoed cards are
 // lower case, the energy and Hessian runs' energy, the Hessian's IR list and each job's summary.
 TEST(Lumbrik, RealListingsOfEachRunType) {
@@ -483,6 +535,28 @@ TEST(Varno, LeavesTheListsUpdateLeaves) {
   EXPECT_GT(split_lines(read_file(ir / "dvb_IR.LST")).size(), 5u);
   EXPECT_HAS(read_file(ir / "orca_calls.log"), "orca_pltvib dvb.hess ALL");
   EXPECT_FALSE(fs::exists(td / "dvb_IR.LST"));
+}
+
+// After a converged optimisation varno leaves what Update leaves: no trajectory, and the molden
+// file only for a deck of a method that is not semi-empirical (the AM1 deck the ORCA mode writes).
+TEST(Varno, ConvergedOptimisationLeavesWhatUpdateLeaves) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const std::string am1 = "# Orca input from Vurnel / Tavrek\n# dvb\n"
+                          "# The method can be AM1 PM3 ZNDDO_1 ZNDDO_2 etc.\n%method\n Method AM1 end\n"
+                          " ! opt\n* xyz 0 1\n  C 0 0 0\n*\n";
+  const fs::path dft = t.job("dft", "dvb.ino", orca_opt);
+  const fs::path semi = t.job("am1", "dvb.ino", am1);
+  for (const fs::path& d : {dft, semi}) write_file(d / "dvb_trj.xyz", "the optimisation's frames\n");
+  t.queue({t.line("dft", "dvb.ino"), t.line("am1", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_EQ(read_file(dft / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  EXPECT_EQ(read_file(semi / "orca_calls.log"), "orca dvb.ino\n");
+  for (const fs::path& d : {dft, semi}) {
+    EXPECT_FALSE(fs::exists(d / "dvb_trj.xyz")) << d;
+    EXPECT_EQ(split_lines(read_file(d / "dvb.XYZ"))[1].substr(0, 47),
+              "     1  C1    -1.417672    0.228782   -0.000000") << d;
+  }
 }
 
 // SIGTERM ends the engine's process group, the job is recorded as interrupted and the queue stops.
@@ -708,13 +782,102 @@ TEST(Varno, SigtermRestoresTheStructureAndStops) {
   Background b(t, "");
   const int fake = b.fake_pid(d / "orca.pid");
   ASSERT_GT(fake, 0);
-  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));  // moved aside while ORCA runs
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());  // whole while ORCA runs
   ::kill(Background::parent_of(fake), SIGTERM);
   EXPECT_EQ(b.join(), 1) << t.log;
   EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
   EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
   EXPECT_HAS(t.qlog(), "Interrupted");
   EXPECT_HAS(t.qlog(), "Jobs left unrun after the interruption:\n " + t.line("next", "dvb.ino"));
+}
+
+// A runner killed (SIGKILL) while its engine runs takes the engine with it; the job's structure
+// file stays whole, and the next start goes on from the first job not done: the job finished
+// before the kill is not run again.
+TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    if (ff)
+      t.firefly();
+    else
+      t.orca();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
+    std::vector<std::string> queue;
+    for (const char* dir : {"done", "hang", "last"}) {
+      t.job(dir, deck, ff ? gopt_deck : orca_opt);
+      queue.push_back(t.line(dir, deck));
+    }
+    const fs::path hang = t.work / "hang";
+    const fs::path sleep = hang / (ff ? "firefly_sleep" : "fake_orca_sleep");
+    write_file(sleep, "");
+    t.queue(queue);
+    const std::string script = ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n";
+    Background b(t, script);
+    const int fake = b.fake_pid(hang / (ff ? "firefly.pid" : "orca.pid"));
+    ASSERT_GT(fake, 0);
+    ::kill(Background::parent_of(fake), SIGKILL);
+    b.join();
+    const bool engine_gone = gone(fake);
+    EXPECT_TRUE(engine_gone);
+    if (!engine_gone) ::kill(fake, SIGKILL);
+    EXPECT_EQ(read_file(hang / "dvb.XYZ"), dvb_xyz());
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+
+    fs::remove(sleep);
+    ASSERT_TRUE(lock_free(t.qdir / (program + ".lock")));
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(t.log, ff ? "   3 Firefly Job(s) Run" : "   3 Orca Job(s) Run");
+    EXPECT_EQ(split_lines(read_file(t.work / "done" / calls)).size(), 1u + (ff ? 0u : 1u));  // + orca_2mkl
+    EXPECT_HAS(t.qlog(), " Restarted at ");
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");  // kept
+    for (const char* log : {"job_2.log", "job_3.log"})
+      EXPECT_HAS(read_file(t.qdir / log), "Finished Successfully at");
+    EXPECT_EQ(read_file(hang / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   1   2\n");
+    EXPECT_FALSE(fs::exists(hang / "old_dvb.xyz"));
+    EXPECT_FALSE(fs::exists(t.qdir / (program + ".done")));  // the queue reached its end
+  }
+}
+
+// Links in place of the queue log, the lock file and a job log (one made while the queue runs)
+// are never written through: the files they name stay as they were, and the runner writes files
+// of its own there.
+TEST(Runners, LinksInPlaceOfLogsAndLockAreNotFollowed) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    const fs::path outside = t.work / "outside";
+    fs::create_directories(outside);
+    for (const char* f : {"queue.log", "job.log"}) write_file(outside / f, "outside\n");
+    // The engine, before each run, puts a link where the second job's log will be opened.
+    const std::string link = "ln -s " + (outside / "job.log").string() + " " + (t.qdir / "job_2.log").string() +
+                             " 2>/dev/null\nexec ";
+    if (ff) {
+      test_support::write_program(t.root / "vurnel/bin/firefly",
+                                  "#!/bin/sh\n" + link + SOURCE_ROOT "/tests/fakes/firefly \"$@\"\n");
+    } else {
+      t.orca();
+      fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
+      test_support::write_program(t.root / "orca/orca",
+                                  "#!/bin/sh\n" + link + (t.root / "orca/orca_fake").string() + " \"$@\"\n");
+    }
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    for (const char* dir : {"a", "b"}) t.job(dir, deck, ff ? gopt_deck : orca_sp);
+    t.queue({t.line("a", deck), t.line("b", deck)});
+    fs::create_symlink(outside / "queue.log", t.qdir / (program + ".log"));
+    fs::create_symlink(outside / "lock", t.qdir / (program + ".lock"));
+    ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+    EXPECT_EQ(read_file(outside / "queue.log"), "outside\n");
+    EXPECT_EQ(read_file(outside / "job.log"), "outside\n");
+    EXPECT_FALSE(fs::exists(outside / "lock"));
+    for (const std::string name : {program + ".log", std::string("job_2.log"), program + ".lock"})
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.qdir / name))) << name;
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+    EXPECT_HAS(t.qlog(), "Finished Successfully at");
+  }
 }
 
 // Before the first job: a missing engine is named with the places looked at, a second runner on

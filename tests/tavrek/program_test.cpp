@@ -510,7 +510,7 @@ TEST(TavrekCommands, UnsavableJobIsToldOnceAndSavedElsewhere) {
        p = t.log.find("cannot create", p + 1))
     ++told;
   EXPECT_EQ(told, 1u) << t.log;
-  EXPECT_SHOWN(t, "\"cannot create ./water.XYZ.tmp | The model is not saved. | It stays in memory: "
+  EXPECT_SHOWN(t, "\"cannot create ./water.XYZ.tmp: a folder is in the way | The model is not saved. | It stays in memory: "
                   "Save As can store it in another folder.\" -> ok");
   EXPECT_SHOWN(t, "window closed");
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);

@@ -185,7 +185,6 @@ void update_command(Visit& v) {
   if (s.ir_list) replace_or_say(job_file("_IR.LST"), *s.ir_list);
   if (s.raman_list) replace_or_say(job_file("_RA.LST"), *s.raman_list);
   if (s.uv_list) replace_or_say(job_file("_UV.LST"), *s.uv_list);
-  if (s.ir_complete) host::remove(job_file("_trj.xyz"));
   if (s.uv_not_read)
     say("The UV-visible table of " + job_file(".LST") +
         " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6 "
@@ -198,17 +197,17 @@ void update_command(Visit& v) {
     host::remove(job_file("_SUMMARY.LST"));
     replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(s, job()));
   }
-  if (s.ir_complete || s.raman_complete)
-    run_helper("orca_pltvib", {orca::deck_base(job()) + ".hess", "ALL"});
+  // The helpers and the trajectory go as they do after the queue runner's reading.
+  const auto follow_up = [&](orca::RunEnd end) {
+    orca::follow_up(job(), s, end, v.semi_empirical != 0, run_helper);
+  };
   if (!s.normal_end) {
+    follow_up(orca::RunEnd::Failed);
     say("Edit LST to troubleshoot");
     return;
   }
-  if (!v.optimisation) {
-    run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
-    return;
-  }
-  if (!take_geometry(s.version)) return;
+  if (!v.optimisation) return follow_up(orca::RunEnd::NotOptimisation);
+  if (!take_geometry(s.version)) return follow_up(orca::RunEnd::GeometryNotTaken);
   say(v.converged ? "Geometry converged" : "ORCA TERMINATED NORMALLY");
   if (v.converged) {
     prepare_drawing();
@@ -216,8 +215,7 @@ void update_command(Visit& v) {
     update();
   }
   k().status(9, " ");
-  if (!v.semi_empirical) run_helper("orca_2mkl", {orca::deck_base(job()), "-molden"});
-  host::remove(job_file("_trj.xyz"));
+  follow_up(orca::RunEnd::GeometryTaken);
 }
 
 // RunOrca: ORCA on <job>.INO with its listing in <job>.lst, then Update.
