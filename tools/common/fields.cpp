@@ -32,13 +32,15 @@ std::string f_widened(double v, int w, int d) {
   return field;
 }
 
-std::string too_wide(std::string_view file, std::string_view what, double v, int w, int d) {
-  return fmt::format("{}: {} {:g} does not fit the F{}.{} field; nothing is written", file, what,
-                     v, w, d);
+std::string too_wide(std::string_view where, std::string_view what, double v, int w, int d,
+                     std::string_view output) {
+  return fmt::format("{}: {} {:g} does not fit the F{}.{} field{}{}; nothing is written", where,
+                     what, v, w, d, output.empty() ? "" : " of ", output);
 }
 
-std::string too_wide_i(std::string_view file, std::string_view what, long long v, int w) {
-  return fmt::format("{}: {} {} does not fit the I{} field; nothing is written", file, what, v, w);
+std::string too_wide_i(std::string_view where, std::string_view what, long long v, int w) {
+  return fmt::format("{}: {} {} does not fit the I{} field; nothing is written", where, what, v,
+                     w);
 }
 
 }  // namespace tools_common

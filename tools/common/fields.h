@@ -16,9 +16,10 @@ bool fits_i(long long v, int w);
 // given to it (the callers refuse them).
 std::string f_widened(double v, int w, int d);
 
-// "<file>: <what> <value> does not fit the Fw.d field; nothing is written" (the value in %g
-// form, so that a number too large for the field is shown in full).
-std::string too_wide(std::string_view file, std::string_view what, double v, int w, int d);
-std::string too_wide_i(std::string_view file, std::string_view what, long long v, int w);
+// "<where>: <what> <value> does not fit the Fw.d field[ of <output>]; nothing is written", the
+// value in %g form, so that a number too large for the field is shown in full.
+std::string too_wide(std::string_view where, std::string_view what, double v, int w, int d,
+                     std::string_view output = {});
+std::string too_wide_i(std::string_view where, std::string_view what, long long v, int w);
 
 }  // namespace tools_common
