@@ -157,39 +157,64 @@ std::string resolve(std::string_view path) {
 
 std::string target(std::string_view path) { return resolve(path); }
 
-bool replace_file(std::string_view path, std::string_view content, std::string& problem) {
-  const std::string dest = target(path);
-  const std::string tmp = dest + ".tmp";
+FileReplacer::FileReplacer(std::string_view path) : dest_(target(path)), tmp_(dest_ + ".tmp") {
   // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
-    problem = "cannot create " + tmp;
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd_ < 0) problem_ = "cannot create " + tmp_;
+}
+
+FileReplacer::~FileReplacer() { drop(); }
+
+void FileReplacer::drop() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(tmp_.c_str());
+  fd_ = -1;
+}
+
+bool FileReplacer::write(std::string_view piece) {
+  if (fd_ < 0) return false;
+  for (const char* p = piece.data(); p < piece.data() + piece.size();) {
+    const ssize_t n = ::write(fd_, p, static_cast<size_t>(piece.data() + piece.size() - p));
+    if (n > 0) {
+      p += n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      drop();
+      problem_ = "cannot write " + dest_ + " (is the disk full?)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileReplacer::commit(std::string& problem) {
+  if (fd_ < 0) {
+    problem = problem_.empty() ? "cannot write " + dest_ : problem_;
     return false;
   }
-  bool written = true;
-  for (const char* p = content.data(); written && p < content.data() + content.size();) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(content.data() + content.size() - p));
-    if (n > 0)
-      p += n;
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      written = false;
-  }
   // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0) written = false;
-  if (!written) {
-    ::unlink(tmp.c_str());
-    problem = "cannot write " + dest + " (is the disk full?)";
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    ::unlink(tmp_.c_str());
+    problem = "cannot write " + dest_ + " (is the disk full?)";
     return false;
   }
   // The destination is already the resolved spelling; a folder there makes the rename fail.
-  if (::rename(tmp.c_str(), dest.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    problem = "cannot replace " + dest;
+  if (::rename(tmp_.c_str(), dest_.c_str()) != 0) {
+    ::unlink(tmp_.c_str());
+    problem = "cannot replace " + dest_;
     return false;
   }
   return true;
+}
+
+bool replace_file(std::string_view path, std::string_view content, std::string& problem) {
+  FileReplacer file(path);
+  file.write(content);
+  return file.commit(problem);
 }
 
 bool replace_file(std::string_view path, std::string_view content) {
