@@ -230,12 +230,20 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     const char* kew;     // request replacing the fixture's, or nullptr
     const char* message;
     const char* graph = nullptr;  // graphics file replacing the fixture's
+    const char* atl = nullptr;    // atom list replacing the fixture's
   };
   const Case cases[] = {
       {"no graphics file", "graph.dat", nullptr, "graph.dat: cannot open"},
       {"no request", "pppdens.KEW", nullptr, "pppdens.KEW: cannot open"},
       {"no atom list", "pppdens.atl", nullptr, "pppdens.atl: cannot open"},
       {"short atom list", nullptr, "10001 750 1 3 0 0 2", "pppdens.atl: 1 atom lines"},
+      // The atom lines are copied into the cube, where its readers take the atoms from them.
+      {"an atom list coordinate of inf", nullptr, nullptr,
+       "pppdens.atl line 1: -inf is not a finite number", nullptr,
+       "    1    1.000000    0.000000        -inf    0.000000\n"},
+      {"an atom list charge of 1e400", nullptr, nullptr,
+       "pppdens.atl line 1: 1e400 is not a finite number", nullptr,
+       "    1       1e400    0.000000    0.000000    0.000000\n"},
       {"too many points", nullptr, "10001 750 1 129 0 0 1", "must be 2 to 128"},
       {"orbital beyond the file", nullptr, "10002 750 1 3 0 0 1", "orbitals 1 to 1"},
       {"no three-digit name", nullptr, "11000 750 1 3 0 0 1", "three-digit"},
@@ -251,6 +259,7 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     if (c.remove) std::filesystem::remove(t.path() / c.remove);
     if (c.kew) t.write("pppdens.KEW", std::string(c.kew) + "\n");
     if (c.graph) t.write("graph.dat", c.graph);
+    if (c.atl) t.write("pppdens.atl", c.atl);
     std::ostringstream err;
     EXPECT_EQ(korvup_main(t.path().string(), err), 1);
     const std::string e = err.str();

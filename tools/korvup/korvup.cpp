@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>  // std::all_of, std::min, std::max, std::clamp
+#include <charconv>   // std::from_chars
 #include <cmath>      // std::isfinite
 #include <fstream>    // std::ifstream
 #include <limits>     // std::numeric_limits
@@ -254,6 +255,19 @@ std::vector<std::string> read_atom_lines(const std::string& path, int A) {
     if (rd.line(line) != textio::Rd::Ok)
       throw Failure(fmt::format("pppdens.atl: {} atom lines, the request asks for {}", a, A));
     line.resize(53, ' ');
+    // The lines are copied as they stand, but a number of them that is not finite (the list is
+    // written "(I5,4F12.6)") is refused: the cube's readers take the atoms from those columns.
+    for (size_t at = 0; at < line.size();) {
+      at = line.find_first_not_of(' ', at);
+      if (at == std::string::npos) break;
+      const size_t end = std::min(line.find(' ', at), line.size());
+      double v = 0;
+      const auto [ptr, ec] = std::from_chars(line.data() + at, line.data() + end, v);
+      if (ptr == line.data() + end && (ec == std::errc::result_out_of_range || !std::isfinite(v)))
+        throw Failure(fmt::format("pppdens.atl line {}: {} is not a finite number", a + 1,
+                                  line.substr(at, end - at)));
+      at = end;
+    }
     lines.push_back(std::move(line));
   }
   return lines;

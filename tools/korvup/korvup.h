@@ -71,7 +71,8 @@ void write_cube(const GridSpec& g, int A, const std::vector<std::string>& atom_l
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values);
 
-// Reads the first A lines of pppdens.atl, each cut or padded to 53 characters.
+// Reads the first A lines of pppdens.atl, each cut or padded to 53 characters; Failure naming
+// the line when one holds a number that is not finite.
 std::vector<std::string> read_atom_lines(const std::string& path, int A);
 
 // The program, in `folder`: 0 when the cube file is written; otherwise one line on `err`,
