@@ -56,8 +56,8 @@ std::vector<std::string> take_dynamics_values(double step, double dump, double t
   };
   take(step > 0, step, ccpr[w::dyn_time_step], "The step length", "above 0 fs");
   const float kept_step = ccpr[w::dyn_time_step];
-  take(single(dump) && dump > 0 && static_cast<float>(dump) * 1000.0f >= kept_step, dump, ccpr[w::dyn_dump], "The dump interval",
-       "above 0 ps and not shorter than one step");
+  take(single(dump) && dump > 0 && static_cast<float>(dump) * 1000.0f >= kept_step, dump,
+       ccpr[w::dyn_dump], "The dump interval", "above 0 ps and not shorter than one step");
   take(temperature > 0, temperature, ccpr[w::dyn_temp], "The temperature", "above 0 K");
   take(pressure_in > 0, pressure_in, pressure, "The pressure", "above 0 atm");
   return refused;
@@ -77,9 +77,8 @@ DynamicsSettings ask_dynamics(int dialog, float& pressure) {
     const int exit = d->show();
     ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
     ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
-    const std::vector<std::string> refused =
-        take_dynamics_values(d->get_real(1071), d->get_real(1008), d->get_real(1073),
-                             d->get_real(1074), pressure);
+    const std::vector<std::string> refused = take_dynamics_values(
+        d->get_real(1071), d->get_real(1008), d->get_real(1073), d->get_real(1074), pressure);
     if (refused.empty()) break;
     std::string text;
     for (const std::string& line : refused) text += (text.empty() ? "" : "\r") + line;

@@ -5,10 +5,6 @@
 //   korvup_cube_bench PROGRAM [OTHER_PROGRAM [N [RUNS]]]
 #include "bench/korvup/generated_graph.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +13,18 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Run {
-  double wall = 0;    // seconds
-  double peak = 0;    // MB of resident memory at most
-  int status = -1;    // exit code
+  double wall = 0;  // seconds
+  double peak = 0;  // MB of resident memory at most
+  int status = -1;  // exit code
 };
 
 // One run of `program` in `folder`, waited for with its resource use.
@@ -79,13 +78,15 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
 
   std::mt19937 rng(2024);
-  const fs::path folder = fs::temp_directory_path() / ("korvup_cube_bench." + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("korvup_cube_bench." + std::to_string(getpid()));
   fs::create_directories(folder);
   std::ofstream(folder / "graph.dat") << korvup_bench::generated_graph(rng);
   // Orbital 100, N points a side, two atom lines.
   std::ofstream(folder / "pppdens.KEW") << "10100 750 1 " << N << " 0 0 2\n";
-  std::ofstream(folder / "pppdens.atl") << "    6    6.000000    0.000000    0.000000    0.000000\n"
-                                           "    6    6.000000    1.500000    0.000000    0.000000\n";
+  std::ofstream(folder / "pppdens.atl")
+      << "    6    6.000000    0.000000    0.000000    0.000000\n"
+         "    6    6.000000    1.500000    0.000000    0.000000\n";
   const fs::path cube = folder / "mo_100.cub";
 
   int failed = 0;

@@ -93,8 +93,8 @@ std::vector<std::pair<size_t, size_t>> numbers(const std::string& t) {
       continue;
     }
     const size_t start = i;
-    const bool first = std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '-' ||
-                       t[i] == '+' || t[i] == '.';
+    const bool first =
+        std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '-' || t[i] == '+' || t[i] == '.';
     bool digit = false;
     while (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i])))
       digit |= std::isdigit(static_cast<unsigned char>(t[i++])) != 0;
@@ -106,11 +106,13 @@ std::vector<std::pair<size_t, size_t>> numbers(const std::string& t) {
 // One change to the text, with what it was.
 std::string damage(std::string& t, std::mt19937& rng) {
   static const char* const bad[] = {
-      "inf",   "-inf",   "nan",    "1e40",   "-1e40",  "1e30",        "-1e30",
-      "1e10",  "-1e7",   "1.0e7",  "123456", "-12345", "99999999",    "-2147483648",
-      "2147483647", "0", "-0.0",  "1e-300", "1e308",  "-99999.99999", "1.0e30"};
+      "inf",        "-inf", "nan",   "1e40",   "-1e40",  "1e30",         "-1e30",
+      "1e10",       "-1e7", "1.0e7", "123456", "-12345", "99999999",     "-2147483648",
+      "2147483647", "0",    "-0.0",  "1e-300", "1e308",  "-99999.99999", "1.0e30"};
   std::uniform_int_distribution<int> kind(0, 5);
-  const auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const auto pick = [&rng](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+  };
   const auto nums = numbers(t);
   switch (kind(rng)) {
   case 0:
@@ -160,8 +162,9 @@ std::string unsound(const std::string& text) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* word : {"nan", "inf"}) {
     for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-      const bool alone = (at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]))) &&
-                         (at + 3 >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + 3])));
+      const bool alone =
+          (at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]))) &&
+          (at + 3 >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + 3])));
       if (alone) return std::string("\"") + word + "\" in place of a number";
     }
   }
@@ -207,14 +210,18 @@ int main(int argc, char** argv) {
                           "    1    6.000000   -0.240000    0.930000    0.000000\n";
   const std::vector<Tool> tools = {
       {"tobrel", {{"tobrel.lst", flatness_input()}}, {"flatness.lst"}},
-      {"milast", {{"PUNCH", punch}, {"pppdens.KEW", " 1 750 0\n"}},
-       {"pppdens.AGL", "pppdens.BGL"}, true},
+      {"milast",
+       {{"PUNCH", punch}, {"pppdens.KEW", " 1 750 0\n"}},
+       {"pppdens.AGL", "pppdens.BGL"},
+       true},
       {"fovrik", {{"pppdens.AGL", agl}}, {"PPTEST.FOU"}},
       {"korvup",
        {{"graph.dat", graph}, {"pppdens.KEW", "10002 750 1 9 0 0 3\n"}, {"pppdens.atl", atl}},
        {"mo_002.cub"}},
-      {"korvu", {{"graph.dat", graph}, {"pppdens.KEW", "10002 750 1 12 0 0 3\n"}},
-       {"pppdens.AGL"}, true},
+      {"korvu",
+       {{"graph.dat", graph}, {"pppdens.KEW", "10002 750 1 12 0 0 3\n"}},
+       {"pppdens.AGL"},
+       true},
   };
 
   int findings = 0;
@@ -283,7 +290,9 @@ int main(int argc, char** argv) {
                 written, refused, found);
     findings += found;
   }
-  if (findings == 0) fs::remove_all(root);
-  else std::printf("the folders of the runs found wrong are kept in %s\n", root.c_str());
+  if (findings == 0)
+    fs::remove_all(root);
+  else
+    std::printf("the folders of the runs found wrong are kept in %s\n", root.c_str());
   return findings == 0 ? 0 : 1;
 }

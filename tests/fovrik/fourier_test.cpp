@@ -235,8 +235,7 @@ TEST(FovrikMap, NumbersTooWideOrNotFiniteAreRefusedWithTheirLine) {
       {"an atom at 1e30", changed(hydrogen, "CELL 2       1.0e30   0.05297   0.05297  .05"),
        "pppdens.AGL line 7: a coordinate of the atom record 1e+30 does not fit the F15.8 field "
        "of PPTEST.FOU"},
-      {"a value of 1e10",
-       changed("0.00000   1.00000", "0.00000    1.0e10"),
+      {"a value of 1e10", changed("0.00000   1.00000", "0.00000    1.0e10"),
        "pppdens.AGL line 8: the grid value 1e+10 does not fit the F15.8 field of PPTEST.FOU"},
       {"a box bound of inf", changed(box, "REM MIN  0.00000000         inf"),
        "pppdens.AGL line 5: a bound of the box is not a finite number"},
@@ -250,8 +249,8 @@ TEST(FovrikMap, NumbersTooWideOrNotFiniteAreRefusedWithTheirLine) {
     std::ostringstream err;
     EXPECT_EQ(fovrik::run(folder.string(), err), 1);
     const bool wide = std::string(c.said).find("does not fit") != std::string::npos;
-    EXPECT_EQ(err.str(), std::string("fovrik: ") + c.said + (wide ? "; nothing is written" : "") +
-                             "\n");
+    EXPECT_EQ(err.str(),
+              std::string("fovrik: ") + c.said + (wide ? "; nothing is written" : "") + "\n");
     EXPECT_EQ(test_support::read_file(folder / "pptest.fou"), "an earlier map\n");
   }
 }

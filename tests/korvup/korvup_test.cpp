@@ -185,8 +185,8 @@ TEST(CubeFile, ValuesWrittenInPiecesAreTheTextOfOneFormat) {
   const size_t whole = v.size() / 6 * 6;
   const std::vector<textio::Value> full(v.begin(), v.begin() + static_cast<long>(whole));
   const std::vector<textio::Value> rest(v.begin() + static_cast<long>(whole), v.end());
-  const std::string want = textio::Format("(6E15.5)").write(full) + "\n" +
-                           textio::Format("(6F15.6)").write(rest) + "\n";
+  const std::string want =
+      textio::Format("(6E15.5)").write(full) + "\n" + textio::Format("(6F15.6)").write(rest) + "\n";
   size_t values_start = 0;  // after the six header lines
   for (int line = 0; line < 6; ++line) values_start = text.find('\n', values_start) + 1;
   EXPECT_EQ(text.size() - values_start, want.size());
@@ -281,9 +281,8 @@ TEST(KorvupProgram, NumbersTooWideForTheCubeAreRefused) {
   };
   std::string big = one_h;
   big.replace(big.rfind(" 1.0\n 1.0\n"), 10, " 1e10\n 1.0\n");
-  const std::string two_far =
-      " 2 2 2 0 0\n 0 0 0\n 100000 0 0\n 1 1\n 2 2\n 1 1 1 1\n 1 1 1 1\n"
-      " 1\n 0\n 0\n 1\n 1\n 0\n 0\n 1\n";
+  const std::string two_far = " 2 2 2 0 0\n 0 0 0\n 100000 0 0\n 1 1\n 2 2\n 1 1 1 1\n 1 1 1 1\n"
+                              " 1\n 0\n 0\n 1\n 1\n 0\n 0\n 1\n";
   std::string many_atoms;
   for (int a = 0; a < 100000; ++a) many_atoms += "    1\n";
   struct Case {

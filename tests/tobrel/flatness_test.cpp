@@ -310,20 +310,22 @@ TEST(FlatnessReport, NumbersTooWideForTheirFieldWidenIt) {
     size_t line;  // 0-based
     const char* want;
   };
-  const std::string far_plane = "C1   0.0 0.0 12345.0\nC2   1.4 0.0 12345.0\nC3   0.0 1.4 12345.0\n" +
-                                flatness_input({});
+  const std::string far_plane =
+      "C1   0.0 0.0 12345.0\nC2   1.4 0.0 12345.0\nC3   0.0 1.4 12345.0\n" + flatness_input({});
   const Case cases[] = {
-      {"a length of 150 A",
-       flatness_input({{"C1", 0, 0, 0}, {"C2", 150, 0, 0}, {"C3", 75, 10, 0}}), 9,
-       "  Length C1   C2    150.00 Height  0.00 H/L  0.00 flatness"},
+      {"a length of 150 A", flatness_input({{"C1", 0, 0, 0}, {"C2", 150, 0, 0}, {"C3", 75, 10, 0}}),
+       9, "  Length C1   C2    150.00 Height  0.00 H/L  0.00 flatness"},
       {"a plane far from the origin", far_plane, 6,
        " EQN of LEAST SQUARES is   0.000 x +   0.000 y +  -1.000 z + = -12345.000"},
       {"its intercept", far_plane, 17, "    none    none 12345.000 axis intercepts"},
       {"a small minimum cell dimension", flatness_input(square, "   0.001\n"), 13,
        "  Length/min.cell.dim  1979.90"},
       {"deviations of 1000 A",
-       flatness_input({{"C1", 0, 0, 0}, {"C2", 3000, 0, 0}, {"C3", 0, 3000, 0},
-                       {"C4", 3000, 3000, 0}, {"C5", 1500, 1500, 2000}}),
+       flatness_input({{"C1", 0, 0, 0},
+                       {"C2", 3000, 0, 0},
+                       {"C3", 0, 3000, 0},
+                       {"C4", 3000, 3000, 0},
+                       {"C5", 1500, 1500, 2000}}),
        18, "  Dev.max C5   1600.000 min C1   -400.000 mean640.000"},
   };
   for (const Case& c : cases) {

@@ -39,8 +39,7 @@ std::string too_wide(std::string_view where, std::string_view what, double v, in
 }
 
 std::string too_wide_i(std::string_view where, std::string_view what, long long v, int w) {
-  return fmt::format("{}: {} {} does not fit the I{} field; nothing is written", where, what, v,
-                     w);
+  return fmt::format("{}: {} {} does not fit the I{} field; nothing is written", where, what, v, w);
 }
 
 }  // namespace tools_common

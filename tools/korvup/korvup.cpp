@@ -162,7 +162,8 @@ void check_cube_fields(const GridSpec& g, int A, const std::vector<float>& value
   }
   // E15.5 holds every finite value; the values of a short last line are written F15.6.
   for (size_t v = values.size() / 6 * 6; v < values.size(); ++v)
-    if (!tools_common::fits_f(values[v], 15, 6)) refuse("a value of the last line", values[v], 15, 6);
+    if (!tools_common::fits_f(values[v], 15, 6))
+      refuse("a value of the last line", values[v], 15, 6);
 }
 
 CubeHeader cube_header(const GridSpec& g) {
@@ -184,7 +185,8 @@ CubeHeader cube_header(const GridSpec& g) {
 }
 
 void write_cube(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
-                const std::vector<float>& values, const std::function<void(std::string_view)>& out) {
+                const std::vector<float>& values,
+                const std::function<void(std::string_view)>& out) {
   check_cube_fields(g, A, values);
   const CubeHeader h = cube_header(g);
   std::string t;

@@ -92,8 +92,8 @@ bool map_text(const Cube& cube, const Request& request, std::span<const long lon
 bool bond_text(const Cube& cube, std::string& text, std::string& error);
 
 // The program in `folder` (empty: the current folder). Old pppdens.AGL and pppdens.BGL are
-// removed first, so a failed run leaves neither behind for the viewer to show as this map. 0 when both are written; 1 with a
-// one-line message on err otherwise.
+// removed first, so a failed run leaves neither behind for the viewer to show as this map. 0 when
+// both are written; 1 with a one-line message on err otherwise.
 int run(const std::string& folder, std::ostream& err);
 
 }  // namespace milast

@@ -296,8 +296,8 @@ std::vector<std::string> report_lines(const Input& input, const Result& res) {
   // A plane parallel to an axis meets it nowhere (or everywhere): "none" in place of a number.
   std::string intercepts;
   for (float coef : {p.a, p.b, p.c})
-    intercepts += coef == 0 ? std::string("    none")
-                            : F(static_cast<double>(p.d) / coef + 0.0, 8, 3);
+    intercepts +=
+        coef == 0 ? std::string("    none") : F(static_cast<double>(p.d) / coef + 0.0, 8, 3);
   out.push_back(intercepts + " axis intercepts");
   out.push_back("  Dev.max " + lab_hi + F(res.dev_max, 7, 3) + " min " + lab_lo +
                 F(res.dev_min, 7, 3) + " mean" + F(res.dev_mean, 7, 3));
