@@ -4,6 +4,7 @@
 #include "platform/kit/kit.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 
@@ -13,7 +14,7 @@ namespace {
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
-std::string number(float v) {
+std::string number(double v) {
   std::ostringstream s;
   s << v;
   return s.str();
@@ -35,27 +36,30 @@ void register_dynamics_dialog(int dialog, int min_steps, int max_steps) {
   // clang-format on
 }
 
-std::vector<std::string> take_dynamics_values(float step, float dump, float temperature,
-                                              float pressure_in, float& pressure) {
+std::vector<std::string> take_dynamics_values(double step, double dump, double temperature,
+                                              double pressure_in, float& pressure) {
   namespace w = ccpr_word;
   std::vector<std::string> refused;
   // Tinker's DYNAMIC asks again for a value that is not positive (and takes its answer from the
   // next line of the answers), and writes a frame every nint(dump / step) steps, which must be
-  // one at least.
-  auto take = [&](bool ok, float value, float& word, const std::string& rule) {
-    if (ok) {
-      word = value;
+  // one at least. The words are single precision: a value beyond it (1e40) would become infinity.
+  const auto single = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };
+  auto take = [&](bool ok, double value, float& word, const std::string& subject,
+                  const std::string& rule) {
+    const bool finite = single(value);
+    if (finite && ok) {
+      word = static_cast<float>(value);
       return;
     }
-    refused.push_back(rule + ": " + number(value) + " is refused, " + number(word) +
-                      " is kept.");
+    refused.push_back(subject + " must be " + (finite ? "" : "a finite number ") + rule + ": " +
+                      number(value) + " is refused, " + number(word) + " is kept.");
   };
-  take(step > 0.0f, step, ccpr[w::dyn_time_step], "The step length must be above 0 fs");
+  take(step > 0, step, ccpr[w::dyn_time_step], "The step length", "above 0 fs");
   const float kept_step = ccpr[w::dyn_time_step];
-  take(dump > 0.0f && dump * 1000.0f >= kept_step, dump, ccpr[w::dyn_dump],
-       "The dump interval must be above 0 ps and not shorter than one step");
-  take(temperature > 0.0f, temperature, ccpr[w::dyn_temp], "The temperature must be above 0 K");
-  take(pressure_in > 0.0f, pressure_in, pressure, "The pressure must be above 0 atm");
+  take(single(dump) && dump > 0 && static_cast<float>(dump) * 1000.0f >= kept_step, dump,
+       ccpr[w::dyn_dump], "The dump interval", "above 0 ps and not shorter than one step");
+  take(temperature > 0, temperature, ccpr[w::dyn_temp], "The temperature", "above 0 K");
+  take(pressure_in > 0, pressure_in, pressure, "The pressure", "above 0 atm");
   return refused;
 }
 
@@ -74,8 +78,7 @@ DynamicsSettings ask_dynamics(int dialog, float& pressure) {
     ccpr[w::dyn_steps] = static_cast<float>(d->get_int(1101));
     ccpr[w::dyn_type] = static_cast<float>(d->get_int(1102));
     const std::vector<std::string> refused = take_dynamics_values(
-        static_cast<float>(d->get_real(1071)), static_cast<float>(d->get_real(1008)),
-        static_cast<float>(d->get_real(1073)), static_cast<float>(d->get_real(1074)), pressure);
+        d->get_real(1071), d->get_real(1008), d->get_real(1073), d->get_real(1074), pressure);
     if (refused.empty()) break;
     std::string text;
     for (const std::string& line : refused) text += (text.empty() ? "" : "\r") + line;

@@ -20,11 +20,11 @@ void register_dynamics_dialog(int dialog, int min_steps, int max_steps);
 DynamicsSettings ask_dynamics(int dialog, float& pressure);
 
 // The dialog's real fields into ccpr words 22 (step length, fs), 23 (dump interval, ps), 25
-// (temperature, K) and `pressure` (atm), each only when Tinker takes it: every value above 0,
-// and a dump interval of one step at least. Gives a line for each value refused (the old one
-// kept); none when all were taken.
-std::vector<std::string> take_dynamics_values(float step, float dump, float temperature,
-                                              float pressure_in, float& pressure);
+// (temperature, K) and `pressure` (atm), each only when Tinker takes it: every value a finite
+// number in single precision and above 0, and a dump interval of one step at least. Gives a line
+// for each value refused (the old one kept); none when all were taken.
+std::vector<std::string> take_dynamics_values(double step, double dump, double temperature,
+                                              double pressure_in, float& pressure);
 
 // The anneal's settings from ccpr words 3 to 9 and 26 (the cooling protocol).
 AnnealSettings anneal_settings();

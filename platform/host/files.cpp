@@ -175,40 +175,67 @@ std::string resolve(std::string_view path) {
 
 std::string target(std::string_view path) { return resolve(path); }
 
-bool replace_file(std::string_view path, std::string_view content, std::string& problem) {
-  const std::string dest = target(path);
-  const std::string tmp = dest + ".tmp";
+FileReplacer::FileReplacer(std::string_view path) : dest_(target(path)), tmp_(dest_ + ".tmp") {
   // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
-    problem = "cannot create " + tmp + ": " + cause(errno);
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd_ < 0) problem_ = "cannot create " + tmp_ + ": " + cause(errno);
+}
+
+FileReplacer::~FileReplacer() { drop(); }
+
+void FileReplacer::drop() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(tmp_.c_str());
+  fd_ = -1;
+}
+
+bool FileReplacer::write(std::string_view piece) {
+  if (fd_ < 0) return false;
+  for (const char* p = piece.data(); p < piece.data() + piece.size();) {
+    const ssize_t n = ::write(fd_, p, static_cast<size_t>(piece.data() + piece.size() - p));
+    if (n > 0) {
+      p += n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int error = n < 0 ? errno : ENOSPC;
+      drop();
+      problem_ = "cannot write " + dest_ + ": " + cause(error);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileReplacer::commit(std::string& problem) {
+  if (fd_ < 0) {
+    problem = problem_.empty() ? "cannot write " + dest_ : problem_;
     return false;
   }
-  int error = 0;
-  for (const char* p = content.data(); !error && p < content.data() + content.size();) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(content.data() + content.size() - p));
-    if (n > 0)
-      p += n;
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      error = n < 0 ? errno : ENOSPC;
-  }
   // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0 && !error) error = errno;
-  if (error) {
-    ::unlink(tmp.c_str());
-    problem = "cannot write " + dest + ": " + cause(error);
+  const int closed = ::close(fd_);
+  const int close_error = errno;
+  fd_ = -1;
+  if (closed != 0) {
+    ::unlink(tmp_.c_str());
+    problem = "cannot write " + dest_ + ": " + cause(close_error);
     return false;
   }
   // The destination is already the resolved spelling; a folder there makes the rename fail.
-  if (::rename(tmp.c_str(), dest.c_str()) != 0) {
-    error = errno;
-    ::unlink(tmp.c_str());
-    problem = "cannot replace " + dest + ": " + cause(error);
+  if (::rename(tmp_.c_str(), dest_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(tmp_.c_str());
+    problem = "cannot replace " + dest_ + ": " + cause(error);
     return false;
   }
   return true;
+}
+
+bool replace_file(std::string_view path, std::string_view content, std::string& problem) {
+  FileReplacer file(path);
+  file.write(content);
+  return file.commit(problem);
 }
 
 bool replace_file(std::string_view path, std::string_view content) {

@@ -61,6 +61,27 @@ std::string target(std::string_view path);
 // cause (a link in the way, no permission, a read-only file system, a full disk, ...).
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
+// replace_file for content made piece by piece, so that a writer never holds all of it: each
+// piece goes to "<path>.tmp" at once, every write checked, and commit() renames that file over
+// the old one. Dropped before commit, or after a failed write, it removes the temporary file
+// and the old file stays as it was.
+class FileReplacer {
+public:
+  explicit FileReplacer(std::string_view path);
+  ~FileReplacer();
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+  // False once the temporary file could not be created or a write failed; later pieces are
+  // then dropped.
+  bool write(std::string_view piece);
+  // Puts the file in place; false with `problem` when it could not be written whole or renamed.
+  bool commit(std::string& problem);
+
+private:
+  void drop();
+  std::string dest_, tmp_, problem_;
+  int fd_ = -1;
+};
 // Files that change together: each new file is first written whole under a staged name
 // ("<its spelling>.new", through replace_file or any writer given that name), and commit puts
 // them all in place by renames only (which need no room on the disk), so a failed write leaves

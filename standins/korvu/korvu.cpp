@@ -58,8 +58,10 @@ int run(const std::string& folder, std::ostream& err) {
     if (!milast::choose_points(cube, lobes, points, error)) throw korvup::Failure(error);
     const std::string nelecs =
         "REM  NELECS IPSI" + textio::list_write({d.NELECS, plot.IPSI}).substr(0);
-    if (!host::replace_file(agl, milast::map_text(cube, lobes, points, title, nelecs)))
-      throw korvup::Failure("cannot write pppdens.AGL");
+    std::string map;
+    if (!milast::map_text(cube, lobes, points, map, error, title, nelecs))
+      throw korvup::Failure(error);
+    if (!host::replace_file(agl, map)) throw korvup::Failure("cannot write pppdens.AGL");
     return 0;
   } catch (const std::exception& e) {
     host::remove(agl);

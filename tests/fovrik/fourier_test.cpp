@@ -210,3 +210,47 @@ TEST(FovrikMap, FailureWritesNothing) {
               c.file.empty() ? 1 : 2);
   }
 }
+
+// The map viewer reads PPTEST.FOU by columns: a number that does not fit its F15.8 field is named
+// with its line and refused, and an earlier PPTEST.FOU stays; a box bound that is not finite is
+// refused where it is read. Each of these once gave exit code 0 (asterisks, or "no grid").
+TEST(FovrikMap, NumbersTooWideOrNotFiniteAreRefusedWithTheirLine) {
+  const std::string good = map_file(firefly_title, {hydrogen}, {1, 2, 3, 4, 5, 6, 7, 8});
+  auto changed = [&good](const std::string& from, const std::string& to) {
+    std::string file = good;
+    file.replace(file.find(from), from.size(), to);
+    return file;
+  };
+  const std::string box = "REM MIN  0.00000000  0.50000000";
+  struct Case {
+    const char* why;
+    std::string file;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a step of 1e7", changed("NSTEP    0.50000", "NSTEP      1.0e7"),
+       "pppdens.AGL line 4: a step 1e+07 does not fit the F15.8 field of PPTEST.FOU"},
+      {"a box bound of 1e7", changed(box, "REM MIN  0.00000000  10000000.0"),
+       "pppdens.AGL line 5: a bound of the box 1e+07 does not fit the F15.8 field of PPTEST.FOU"},
+      {"an atom at 1e30", changed(hydrogen, "CELL 2       1.0e30   0.05297   0.05297  .05"),
+       "pppdens.AGL line 7: a coordinate of the atom record 1e+30 does not fit the F15.8 field "
+       "of PPTEST.FOU"},
+      {"a value of 1e10", changed("0.00000   1.00000", "0.00000    1.0e10"),
+       "pppdens.AGL line 8: the grid value 1e+10 does not fit the F15.8 field of PPTEST.FOU"},
+      {"a box bound of inf", changed(box, "REM MIN  0.00000000         inf"),
+       "pppdens.AGL line 5: a bound of the box is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const test_support::TempFolder temp;
+    const fs::path& folder = temp.path();
+    std::ofstream(folder / "pppdens.agl") << c.file;
+    std::ofstream(folder / "pptest.fou") << "an earlier map\n";
+    std::ostringstream err;
+    EXPECT_EQ(fovrik::run(folder.string(), err), 1);
+    const bool wide = std::string(c.said).find("does not fit") != std::string::npos;
+    EXPECT_EQ(err.str(),
+              std::string("fovrik: ") + c.said + (wide ? "; nothing is written" : "") + "\n");
+    EXPECT_EQ(test_support::read_file(folder / "pptest.fou"), "an earlier map\n");
+  }
+}

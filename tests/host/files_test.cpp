@@ -189,6 +189,38 @@ TEST_F(HostFiles, LogsAndLocksNeverWriteThroughALink) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.path() / "Work/q.lock")));
 }
 
+// The piecewise replacement: the pieces in order, and the old file as it was when the writer is
+// dropped before commit or a piece cannot be written.
+TEST_F(HostFiles, FileReplacerWritesPiecesWholeOrNotAtAll) {
+  std::string why;
+  {
+    host::FileReplacer file(t.at("work/mol/water.xyz"));
+    EXPECT_TRUE(file.write("4 "));
+    EXPECT_TRUE(file.write("water\n"));
+    EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");  // nothing in place before commit
+    ASSERT_TRUE(file.commit(why)) << why;
+  }
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "4 water\n");
+  {
+    host::FileReplacer dropped(t.at("work/mol/water.xyz"));
+    dropped.write("5 water\n");
+  }
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "4 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ.tmp"));
+  const bool written = [&] {
+    const test_support::FileSizeLimit full(4096);
+    host::FileReplacer file(t.at("work/mol/water.xyz"));
+    file.write(std::string(3000, 'x'));
+    EXPECT_FALSE(file.write(std::string(3000, 'x')));
+    EXPECT_FALSE(file.write("y"));
+    return file.commit(why);
+  }();
+  EXPECT_FALSE(written);
+  EXPECT_NE(why.find("cannot write"), std::string::npos);
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "4 water\n");
+  EXPECT_FALSE(t.has("Work/Mol/Water.XYZ.tmp"));
+}
+
 TEST_F(HostFiles, RemoveDeletesFilesOnly) {
   EXPECT_TRUE(host::remove(t.at("WORK/MOL/water.xyz")));
   EXPECT_FALSE(t.has("Work/Mol/Water.XYZ"));

@@ -145,6 +145,10 @@ TEST(Korvu, FailuresLeaveNoMap) {
       {"element beyond the map's table", " 10001 750 1 8 0 0 1\n", true,
        "graph.dat: atom 1 has atomic number 100; the density map holds elements 1 to 92",
        "water.mgf", false, " 1 1 1 0 0\n 0 0 0\n 1 1\n 1 1 1 100\n 1\n 1\n"},
+      // The map's box field (F12.8) holds bounds from -99.99999999 to 999.99999999 Angstrom.
+      {"a box beyond the map's fields", " 10001 750 1 8 0 0 1\n", true,
+       "korvu: pppdens.AGL: the x minimum of the box 4999 does not fit the F12.8 field",
+       "water.mgf", false, " 1 1 1 0 0\n 5000 0 0\n 1 1\n 1 1 1 1\n 1\n 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

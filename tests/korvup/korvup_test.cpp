@@ -1,10 +1,12 @@
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 #include "tests/korvup/fixtures.h"
 #include "tests/support/test_support.h"
 #include "tools/korvup/korvup.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -165,6 +167,32 @@ TEST(CubeFile, SixValuesALineAndAShortLastLineInFixedForm) {
   }
 }
 
+// The values are formatted in rounds of parallel pieces and handed on piece by piece: joined, the
+// text is that of the one format over every value, at a size that takes several rounds.
+TEST(CubeFile, ValuesWrittenInPiecesAreTheTextOfOneFormat) {
+  GridSpec g;
+  g.N = 128;
+  g.E = 8.0;
+  std::vector<float> v(static_cast<size_t>(g.points()));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = std::sin(static_cast<float>(i)) * 1e-3f;
+  size_t pieces = 0;
+  std::string text;
+  write_cube(g, 0, {}, v, [&](std::string_view piece) {
+    ++pieces;
+    text += piece;
+  });
+  EXPECT_GT(pieces, 3u);
+  const size_t whole = v.size() / 6 * 6;
+  const std::vector<textio::Value> full(v.begin(), v.begin() + static_cast<long>(whole));
+  const std::vector<textio::Value> rest(v.begin() + static_cast<long>(whole), v.end());
+  const std::string want =
+      textio::Format("(6E15.5)").write(full) + "\n" + textio::Format("(6F15.6)").write(rest) + "\n";
+  size_t values_start = 0;  // after the six header lines
+  for (int line = 0; line < 6; ++line) values_start = text.find('\n', values_start) + 1;
+  EXPECT_EQ(text.size() - values_start, want.size());
+  EXPECT_TRUE(text.compare(values_start, std::string::npos, want) == 0);
+}
+
 TEST(CubeFile, HeaderOriginAndStepsInBohr) {
   // Edge 8.0 centred on the origin with 64 points: step 8.0 / 63 in single precision times
   // 1.889927 is 0.239991; the origin -4.0 x 1.889927 = -7.559708.
@@ -202,12 +230,20 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     const char* kew;     // request replacing the fixture's, or nullptr
     const char* message;
     const char* graph = nullptr;  // graphics file replacing the fixture's
+    const char* atl = nullptr;    // atom list replacing the fixture's
   };
   const Case cases[] = {
       {"no graphics file", "graph.dat", nullptr, "graph.dat: cannot open"},
       {"no request", "pppdens.KEW", nullptr, "pppdens.KEW: cannot open"},
       {"no atom list", "pppdens.atl", nullptr, "pppdens.atl: cannot open"},
       {"short atom list", nullptr, "10001 750 1 3 0 0 2", "pppdens.atl: 1 atom lines"},
+      // The atom lines are copied into the cube, where its readers take the atoms from them.
+      {"an atom list coordinate of inf", nullptr, nullptr,
+       "pppdens.atl line 1: -inf is not a finite number", nullptr,
+       "    1    1.000000    0.000000        -inf    0.000000\n"},
+      {"an atom list charge of 1e400", nullptr, nullptr,
+       "pppdens.atl line 1: 1e400 is not a finite number", nullptr,
+       "    1       1e400    0.000000    0.000000    0.000000\n"},
       {"too many points", nullptr, "10001 750 1 129 0 0 1", "must be 2 to 128"},
       {"orbital beyond the file", nullptr, "10002 750 1 3 0 0 1", "orbitals 1 to 1"},
       {"no three-digit name", nullptr, "11000 750 1 3 0 0 1", "three-digit"},
@@ -223,6 +259,7 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     if (c.remove) std::filesystem::remove(t.path() / c.remove);
     if (c.kew) t.write("pppdens.KEW", std::string(c.kew) + "\n");
     if (c.graph) t.write("graph.dat", c.graph);
+    if (c.atl) t.write("pppdens.atl", c.atl);
     std::ostringstream err;
     EXPECT_EQ(korvup_main(t.path().string(), err), 1);
     const std::string e = err.str();
@@ -230,6 +267,65 @@ TEST(KorvupProgram, FailuresLeaveOneLineAndNoCube) {
     EXPECT_NE(e.find(c.message), std::string::npos) << e;
     EXPECT_EQ(e.find('\n'), e.size() - 1);
     EXPECT_FALSE(any_cube(t));
+  }
+}
+
+// Outside viewers read the cube by columns: a number too wide for its field is named and
+// refused (exit 1), and an earlier cube stays as it was; where it once came out as asterisks
+// with exit code 0. E15.5 holds any value, so only a short last line (F15.6) can refuse one.
+TEST(KorvupProgram, NumbersTooWideForTheCubeAreRefused) {
+  const std::string one_h = " 1 1 1 0 0\n 0.0 0.0 0.0\n 1 1\n 1.0 1.0 1.0 1\n 1.0\n 1.0\n";
+  auto h_at = [&one_h](const char* xyz) {
+    std::string g = one_h;
+    return g.replace(g.find(" 0.0 0.0 0.0"), 12, xyz);
+  };
+  std::string big = one_h;
+  big.replace(big.rfind(" 1.0\n 1.0\n"), 10, " 1e10\n 1.0\n");
+  const std::string two_far = " 2 2 2 0 0\n 0 0 0\n 100000 0 0\n 1 1\n 2 2\n 1 1 1 1\n 1 1 1 1\n"
+                              " 1\n 0\n 0\n 1\n 1\n 0\n 0\n 1\n";
+  std::string many_atoms;
+  for (int a = 0; a < 100000; ++a) many_atoms += "    1\n";
+  struct Case {
+    const char* what;
+    std::string graph;
+    const char* kew;
+    const char* said;  // nullptr: written
+    std::string atl = {};
+  };
+  const Case cases[] = {
+      {"an atom at x = 60000 A", h_at(" 60000 0 0"), "10001 750 1 3 0 0 1",
+       "the x origin (bohr) 113394 does not fit the F12.6 field"},
+      {"an atom at z = -6000 A", h_at(" 0 0 -6000"), "10001 750 1 3 0 0 1",
+       "the z origin (bohr) -11341.5 does not fit the F12.6 field"},
+      {"atoms 100000 A apart on two points", two_far, "10001 750 1 2 0 0 1",
+       "the x step (bohr) 188996 does not fit the F12.6 field"},
+      {"100000 atom lines", one_h, "10001 750 1 3 0 0 100000",
+       "the atom count of pppdens.KEW 100000 does not fit the I5 field", many_atoms},
+      {"values of 5.6e8 on the short last line", big, "10001 750 1 3 0 0 1",
+       "a value of the last line 5.55289e+08 does not fit the F15.6 field"},
+      {"the same values, no short line at 30 points", big, "10001 750 1 30 0 0 1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    copy_fixture(t, "h1s");
+    t.write("graph.dat", c.graph);
+    t.write("pppdens.KEW", std::string(c.kew) + "\n");
+    if (!c.atl.empty()) t.write("pppdens.atl", c.atl);
+    t.write("mo_001.cub", "an earlier cube\n");
+    std::ostringstream err;
+    const int status = korvup_main(t.path().string(), err);
+    if (!c.said) {
+      EXPECT_EQ(status, 0) << err.str();
+      const std::string cube = t.read("mo_001.cub");
+      EXPECT_EQ(cube.find('*'), std::string::npos);
+      EXPECT_NE(cube.find("    0.55529E+09"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), std::string("korvup: cube file: ") + c.said + "; nothing is written\n");
+    EXPECT_EQ(t.read("mo_001.cub"), "an earlier cube\n");
+    EXPECT_FALSE(std::filesystem::exists(t.path() / "mo_001.cub.tmp"));
   }
 }
 

@@ -198,7 +198,8 @@ TEST(MilastOutline, SingleBlobGivesTwoPointsPerColumn) {
   std::string error;
   ASSERT_TRUE(milast::choose_points(cube, request, points, error));
   EXPECT_EQ(points, (std::vector<long long>{8, 10, 20, 22, 26, 28, 32, 34, 44, 46}));
-  const std::string map = milast::map_text(cube, request, points);
+  std::string map;
+  ASSERT_TRUE(milast::map_text(cube, request, points, map, error)) << error;
   EXPECT_NE(map.find("O1    1     0.00000   0.50000   1.00000   0.90000\n"
                      "N1    1     0.00000   0.50000   2.00000   0.00000\n"),
             std::string::npos);
@@ -321,5 +322,46 @@ TEST(MilastRun, FailureLeavesNoMap) {
       for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       EXPECT_FALSE(name.starts_with("pppdens.agl") || name.starts_with("pppdens.bgl")) << name;
     }
+  }
+}
+
+// The viewer and fovrik read the map by its columns: a number too wide for its field is named
+// and refused (exit 1, no map), where it once came out as asterisks with exit code 0.
+TEST(MilastRun, NumbersTooWideForTheMapAreRefused) {
+  struct Case {
+    const char* why;
+    const char* kew;
+    std::string from, to;  // a change to the punch file
+    const char* said;
+  };
+  const std::string h = "    1    1.0  0.0  0.0  0.0";
+  const Case cases[] = {
+      {"lobe switch -2147483648", " -2147483648 750 0", "", "",
+       "pppdens.KEW: the lobe switch -2147483648 does not fit the I5 field"},
+      {"box from -200 bohr", " 0 750 0", "1  0.0  0.0  0.0\n", "1  -200.0  0.0  0.0\n",
+       "pppdens.AGL: the x minimum of the box -105.932 does not fit the F12.8 field"},
+      {"box of 2000 bohr steps", " 0 750 0", "2  0.2  0.0  0.0", "2  2000.0  0.0  0.0",
+       "pppdens.AGL: the x maximum of the box 1059.32 does not fit the F12.8 field"},
+      {"step of 1e6 bohr", " 0 750 0", "2  0.0  0.2  0.0", "2  0.0  1e6  0.0",
+       "pppdens.AGL: the y step (Angstrom) 529661 does not fit the F10.5 field"},
+      {"atom at 30000 bohr", " 0 750 0", "1.0  0.0  0.0  0.0", "1.0  0.0  0.0  30000.0",
+       "pppdens.AGL: atom 1's z 15889.8 does not fit the F10.5 field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const test_support::TempFolder temp;
+    const fs::path& folder = temp.path();
+    std::ofstream(folder / "pppdens.KEW") << c.kew << "\n";
+    std::string text = punch(" Density", 2, {h}, {eight});
+    if (!c.from.empty()) {
+      ASSERT_NE(text.find(c.from), std::string::npos);
+      text.replace(text.find(c.from), c.from.size(), c.to);
+    }
+    std::ofstream(folder / "PUNCH") << text;
+    std::ostringstream err;
+    EXPECT_EQ(milast::run(folder.string(), err), 1);
+    EXPECT_EQ(err.str(), std::string("milast: ") + c.said + "; nothing is written\n");
+    EXPECT_FALSE(fs::exists(folder / "pppdens.AGL"));
+    EXPECT_FALSE(fs::exists(folder / "pppdens.BGL"));
   }
 }

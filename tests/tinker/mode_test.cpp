@@ -209,6 +209,14 @@ TEST(TinkerMode, DynamicsRefusesValuesTinkerDoesNotTake) {
        {"The dump interval must be above 0 ps and not shorter than one step: 0.001 is refused, "
         "0.1 is kept."},
        "|3000|2|0.1|4|250|1"},
+      // Beyond single precision 1e40 would be infinity, which is above 0.
+      {"not finite numbers", "set 1071 1e40\nset 1008 inf\nset 1073 -1e39\nset 1074 nan\n",
+       {"The step length must be a finite number above 0 fs: 1e+40 is refused, 1 is kept.",
+        "The dump interval must be a finite number above 0 ps and not shorter than one step: inf "
+        "is refused, 0.1 is kept.",
+        "The temperature must be a finite number above 0 K: -1e+39 is refused, 300 is kept.",
+        "The pressure must be a finite number above 0 atm: nan is refused, 1 is kept."},
+       "|3000|1|0.1|4|300|1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -269,8 +269,8 @@ TEST(FlatnessInput, RefusesNonFiniteCoordinatesAndPlanes) {
   }
 }
 
-// The staged program: a report from tobrel.lst; without input a message, exit code 1 and no
-// report of an earlier run left behind.
+// The staged program: a report from tobrel.lst; without input, or with input that gives no
+// result, a message, exit code 1 and the report of the earlier run left as it was.
 TEST(TobrelProgram, RunsFromTheSuiteTree) {
   CurrentFolder dir;
   const std::string program = staged("tobrel");
@@ -280,21 +280,62 @@ TEST(TobrelProgram, RunsFromTheSuiteTree) {
   auto res = host::run({program}, opt);
   ASSERT_TRUE(res.started);
   EXPECT_EQ(res.exit_code, 0);
-  EXPECT_EQ(read_lines("flatness.lst").size(), 19u);
+  const auto report = read_lines("flatness.lst");
+  EXPECT_EQ(report.size(), 19u);
   EXPECT_TRUE(read_lines("out.txt").empty());
 
   fs::remove("TOBREL.LST");
   res = host::run({program}, opt);
   EXPECT_EQ(res.exit_code, 1);
-  EXPECT_FALSE(fs::exists("flatness.lst"));
+  EXPECT_EQ(read_lines("flatness.lst"), report);
   const auto out = read_lines("out.txt");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "tobrel: cannot open tobrel.lst");
 
-  // Undefined coordinates end with a message, not an abort, and no empty report is left.
+  // Undefined coordinates end with a message, not an abort, and the earlier report stays.
   write_file("tobrel.lst", flatness_input(square, "C5          NaN    0.0000    0.0000\n"));
   res = host::run({program}, opt);
   EXPECT_EQ(res.exit_code, 1);
-  EXPECT_FALSE(fs::exists("flatness.lst"));
+  EXPECT_EQ(read_lines("flatness.lst"), report);
   EXPECT_NE(read_lines("out.txt").at(0).find("not a finite number"), std::string::npos);
+  EXPECT_FALSE(fs::exists("flatness.lst.tmp"));
+}
+
+// No program reads the report by columns: a number too wide for its field widens the field,
+// with a blank before it, where a fixed field would hold asterisks.
+TEST(FlatnessReport, NumbersTooWideForTheirFieldWidenIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t line;  // 0-based
+    const char* want;
+  };
+  const std::string far_plane =
+      "C1   0.0 0.0 12345.0\nC2   1.4 0.0 12345.0\nC3   0.0 1.4 12345.0\n" + flatness_input({});
+  const Case cases[] = {
+      {"a length of 150 A", flatness_input({{"C1", 0, 0, 0}, {"C2", 150, 0, 0}, {"C3", 75, 10, 0}}),
+       9, "  Length C1   C2    150.00 Height  0.00 H/L  0.00 flatness"},
+      {"a plane far from the origin", far_plane, 6,
+       " EQN of LEAST SQUARES is   0.000 x +   0.000 y +  -1.000 z + = -12345.000"},
+      {"its intercept", far_plane, 17, "    none    none 12345.000 axis intercepts"},
+      {"a small minimum cell dimension", flatness_input(square, "   0.001\n"), 13,
+       "  Length/min.cell.dim  1979.90"},
+      {"deviations of 1000 A",
+       flatness_input({{"C1", 0, 0, 0},
+                       {"C2", 3000, 0, 0},
+                       {"C3", 0, 3000, 0},
+                       {"C4", 3000, 3000, 0},
+                       {"C5", 1500, 1500, 2000}}),
+       18, "  Dev.max C5   1600.000 min C1   -400.000 mean640.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tobrel::Input input;
+    tobrel::Result r;
+    std::string error;
+    ASSERT_TRUE(compute(c.text, input, r, error)) << error;
+    const auto lines = tobrel::report_lines(input, r);
+    EXPECT_EQ(lines.at(c.line), c.want);
+    for (const std::string& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/fields.h"
 #include "tools/common/files.h"
 
 #include <algorithm>  // std::all_of
@@ -31,9 +32,15 @@ bool read_numbers(std::string record, int keyword_columns, int first, int width,
   return true;
 }
 
-bool finite(const std::array<float, 3>& v) {
+template <size_t n>
+bool finite(const std::array<float, n>& v) {
   return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
+
+// Every real of the Fourier map file is written F15.8, and its reader takes the fields by
+// columns: a number that needs more is refused where it is read.
+constexpr int field_w = 15, field_d = 8;
+bool fits(float v) { return tools_common::fits_f(v, field_w, field_d); }
 
 }  // namespace
 
@@ -51,6 +58,11 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     error = "pppdens.AGL line " + std::to_string(rd.line_number()) + ": " + what;
     return false;
   };
+  auto too_wide = [&](const std::string& what, float v) {
+    error = tools_common::too_wide("pppdens.AGL line " + std::to_string(rd.line_number()), what, v,
+                                   field_w, field_d, "PPTEST.FOU");
+    return false;
+  };
   auto next = [&]() {
     if (rd.line(line) != Rd::Ok) return false;
     cut80(line);
@@ -62,8 +74,13 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (line.starts_with("REM  NSTEP")) {
       if (!read_numbers(line, 10, 11, 10, map.step.data(), 3)) return bad("cannot read the steps");
       if (!finite(map.step)) return bad("a step is not a finite number");
+      for (float v : map.step)
+        if (!fits(v)) return too_wide("a step", v);
     } else if (line.starts_with("REM MIN")) {
       if (!read_numbers(line, 7, 8, 12, map.box.data(), 6)) return bad("cannot read the box");
+      if (!finite(map.box)) return bad("a bound of the box is not a finite number");
+      for (float v : map.box)
+        if (!fits(v)) return too_wide("a bound of the box", v);
       box = true;
     }
   }
@@ -83,6 +100,8 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
       return bad("cannot read the atom record");
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
       return bad("a coordinate of the atom record is not a finite number");
+    for (float v : {a.x, a.y, a.z})
+      if (!fits(v)) return too_wide("a coordinate of the atom record", v);
     a.name.resize(4, ' ');
     map.atoms.push_back(std::move(a));
   }
@@ -94,6 +113,7 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (textio::read_fmt(line, "(40X,F10.5)", {&v}) != Rd::Ok)
       return bad("cannot read the grid value");
     if (!std::isfinite(v)) return bad("the grid value is not a finite number");
+    if (!fits(v)) return too_wide("the grid value", v);
     map.values.push_back(v);
     if (!next()) return bad("the file ends before \"HKLF 4\"");
   }

@@ -28,7 +28,8 @@ struct Map {
 // Reads a density map file: the header up to "REM MIN", the atom records, then one value per
 // record up to "HKLF 4" (a map without value records ends at "HKLF 4" after its atoms). False with
 // a message (line number given) when the file ends early, a number cannot be read or is not
-// finite, or the atoms or values exceed max_atoms or max_grid_values.
+// finite or does not fit the F15.8 fields of the Fourier map file (its viewer reads them by
+// columns), or the atoms or values exceed max_atoms or max_grid_values.
 bool read_map(std::istream& in, Map& map, std::string& error);
 
 // Points along one axis: NINT((maximum - minimum) / step) + 1, the quotient in single

@@ -2,11 +2,13 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/fields.h"
 #include "tools/korvup/fast_grid.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>  // std::all_of, std::min, std::max, std::clamp
+#include <charconv>   // std::from_chars
 #include <cmath>      // std::isfinite
 #include <fstream>    // std::ifstream
 #include <limits>     // std::numeric_limits
@@ -144,63 +146,104 @@ std::vector<float> grid_values(const GridSpec& g, const Field& f,
   return values;
 }
 
-std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
-                      const std::vector<float>& values) {
-  const float bohr = 1.889927f;  // angstrom to bohr, the factor the suite's cubes carry
-  const auto smallest = [&](double centre) { return static_cast<float>(centre - g.H()); };
-  const auto largest = [&](double centre) { return static_cast<float>(centre + g.H()); };
-  const float n1 = static_cast<float>(g.N - 1);
-  // Single precision on purpose: the header digits match those of the other cube writers.
-  const float sx = (largest(g.cx) - smallest(g.cx)) / n1 * bohr;
-  const float sy = (largest(g.cy) - smallest(g.cy)) / n1 * bohr;
-  const float sz = (largest(g.cz) - smallest(g.cz)) / n1 * bohr;
+void check_cube_fields(const GridSpec& g, int A, const std::vector<float>& values) {
+  const CubeHeader h = cube_header(g);
+  const auto refuse = [](const std::string& what, double v, int w, int d) {
+    throw Failure(tools_common::too_wide("cube file", what, v, w, d));
+  };
+  if (!tools_common::fits_i(A, 5))
+    throw Failure(tools_common::too_wide_i("cube file", "the atom count of pppdens.KEW", A, 5));
+  const char* const axis[3] = {"x", "y", "z"};
+  for (int c = 0; c < 3; ++c) {
+    if (!tools_common::fits_f(h.origin[c], 12, 6))
+      refuse(std::string("the ") + axis[c] + " origin (bohr)", h.origin_exact[c], 12, 6);
+    if (!tools_common::fits_f(h.step[c], 12, 6))
+      refuse(std::string("the ") + axis[c] + " step (bohr)", h.step_exact[c], 12, 6);
+  }
+  // E15.5 holds every finite value; the values of a short last line are written F15.6.
+  for (size_t v = values.size() / 6 * 6; v < values.size(); ++v)
+    if (!tools_common::fits_f(values[v], 15, 6))
+      refuse("a value of the last line", values[v], 15, 6);
+}
 
+CubeHeader cube_header(const GridSpec& g) {
+  const float bohr = 1.889927f;  // angstrom to bohr, the factor the suite's cubes carry
+  const double centre[3] = {g.cx, g.cy, g.cz};
+  const float n1 = static_cast<float>(g.N - 1);
+  CubeHeader h;
+  for (int c = 0; c < 3; ++c) {
+    const float smallest = static_cast<float>(centre[c] - g.H());
+    const float largest = static_cast<float>(centre[c] + g.H());
+    // Single precision on purpose: the header digits match those of the other cube writers.
+    h.origin[c] = smallest * bohr;
+    h.step[c] = (largest - smallest) / n1 * bohr;
+    // The same in double, to name a value that single precision cannot hold.
+    h.origin_exact[c] = (centre[c] - g.H()) * static_cast<double>(bohr);
+    h.step_exact[c] = g.E / (g.N - 1) * static_cast<double>(bohr);
+  }
+  return h;
+}
+
+void write_cube(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
+                const std::vector<float>& values,
+                const std::function<void(std::string_view)>& out) {
+  check_cube_fields(g, A, values);
+  const CubeHeader h = cube_header(g);
   std::string t;
-  t.reserve(static_cast<size_t>(values.size()) * 16 + 1024);
   t += " Cube file form Tavrek Mopac\n";
   t += " Total grid points " + textio::fmt("(I12)", {static_cast<int>(g.points())}) + "\n";
   const char* head = "(I5,3F12.6)";
-  t += textio::fmt(head, {A, smallest(g.cx) * bohr, smallest(g.cy) * bohr, smallest(g.cz) * bohr});
-  t += '\n';
-  t += textio::fmt(head, {g.N, sx, 0.0f, 0.0f}) + "\n";
-  t += textio::fmt(head, {g.N, 0.0f, sy, 0.0f}) + "\n";
-  t += textio::fmt(head, {g.N, 0.0f, 0.0f, sz}) + "\n";
+  t += textio::fmt(head, {A, h.origin[0], h.origin[1], h.origin[2]}) + "\n";
+  t += textio::fmt(head, {g.N, h.step[0], 0.0f, 0.0f}) + "\n";
+  t += textio::fmt(head, {g.N, 0.0f, h.step[1], 0.0f}) + "\n";
+  t += textio::fmt(head, {g.N, 0.0f, 0.0f, h.step[2]}) + "\n";
   for (int a = 0; a < A; ++a) t += atom_lines[a] + "\n";
+  out(t);
 
-  // Six values a line in E15.5; a short last line in F15.6. The full lines are formatted in
-  // parallel pieces, each with its own compiled format, and joined in order.
+  // Six values a line in E15.5; a short last line in F15.6. The full lines go in rounds: each
+  // round's pieces are formatted in parallel, each with its own compiled format, and handed on
+  // in order, so the text held at once is a round's, whatever the size of the cube.
   const size_t count = values.size(), whole = count / 6 * 6;
   const size_t lines = whole / 6;
   const size_t pieces = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 64);
-  const size_t per = (lines + pieces - 1) / pieces;
+  constexpr size_t piece_lines = 4096;  // about 370 KB of text a piece
+  constexpr size_t chunk_lines = 1024;  // values handed to one call of the format
   std::vector<std::string> text(pieces);
-  auto piece = [&](size_t p) {
-    const textio::Format full("(6E15.5)");
-    std::vector<textio::Value> buf;
-    constexpr size_t chunk_lines = 1024;
-    const size_t first = std::min(lines, p * per), last = std::min(lines, first + per);
-    for (size_t at = first; at < last; at += chunk_lines) {
-      buf.clear();
-      for (size_t v = at * 6; v < std::min(last, at + chunk_lines) * 6; ++v)
-        buf.emplace_back(values[v]);
-      text[p] += full.write(buf);
-      text[p] += '\n';
+  for (size_t round = 0; round < lines; round += pieces * piece_lines) {
+    auto piece = [&](size_t p) {
+      const textio::Format full("(6E15.5)");
+      std::vector<textio::Value> buf;
+      text[p].clear();
+      const size_t first = std::min(lines, round + p * piece_lines);
+      const size_t last = std::min(lines, first + piece_lines);
+      for (size_t at = first; at < last; at += chunk_lines) {
+        buf.clear();
+        for (size_t v = at * 6; v < std::min(last, at + chunk_lines) * 6; ++v)
+          buf.emplace_back(values[v]);
+        full.append(text[p], buf);
+        text[p] += '\n';
+      }
+    };
+    if (lines - round < 4096) {
+      for (size_t p = 0; p < pieces; ++p) piece(p);
+    } else {
+      std::vector<std::thread> pool;
+      for (size_t p = 0; p < pieces; ++p) pool.emplace_back(piece, p);
+      for (auto& th : pool) th.join();
     }
-  };
-  if (lines < 4096) {
-    for (size_t p = 0; p < pieces; ++p) piece(p);
-  } else {
-    std::vector<std::thread> pool;
-    for (size_t p = 0; p < pieces; ++p) pool.emplace_back(piece, p);
-    for (auto& th : pool) th.join();
+    for (const std::string& part : text) out(part);
   }
-  for (const std::string& part : text) t += part;
   if (whole < count) {
     std::vector<textio::Value> buf;
     for (size_t v = whole; v < count; ++v) buf.emplace_back(values[v]);
-    t += textio::Format("(6F15.6)").write(buf);
-    t += '\n';
+    out(textio::Format("(6F15.6)").write(buf) + "\n");
   }
+}
+
+std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
+                      const std::vector<float>& values) {
+  std::string t;
+  write_cube(g, A, atom_lines, values, [&t](std::string_view piece) { t += piece; });
   return t;
 }
 
@@ -214,6 +257,19 @@ std::vector<std::string> read_atom_lines(const std::string& path, int A) {
     if (rd.line(line) != textio::Rd::Ok)
       throw Failure(fmt::format("pppdens.atl: {} atom lines, the request asks for {}", a, A));
     line.resize(53, ' ');
+    // The lines are copied as they stand, but a number of them that is not finite (the list is
+    // written "(I5,4F12.6)") is refused: the cube's readers take the atoms from those columns.
+    for (size_t at = 0; at < line.size();) {
+      at = line.find_first_not_of(' ', at);
+      if (at == std::string::npos) break;
+      const size_t end = std::min(line.find(' ', at), line.size());
+      double v = 0;
+      const auto [ptr, ec] = std::from_chars(line.data() + at, line.data() + end, v);
+      if (ptr == line.data() + end && (ec == std::errc::result_out_of_range || !std::isfinite(v)))
+        throw Failure(fmt::format("pppdens.atl line {}: {} is not a finite number", a + 1,
+                                  line.substr(at, end - at)));
+      at = end;
+    }
     lines.push_back(std::move(line));
   }
   return lines;
@@ -244,11 +300,14 @@ int korvup_main(const std::string& folder, std::ostream& err) {
 
     const GridSpec g = plot_grid(plot, q.N);
     const std::vector<float> values = grid_values(g, request_field(q, d, plot.IPSI), atoms);
-    const std::string text = cube_text(g, q.A, atom_lines, values);
+    check_cube_fields(g, q.A, values);
 
+    // Written as it is formatted; the old cube stays until the new one is whole.
     const std::string name = "mo_" + file_number(number) + ".cub";
+    host::FileReplacer file(in_folder(name.c_str()));
+    write_cube(g, q.A, atom_lines, values, [&file](std::string_view piece) { file.write(piece); });
     std::string problem;
-    if (!host::replace_file(in_folder(name.c_str()), text, problem))
+    if (!file.commit(problem))
       throw Failure(name + ": cannot write the cube file (" + problem + ")");
     return 0;
   } catch (const std::exception& e) {

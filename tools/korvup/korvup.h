@@ -4,6 +4,7 @@
 #include "tools/korvup/basis.h"
 #include "tools/korvup/graph.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -49,11 +50,29 @@ Field request_field(const Request& q, const OrbitalData& d, int IPSI);
 std::vector<float> grid_values(const GridSpec& g, const Field& f,
                                const std::vector<AtomBasis>& atoms);
 
-// The cube file's text. `atom_lines` are the lines of pppdens.atl copied into it.
+// The cube's origin and steps in bohr as its header writes them (single precision), and the same
+// in double for messages.
+struct CubeHeader {
+  float origin[3] = {}, step[3] = {};
+  double origin_exact[3] = {}, step_exact[3] = {};
+};
+CubeHeader cube_header(const GridSpec& g);
+
+// Outside viewers read the cube by columns: Failure, naming the value, when the atom count (I5),
+// an origin or step (F12.6) or a value of the short last line (F15.6) does not fit its field.
+void check_cube_fields(const GridSpec& g, int A, const std::vector<float>& values);
+
+// The cube file's text, handed to `out` piece by piece as it is formatted (a piece is valid
+// during the call only); Failure before any piece when check_cube_fields refuses. `atom_lines`
+// are the lines of pppdens.atl copied into it.
+void write_cube(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
+                const std::vector<float>& values, const std::function<void(std::string_view)>& out);
+// The same text whole.
 std::string cube_text(const GridSpec& g, int A, const std::vector<std::string>& atom_lines,
                       const std::vector<float>& values);
 
-// Reads the first A lines of pppdens.atl, each cut or padded to 53 characters.
+// Reads the first A lines of pppdens.atl, each cut or padded to 53 characters; Failure naming
+// the line when one holds a number that is not finite.
 std::vector<std::string> read_atom_lines(const std::string& path, int A);
 
 // The program, in `folder`: 0 when the cube file is written; otherwise one line on `err`,

@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/fields.h"
 #include "tools/common/files.h"
 
 #include <fmt/format.h>
@@ -253,16 +254,62 @@ bool choose_points(const Cube& cube, const Request& request, std::vector<long lo
   }
 }
 
-std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points,
-                     std::string_view title, std::string_view record) {
-  std::string out(title);
+bool map_text(const Cube& cube, const Request& request, std::span<const long long> points,
+              std::string& out, std::string& error, std::string_view title,
+              std::string_view record) {
+  using tools_common::fits_f;
+  using tools_common::too_wide;
+  // Single precision, as the map records it; the same sums in double name a value that the
+  // single-precision one could not hold.
+  const float xmax = cube.ox + static_cast<float>(cube.nx - 1) * cube.dx;
+  const float ymax = cube.oy + static_cast<float>(cube.ny - 1) * cube.dy;
+  const float zmax = cube.oz + static_cast<float>(cube.nz - 1) * cube.dz;
+  const auto far = [](float o, int n, float d) {
+    return static_cast<double>(o) + static_cast<double>(n - 1) * static_cast<double>(d);
+  };
+  const char* const axis[3] = {"x", "y", "z"};
+  const float step[3] = {cube.dx, cube.dy, cube.dz};
+  const float lo[3] = {cube.ox, cube.oy, cube.oz}, hi[3] = {xmax, ymax, zmax};
+  const double hi_exact[3] = {far(cube.ox, cube.nx, cube.dx), far(cube.oy, cube.ny, cube.dy),
+                              far(cube.oz, cube.nz, cube.dz)};
+  for (int c = 0; c < 3; ++c) {
+    if (!fits_f(step[c], 10, 5)) {
+      error = too_wide("pppdens.AGL", std::string("the ") + axis[c] + " step (Angstrom)", step[c],
+                       10, 5);
+      return false;
+    }
+    if (!fits_f(lo[c], 12, 8)) {
+      error = too_wide("pppdens.AGL", std::string("the ") + axis[c] + " minimum of the box", lo[c],
+                       12, 8);
+      return false;
+    }
+    if (!fits_f(hi[c], 12, 8)) {
+      error = too_wide("pppdens.AGL", std::string("the ") + axis[c] + " maximum of the box",
+                       hi_exact[c], 12, 8);
+      return false;
+    }
+  }
+  if (!tools_common::fits_i(request.s, 5)) {
+    error = tools_common::too_wide_i("pppdens.KEW", "the lobe switch", request.s, 5);
+    return false;
+  }
+  for (size_t a = 0; a < cube.atoms.size(); ++a) {
+    const Atom& at = cube.atoms[a];
+    const float xyz[3] = {at.x, at.y, at.z};
+    for (int c = 0; c < 3; ++c)
+      if (!fits_f(xyz[c], 10, 5)) {
+        error = too_wide("pppdens.AGL", fmt::format("atom {}'s {}", a + 1, axis[c]), xyz[c], 10, 5);
+        return false;
+      }
+  }
+  // Map points lie between the box bounds, whose field (F12.8) is narrower than theirs (F10.5)
+  // in the digits before the point, and their values are scaled to 0.95 at most: they fit.
+
+  out.assign(title);
   out += '\n';
   out += textio::fmt("('    QDXMP'/'CELL   0.71069  1. 1. 1. 90. 90. 90.'/'REM  NSTEP ',3F10.5,I5)",
                      {cube.dx, cube.dy, cube.dz, request.s});
   out += '\n';
-  const float xmax = cube.ox + static_cast<float>(cube.nx - 1) * cube.dx;
-  const float ymax = cube.oy + static_cast<float>(cube.ny - 1) * cube.dy;
-  const float zmax = cube.oz + static_cast<float>(cube.nz - 1) * cube.dz;
   out += textio::fmt("('REM MIN',6F12.8)", {cube.ox, xmax, cube.oy, ymax, cube.oz, zmax});
   out += '\n';
   if (!record.empty()) {
@@ -292,7 +339,7 @@ std::string map_text(const Cube& cube, const Request& request, std::span<const l
   out += '\n';
   out += textio::list_write({"IX IY IZ ", cube.nx, cube.ny, cube.nz});
   out += '\n';
-  return out;
+  return true;
 }
 
 bool bond_text(const Cube& cube, std::string& text, std::string& error) {
@@ -351,11 +398,12 @@ int run(const std::string& folder, std::ostream& err) {
   scale(cube.values);
   std::vector<long long> points;
   if (!choose_points(cube, request, points, error)) return fail(error);
-  std::string bonds;
+  std::string map, bonds;
+  if (!map_text(cube, request, points, map, error)) return fail(error);
   if (!bond_text(cube, bonds, error)) return fail(error);
   // The bond list first: a new pppdens.AGL then always has its bonds beside it.
   if (!host::replace_file(bgl, bonds)) return fail("cannot write pppdens.BGL");
-  if (!host::replace_file(agl, map_text(cube, request, points))) {
+  if (!host::replace_file(agl, map)) {
     host::remove(bgl);
     return fail("cannot write pppdens.AGL");
   }

@@ -80,16 +80,20 @@ bool choose_points(const Cube& cube, const Request& request, std::vector<long lo
                    std::string& error);
 
 // The text of pppdens.AGL for the chosen points, with its title line and, when given, one more
-// record before "FVAR" (korvu's electron count); the text of pppdens.BGL (false with a message
-// when the pairs exceed max_bonds).
-std::string map_text(const Cube& cube, const Request& request, std::span<const long long> points,
-                     std::string_view title = "TITL Orbital/Density MAP Firefly",
-                     std::string_view record = {});
+// record before "FVAR" (korvu's electron count). The viewer and fovrik read the map by its
+// columns and record lengths, so a number too wide for its field (a step or atom coordinate of
+// 10000 Angstrom, a box bound of 1000 or -100, a lobe switch beyond I5) is not written: false
+// with a message naming it.
+bool map_text(const Cube& cube, const Request& request, std::span<const long long> points,
+              std::string& text, std::string& error,
+              std::string_view title = "TITL Orbital/Density MAP Firefly",
+              std::string_view record = {});
+// The text of pppdens.BGL (false with a message when the pairs exceed max_bonds).
 bool bond_text(const Cube& cube, std::string& text, std::string& error);
 
 // The program in `folder` (empty: the current folder). Old pppdens.AGL and pppdens.BGL are
-// removed first, so a failed run leaves neither behind. 0 when both are written; 1 with a
-// one-line message on err otherwise.
+// removed first, so a failed run leaves neither behind for the viewer to show as this map. 0 when
+// both are written; 1 with a one-line message on err otherwise.
 int run(const std::string& folder, std::ostream& err);
 
 }  // namespace milast

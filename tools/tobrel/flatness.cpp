@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/fields.h"
 
 #include <Eigen/Eigenvalues>
 
@@ -254,7 +255,9 @@ bool flatness(const Input& input, Result& res, std::string& error) {
 }
 
 std::vector<std::string> report_lines(const Input& input, const Result& res) {
-  using textio::fmt;
+  // No program reads the report by columns: a number too wide for its field widens the field
+  // (tools_common::f_widened) in place of the asterisks of a fixed one.
+  const auto F = [](double v, int w, int d) { return tools_common::f_widened(v, w, d); };
   const Plane& p = res.plane;
   const std::string& lab_i = input.atoms[res.li].label;
   const std::string& lab_j = input.atoms[res.lj].label;
@@ -269,41 +272,41 @@ std::vector<std::string> report_lines(const Input& input, const Result& res) {
   out.push_back(" the published description of the H/L measure, a journal citation");
   out.push_back(" the article's document identifier");
   out.push_back(" ");
-  out.push_back(fmt("(' EQN of LEAST SQUARES is',F8.3,1X,'x +',F8.3,1X,'y +',F8.3,1X,'z + =',F8.3)",
-                    {p.a, p.b, p.c, p.d}));
-  out.push_back(fmt("(1X,A,1X,F10.4,1X,A)", {lab_hi, res.dev_max, " above"}));
-  out.push_back(fmt("(1X,A,1X,F10.4,1X,A)", {lab_lo, res.dev_min, "below"}));
-  out.push_back(fmt("(A9,A4,A1,A4,A1,F5.2,A8,F5.2,A5,F5.2,A9)",
-                    {"  Length ", lab_i, " ", lab_j, " ", res.L, " Height ", res.H, " H/L ", res.HL,
-                     " flatness"}));
+  out.push_back(" EQN of LEAST SQUARES is" + F(p.a, 8, 3) + " x +" + F(p.b, 8, 3) + " y +" +
+                F(p.c, 8, 3) + " z + =" + F(p.d, 8, 3));
+  out.push_back(" " + lab_hi + " " + F(res.dev_max, 10, 4) + "  above");
+  out.push_back(" " + lab_lo + " " + F(res.dev_min, 10, 4) + " below");
+  out.push_back("  Length " + lab_i + " " + lab_j + " " + F(res.L, 5, 2) + " Height " +
+                F(res.H, 5, 2) + " H/L " + F(res.HL, 5, 2) + " flatness");
   out.push_back(" ");
-  out.push_back(fmt("(A14,F6.2)", {" H/L flatness ", res.HL}));
+  out.push_back(" H/L flatness " + F(res.HL, 6, 2));
   out.push_back(" ");
   // Without a minimum cell dimension in the input the ratio has no value.
   if (input.m > 0)
-    out.push_back(fmt("(A22,F5.2)", {"  Length/min.cell.dim ", res.L / input.m}));
+    out.push_back("  Length/min.cell.dim " + F(static_cast<double>(res.L) / input.m, 5, 2));
   else
-    out.push_back(fmt("(A22,A5)", {"  Length/min.cell.dim ", "  n/a"}));
+    out.push_back("  Length/min.cell.dim   n/a");
   const auto& la = res.length_angles;
-  out.push_back(fmt("(A2,A4,A1,A4,A21,3F7.2)",
-                    {"  ", lab_i, "-", lab_j, " angles to 0a, 0b, 0c", la[0], la[1], la[2]}));
+  out.push_back("  " + lab_i + "-" + lab_j + " angles to 0a, 0b, 0c" + F(la[0], 7, 2) +
+                F(la[1], 7, 2) + F(la[2], 7, 2));
   const auto& pa = res.plane_angles;
-  out.push_back(fmt("(A32,3F7.2)", {"  Lsq.plane angles to 0a, 0b, 0c", pa[0], pa[1], pa[2]}));
-  out.push_back(fmt("(A11,4F8.4)", {"  Lsq.plane", p.a, p.b, p.c, p.d}));
+  out.push_back("  Lsq.plane angles to 0a, 0b, 0c" + F(pa[0], 7, 2) + F(pa[1], 7, 2) +
+                F(pa[2], 7, 2));
+  out.push_back("  Lsq.plane" + F(p.a, 8, 4) + F(p.b, 8, 4) + F(p.c, 8, 4) + F(p.d, 8, 4));
   // A plane parallel to an axis meets it nowhere (or everywhere): "none" in place of a number.
   std::string intercepts;
   for (float coef : {p.a, p.b, p.c})
-    intercepts += coef == 0 ? std::string("    none") : fmt("(F8.3)", {p.d / coef + 0.0f});
+    intercepts +=
+        coef == 0 ? std::string("    none") : F(static_cast<double>(p.d) / coef + 0.0, 8, 3);
   out.push_back(intercepts + " axis intercepts");
-  out.push_back(
-      fmt("(A10,A4,F7.3,A5,A4,F7.3,A5,F7.3)", {"  Dev.max ", lab_hi, res.dev_max, " min ", lab_lo,
-                                               res.dev_min, " mean", res.dev_mean}));
+  out.push_back("  Dev.max " + lab_hi + F(res.dev_max, 7, 3) + " min " + lab_lo +
+                F(res.dev_min, 7, 3) + " mean" + F(res.dev_mean, 7, 3));
   return out;
 }
 
 int run(std::ostream& err) {
+  // A failed run leaves an earlier report as it was: the report is only ever replaced whole.
   auto fail = [&err](const std::string& message) {
-    host::remove(report_name);  // no report of an earlier molecule is left to pass for this one
     err << "tobrel: " << message << '\n';
     return 1;
   };

@@ -60,11 +60,11 @@ struct Result {
 // the length overflow.
 bool flatness(const Input& input, Result& result, std::string& error);
 
-// The lines of flatness.lst, without line ends.
+// The lines of flatness.lst, without line ends. A number too wide for its field widens it.
 std::vector<std::string> report_lines(const Input& input, const Result& result);
 
 // The program: tobrel.lst to flatness.lst in the current folder. 0 when the report is written;
-// 1 with a one-line message on err, and no report left behind.
+// 1 with a one-line message on err, and an earlier report left as it was.
 int run(std::ostream& err);
 
 }  // namespace tobrel
