@@ -91,10 +91,9 @@ void show_counts() {
   k.status(6, textio::fmt("(I4)", {srot.NBONDS}));
 }
 
-void resize() {
-  set_viewport();
-  gl_draw_scene();
-}
+// A resize stands for the exposes that came with it (the kit merges them), so the picked
+// positions follow the new size as well.
+void resize() { viewport_project_draw(); }
 
 // Turns the drawing copy by one step about an axis and draws it.
 void turn(int axis, float sign) {
@@ -247,6 +246,8 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
   disable_unavailable();
   colour_atoms();
   // The refresh draws the frame itself; drawing before it would show the same picture twice.
+  // The window's first exposes, and any others already queued, are served by this frame.
+  k.settle_redraws();
   if (rotating == 0)
     update();
   else

@@ -257,6 +257,9 @@ public:
   virtual Event peek_event() = 0;
   // Button releases and moves are delivered only while tracking is on.
   virtual void track_pointer(bool on) = 0;
+  // Called before a full frame: waits (a second at most) until the main window is first on
+  // screen and drops the exposes and resizes already queued, which the frame drawn next serves.
+  virtual void settle_redraws() {}
   // DlgField events for changed fields of modeless dialogs only while this is on.
   virtual void dialog_field_events(bool on) = 0;
   // Graphics units of the cursor and of 2-D drawing: (x0, y0) the lower left corner.

@@ -433,12 +433,25 @@ public:
   // read the press and turned tracking on, and must still end the drag that the press starts.
   Event take() {
     while (!queue_.empty()) {
-      const Event e = queue_.front();
+      Event e = queue_.front();
       queue_.pop_front();
       if (!tracking_ && (e.kind == Ev::MouseUp || e.kind == Ev::MouseMove)) continue;
+      if (e.kind == Ev::Expose || e.kind == Ev::Resize) merge_redraws(e);
       return e;
     }
     return {};
+  }
+  // Exposes and resizes that follow one another with nothing between them ask for one frame:
+  // a resize when the run holds one (it sets the drawing to the window's present size and draws
+  // it), else an expose. The window system's pending events are taken in first, as a window
+  // being shown sends several.
+  void merge_redraws(Event& e) {
+    pump(false);
+    while (!queue_.empty() &&
+           (queue_.front().kind == Ev::Expose || queue_.front().kind == Ev::Resize)) {
+      if (queue_.front().kind == Ev::Resize) e.kind = Ev::Resize;
+      queue_.pop_front();
+    }
   }
   Event wait_event() override {
     waiting_ = true;
@@ -456,6 +469,19 @@ public:
     return e;
   }
   void track_pointer(bool on) override { tracking_ = on; }
+  void settle_redraws() override {
+    QElapsedTimer t;
+    t.start();
+    while (!shown_once_ && t.elapsed() < 1000) {
+      QEventLoop loop;
+      QTimer::singleShot(20, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    pump(false);
+    while (!queue_.empty() &&
+           (queue_.front().kind == Ev::Expose || queue_.front().kind == Ev::Resize))
+      queue_.pop_front();
+  }
   void dialog_field_events(bool on) override { field_events_ = on; }
   bool field_events() const { return field_events_; }
   void wait(int hundredths) override {
