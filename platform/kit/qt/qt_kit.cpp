@@ -46,6 +46,7 @@
 #include <cstdlib>  // std::getenv, setenv
 #include <deque>
 #include <fstream>
+#include <malloc.h>  // mallopt
 
 namespace kit {
 
@@ -470,13 +471,11 @@ public:
   }
   void track_pointer(bool on) override { tracking_ = on; }
   void settle_redraws() override {
-    QElapsedTimer t;
-    t.start();
-    while (!shown_once_ && t.elapsed() < 1000) {
-      QEventLoop loop;
-      QTimer::singleShot(20, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
+    // Each pass waits for the window system's next event; the timer ends the wait at a second.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(1000);
+    while (!shown_once_ && limit.isActive()) pump(true);
     pump(false);
     while (!queue_.empty() &&
            (queue_.front().kind == Ev::Expose || queue_.front().kind == Ev::Resize))
@@ -708,9 +707,12 @@ public:
     if (c.w < 1 || c.h < 1) return nullptr;
     Fbo& f = fbos_[t];
     if (f.fb && (f.w != c.w || f.h != c.h)) {
-      // A resized window keeps its last frame, stretched, until the program draws again.
+      // A resized window keeps its last frame, stretched, until the program draws again. The
+      // window laid out before its first frame has nothing to keep (and a software renderer's
+      // first stretching blit costs a tenth of a second).
       Fbo resized;
-      if (resized.create(qt_proc, c.w, c.h)) f.blit(qt_proc, resized.fb, c.w, c.h);
+      if (resized.create(qt_proc, c.w, c.h) && (t != main_window || frame_swapped_))
+        f.blit(qt_proc, resized.fb, c.w, c.h);
       f.destroy(qt_proc);
       f = resized;
     }
@@ -761,6 +763,7 @@ public:
     // A new frame replaces a 2-D drawing (a plot) shown on the window.
     drop_drawing(impl().canvas(main_window));
     if (stack_ && stack_->currentWidget() != gl_widget_) stack_->setCurrentWidget(gl_widget_);
+    frame_swapped_ = true;
     show_frame();
     // Let the window system take the frame now, also inside a long loop of the program.
     app_.processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -1037,6 +1040,7 @@ private:
   float cx_ = 0, cy_ = 0;
   bool tracking_ = false, field_events_ = false, discarding_ = false;
   bool shown_once_ = false, hook_started_ = false, waiting_ = false;
+  bool frame_swapped_ = false;  // the main window has had a frame
   int menu_res_ = 0;  // the menu installed last
   QString test_menu_;
   std::deque<std::pair<QString, int>> hook_steps_;
@@ -1404,6 +1408,11 @@ void QtKit::log_dialog_size(int res) {
 
 std::unique_ptr<Kit> make_qt_kit(int& argc, char** argv) {
   ensure_runtime_folder();
+  // A frame of the software renderer (Mesa's llvmpipe) takes and frees tens of megabytes; by
+  // default glibc hands that memory back between and within frames and the next frame faults
+  // it in again page by page, a quarter of a 2,500-atom frame here. Kept up to 64 MB instead.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   return std::make_unique<QtKit>(argc, argv);
 }
 
