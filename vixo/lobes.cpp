@@ -1,7 +1,9 @@
 #include "vixo/lobes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vixo {
@@ -9,13 +11,12 @@ namespace vixo {
 namespace {
 
 // The points in cells of side `reach`: a point's neighbours within reach lie in the 27 cells
-// around its own. Cells are numbered densely over the points' box, each holding a run of
-// `order`.
+// around its own. Cells are numbered densely over the points' box, each holding a run of the
+// points in cell order.
 struct Grid {
   double x0 = 0, y0 = 0, z0 = 0, side = 1;
   long long nx = 1, ny = 1, nz = 1;
-  std::vector<int> start;  // cell c holds order[start[c] .. start[c + 1] - 1]
-  std::vector<int> order;
+  std::vector<int> start;  // cell c holds the points start[c] .. start[c + 1] - 1 in cell order
 
   std::array<long long, 3> cell_of(int i) const {
     return {static_cast<long long>(std::floor((vmodel.x[i] - x0) / side)),
@@ -53,78 +54,92 @@ int group_lobes(int f, int n, float reach) {
   g.ny = static_cast<long long>(along(y1 - g.y0));
   g.nz = static_cast<long long>(along(z1 - g.z0));
   const size_t cells = static_cast<size_t>(g.nx * g.ny * g.nz);
-  std::vector<long long> key_of(static_cast<size_t>(n - f + 1));
+  const size_t count = static_cast<size_t>(n - f + 1);
+  // Each point's cell, by point.
+  struct Cell {
+    int x, y, z;
+  };
+  std::vector<Cell> cell_at(count);
+  std::vector<size_t> key_of(count);
   g.start.assign(cells + 1, 0);
   for (int i = f; i <= n; ++i) {
     const auto c = g.cell_of(i);
-    const long long k = g.key(c[0], c[1], c[2]);
+    cell_at[static_cast<size_t>(i - f)] = {static_cast<int>(c[0]), static_cast<int>(c[1]),
+                                           static_cast<int>(c[2])};
+    const size_t k = static_cast<size_t>(g.key(c[0], c[1], c[2]));
     key_of[static_cast<size_t>(i - f)] = k;
-    ++g.start[static_cast<size_t>(k) + 1];
+    ++g.start[k + 1];
   }
   for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
-  g.order.assign(static_cast<size_t>(n - f + 1), 0);
-  {
-    std::vector<int> fill(g.start.begin(), g.start.end() - 1);
-    for (int i = f; i <= n; ++i) {
-      const size_t k = static_cast<size_t>(key_of[static_cast<size_t>(i - f)]);
-      g.order[static_cast<size_t>(fill[k]++)] = i;
-    }
-  }
 
   // The points in cell order, so that a cell's points lie side by side, kept small (a search
-  // reads them by the thousand); the test is joined()'s.
+  // reads them by the thousand); the test is joined()'s. Each cell's run begins with its points
+  // not yet in a lobe (`open` of them): a point that joins one is swapped behind them, so that
+  // a search reads only points still open.
   struct Near {
     float x, y, z;
     int positive;
+    int point;
   };
-  std::vector<Near> near(g.order.size());
-  std::vector<int> slot_of(static_cast<size_t>(n - f + 1));
-  for (size_t at = 0; at < g.order.size(); ++at) {
-    const int i = g.order[at];
-    near[at] = {vmodel.x[i], vmodel.y[i], vmodel.z[i], vmodel.radius[i] > 0.0f ? 1 : 0};
-    slot_of[static_cast<size_t>(i - f)] = static_cast<int>(at);
+  std::vector<Near> near(count);
+  std::vector<int> slot_of(count);
+  {
+    std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+    for (int i = f; i <= n; ++i) {
+      const size_t at = static_cast<size_t>(fill[key_of[static_cast<size_t>(i - f)]]++);
+      near[at] = {vmodel.x[i], vmodel.y[i], vmodel.z[i], vmodel.radius[i] > 0.0f ? 1 : 0, i};
+      slot_of[static_cast<size_t>(i - f)] = static_cast<int>(at);
+    }
   }
-  const float reach2 = reach * reach;
-  // Points of each cell not yet in a lobe: a cell without any is passed over.
-  std::vector<int> unseen(cells);
-  for (size_t c = 0; c < cells; ++c) unseen[c] = g.start[c + 1] - g.start[c];
-  auto cell_index = [&](int i) { return static_cast<size_t>(key_of[static_cast<size_t>(i - f)]); };
+  std::vector<int> open(cells);
+  for (size_t c = 0; c < cells; ++c) open[c] = g.start[c + 1] - g.start[c];
+  std::vector<char> taken(count, 0);
+  auto take = [&](size_t at, size_t k) {
+    const size_t last = static_cast<size_t>(g.start[k] + --open[k]);
+    std::swap(near[at], near[last]);
+    slot_of[static_cast<size_t>(near[at].point - f)] = static_cast<int>(at);
+    slot_of[static_cast<size_t>(near[last].point - f)] = static_cast<int>(last);
+    taken[static_cast<size_t>(near[last].point - f)] = 1;
+  };
 
-  // Points of lobes beyond the capacity are marked here only, to be counted; by place in `near`.
-  std::vector<char> seen(g.order.size(), 0);
-  auto slot = [&](int i) { return static_cast<size_t>(slot_of[static_cast<size_t>(i - f)]); };
+  const float reach2 = reach * reach;
   std::vector<int> queue;
   int lobes = 0, next_seed = n;
   int seed = f;
   while (seed >= f) {
     ++lobes;
+    // Points of lobes beyond the capacity keep 0 and are only counted.
     const int number = lobes <= max_lobes ? lobes : 0;
     queue.assign(1, seed);
-    seen[slot(seed)] = 1;
-    --unseen[cell_index(seed)];
+    take(static_cast<size_t>(slot_of[static_cast<size_t>(seed - f)]),
+         key_of[static_cast<size_t>(seed - f)]);
     vmodel.lobe[seed] = number;
     for (size_t q = 0; q < queue.size(); ++q) {
       const int i = queue[q];
-      const Near& a = near[slot(i)];
-      const auto c = g.cell_of(i);
-      for (long long ix = std::max(0LL, c[0] - 1); ix <= std::min(g.nx - 1, c[0] + 1); ++ix)
-        for (long long iy = std::max(0LL, c[1] - 1); iy <= std::min(g.ny - 1, c[1] + 1); ++iy)
-          for (long long iz = std::max(0LL, c[2] - 1); iz <= std::min(g.nz - 1, c[2] + 1); ++iz) {
+      const Near a = near[static_cast<size_t>(slot_of[static_cast<size_t>(i - f)])];
+      const Cell c = cell_at[static_cast<size_t>(i - f)];
+      for (long long ix = std::max(0, c.x - 1); ix <= std::min<long long>(g.nx - 1, c.x + 1); ++ix)
+        for (long long iy = std::max(0, c.y - 1); iy <= std::min<long long>(g.ny - 1, c.y + 1);
+             ++iy)
+          for (long long iz = std::max(0, c.z - 1); iz <= std::min<long long>(g.nz - 1, c.z + 1);
+               ++iz) {
             const size_t k = static_cast<size_t>(g.key(ix, iy, iz));
-            for (int at = g.start[k]; unseen[k] > 0 && at < g.start[k + 1]; ++at) {
-              const Near& b = near[static_cast<size_t>(at)];
-              if (b.positive != a.positive || seen[static_cast<size_t>(at)]) continue;
+            for (size_t at = static_cast<size_t>(g.start[k]);
+                 at < static_cast<size_t>(g.start[k] + open[k]);) {
+              const Near& b = near[at];
               const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-              if (!(dx * dx + dy * dy + dz * dz < reach2)) continue;
-              seen[static_cast<size_t>(at)] = 1;
-              --unseen[k];
-              const int point = g.order[static_cast<size_t>(at)];
+              if (b.positive != a.positive || !(dx * dx + dy * dy + dz * dz < reach2)) {
+                ++at;
+                continue;
+              }
+              const int point = b.point;
+              take(at, k);  // the point read next now stands at `at`
               vmodel.lobe[point] = number;
               queue.push_back(point);
             }
           }
     }
-    while (next_seed >= f && seen[slot(next_seed)]) --next_seed;
+    while (next_seed >= f && taken[static_cast<size_t>(next_seed - f)]) --next_seed;
     seed = next_seed;
   }
   return lobes;
