@@ -3,7 +3,8 @@
 // the frame time against the same atoms drawn as points and against the same number of
 // triangles drawn from one prebuilt vertex array (goal: within 1.5 times the latter); and the
 // structure reader on both files against a plain read converting every number (goal: within 3
-// times, lobes included; reads of each in turn, the best of each). Arguments: the number of
+// times, lobes included; reads of each in turn, the best of each, on the clock and in processor
+// time). Arguments: the number of
 // frames (5), then "reader" to time the reader only or "drag" to time the drag frames only.
 #include "bench/reference_mesh.h"
 #include "bench/vixo/bench_tree.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,29 @@ using vixo_bench::write_text;
 
 double ms_since(Clock::time_point t0, int n) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+}
+
+// Milliseconds of processor time this thread has used.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One read's time on the clock and in processor time: on a loaded machine a read that takes
+// longer is more often set aside by the scheduler, which the clock counts and the processor
+// time does not.
+struct ReadTime {
+  double wall = 1e30, cpu = 1e30;
+  void keep_best(const ReadTime& t) { wall = std::min(wall, t.wall), cpu = std::min(cpu, t.cpu); }
+};
+
+template <class Read>
+ReadTime time_read(Read read) {
+  const auto t0 = Clock::now();
+  const double c0 = cpu_ms();
+  read();
+  return {ms_since(t0, 1), cpu_ms() - c0};
 }
 
 // A map of milast's lobe layout: three atoms, then the points where z columns enter and leave
@@ -77,36 +102,28 @@ void write_map(const fs::path& folder) {
 }
 
 // Every number of the file converted, as the plainest reader would.
-double plain_read_ms(const fs::path& file, int n) {
-  const auto t0 = Clock::now();
+void plain_read(const fs::path& file) {
   double sum = 0;
-  for (int k = 0; k < n; ++k) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      const char* p = line.data();
-      const char* end = p + line.size();
-      while (p < end) {
-        while (p < end && (*p == ' ' || *p == ',')) ++p;
-        const char* q = p;
-        while (q < end && *q != ' ' && *q != ',') ++q;
-        double v = 0;
-        if (std::from_chars(p, q, v).ec == std::errc()) sum += v;
-        p = q;
-      }
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end) {
+      while (p < end && (*p == ' ' || *p == ',')) ++p;
+      const char* q = p;
+      while (q < end && *q != ' ' && *q != ',') ++q;
+      double v = 0;
+      if (std::from_chars(p, q, v).ec == std::errc()) sum += v;
+      p = q;
     }
   }
   if (sum == 1234.5) std::puts("");
-  return ms_since(t0, n);
 }
 
-double reader_ms(int n) {
-  const auto t0 = Clock::now();
-  for (int k = 0; k < n; ++k) {
-    if (fs::exists("pptest.fou")) fs::remove("pptest.fou");
-    read_structure(vview.reader_scale);
-  }
-  return ms_since(t0, n);
+void reader_read() {
+  if (fs::exists("pptest.fou")) fs::remove("pptest.fou");
+  read_structure(vview.reader_scale);
 }
 
 Point at(int i) {
@@ -191,13 +208,16 @@ int main(int argc, char** argv) {
     vview_start_values();
     // One read of each in turn, the best of each: the shared machine's load swings a run of
     // reads by half and more.
-    double ours = 1e30, plain = 1e30;
+    ReadTime ours, plain;
+    const fs::path file = std::string(job) + ".AGL";
     for (int r = 0; r < 40; ++r) {
-      ours = std::min(ours, reader_ms(1));
-      plain = std::min(plain, plain_read_ms(fs::path(std::string(job) + ".AGL"), 1));
+      ours.keep_best(time_read(reader_read));
+      plain.keep_best(time_read([&file] { plain_read(file); }));
     }
-    std::printf("  %-8s %6d records %8.1f ms, plain read %7.1f ms, ratio %5.2f (goal 3)\n", job,
-                vmodel.N, ours, plain, ours / plain);
+    std::printf("  %-8s %6d records %8.1f ms, plain read %7.1f ms, ratio %5.2f (goal 3);"
+                " processor time %5.1f and %5.1f ms, ratio %5.2f\n",
+                job, vmodel.N, ours.wall, plain.wall, ours.wall / plain.wall, ours.cpu, plain.cpu,
+                ours.cpu / plain.cpu);
   }
 
   const std::string only = argc > 2 ? argv[2] : "";
