@@ -4,8 +4,8 @@
 // triangles drawn from one prebuilt vertex array (goal: within 1.5 times the latter); and the
 // structure reader on both files against a plain read converting every number (goal: within 3
 // times, lobes included; reads of each in turn, the best of each, on the clock and in processor
-// time). Arguments: the number of
-// frames (5), then "reader" to time the reader only or "drag" to time the drag frames only.
+// time). Arguments: the number of frames (5), then "reader" to time the reader only or "drag"
+// to time the drag frames only.
 #include "bench/reference_mesh.h"
 #include "bench/vixo/bench_tree.h"
 #include "platform/host/host.h"
