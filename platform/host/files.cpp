@@ -175,7 +175,23 @@ std::string resolve(std::string_view path) {
 
 std::string target(std::string_view path) { return resolve(path); }
 
-FileReplacer::FileReplacer(std::string_view path) : dest_(target(path)), tmp_(dest_ + ".tmp") {
+namespace {
+
+// The path with its folders found without regard to case and its last component as given.
+std::string folders_resolved(std::string_view path) {
+  const std::string mapped = map_path(path);
+  const size_t slash = mapped.rfind('/');
+  if (slash == std::string::npos) return mapped;
+  return resolve(mapped.substr(0, slash + 1)) + mapped.substr(slash + 1);
+}
+
+}  // namespace
+
+FileReplacer::FileReplacer(std::string_view path) : FileReplacer(path, Name::Existing) {}
+
+FileReplacer::FileReplacer(std::string_view path, Name spelling)
+    : dest_(spelling == Name::Existing ? target(path) : folders_resolved(path)),
+      tmp_(dest_ + ".tmp") {
   // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0) problem_ = "cannot create " + tmp_ + ": " + cause(errno);
@@ -241,6 +257,18 @@ bool replace_file(std::string_view path, std::string_view content, std::string& 
 bool replace_file(std::string_view path, std::string_view content) {
   std::string problem;
   return replace_file(path, content, problem);
+}
+
+bool replace_file_exact(std::string_view path, std::string_view content, std::string& problem) {
+  const std::string dest = folders_resolved(path);
+  const size_t slash = dest.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+  const std::string name = dest.substr(folder.size());
+  for (const Entry& e : list_folder(folder))
+    if (!e.folder && e.name != name && same_ci(e.name, name)) remove(folder + e.name);
+  FileReplacer file(dest, FileReplacer::Name::AsGiven);
+  file.write(content);
+  return file.commit(problem);
 }
 
 FileGroup::~FileGroup() { discard(); }

@@ -61,6 +61,10 @@ std::string target(std::string_view path);
 // cause (a link in the way, no permission, a read-only file system, a full disk, ...).
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
+// replace_file under the name exactly as given, for a file an outside program opens by that
+// name (a deck): every other spelling of it in its folder is deleted first, so the file lies on
+// disk as `path` spells it.
+bool replace_file_exact(std::string_view path, std::string_view content, std::string& problem);
 // replace_file for content made piece by piece, so that a writer never holds all of it: each
 // piece goes to "<path>.tmp" at once, every write checked, and commit() renames that file over
 // the old one. Dropped before commit, or after a failed write, it removes the temporary file
@@ -68,6 +72,10 @@ bool replace_file(std::string_view path, std::string_view content);
 class FileReplacer {
 public:
   explicit FileReplacer(std::string_view path);
+  // Name::AsGiven: the file takes its name exactly as given (no other spelling is written over);
+  // only its folders are found without regard to case.
+  enum class Name { Existing, AsGiven };
+  FileReplacer(std::string_view path, Name spelling);
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;

@@ -106,6 +106,22 @@ TEST_F(HostFiles, ReplaceFileKeepsTheSpellingAndLeavesNoTemporaryFile) {
   EXPECT_EQ(t.read("Work/Mol/New.KEY"), "");
 }
 
+// A deck an engine opens by its exact name: other spellings of the file go, a folder of that
+// name and other files stay, and the file lies under the name as given, in a folder found
+// without regard to case.
+TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
+  t.write("Work/Mol/water.mop", "older\n");
+  t.write("Work/Mol/Water.Mop", "oldest\n");
+  t.write("Work/Mol/WATER.MOP/inside", "kept\n");
+  std::string why;
+  ASSERT_TRUE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why)) << why;
+  EXPECT_EQ(t.read("Work/Mol/WATER.mop"), "deck\n");
+  EXPECT_FALSE(t.has("Work/Mol/water.mop"));
+  EXPECT_FALSE(t.has("Work/Mol/Water.Mop"));
+  EXPECT_EQ(t.read("Work/Mol/WATER.MOP/inside"), "kept\n");
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+}
+
 TEST_F(HostFiles, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
   std::string why;
   // The temporary name is taken by a folder: nothing can be written.

@@ -1,7 +1,6 @@
 #include "tavrek/modes/firefly/firefly_files.h"
 
 #include "engines/firefly/text_lines.h"
-#include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
@@ -18,11 +17,20 @@ std::optional<std::string> read_whole(const std::string& name) {
   return firefly::read_text(host::resolve(name));
 }
 
+namespace {
+
+// False, and the user told why, when the file was not written.
+bool written(const std::string& name, bool ok, const std::string& problem) {
+  if (!ok)
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
+  return ok;
+}
+
+}  // namespace
+
 bool replace(const std::string& name, std::string_view text) {
   std::string problem;
-  if (host::replace_file(name, text, problem)) return true;
-  kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, name + " cannot be written: " + problem);
-  return false;
+  return written(name, host::replace_file(name, text, problem), problem);
 }
 
 void remove_every(const std::string& name) {
@@ -31,10 +39,8 @@ void remove_every(const std::string& name) {
 }
 
 bool replace_exact(const std::string& name, std::string_view text) {
-  const std::string lower = lower_case(name);
-  for (const host::Entry& e : host::list_folder(""))
-    if (!e.folder && e.name != name && lower_case(e.name) == lower) host::remove(e.name);
-  return replace(name, text);
+  std::string problem;
+  return written(name, host::replace_file_exact(name, text, problem), problem);
 }
 
 std::vector<firefly::DeckAtom> model_atoms() {

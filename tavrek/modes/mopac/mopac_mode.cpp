@@ -20,7 +20,6 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/modes/engine_build.h"
 #include "tavrek/modes/engine_comment.h"
-#include "tavrek/modes/firefly/firefly_files.h"
 #include "tavrek/outside_programs.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
@@ -398,7 +397,10 @@ bool mopac_engine_pass(bool quiet) {
   // The engine opens its decks by their exact names: each written so, no other spelling left.
   mopac::clear_run_files(job);
   for (const std::string& name : mopac::deck_copies(job, V().version))
-    if (!firefly_mode_files::replace_exact(name, deck)) return false;
+    if (std::string problem; !host::replace_file_exact(name, deck, problem)) {
+      message(name + " cannot be written: " + problem);
+      return false;
+    }
   host::RunOptions o;
   o.wait = true;
   o.folder = host::current_folder();
