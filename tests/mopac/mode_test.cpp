@@ -512,9 +512,7 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
   fs::remove(t.root / "vurnel/bin/vixo");
   fs::create_symlink(VIXO_BIN, t.root / "vurnel/bin/vixo");
   fs::remove(t.root / "vurnel/bin/tavrek");
-  test_support::write_program(t.root / "vurnel/bin/tavrek",
-                              "#!/bin/sh\necho \"$@\" > '" + (t.work / "tavrek.args").string() +
-                                  "'\n");
+  test_support::write_recording_program(t.root / "vurnel/bin/tavrek", t.work / "tavrek.args");
   const auto view = test_support::run_on_script(
       {(t.root / "vurnel/bin/vixo").string(), "WATER", "1", "MOPAC", "04"}, "", t.work, t.root);
   EXPECT_EQ(read_file(t.work / "pppele.dat").find('8') != std::string::npos, true)

@@ -8,7 +8,7 @@ include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
 file(CREATE_LINK ${KORVU} ${WORK}/root/vurnel/bin/korvu SYMBOLIC)
 file(CREATE_LINK ${KORVUP} ${WORK}/root/vurnel/bin/korvup SYMBOLIC)
-file(WRITE ${WORK}/root/vurnel/bin/vixo "#!/bin/sh\necho \"$@\" > '${WORK}/job/vixo.args'\n")
+file(WRITE ${WORK}/root/vurnel/bin/vixo "#!/bin/sh\necho \"$@\" > '${WORK}/job/vixo.args.tmp' && mv '${WORK}/job/vixo.args.tmp' '${WORK}/job/vixo.args'\n")
 file(CHMOD ${WORK}/root/vurnel/bin/vixo PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(WRITE ${WORK}/job/WATER.XYZ
      "     3 water\n"

@@ -170,6 +170,11 @@ void write_program(const fs::path& p, const std::string& text) {
   fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
 }
 
+void write_recording_program(const fs::path& p, const fs::path& record) {
+  const std::string to = "'" + record.string() + "'";
+  write_program(p, "#!/bin/sh\necho \"$@\" > " + to + ".tmp && mv " + to + ".tmp " + to + "\n");
+}
+
 const char* const water_xyz = "     3 water chamul   0   1\n"
                               "     1  O1     0.000000    0.000000    0.119262     6     2     3\n"
                               "     2  H1     0.000000    0.763239   -0.477047    21     1\n"

@@ -100,6 +100,9 @@ void check_picture(const std::string& file, const std::filesystem::path& referen
                    const std::string& name, const char* out, const std::string& kept_prefix);
 // Writes `text` and makes the file executable by its owner: a fake program for a suite tree.
 void write_program(const std::filesystem::path& p, const std::string& text);
+// A fake program that writes its arguments, one line, into `record`: through a temporary file
+// renamed into place, so that a test waiting for the record never reads it half written.
+void write_recording_program(const std::filesystem::path& p, const std::filesystem::path& record);
 
 // The water job as a structure file (.XYZ), the same as data/samples/water.xyz.
 extern const char* const water_xyz;

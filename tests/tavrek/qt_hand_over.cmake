@@ -16,7 +16,7 @@ configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYO
 file(CREATE_LINK ${TAVREK} ${bin}/tavrek.real SYMBOLIC)
 file(CREATE_LINK ${SUCCESSOR_BIN} ${bin}/${SUCCESSOR}.real SYMBOLIC)
 # The modeller's hand-back start is recorded; any other start runs the modeller.
-file(WRITE ${bin}/tavrek "#!/bin/sh\ncase \"$*\" in *${BACK_WORD}*) echo \"$@\" > '${WORK}/job/tavrek.args'; exit 0;; esac\n"
+file(WRITE ${bin}/tavrek "#!/bin/sh\ncase \"$*\" in *${BACK_WORD}*) echo \"$@\" > '${WORK}/job/tavrek.args.tmp' && mv '${WORK}/job/tavrek.args.tmp' '${WORK}/job/tavrek.args'; exit 0;; esac\n"
                          "exec '${bin}/tavrek.real' \"$@\"\n")
 file(WRITE ${bin}/${SUCCESSOR} "#!/bin/sh\nKIT_TEST_MENU=${STEPS} KIT_LOG='${WORK}/${SUCCESSOR}.txt' exec '${bin}/${SUCCESSOR}.real' \"$@\"\n")
 file(CHMOD ${bin}/tavrek ${bin}/${SUCCESSOR} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

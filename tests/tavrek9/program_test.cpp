@@ -29,8 +29,8 @@ protected:
   }
   // The successors: programs that write their arguments and exit.
   void fake(const char* name) {
-    test_support::write_program(tree.root / "vurnel/bin" / name,
-                                std::string("#!/bin/sh\necho \"$@\" > ") + (tree.root / name).string() + ".args\n");
+    test_support::write_recording_program(tree.root / "vurnel/bin" / name,
+                                          tree.root / (std::string(name) + ".args"));
   }
   std::string args_of(const char* name) {
     for (int i = 0; i < 300 && !fs::exists(tree.root / (std::string(name) + ".args")); ++i)

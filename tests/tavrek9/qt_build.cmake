@@ -3,7 +3,7 @@
 #   cmake -DTAVREK9=<program> -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_build.cmake
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_program_tree(tavrek9 ${TAVREK9})
-qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > ${WORK}/tavrek.args\n")
+qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > ${WORK}/tavrek.args.tmp && mv ${WORK}/tavrek.args.tmp ${WORK}/tavrek.args\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/dir2.def "${WORK}/job\n")
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYONLY)
 qt_run(tavrek9 "water;2;TX" 40003@1500,menu:30003,40037@500,40056@1000,40024@1000

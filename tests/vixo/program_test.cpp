@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::water_xyz;
 using test_support::write_file;
-using test_support::write_program;
 
 // A suite tree with the modeller, fake successors and the real viewer.
 struct Tree : test_support::ModellerTree {
@@ -28,8 +27,7 @@ struct Tree : test_support::ModellerTree {
   // bin/<program> as a fake that writes its arguments into <program>.args of the job folder.
   void recording(const std::string& program) const {
     fs::remove(root / "vurnel/bin" / program);
-    write_program(root / "vurnel/bin" / program,
-                  "#!/bin/sh\necho \"$@\" > '" + (work / (program + ".args")).string() + "'\n");
+    test_support::write_recording_program(root / "vurnel/bin" / program, work / (program + ".args"));
   }
   // What a recording fake received; the successor runs on after the viewer has ended.
   std::string received(const std::string& program) const {

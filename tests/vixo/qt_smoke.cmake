@@ -6,7 +6,7 @@
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_program_tree(vixo ${VIXO})
 qt_colour_files(RASCOL.DEF RASMAP1.DEF RASMAP2.DEF)
-qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > '${WORK}/job/tavrek.args'\n")
+qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > '${WORK}/job/tavrek.args.tmp' && mv '${WORK}/job/tavrek.args.tmp' '${WORK}/job/tavrek.args'\n")
 # The water job the modeller leaves: its atoms and bonds.
 file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
      DESTINATION ${WORK}/job)
