@@ -66,6 +66,13 @@ struct Tree : test_support::SuiteTree {
       fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes" / p, root / "orca" / p);
     fs::create_directory_symlink(ORCA_SAMPLES, root / "orca/samples");
   }
+  // The fake engine of the program's queue: Firefly for lumbrik, ORCA for varno.
+  void engine() const {
+    if (program_ == "lumbrik")
+      firefly();
+    else
+      orca();
+  }
   // A job folder work/<dir> with dvb.XYZ and the deck.
   fs::path job(const std::string& dir, const std::string& deck_name, const std::string& deck,
                bool xyz = true) const {
@@ -100,6 +107,13 @@ struct Tree : test_support::SuiteTree {
   std::string program_;
   fs::path qdir;
   std::string log;
+};
+
+// The tree of one runner: its program, and its queue folder (firefly for lumbrik, orca for varno).
+struct RunnerTree : Tree {
+  explicit RunnerTree(const std::string& program)
+      : Tree(program, program == "lumbrik" ? LUMBRIK_BIN : VARNO_BIN,
+             program == "lumbrik" ? "firefly" : "orca") {}
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -333,7 +347,7 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
   for (const std::string program : {"lumbrik", "varno"}) {
     SCOPED_TRACE(program);
     const bool ff = program == "lumbrik";
-    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    RunnerTree t(program);
     SmallDisk disk(t.work / "full");
     std::set<std::string> engine = {"fill_disk", "filler", "INPUT", "punch", "firefly_calls.log", "orca_calls.log"};
     if (ff) {
@@ -409,11 +423,8 @@ TEST(Runners, AtomLinesBeyondTheCountRefuseTheJob) {
   for (const std::string program : {"lumbrik", "varno"}) {
     SCOPED_TRACE(program);
     const bool ff = program == "lumbrik";
-    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
-    if (ff)
-      t.firefly();
-    else
-      t.orca();
+    RunnerTree t(program);
+    t.engine();
     const std::string deck = ff ? "dvb.INP" : "dvb.ino";
     const fs::path d = t.job("held", deck, ff ? gopt_deck : orca_opt);
     const std::string held = "    10" + dvb_xyz().substr(6);
@@ -798,11 +809,8 @@ TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
   for (const std::string program : {"lumbrik", "varno"}) {
     SCOPED_TRACE(program);
     const bool ff = program == "lumbrik";
-    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
-    if (ff)
-      t.firefly();
-    else
-      t.orca();
+    RunnerTree t(program);
+    t.engine();
     const std::string deck = ff ? "dvb.INP" : "dvb.ino";
     const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
     std::vector<std::string> queue;
@@ -848,7 +856,7 @@ TEST(Runners, LinksInPlaceOfLogsAndLockAreNotFollowed) {
   for (const std::string program : {"lumbrik", "varno"}) {
     SCOPED_TRACE(program);
     const bool ff = program == "lumbrik";
-    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    RunnerTree t(program);
     const fs::path outside = t.work / "outside";
     fs::create_directories(outside);
     for (const char* f : {"queue.log", "job.log"}) write_file(outside / f, "outside\n");
@@ -885,7 +893,7 @@ TEST(Runners, LinksInPlaceOfLogsAndLockAreNotFollowed) {
 TEST(Runners, MissingEngineAndSecondRunnerChangeNothing) {
   for (const std::string program : {"lumbrik", "varno"}) {
     const bool ff = program == "lumbrik";
-    Tree t(program, ff ? LUMBRIK_BIN : VARNO_BIN, ff ? "firefly" : "orca");
+    RunnerTree t(program);
     t.job("j", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_sp);
     t.queue({t.line("j", ff ? "dvb.INP" : "dvb.ino")});
     write_file(t.qdir / "job_1.log", "old\n");
