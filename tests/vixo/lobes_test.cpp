@@ -159,7 +159,7 @@ TEST(ViewerLobes, RecordsBeyondTheCapacityAreCountedInOneMessage) {
       << last_message();
 }
 
-// Map points whose numbers are not finite are skipped with the unreadable records, and points
+// Map points whose numbers are not finite (nan, inf, beyond a float) are skipped with the unreadable records, and points
 // near the float limit make the cell grid coarser; before, a point at infinity made the grid's
 // cell count overflow and the viewer abort.
 TEST(ViewerLobes, UndefinedAndFarPointsLeaveTheGridSound) {
@@ -168,6 +168,8 @@ TEST(ViewerLobes, UndefinedAndFarPointsLeaveTheGridSound) {
   for (int k = 0; k < 3; ++k) records += point(0.1f * static_cast<float>(k), 0, 0, 0.5f);
   records += "O1    1         inf   0.00000   0.00000   0.50000\n";
   records += "O1    1     0.00000       nan   0.00000   0.50000\n";
+  records += "O1    1     0.00000   0.00000    1e309    0.50000\n";
+  records += "O1    1     0.00000   0.00000   0.00000    1e39  \n";
   records += "O1    1      3.0e38   -3.0e38    3.0e38   0.50000\n";
   f.agl(map_file(1, records, 0.1f));
   read_structure(vview.reader_scale);
@@ -176,7 +178,7 @@ TEST(ViewerLobes, UndefinedAndFarPointsLeaveTheGridSound) {
   EXPECT_EQ(vmodel.lobe[2], vmodel.lobe[4]);
   EXPECT_NE(vmodel.lobe[5], vmodel.lobe[2]);
   EXPECT_EQ(message_count(), 1);
-  EXPECT_NE(last_message().find("2 records were skipped"), std::string::npos) << last_message();
+  EXPECT_NE(last_message().find("4 records were skipped"), std::string::npos) << last_message();
 }
 
 }  // namespace
