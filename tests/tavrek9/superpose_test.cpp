@@ -188,6 +188,19 @@ std::string xyz_file(const std::vector<Atom>& atoms) {
   return out;
 }
 
+// The job `name` of these atoms read, then fit file number `fit` written of the atoms after
+// molecule 1's first `molecule_atoms`: false when either step fails.
+bool write_fit(test_support::CurrentFolder& here, const std::string& name,
+               const std::vector<Atom>& atoms, int molecule_atoms, int fit) {
+  here.write(name + ".XYZ", xyz_file(atoms));
+  set_job_name(name);
+  if (ofile() != 1) return false;
+  ccpr[t9w::view_coordinates] = 0.0f;
+  ccpr[t9w::molecule_atoms] = static_cast<float>(molecule_atoms);
+  ccpr[79] = static_cast<float>(fit);  // the fit file's number
+  return wfilef();
+}
+
 // Twelve atoms, molecule 1 the first seven, fit 3: fit_03.XYZ holds atoms 8 to 12 numbered 1
 // to 5, their neighbours renumbered the same way.
 TEST(FitFile, HoldsMoleculeTwoRenumbered) {
@@ -199,13 +212,7 @@ TEST(FitFile, HoldsMoleculeTwoRenumbered) {
   atoms.push_back({"C8", 1.5f, -2.25f, 0.125f, 1, {9}});
   atoms.push_back({"C9", 2.0f, -3.0f, -0.5f, 1, {8, 10, 11, 12}});
   for (const char* h : {"H10", "H11", "H12"}) atoms.push_back({h, 2.5f, -3.5f, -1.0f, 5, {9}});
-  here.write("fits.XYZ", xyz_file(atoms));
-  set_job_name("fits");
-  ASSERT_EQ(ofile(), 1);
-  ccpr[t9w::view_coordinates] = 0.0f;
-  ccpr[t9w::molecule_atoms] = 7.0f;
-  ccpr[79] = 3.0f;
-  ASSERT_TRUE(wfilef());
+  ASSERT_TRUE(write_fit(here, "fits", atoms, 7, 3));
   const auto lines = test_support::read_lines(here.at("fit_03.XYZ"));
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "     5  fit_03");
@@ -220,23 +227,13 @@ TEST(FitFile, WritesAnEightNeighbourAtomWhole) {
   std::vector<Atom> atoms = {{"C1", 0, 0, 0, 1, {}}, {"X1", 0, 0, 0, 1, {3, 4, 5, 6, 7, 8, 9, 10}}};
   for (int i = 0; i < 8; ++i)
     atoms.push_back({"F", static_cast<float>(i), 1, 0, 11, {2}});
-  here.write("eight.XYZ", xyz_file(atoms));
-  set_job_name("eight");
-  ASSERT_EQ(ofile(), 1);
+  ASSERT_TRUE(write_fit(here, "eight", atoms, 1, 1));
   ASSERT_EQ(sdevic.CONN(2, conn_col::count), 8);
-  ccpr[t9w::view_coordinates] = 0.0f;
-  ccpr[t9w::molecule_atoms] = 1.0f;
-  ccpr[79] = 1.0f;
-  ASSERT_TRUE(wfilef());
   const auto lines = test_support::read_lines(here.at("fit_01.XYZ"));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "     9  fit_01");
   EXPECT_EQ(lines[1].substr(47), "     1     2     3     4     5     6     7     8     9");
 }
-
-}  // namespace
-
-namespace {
 
 // The fit file is written by the job structure file's writer, so the modeller reads it as a job:
 // a bond into molecule 1 is left out (before, a neighbour -1), and a coordinate that does not fit
@@ -248,13 +245,7 @@ TEST(FitFile, ReadsBackAsAJob) {
   atoms[5].neighbours = {8};
   atoms.push_back({"C8", 1.5f, -2.25f, 0.125f, 1, {6, 9}});
   atoms.push_back({"C9", 2.0f, -3.0f, -0.5f, 1, {8}});
-  here.write("fits.XYZ", xyz_file(atoms));
-  set_job_name("fits");
-  ASSERT_EQ(ofile(), 1);
-  ccpr[t9w::view_coordinates] = 0.0f;
-  ccpr[t9w::molecule_atoms] = 7.0f;
-  ccpr[79] = 1.0f;
-  ASSERT_TRUE(wfilef());
+  ASSERT_TRUE(write_fit(here, "fits", atoms, 7, 1));
   EXPECT_EQ(test_support::read_lines(here.at("fit_01.XYZ"))[1],
             "     1  C8     1.500000   -2.250000    0.125000     1     2");
   reset_notify();
