@@ -7,6 +7,7 @@
 #include "platform/textio/textio.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orca {
 
@@ -125,6 +126,10 @@ PropertyGeometry orca6_geometry(const std::vector<std::string>& lines) {
     a.x = static_cast<float>(x * factor);
     a.y = static_cast<float>(y * factor);
     a.z = static_cast<float>(z * factor);
+    // A coordinate beyond a float (in Angstrom) would reach the model as infinity.
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
+      return fail("line " + std::to_string(k + 1) + ": a coordinate of \"" + row +
+                  "\" is not a finite number in single precision");
     g.atoms.push_back(a);
   }
   // The block's rows are whole only when its end follows them.

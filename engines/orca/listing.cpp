@@ -70,7 +70,6 @@ public:
     pass2(line);
     pass3(line);
   }
-  bool refused() const { return static_cast<bool>(s_.refused); }
   Scan finish() {
     if (in_ == In::Extra) charge_count(rows_taken_);
     if (in_ == In::Table) end_table(false);

@@ -260,15 +260,17 @@ bool replace_file(std::string_view path, std::string_view content) {
 }
 
 bool replace_file_exact(std::string_view path, std::string_view content, std::string& problem) {
+  FileReplacer file(path, FileReplacer::Name::AsGiven);
+  file.write(content);
+  if (!file.commit(problem)) return false;
+  // Only once the file is in place do the other spellings go: a failed write keeps them.
   const std::string dest = folders_resolved(path);
   const size_t slash = dest.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
   const std::string name = dest.substr(folder.size());
   for (const Entry& e : list_folder(folder))
-    if (!e.folder && e.name != name && same_ci(e.name, name)) remove(folder + e.name);
-  FileReplacer file(dest, FileReplacer::Name::AsGiven);
-  file.write(content);
-  return file.commit(problem);
+    if (!e.folder && e.name != name && same_ci(e.name, name)) ::unlink((folder + e.name).c_str());
+  return true;
 }
 
 FileGroup::~FileGroup() { discard(); }

@@ -62,8 +62,8 @@ std::string target(std::string_view path);
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
 // replace_file under the name exactly as given, for a file an outside program opens by that
-// name (a deck): every other spelling of it in its folder is deleted first, so the file lies on
-// disk as `path` spells it.
+// name (a deck): once it is in place every other spelling of it in its folder is deleted, so
+// the file lies on disk only as `path` spells it. A failed write leaves every file as it was.
 bool replace_file_exact(std::string_view path, std::string_view content, std::string& problem);
 // replace_file for content made piece by piece, so that a writer never holds all of it: each
 // piece goes to "<path>.tmp" at once, every write checked, and commit() renames that file over

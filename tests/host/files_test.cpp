@@ -106,7 +106,8 @@ TEST_F(HostFiles, ReplaceFileKeepsTheSpellingAndLeavesNoTemporaryFile) {
   EXPECT_EQ(t.read("Work/Mol/New.KEY"), "");
 }
 
-// A deck an engine opens by its exact name: other spellings of the file go, a folder of that
+// A deck an engine opens by its exact name: other spellings of the file go once it is written
+// (a failed write keeps them), a folder of that
 // name and other files stay, and the file lies under the name as given, in a folder found
 // without regard to case.
 TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
@@ -114,6 +115,12 @@ TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
   t.write("Work/Mol/Water.Mop", "oldest\n");
   t.write("Work/Mol/WATER.MOP/inside", "kept\n");
   std::string why;
+  // A write that fails (its temporary name taken by a folder) keeps the other spellings.
+  fs::create_directory(t.path() / "Work/Mol/WATER.mop.tmp");
+  EXPECT_FALSE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why));
+  EXPECT_EQ(t.read("Work/Mol/water.mop"), "older\n");
+  EXPECT_EQ(t.read("Work/Mol/Water.Mop"), "oldest\n");
+  fs::remove(t.path() / "Work/Mol/WATER.mop.tmp");
   ASSERT_TRUE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why)) << why;
   EXPECT_EQ(t.read("Work/Mol/WATER.mop"), "deck\n");
   EXPECT_FALSE(t.has("Work/Mol/water.mop"));

@@ -101,6 +101,12 @@ TEST(OrcaGeometry, Orca6PropertyFileTakesTheLastGeometryBlockInAngstrom) {
       {"a coordinate that is no number",
        file("Bohr", 3, {rows[0], "              Cl     nan   -3.7    6.6", rows[2]}), 3, 0,
        "line 24: a coordinate \"nan\" is not a finite number"},
+      {"a coordinate beyond a float",
+       file("Bohr", 3, {rows[0], "              Cl     1e39   -3.7    6.6", rows[2]}), 3, 0,
+       "line 24: a coordinate of \"Cl     1e39   -3.7    6.6\" is not a finite number in single"},
+      {"a coordinate beyond a double",
+       file("Bohr", 3, {rows[0], "              Cl     1e309   -3.7    6.6", rows[2]}), 3, 0,
+       "line 24: a coordinate \"1e309\" is not a finite number"},
       {"neither layout", {"  Coordinates:", "   0 C 1.0 2.0 3.0"}, 3, 0, "neither ORCA 5"},
   };
   for (const Case& c : cases) {
