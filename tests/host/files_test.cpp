@@ -107,9 +107,8 @@ TEST_F(HostFiles, ReplaceFileKeepsTheSpellingAndLeavesNoTemporaryFile) {
 }
 
 // A deck an engine opens by its exact name: other spellings of the file go once it is written
-// (a failed write keeps them), a folder of that
-// name and other files stay, and the file lies under the name as given, in a folder found
-// without regard to case.
+// (a failed write keeps them), a folder of that name and other files stay, and the file lies
+// under the name as given, in a folder found without regard to case.
 TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
   t.write("Work/Mol/water.mop", "older\n");
   t.write("Work/Mol/Water.Mop", "oldest\n");
