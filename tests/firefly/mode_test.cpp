@@ -474,6 +474,34 @@ TEST_F(FireflyFolder, PlotMo) {
   EXPECT_EQ(transcript().find("FIREFLY"), std::string::npos) << transcript();
 }
 
+// A single point whose charges are refused takes nothing from its listing: its energy does not
+// reach the job log either (before, the energy was logged and then "Nothing was taken" said).
+TEST_F(FireflyFolder, RefusedChargesTakeNothingFromTheRun) {
+  link_program(tree.root, "firefly", FAKES "/firefly");
+  const std::string sp = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
+  const size_t charge = sp.find_first_of(
+      "-0123456789", sp.find("\n    1 C", sp.rfind("          TOTAL MULLIKEN")) + 29);
+  write_file(work / "nan_sp.out", with_number(sp, charge, "nan"));
+  write_file(work / "firefly_listing", (work / "nan_sp.out").string() + "\n");
+  srot.NATOMS = 20;  // the listing's divinylbenzene
+  for (int i = 1; i <= 20; ++i) {
+    srot.LABEL[i] = make_label((i <= 10 ? "C" : "H") + std::to_string(i));
+    srot.REC(i, rec_col::x) = static_cast<float>(i);
+  }
+  script("dialog 116\nset 1054 1\nexit 3\nanswer ok\n");
+  FireflyState s = firefly_start_state();
+  open_job_log(false);
+  ASSERT_TRUE(firefly_new_input(s));
+  firefly_run(s);
+  close_job_log();
+  EXPECT_NE(transcript().find("the charge \"nan\" is not a finite number"), std::string::npos)
+      << transcript();
+  EXPECT_NE(transcript().find("Nothing was taken from it"), std::string::npos) << transcript();
+  EXPECT_EQ(read_file(work / "dvb.GEO").find(" Final Energy ="), std::string::npos)
+      << read_file(work / "dvb.GEO");
+  EXPECT_FALSE(fs::exists(work / "dvb_chg.log"));
+}
+
 // Firefly opens its deck by the exact name it is given: the deck lies on disk as dvb.INP, as
 // handed over, also where an older dvb.inp or dvb.lst was left. The grid request of a run
 // without a plot holds milast's three values, so a punch file with a cube still maps.

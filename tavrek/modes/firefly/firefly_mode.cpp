@@ -330,18 +330,18 @@ void firefly_run(FireflyState& s) {
     message(f.message(job_file(".LST")) + ".\rNothing was taken from it.");
     s.command = 0;
   };
-  if (s.deck.run_type == 1) {
-    if (const auto e = firefly::energy_report(listing)) {
-      if (e->refused) return refused(e->refused);
-      log_records(e->log);
-      k().status(9, e->status);
-    }
-  }
+  // Both are read before anything is taken: a refusal of either leaves the log as it was.
+  const auto e = s.deck.run_type == 1 ? firefly::energy_report(listing) : std::nullopt;
+  if (e && e->refused) return refused(e->refused);
   // The charges log the listing reader and the queue runner write for the same listing.
   const std::vector<Label> labels = model_labels();
   const firefly::ListingCharges c =
       firefly::listing_charges(listing, labels, job_name(), s.deck.chelpg);
   if (c.table && c.table->refused) return refused(c.table->refused);
+  if (e) {
+    log_records(e->log);
+    k().status(9, e->status);
+  }
   if (c.table) replace(job_file("_chg.log"), c.table->log);
   // An optimisation goes on to the listing reader, a Hessian or Raman run of at most 100
   // atoms to the vibration reader.
