@@ -3,6 +3,7 @@
 // leaves (charges log, listing summary, IR list of a Hessian run, optimised job files, ELF
 // inputs), all of them or none, with a queue log and one log per job.
 // "lumbrik 1": argument 1 must be given.
+#include "engines/common/numbers.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
 #include "engines/firefly/vibrations.h"
@@ -157,9 +158,9 @@ JobEnd Runner::job(const std::string& line, int number) {
   if (committed && reason.empty() && s.located) logs.line(" Structure Updated");
   if (s.cut.empty()) {
     const double e = *s.energy;
-    logs.line(textio::fmt("(A16,F20.10,A9)",
-                          {std::string_view(" TOTAL ENERGY = "), e, std::string_view(" HARTREES")}));
-    logs.line(textio::fmt("(11X,F20.5,A7)", {e * 2625.4998, std::string_view(" kJ/mol")}));
+    // Widened, never asterisks, for a finite energy however large.
+    logs.line(" TOTAL ENERGY = " + numbers::f_field(e, 20, 10) + " HARTREES");
+    logs.line("           " + numbers::f_field(e * 2625.4998, 20, 5) + " kJ/mol");
   }
   if (!committed) {
     logs.not_finished("Failed write: " + why + "; the job's files are left as they were");
