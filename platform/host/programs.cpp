@@ -2,6 +2,7 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -563,10 +564,15 @@ EndAtSignal::EndAtSignal(std::FILE* log, std::string line, int code) : line_(std
   at_once_line = line_.data();
   at_once_size = line_.size();
   at_once_code = code;
+  // The handler reads the fields above only after it sees the flag.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   at_once = 1;
   if (end_caught) on_end_signal(0);
 }
 
-EndAtSignal::~EndAtSignal() { at_once = 0; }
+EndAtSignal::~EndAtSignal() {
+  at_once = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 }  // namespace host
