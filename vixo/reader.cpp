@@ -454,7 +454,15 @@ void read_structure(float& scale) {
     if (vfile.crystal != 1) label_lookup(vmodel.label[i], c, keys, values);
     vmodel.colour[i] = c == 0 ? 1 : c;
   }
-  if (map_mode() && vmodel.last_atom < N) legend_colours(vmodel.last_atom, numbers_read);
+  if (map_mode() && vmodel.last_atom < N) {
+    // The legend of the atoms alone, coloured from the colours just read for every record
+    // (their elements are among them), without reading the colour file again.
+    const std::vector<Label> all_keys(keys.begin(), keys.end());
+    const std::vector<int> all_values(values.begin(), values.end());
+    list_element_types(vmodel.last_atom, vmodel.label);
+    for (int k = 1; k <= vlegend.n; ++k)
+      label_lookup(vlegend.key[k], vlegend.colour[k], all_keys, all_values);
+  }
 
   if (vview.xtl == 1 && crystal_hooks.add_crystal) {
     const Point at = {static_cast<float>(centre[0]), static_cast<float>(centre[1]),

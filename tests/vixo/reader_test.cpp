@@ -285,6 +285,14 @@ TEST(ViewerReader, MapLegendListsTheAtomsOnly) {
   EXPECT_EQ(positive, 228);
   EXPECT_EQ(negative, 196);
   EXPECT_EQ(message_count(), 0);
+
+  // Without the colour file the map is read with the built-in colours, and that is said once.
+  fs::remove(f.tree.paldir / "RASCOL.DEF");
+  reset_notify();
+  read_structure(vview.reader_scale);
+  EXPECT_EQ(vlegend.n, 3);
+  EXPECT_EQ(message_count(), 1) << last_message();
+  EXPECT_NE(last_message().find("RASCOL.DEF is missing"), std::string::npos) << last_message();
 }
 
 TEST(ViewerEmphasis, FirstNMarksOnlyAtomsOfTheModel) {
