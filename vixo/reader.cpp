@@ -317,16 +317,9 @@ void read_structure(float& scale) {
     float s = 0, x = 0, y = 0, z = 0, v = 0, last = 0;
     textio::Rd rd;
     if (length < 60) {
-      // The numbers after the label, as plain reals where they are (most lines); else read from
-      // the line with its label blanked.
+      // The numbers after the label (columns 1-4).
       std::array<float, 5> r{};
-      if (plain_reals(line.substr(std::min<size_t>(4, line.size())), r.data(), 5)) {
-        rd = textio::Rd::Ok;
-      } else {
-        numbers = line;
-        blank(numbers, 4);
-        rd = read_reals(numbers, r);
-      }
+      rd = read_reals(line.substr(std::min<size_t>(4, line.size())), r);
       s = r[0], x = r[1], y = r[2], z = r[3], v = r[4];
     } else {
       numbers = line;
