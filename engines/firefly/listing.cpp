@@ -273,16 +273,23 @@ void Reader::orbitals(std::string_view line) {
     if (n < 1 || n > 5) return stop();
     float v[5] = {};
     const textio::Target t[5] = {&v[0], &v[1], &v[2], &v[3], &v[4]};
-    if (textio::read_fmt(line, "(15X,5F11.4)",
-                         std::span<const textio::Target>(t, static_cast<size_t>(n))) !=
-        textio::Rd::Ok)
-      return stop();
-    for (int k = 0; k < n; ++k)
-      if (!std::isfinite(v[k])) {
-        orbital_refused_ = {lines_, numbers::not_finite("an orbital energy",
-                                                        trim_blanks(textio::field(line, 16 + 11 * k, 11)))};
+    const bool read = textio::read_fmt(line, "(15X,5F11.4)",
+                                       std::span<const textio::Target>(t, static_cast<size_t>(n))) ==
+                      textio::Rd::Ok;
+    // A value that is no finite number, or none in electronvolts, is refused; a field the fixed
+    // read fails for any other reason ends the table.
+    for (int k = 0; k < n; ++k) {
+      const std::string item = trim_blanks(textio::field(line, 16 + 11 * k, 11));
+      float f = 0;
+      std::string bad;
+      const bool finite = read ? std::isfinite(v[k] * 27.211395f)
+                               : numbers::read_finite(item, {&f}, bad) != numbers::Got::NotFinite;
+      if (!finite) {
+        orbital_refused_ = {lines_, numbers::not_finite("an orbital energy", item)};
         return stop();
       }
+    }
+    if (!read) return stop();
     for (int k = 0; k < n; ++k) ev_.push_back(v[k] * 27.211395f);
     need_ = 1 + basis_;  // the symmetry line and the coefficient rows
     wait_ = 1 + basis_ + 3;

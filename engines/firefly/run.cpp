@@ -93,7 +93,11 @@ const std::optional<FinalEnergy::Record>& FinalEnergy::pick() const {
 
 numbers::Got FinalEnergy::read(const Record& r, double& e, std::string& item) const {
   if (begins(r.text, final_line)) return read_final(r.text, e, item);
-  if (textio::read_fmt(r.text, "(29X,F20.10)", {&e}) != textio::Rd::Ok) return numbers::Got::Bad;
+  if (textio::read_fmt(r.text, "(29X,F20.10)", {&e}) != textio::Rd::Ok) {
+    // A value beyond a double fails the fixed read: it is refused, not taken as missing.
+    const numbers::Got got = numbers::read_finite(textio::field(r.text, 30, 20), {&e}, item);
+    return got == numbers::Got::NotFinite ? got : numbers::Got::Bad;
+  }
   if (std::isfinite(e)) return numbers::Got::Ok;
   item = trim_blanks(textio::field(r.text, 30, 20));
   return numbers::Got::NotFinite;

@@ -388,3 +388,48 @@ TEST(FireflyListing, FileReadInPiecesGivesTheReadOfItsLines) {
   ListingRead r;
   EXPECT_FALSE(firefly::read_listing("no such listing", ListingInput{}, r));
 }
+
+// Numbers the fixed-column reads cannot hold are refused with their line, not taken as a table
+// or an energy that is missing: an orbital energy beyond a float, or beyond one in electronvolts,
+// and a total energy beyond a double (read where the listing has no FINAL ENERGY line).
+TEST(FireflyListing, FixedColumnNumbersBeyondTheirTypeAreRefused) {
+  const std::string sp = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
+  const size_t orbital = sp.find("-11.0409", sp.find("EIGENVECTORS"));
+  // The optimisation without its FINAL ENERGY lines: its energy is its TOTAL ENERGY record's.
+  std::string no_final = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  for (size_t at; (at = no_final.find("\n FINAL ENERGY IS")) != std::string::npos;)
+    no_final.erase(at + 1, no_final.find('\n', at + 1) - at);
+  const size_t total = no_final.find("-379.7779552139", no_final.find("\n          TOTAL ENERGY"));
+  const auto line_of = [](const std::string& text, size_t at) {
+    return 1u + static_cast<size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+  };
+  const auto with = [](std::string text, size_t at, size_t length, const std::string& value) {
+    return text.replace(at, length, value);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nan", with(sp, orbital - 2, 10, "       nan"), line_of(sp, orbital),
+       "an orbital energy \"nan\" is not a finite number"},
+      {"beyond a float", with(sp, orbital - 2, 10, "1.0000E+39"), line_of(sp, orbital),
+       "an orbital energy \"1.0000E+39\" is not a finite number"},
+      {"beyond a float in eV", with(sp, orbital - 2, 10, "2.0000E+37"), line_of(sp, orbital),
+       "an orbital energy \"2.0000E+37\" is not a finite number"},
+      {"total energy beyond a double", with(no_final, total, 15, "       1.0E+309"),
+       line_of(no_final, total), "the energy \"1.0E+309\" is not a finite number"},
+  };
+  ListingInput in;
+  in.job = "dvb";
+  in.labels = labels("C1", 20);
+  ASSERT_EQ(read(no_final, in).refused.line, 0u) << read(no_final, in).refused.reason;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ListingRead r = read(c.text, in);
+    EXPECT_EQ(r.refused.line, c.line) << r.refused.reason;
+    EXPECT_EQ(r.refused.reason, c.reason);
+  }
+}
