@@ -206,7 +206,10 @@ void wfile2(int k) {
 
   const std::string name = job_name() + suffix[k - 1];
   std::string why;
-  write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name, why);
+  if (!write_xyz(name + ".XYZ", textio::fmt("(I6)", {srot.NATOMS}) + "  " + name, why)) {
+    show_message(why);
+    return;
+  }
   write_ins(here(name) + ".INS", name, false, true);
 }
 

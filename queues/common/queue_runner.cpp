@@ -229,10 +229,6 @@ bool stage_job_files(host::FileGroup& group, std::string& problem) {
   return true;
 }
 
-void catch_signals() { host::catch_end_signals(); }
-
-bool interrupted() { return host::end_requested(); }
-
 std::string run_end(const host::RunResult& r) {
   if (!r.started) return "the engine could not be started";
   if (r.exit_code > 128) return "the engine was ended by signal " + std::to_string(r.exit_code - 128);

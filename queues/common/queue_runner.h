@@ -110,12 +110,6 @@ XyzRead read_job(const std::string& job, std::string& problem);
 // when one could not be written (the group then holds nothing).
 bool stage_job_files(host::FileGroup& group, std::string& problem);
 
-// SIGTERM, SIGINT and SIGHUP set the interrupted flag (the runner then ends the engine's process
-// group and stops after the job); SIGXFSZ is ignored, so a file grown beyond its limit is a
-// failed write, not a dead runner.
-void catch_signals();
-bool interrupted();
-
 // The reason line of a run that left no usable listing: its exit status or signal.
 std::string run_end(const host::RunResult& r);
 

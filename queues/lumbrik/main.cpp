@@ -89,7 +89,7 @@ JobEnd Runner::job(const std::string& line, int number) {
   for (size_t a = 0; a + 1 < argv.size(); ++a)
     if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);
   host::RunOptions o;
-  o.stop = queues::interrupted;
+  o.stop = host::end_requested;
   o.end_with_caller = true;
   const host::RunResult r = k.run(argv, o);
 
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   kit::Kit& k = kit::the();
   resources();
   queues::start_model();
-  queues::catch_signals();
+  host::catch_end_signals();
   k.open_window(640, 10, "Lumbrik_1 - the Firefly queue runner");
   k.status_parts({400, 3100, 650, 700, 3200});
   k.status(1, "Job");
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   bool whole = true;
   JobEnd end = JobEnd::Next;
   for (; next < lines.size(); ++next) {
-    if (queues::interrupted()) {  // a signal between two engine runs
+    if (host::end_requested()) {  // a signal between two engine runs
       end = JobEnd::Interrupted;
       break;
     }

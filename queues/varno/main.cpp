@@ -68,7 +68,7 @@ JobEnd Runner::job(const std::string& line) {
   k.status(5, "Orca running");
   host::RunOptions o;
   o.stdout_file = orca::listing_file(job);
-  o.stop = queues::interrupted;
+  o.stop = host::end_requested;
   o.end_with_caller = true;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
   orca::after_run(job, structure);
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   kit::init(argc, argv);
   kit::Kit& k = kit::the();
   queues::start_model();
-  queues::catch_signals();
+  host::catch_end_signals();
   k.open_window(640, 10, "Varno - the ORCA queue runner");
   k.status_parts({400, 3100, 650, 700, 3200});
   k.status(1, "Job");
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
   bool stopped = false;
   for (; next < lines.size(); ++next) {
-    if (queues::interrupted()) {  // a signal between two engine runs
+    if (host::end_requested()) {  // a signal between two engine runs
       stopped = true;
       break;
     }

@@ -5,18 +5,24 @@
 #include <fmt/format.h>
 
 #include <cmath>  // std::isfinite
-#include <vector>
 
 namespace tools_common {
 
+namespace {
+
+// Room for any field these tools write (a widened F field stops below 400 columns).
+constexpr int max_field = 400;
+
+}  // namespace
+
 bool fits_f(double v, int w, int d) {
-  std::vector<char> field(static_cast<size_t>(w > 0 ? w : 1));
-  return std::isfinite(v) && textio::put_f(field.data(), w, d, v);
+  char field[max_field];
+  return std::isfinite(v) && w <= max_field && textio::put_f(field, w, d, v);
 }
 
 bool fits_i(long long v, int w) {
-  std::vector<char> field(static_cast<size_t>(w > 0 ? w : 1));
-  return textio::put_i(field.data(), w, v);
+  char field[max_field];
+  return w <= max_field && textio::put_i(field, w, v);
 }
 
 std::string f_widened(double v, int w, int d) {
@@ -24,7 +30,7 @@ std::string f_widened(double v, int w, int d) {
   if (!fits_f(v, w, d)) {
     // A double has at most 309 digits before the point.
     width = w + 1;
-    while (width < 400 && !fits_f(v, width, d)) ++width;
+    while (width < max_field && !fits_f(v, width, d)) ++width;
     ++width;  // the blank that keeps it apart from what stands before
   }
   std::string field(static_cast<size_t>(width), ' ');
