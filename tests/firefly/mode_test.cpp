@@ -217,6 +217,12 @@ TEST_F(FireflyFolder, UpdateAndQueueRunnerRefuseNumbersThatAreNotNumbers) {
   const size_t total = gopt.find(" TOTAL NUMBER OF ATOMS");
   std::string no_total = gopt;
   no_total.erase(total, gopt.find('\n', total) + 1 - total);
+  // Without its FINAL ENERGY lines the listing's energy is its TOTAL ENERGY record's.
+  std::string no_final = gopt;
+  for (size_t at; (at = no_final.find("\n FINAL ENERGY IS")) != std::string::npos;)
+    no_final.erase(at + 1, no_final.find('\n', at + 1) - at);
+  const size_t total_value =
+      no_final.find_first_of("-0123456789", no_final.find("\n          TOTAL ENERGY") + 25);
   struct Case {
     const char* what;
     std::string listing;
@@ -233,6 +239,8 @@ TEST_F(FireflyFolder, UpdateAndQueueRunnerRefuseNumbersThatAreNotNumbers) {
        "the energy \"NaN\" is not a finite number"},
       {"inf coordinate", with_number(gopt, x, "inf"), 20, line_at(gopt, x),
        "a coordinate \"inf\" is not a finite number"},
+      {"total energy beyond a double", with_number(no_final, total_value, "1.0E+309"), 20,
+       line_at(no_final, total_value), "the energy \"1.0E+309\" is not a finite number"},
       {"a 20-atom listing for 10 atoms", gopt, 10, line_at(gopt, total),
        "the listing holds 20 atoms; the job has 10"},
       {"its located geometry for 10 atoms", no_total, 10, line_at(gopt, row) - 4,
