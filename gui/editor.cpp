@@ -20,6 +20,7 @@ void open_in_editor(const std::string& file) {
   }
   host::RunOptions o;
   o.wait = true;
+  o.end_with_caller = false;  // the user's own window: our end does not close it
   kit::the().run(argv, o);
 }
 

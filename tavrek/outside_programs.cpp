@@ -81,6 +81,7 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
   }
   host::RunOptions o;
   o.wait = wait;
+  o.end_with_caller = false;  // the user's own window: our end does not close it
   o.environment.push_back("SHELL=" + host::resolve(script));
   if (!kit::the().run(terminal, o).started)
     info("The terminal " + terminal.front() + " could not be started to run " + argv.front() + ".");

@@ -238,8 +238,10 @@ struct RunOptions {
   // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`.
   std::function<bool()> stop;
   // With wait: the child's process group ends with us, also when we are killed (SIGKILL): a
-  // guard process, bound to our death, then ends it as a stop does.
-  bool end_with_caller = false;
+  // guard process, made before the child and bound to our death, then ends it as a stop does.
+  // Off only for a program the user works in (an editor, a terminal), whose unsaved work our
+  // death should not take with it.
+  bool end_with_caller = true;
 };
 struct RunResult {
   bool started = false;

@@ -105,12 +105,13 @@ std::string program_path(const std::string& name, const std::string& folder) {
 
 class Attr {
 public:
-  explicit Attr(bool new_session) {
+  // A new session, or the process group `group` (0: one of the child's own).
+  explicit Attr(bool new_session, pid_t group = 0) {
     posix_spawnattr_init(&a_);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     flags |= new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setflags(&a_, flags);
-    if (!new_session) posix_spawnattr_setpgroup(&a_, 0);
+    if (!new_session) posix_spawnattr_setpgroup(&a_, group);
     sigset_t none, all;
     sigemptyset(&none);
     sigemptyset(&all);
@@ -181,31 +182,48 @@ int spawn(const std::string& path, const std::string& arg0, const std::vector<st
   return err;
 }
 
-// A process that outlives us only to end the process group `group` of a child: bound to our
-// death (PR_SET_PDEATHSIG), it then ends the group as a stop does. It has a group of its own, so
-// a signal to ours does not take it first, and every signal blocked but the one it waits for.
-// Only async-signal-safe calls run in it, as we may have threads. -1 when it cannot be made.
+// A process that outlives us only to end the process group of a run should we die: bound to our
+// death (PR_SET_PDEATHSIG), it then ends the group as a stop does. Made before the run's child
+// (`group` 0), it leads the group the child is then started into, so that the child never runs
+// without it; made again for a running child's `group` (the first one was killed), it has a group
+// of its own. Every signal is blocked in it but the one it waits for, so a stop's SIGTERM to the
+// group passes it by. Only async-signal-safe calls run in it, as we may have threads. -1 when it
+// cannot be made.
 pid_t start_guard(pid_t group) {
   const pid_t parent = ::getpid();
   const pid_t guard = ::fork();
-  if (guard != 0) return guard;
+  if (guard < 0) return -1;
+  if (guard > 0) {
+    ::setpgid(guard, guard);  // in place before a child is started into it
+    return guard;
+  }
   ::setpgid(0, 0);
+  const bool leads = group == 0;
+  if (leads) group = ::getpid();
   sigset_t all, death;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, nullptr);
   sigemptyset(&death);
   sigaddset(&death, SIGUSR1);
   ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
-  if (::getppid() == parent) {
+  if (::getppid() == parent) {  // else we died before the binding took
     siginfo_t info;
     while (::sigwaitinfo(&death, &info) < 0) {
     }
   }
   ::kill(-group, SIGTERM);
+  // A second's grace; a guard that leads the group stays in it to the end, and goes with it.
   const timespec step{0, 10'000'000};
-  for (int i = 0; i < 100 && ::kill(-group, 0) == 0; ++i) ::nanosleep(&step, nullptr);
+  for (int i = 0; i < 100 && (leads || ::kill(-group, 0) == 0); ++i) ::nanosleep(&step, nullptr);
   ::kill(-group, SIGKILL);
   ::_exit(0);
+}
+
+void end_guard(pid_t guard) {
+  if (guard <= 0) return;
+  ::kill(guard, SIGKILL);
+  while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // Whether the child `pid` has ended, without reaping it (its process group id stays taken).
@@ -279,23 +297,35 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (options.stderr_to_stdout) posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
   posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
-  Attr attr(false);
+  // A run bound to us is started into the group of a guard made first: no moment passes in
+  // which it runs and our death would not end it.
+  pid_t guard = -1;
+  if (options.wait && options.end_with_caller) {
+    guard = start_guard(0);
+    if (guard < 0) {
+      close_fds();
+      return r;
+    }
+  }
+  Attr attr(false, guard > 0 ? guard : 0);
 
   pid_t pid = -1;
   int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid,
                   options.environment);
   close_fds();
-  if (err != 0) return r;
+  if (err != 0) {
+    end_guard(guard);
+    return r;
+  }
   r.started = true;
+  const pid_t group = guard > 0 ? guard : pid;
   const int limit_ms = options.wait ? options.timeout_ms : options.watch_ms;
   if (!options.wait && limit_ms <= 0) {
     background().push_back(pid);
     return r;
   }
 
-  // A guard ends the child's group should we die; it goes before the child is reaped, so that
-  // the group id it holds is never another's.
-  const pid_t guard = options.wait && options.end_with_caller ? start_guard(pid) : -1;
+  // The guard goes before the child is reaped, so that the group id it holds is never another's.
   using clock = std::chrono::steady_clock;
   const auto begin = clock::now();
   auto last_poll = begin;
@@ -305,6 +335,11 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   int status = 0;
   bool lost = false;
   while (true) {
+    // A guard killed from outside is replaced at once: the child stays bound to us.
+    if (guard > 0) {
+      const pid_t w = ::waitpid(guard, nullptr, WNOHANG);
+      if (w == guard || (w < 0 && errno == ECHILD)) guard = start_guard(group);
+    }
     const int e = ended(pid, false);
     if (e == 1) break;
     if (e < 0) {  // reaped elsewhere: the exit code is lost
@@ -318,17 +353,17 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         return r;
       }
       // The whole group goes, so a batch file's own children do not live on.
-      ::kill(-pid, SIGKILL);
+      ::kill(-group, SIGKILL);
       ended(pid, true);
       r.timed_out = true;
       break;
     }
     if (options.wait && options.stop && options.stop()) {
-      ::kill(-pid, SIGTERM);
+      ::kill(-group, SIGTERM);
       const auto grace = clock::now();
       while (ended(pid, false) == 0 && clock::now() - grace < std::chrono::seconds(1))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ::kill(-pid, SIGKILL);  // what is left of the group
+      ::kill(-group, SIGKILL);  // what is left of the group
       ended(pid, true);
       r.stopped = true;
       break;
@@ -340,11 +375,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     std::this_thread::sleep_for(nap);
     nap = std::min<std::chrono::microseconds>(nap * 2, std::chrono::milliseconds(20));
   }
-  if (guard > 0) {
-    ::kill(guard, SIGKILL);
-    while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  end_guard(guard);
   if (lost) return r;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -90,7 +90,6 @@ JobEnd Runner::job(const std::string& line, int number) {
     if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);
   host::RunOptions o;
   o.stop = host::end_requested;
-  o.end_with_caller = true;
   const host::RunResult r = k.run(argv, o);
 
   host::remove("dictnry");

@@ -69,7 +69,6 @@ JobEnd Runner::job(const std::string& line) {
   host::RunOptions o;
   o.stdout_file = orca::listing_file(job);
   o.stop = host::end_requested;
-  o.end_with_caller = true;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
   orca::after_run(job, structure);
   k.status(5, "");

@@ -2,7 +2,8 @@
 // (message on stderr), "hand-over-report prog args..." hands over with a report that prints to
 // stdout, "session file" writes its process id and session id into the file. "bound folder" runs,
 // bound to itself, a shell in `folder` that starts a sleeper of its own and writes both process
-// ids (child.pid, grandchild.pid), and waits for it. "end-at-signal log" writes "begun" to the
+// ids (child.pid, grandchild.pid), and waits for it. "bound-sh folder command" runs the shell
+// command in `folder`, bound to itself, and waits for it. "end-at-signal log" writes "begun" to the
 // log, arms the immediate end of a signal with code 3 and the line "ended by a signal", writes
 // "<log>.armed" and waits.
 #include "platform/host/host.h"
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
   if (mode == "bound" && argc == 3) {
     host::RunOptions o;
     o.folder = argv[2];
-    o.end_with_caller = true;
-    host::run({"/bin/sh", "-c", "sleep 600 & echo $! > grandchild.pid; echo $$ > child.pid; wait"}, o);
+    host::run({"/bin/sh", "-c", "sleep 600 & echo $! > g.tmp; mv g.tmp grandchild.pid; echo $$ > c.tmp; mv c.tmp child.pid; wait"}, o);
+    return 0;
+  }
+  if (mode == "bound-sh" && argc == 4) {
+    host::RunOptions o;
+    o.folder = argv[2];
+    host::run({"/bin/sh", "-c", argv[3]}, o);
     return 0;
   }
   if (mode == "end-at-signal" && argc == 3) {

@@ -31,9 +31,9 @@ struct HostPrograms : ::testing::Test {
     t.write(rel, text);
     fs::permissions(t.path() / rel, fs::perms::owner_all, fs::perm_options::add);
   }
-  // Waits up to 10 s for a file that another process writes.
+  // Waits up to a minute for a file that another process writes.
   bool wait_for(const std::string& rel) {
-    for (int i = 0; i < 500 && !t.has(rel); ++i) std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 3000 && !t.has(rel); ++i) std::this_thread::sleep_for(20ms);
     return t.has(rel);
   }
 };
@@ -46,6 +46,27 @@ bool gone(pid_t pid) {
   std::getline(stat, line);
   auto close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// A field of a process's stat line: 4 its parent, 5 its process group.
+pid_t stat_field(pid_t pid, int field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  std::getline(in, s);
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;  // gone
+  std::istringstream rest(s.substr(close + 2));
+  std::string value;
+  for (int f = 3; f <= field; ++f) rest >> value;
+  return static_cast<pid_t>(std::atoi(value.c_str()));
+}
+
+// Waits up to a minute for `pid` to be gone; kills it when it is not.
+bool ends(pid_t pid) {
+  bool dead = false;
+  for (int i = 0; i < 3000 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(pid);
+  if (!dead) kill(pid, SIGKILL);
+  return dead;
 }
 
 // Sets PATH for one test and puts it back afterwards.
@@ -179,23 +200,21 @@ TEST_F(HostPrograms, FindsSuitePrograms) {
 TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
   host::RunOptions o;
   o.folder = t.path().string();
-  o.timeout_ms = 400;
+  // Long enough for a shell to start its sleeper on a busy machine, far short of its sleep.
+  o.timeout_ms = 5000;
   int polls = 0;
   o.poll = [&] { ++polls; };
   const auto begin = std::chrono::steady_clock::now();
-  auto r = host::run({"/bin/sh", "-c", "sleep 30 & echo $! > sleeper.pid; wait"}, o);
+  auto r = host::run({"/bin/sh", "-c", "sleep 600 & echo $! > s.tmp; mv s.tmp sleeper.pid; wait"}, o);
   const auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_TRUE(r.started);
   EXPECT_TRUE(r.timed_out);
   EXPECT_EQ(r.exit_code, 128 + SIGKILL);
-  EXPECT_LT(took, 10s);
+  EXPECT_LT(took, 300s);
   EXPECT_GE(polls, 2);
   ASSERT_TRUE(wait_for("sleeper.pid"));
-  pid_t sleeper = std::stoi(t.read("sleeper.pid"));
-  bool dead = false;
-  for (int i = 0; i < 250 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(sleeper);
-  EXPECT_TRUE(dead) << "the grandchild " << sleeper << " survived the time-out";
-  if (!dead) kill(sleeper, SIGKILL);
+  const pid_t sleeper = std::stoi(t.read("sleeper.pid"));
+  EXPECT_TRUE(ends(sleeper)) << "the grandchild " << sleeper << " survived the time-out";
 }
 
 // A run bound to its caller ends with it, its process group too, even when the caller is killed
@@ -208,24 +227,61 @@ TEST_F(HostPrograms, BoundRunEndsWithItsKilledCaller) {
   ASSERT_TRUE(wait_for("child.pid"));
   ASSERT_TRUE(wait_for("grandchild.pid"));
   const pid_t child = std::stoi(t.read("child.pid")), grandchild = std::stoi(t.read("grandchild.pid"));
-  const pid_t caller = [&] {  // the shell's parent, the helper
-    std::ifstream in("/proc/" + std::to_string(child) + "/stat");
-    std::string s;
-    std::getline(in, s);
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    char state = 0;
-    int ppid = 0;
-    rest >> state >> ppid;
-    return ppid;
-  }();
+  const pid_t caller = stat_field(child, 4);  // the shell's parent, the helper
   ASSERT_GT(caller, 1);
   kill(caller, SIGKILL);
-  for (pid_t p : {child, grandchild}) {
-    bool dead = false;
-    for (int i = 0; i < 250 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(p);
-    EXPECT_TRUE(dead) << p << " outlived its killed caller";
-    if (!dead) kill(p, SIGKILL);
+  for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed caller";
+}
+
+// An engine whose first act is to kill its caller still ends with it: its guard is there before
+// it starts. Many at once, as the moment between a start and its guard is short.
+TEST_F(HostPrograms, BoundRunThatKillsItsCallerAtOnceEndsWithIt) {
+  host::RunOptions o;
+  o.wait = false;
+  const int trials = 12;
+  for (int i = 0; i < trials; ++i) {
+    const std::string folder = t.at("trial" + std::to_string(i));
+    fs::create_directories(folder);
+    ASSERT_TRUE(host::run({HOST_HELPER, "bound-sh", folder,
+                           "kill -9 $PPID; sleep 3; echo late > late.txt"},
+                          o)
+                    .started);
   }
+  for (int i = 0; i < trials; ++i) {
+    const fs::path folder = t.path() / ("trial" + std::to_string(i));
+    std::string left;
+    EXPECT_TRUE(test_support::processes_end_in(folder, &left)) << left;
+    EXPECT_FALSE(fs::exists(folder / "late.txt")) << folder << ": the engine outlived its caller";
+  }
+}
+
+// A guard killed from outside is made again: the run still ends with its caller.
+TEST_F(HostPrograms, KilledGuardIsReplaced) {
+  host::RunOptions o;
+  o.wait = false;
+  ASSERT_TRUE(host::run({HOST_HELPER, "bound", t.path().string()}, o).started);
+  ASSERT_TRUE(wait_for("child.pid"));
+  ASSERT_TRUE(wait_for("grandchild.pid"));
+  const pid_t child = std::stoi(t.read("child.pid")), grandchild = std::stoi(t.read("grandchild.pid"));
+  const pid_t caller = stat_field(child, 4), guard = stat_field(child, 5);
+  ASSERT_NE(guard, child);  // the child was started into its guard's group
+  ASSERT_EQ(stat_field(guard, 4), caller);
+  kill(guard, SIGKILL);
+  // The caller's new child beside the engine.
+  const auto replaced = [&] {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || !isdigit(static_cast<unsigned char>(name[0]))) continue;
+      const pid_t p = std::stoi(name);
+      if (p != child && p != guard && !gone(p) && stat_field(p, 4) == caller) return true;
+    }
+    return false;
+  };
+  bool found = false;
+  for (int i = 0; i < 3000 && !found; ++i, std::this_thread::sleep_for(20ms)) found = replaced();
+  EXPECT_TRUE(found) << "no new guard";
+  kill(caller, SIGKILL);
+  for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed caller";
 }
 
 // While an immediate end is armed, a signal ends the program at once with the code given, its

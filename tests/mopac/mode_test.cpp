@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +74,47 @@ std::string new_input_run(const std::string& settings) {
 // The same inside the MOPAC mode.
 std::string new_input_run_again(const std::string& settings) {
   return "menu 40023\ndialog 107\n" + settings + "exit 3\n";
+}
+
+// The modeller killed while MOPAC runs (SIGKILL or SIGTERM), or by MOPAC itself as its first
+// act, takes MOPAC with it: no engine goes on writing into the job folder.
+TEST(MopacRun, EngineEndsWithTheModeller) {
+  const std::string sleeper = "#!/bin/sh\necho $$ > mopac.tmp; mv mopac.tmp mopac.pid; sleep 600; echo late > mopac_late\n";
+  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 3; echo late > mopac_late\n";
+  struct Case {
+    const char* what;
+    const std::string& engine;
+    int signal;  // sent to the modeller once the engine runs; 0: the engine kills it
+  };
+  for (const Case& c : {Case{"SIGKILL", sleeper, SIGKILL}, Case{"SIGTERM", sleeper, SIGTERM},
+                        Case{"killed by its engine", killer, 0}}) {
+    SCOPED_TRACE(c.what);
+    Tree t;
+    t.job("WATER", test_support::water_xyz);
+    fs::create_directories(t.root / "PROGRAM FILES/MOPAC");
+    test_support::write_program(t.root / "PROGRAM FILES/MOPAC/MOPAC2016.EXE", c.engine);
+    std::thread modeller([&] { t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n")); });
+    if (c.signal != 0) {
+      const fs::path pid_file = t.work / "mopac.pid";
+      for (int i = 0; i < 3000 && !fs::exists(pid_file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const pid_t engine = std::atoi(read_file(pid_file).c_str());
+      std::ifstream stat("/proc/" + std::to_string(engine) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      EXPECT_GT(parent, 1) << "no engine running";
+      if (parent > 1) ::kill(parent, c.signal);
+    }
+    modeller.join();
+    std::string left;
+    EXPECT_TRUE(test_support::processes_end_in(t.work, &left)) << left;
+    EXPECT_FALSE(fs::exists(t.work / "mopac_late")) << "MOPAC outlived the modeller";
+  }
 }
 
 TEST(MopacRun, WaterOptimisedByMopac2016) {

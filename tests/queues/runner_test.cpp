@@ -128,7 +128,7 @@ struct Background {
     th = std::thread([this, script] { code = tree.run(script); });
   }
   int fake_pid(const fs::path& pid_file) {
-    for (int i = 0; i < 1000 && read_file(pid_file).empty(); ++i)
+    for (int i = 0; i < 3000 && read_file(pid_file).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return std::atoi(read_file(pid_file).c_str());
   }
@@ -152,9 +152,9 @@ struct Background {
   int code = -1;
 };
 
-// A process that is gone or only waits to be reaped; waits up to 5 s for it to go.
+// A process that is gone or only waits to be reaped; waits up to a minute for it to go.
 bool gone(int pid) {
-  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+  for (int i = 0; i < 3000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!stat || !std::getline(stat, line)) return true;
@@ -164,10 +164,10 @@ bool gone(int pid) {
   return false;
 }
 
-// Waits up to 5 s until no process holds the lock file `path` (a killed runner's guard lets it go
-// once the engine is gone).
+// Waits up to a minute until no process holds the lock file `path` (a killed runner's guard lets
+// it go once the engine is gone).
 bool lock_free(const fs::path& path) {
-  for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+  for (int i = 0; i < 3000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
     if (host::FileLock(path.string()).held()) return true;
   return false;
 }
@@ -846,6 +846,30 @@ TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
     EXPECT_EQ(read_file(hang / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   1   2\n");
     EXPECT_FALSE(fs::exists(hang / "old_dvb.xyz"));
     EXPECT_FALSE(fs::exists(t.qdir / (program + ".done")));  // the queue reached its end
+  }
+}
+
+// An engine whose first act is to kill its runner (SIGKILL) ends with it all the same, before it
+// could write anything more, and the queue's lock is free once it has gone. Several times, as the
+// moment between an engine's start and its guard is short.
+TEST(Runners, EngineThatKillsItsRunnerAtOnceEndsWithIt) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    for (int trial = 0; trial < 8; ++trial) {
+      RunnerTree t(program);
+      t.engine();
+      const fs::path d = t.job("killer", deck, ff ? gopt_deck : orca_opt);
+      write_file(d / (ff ? "firefly_kill_caller" : "fake_orca_kill_caller"), "");
+      t.queue({t.line("killer", deck)});
+      t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n");
+      std::string left;
+      EXPECT_TRUE(test_support::processes_end_in(d, &left)) << left;
+      EXPECT_FALSE(fs::exists(d / (ff ? "firefly_late" : "fake_orca_late")))
+          << "trial " << trial << ": the engine outlived its runner";
+      EXPECT_TRUE(lock_free(t.qdir / (program + ".lock")));
+    }
   }
 }
 

@@ -271,4 +271,44 @@ const std::string& ModellerTree::run(const std::vector<std::string>& args,
   return log;
 }
 
+namespace {
+
+// Live processes (not zombies) whose current folder is `folder`.
+std::vector<pid_t> processes_in(const fs::path& folder) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  const fs::path want = fs::canonical(folder, ec);
+  if (ec) return found;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    if (std::stoi(name) == ::getpid()) continue;  // the test itself may work there
+    std::error_code link_ec;
+    if (fs::read_symlink(e.path() / "cwd", link_ec) != want || link_ec) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') continue;
+    found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
+
+}  // namespace
+
+bool processes_end_in(const fs::path& folder, std::string* left) {
+  std::vector<pid_t> live = processes_in(folder);
+  for (int i = 0; i < 3000 && !live.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    live = processes_in(folder);
+  }
+  if (left) left->clear();
+  for (pid_t p : live) {
+    ::kill(p, SIGKILL);
+    if (left) *left += std::to_string(p) + " ";
+  }
+  return live.empty();
+}
+
 }  // namespace test_support

@@ -111,6 +111,10 @@ std::string water_xyz_titled(const std::string& title);
 // Water with a bond between the two hydrogens made by hand (1.53 A, far beyond their radii).
 extern const char* const water_hh_xyz;
 
+// Whether every other process working in `folder` (its current folder) has ended, waited for up
+// to a minute; the pids of those left (not zombies) are killed and named in `left`.
+bool processes_end_in(const std::filesystem::path& folder, std::string* left = nullptr);
+
 // Where a program lies in the staged suite tree: <suite>/vurnel/bin/<name>.
 std::string staged(const std::string& program);
 
