@@ -158,11 +158,10 @@ TEST(FileGroup, AllOrNothing) {
     host::FileGroup g;
     ASSERT_TRUE(g.put("a.txt", "new a\n", problem));
     ASSERT_TRUE(g.put("c.txt", "new c\n", problem));
-    fs::create_directory(f.path() / "b.txt.new");  // the staged name taken: its write fails
+    const test_support::FileSizeLimit full(4);  // a full disk: its write fails
     EXPECT_FALSE(g.put("b.txt", "new b\n", problem));
-    EXPECT_NE(problem.find("b.txt"), std::string::npos) << problem;
+    EXPECT_EQ(problem, "cannot write b.txt: the file grew beyond its size limit");
   }  // dropped without commit
-  fs::remove(f.path() / "b.txt.new");
   EXPECT_EQ(f.read("a.txt"), "old a\n");
   EXPECT_EQ(f.read("b.txt"), "old b\n");
   std::vector<std::string> names;
