@@ -140,7 +140,11 @@ void wipef(const std::string& job, int delete_dyn, int answer) {
   if (answer == 1) host::remove_matching("", "MV", ".INS");
 }
 
-bool write_job_ins(std::string_view path) { return write_ins(path, job_name(), true, true); }
+std::string job_ins_text() {
+  TextOut ins("");
+  put_ins(ins, job_name(), true, true);
+  return ins.text();
+}
 
 void wfile_companions(Companions who) {
   const bool modeller = who == Companions::Modeller;

@@ -11,8 +11,8 @@
 // in status parts 4 and 6. tavrek9 writes only <job>.INS, without LATT and SFAC, and SYMMOL.INP.
 enum class Companions { Modeller, Tavrek9 };
 void wfile_companions(Companions who = Companions::Modeller);
-// The modeller's <job>.INS of the current model written to `path`; false when it failed.
-bool write_job_ins(std::string_view path);
+// The modeller's <job>.INS of the current model.
+std::string job_ins_text();
 
 // Deletes the trajectory files <job>.0*, <job>.1*, <job>.2* and <job>.dyn of the current folder
 // when delete_dyn is 1 (the Setup box "Delete dynamics files on Exit" is ticked), and the movie

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -189,12 +190,48 @@ std::string folders_resolved(std::string_view path) {
 
 FileReplacer::FileReplacer(std::string_view path) : FileReplacer(path, Name::Existing) {}
 
+namespace {
+
+// The recent failed replacements of this thread, (file, cause), so that a group finding a staged
+// file missing can say why it was not written.
+thread_local std::vector<std::pair<std::string, std::string>> failures;
+
+std::string normal(const std::string& path) { return fs::path(path).lexically_normal().string(); }
+
+void forget_failure(const std::string& file) {
+  std::erase_if(failures, [&](const auto& f) { return f.first == file; });
+}
+
+// A name beside `base` that nobody else chose: "<base>.<6 random letters and digits><suffix>".
+std::string fresh_name(const std::string& base, const char* suffix) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string name = base + ".";
+  for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+  return name + suffix;
+}
+
+}  // namespace
+
 FileReplacer::FileReplacer(std::string_view path, Name spelling)
-    : dest_(spelling == Name::Existing ? target(path) : folders_resolved(path)),
-      tmp_(dest_ + ".tmp") {
-  // O_NOFOLLOW: a link left under the temporary name never redirects the write elsewhere.
-  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd_ < 0) problem_ = "cannot create " + tmp_ + ": " + cause(errno);
+    : dest_(spelling == Name::Existing ? target(path) : folders_resolved(path)) {
+  // Always a new file under a fresh name (O_EXCL, O_NOFOLLOW): whatever lies at any name, a
+  // link too, is never written through, and two writers of one file never share a temporary.
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    tmp_ = fresh_name(dest_, ".tmp");
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) fail("cannot create ", errno);
+}
+
+void FileReplacer::fail(const char* what, int error) {
+  why_ = cause(error);
+  problem_ = what + dest_ + ": " + why_;
+  const std::string file = normal(dest_);
+  forget_failure(file);
+  if (failures.size() >= 32) failures.erase(failures.begin());
+  failures.emplace_back(file, why_);
 }
 
 FileReplacer::~FileReplacer() { drop(); }
@@ -217,7 +254,7 @@ bool FileReplacer::write(std::string_view piece) {
     } else {
       const int error = n < 0 ? errno : ENOSPC;
       drop();
-      problem_ = "cannot write " + dest_ + ": " + cause(error);
+      fail("cannot write ", error);
       return false;
     }
   }
@@ -235,16 +272,19 @@ bool FileReplacer::commit(std::string& problem) {
   fd_ = -1;
   if (closed != 0) {
     ::unlink(tmp_.c_str());
-    problem = "cannot write " + dest_ + ": " + cause(close_error);
+    fail("cannot write ", close_error);
+    problem = problem_;
     return false;
   }
   // The destination is already the resolved spelling; a folder there makes the rename fail.
   if (::rename(tmp_.c_str(), dest_.c_str()) != 0) {
     const int error = errno;
     ::unlink(tmp_.c_str());
-    problem = "cannot replace " + dest_ + ": " + cause(error);
+    fail("cannot replace ", error);
+    problem = problem_;
     return false;
   }
+  forget_failure(normal(dest_));
   return true;
 }
 
@@ -277,29 +317,45 @@ FileGroup::~FileGroup() { discard(); }
 
 std::string FileGroup::stage(std::string_view path) {
   const std::string dest = target(path);
-  const std::string staged = dest + ".new";
-  ::unlink(staged.c_str());
+  // A fresh name, never one that lies there: its writer renames a new file of its own to it.
+  std::string staged = fresh_name(dest, ".new");
+  for (int attempt = 0; attempt < 100 && present(staged); ++attempt) staged = fresh_name(dest, ".new");
   files_.emplace_back(staged, dest);
   return staged;
 }
 
 bool FileGroup::put(std::string_view path, std::string_view content, std::string& problem) {
-  const std::string staged = stage(path);
-  if (replace_file(staged, content, problem)) return true;
-  problem = "cannot write " + files_.back().second + " (" + problem + ")";
+  FileReplacer file(stage(path));
+  file.write(content);
+  if (file.commit(problem)) return true;
+  problem = "cannot write " + files_.back().second + ": " + file.why();
   return false;
 }
 
-bool FileGroup::commit(std::string& problem) {
-  for (const auto& [staged, dest] : files_)
-    if (!present(staged) || is_dir(dest)) {
-      problem = "cannot write " + dest;
-      discard();
+bool FileGroup::ready(std::string& problem) const {
+  for (const auto& [staged, dest] : files_) {
+    if (is_dir(dest)) {
+      problem = "cannot write " + dest + ": " + cause(EISDIR);
       return false;
     }
+    if (!present(staged)) {
+      problem = "cannot write " + dest;
+      for (const auto& [file, why] : failures)
+        if (file == normal(staged)) problem += ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileGroup::commit(std::string& problem) {
+  if (!ready(problem)) {
+    discard();
+    return false;
+  }
   for (const auto& [staged, dest] : files_)
     if (::rename(staged.c_str(), dest.c_str()) != 0) {
-      problem = "cannot replace " + dest;
+      problem = "cannot replace " + dest + ": " + cause(errno);
       discard();
       return false;
     }
@@ -342,6 +398,32 @@ bool read_regular(const fs::path& from, std::string& text) {
 }  // namespace
 
 bool read_file(std::string_view path, std::string& text) { return read_regular(resolve(path), text); }
+
+bool read_own_file(std::string_view path, std::string& text) {
+  const int fd = ::open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string all;
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  for (char buf[65536]; whole;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0)
+      all.append(buf, static_cast<size_t>(n));
+    else if (n == 0)
+      break;
+    else if (errno != EINTR)
+      whole = false;
+  }
+  ::close(fd);
+  if (whole) text = std::move(all);
+  return whole;
+}
+
+long long modified(std::string_view path) {
+  struct stat st {};
+  if (::stat(resolve(path).c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
 
 bool copy(std::string_view from, std::string_view to, std::string& problem) {
   std::error_code ec;

@@ -38,6 +38,11 @@ long long size(std::string_view path);  // bytes; -1 when absent, 0 for a folder
 // The whole regular file at `path` into `text`; false (text untouched) when there is no such
 // file or it cannot be read.
 bool read_file(std::string_view path, std::string& text);
+// read_file for a file of our own: only a regular file that is neither a link nor has other
+// names (hard links) is read.
+bool read_own_file(std::string_view path, std::string& text);
+// When the file at `path` was last modified, in nanoseconds since 1970; -1 when it is absent.
+long long modified(std::string_view path);
 // Replacing writes over the existing spelling; a new file takes the case given. Copying a file
 // onto itself leaves it untouched. False when the source is missing or the write fails. The
 // copy replaces `to` through replace_file: a link there is replaced, never written through.
@@ -54,11 +59,13 @@ bool remove(std::string_view path);  // a file (never a folder); false when ther
 // Path to create or replace a file at: the existing spelling when one exists, else the
 // mapped name (its folder resolved without regard to case).
 std::string target(std::string_view path);
-// Replaces the file at `path` (the spelling target() gives) with `content`: the bytes go to
-// "<that path>.tmp", every write checked, and that file is renamed over it, so a failed write
-// leaves the old file as it was and no temporary file behind. The rename is what makes the
-// replacement whole; nothing is synced to disk. On failure `problem` names the file and the
-// cause (a link in the way, no permission, a read-only file system, a full disk, ...).
+// Replaces the file at `path` (the spelling target() gives) with `content`: the bytes go to a
+// new temporary file beside it ("<that path>.<6 random characters>.tmp", created exclusively, so
+// nothing that lies at any name, a link too, is ever written through), every write checked, and
+// that file is renamed over it, so a failed write leaves the old file as it was and no temporary
+// file behind. The rename is what makes the replacement whole; nothing is synced to disk. On
+// failure `problem` names the file and the cause (no permission, a read-only file system, a full
+// disk, ...).
 bool replace_file(std::string_view path, std::string_view content, std::string& problem);
 bool replace_file(std::string_view path, std::string_view content);
 // replace_file under the name exactly as given, for a file an outside program opens by that
@@ -66,9 +73,9 @@ bool replace_file(std::string_view path, std::string_view content);
 // the file lies on disk only as `path` spells it. A failed write leaves every file as it was.
 bool replace_file_exact(std::string_view path, std::string_view content, std::string& problem);
 // replace_file for content made piece by piece, so that a writer never holds all of it: each
-// piece goes to "<path>.tmp" at once, every write checked, and commit() renames that file over
-// the old one. Dropped before commit, or after a failed write, it removes the temporary file
-// and the old file stays as it was.
+// piece goes to the new temporary file at once, every write checked, and commit() renames that
+// file over the old one. Dropped before commit, or after a failed write, it removes the
+// temporary file and the old file stays as it was.
 class FileReplacer {
 public:
   explicit FileReplacer(std::string_view path);
@@ -84,16 +91,20 @@ public:
   bool write(std::string_view piece);
   // Puts the file in place; false with `problem` when it could not be written whole or renamed.
   bool commit(std::string& problem);
+  // The cause of a failure ("the disk is full", ...); empty while there is none.
+  const std::string& why() const { return why_; }
 
 private:
   void drop();
-  std::string dest_, tmp_, problem_;
+  void fail(const char* what, int error);
+  std::string dest_, tmp_, problem_, why_;
   int fd_ = -1;
 };
-// Files that change together: each new file is first written whole under a staged name
-// ("<its spelling>.new", through replace_file or any writer given that name), and commit puts
-// them all in place by renames only (which need no room on the disk), so a failed write leaves
-// every file of the group as it was. A group dropped before commit removes what it staged.
+// Files that change together: each new file is first written whole under a staged name of its
+// own ("<its spelling>.<6 random characters>.new", through replace_file or any writer given that
+// name that replaces it so), and commit puts them all in place by renames only (which need no
+// room on the disk), so a failed write leaves every file of the group as it was. A group
+// dropped before commit removes what it staged.
 class FileGroup {
 public:
   FileGroup() = default;
@@ -104,8 +115,11 @@ public:
   std::string stage(std::string_view path);
   // Stages `content` for `path`; false with `problem` when it could not be written.
   bool put(std::string_view path, std::string_view content, std::string& problem);
-  // Renames every staged file over its own; false with `problem` naming the first one that
-  // could not be staged whole or put in place.
+  // Whether every file is staged whole and may be put in place; else false with `problem`
+  // naming the first that may not and why (the cause of its failed write, as "the disk is full").
+  bool ready(std::string& problem) const;
+  // Renames every staged file over its own; false with `problem` as ready() says, or naming the
+  // first one that could not be put in place.
   bool commit(std::string& problem);
   // Removes the staged files.
   void discard();

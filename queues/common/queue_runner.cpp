@@ -7,12 +7,14 @@
 #include "model/jobfiles.h"
 #include "model/lines.h"
 #include "model/model.h"
-#include "model/notify.h"
 #include "platform/textio/textio.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <sstream>
 
 namespace queues {
 
@@ -68,27 +70,96 @@ bool read_queue(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
+namespace {
+
+// The first line of a record of progress, naming the runner's record.
+std::string progress_head(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1) + ": how far the queue got, written by its runner";
+}
+
+// A check sum of the record's text (64-bit FNV-1a), so that a record is taken only as written.
+std::string check_sum(std::string_view text) {
+  unsigned long long h = 14695981039346656037ULL;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return fmt::format("{:016x}", h);
+}
+
+// When the deck and the structure file of a queue line were last changed ("-1" for one absent).
+std::string job_stamp(const std::string& line) {
+  const QueueLine q = split_line(line);
+  if (!q.problem.empty()) return "-1 -1";
+  return std::to_string(host::modified(q.folder + q.deck)) + " " +
+         std::to_string(host::modified(q.folder + q.job + ".XYZ"));
+}
+
+// A count written by the runner: digits only, at most `most`.
+bool read_count(std::string_view text, size_t most, size_t& n) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  n = std::stoul(std::string(text));
+  return n <= most;
+}
+
+}  // namespace
+
 size_t Progress::load(const std::vector<std::string>& lines, int& count) {
-  done_.clear();
+  lines_ = lines;
+  stamps_.clear();
+  why_.clear();
   std::string text;
-  if (!host::read_file(path_, text)) return 0;
-  std::vector<std::string> record = queue_records(text);
-  if (record.empty() || textio::list_read(record[0], {&count}) != textio::Rd::Ok || count < 0) return 0;
-  record.erase(record.begin());
-  if (record.size() > lines.size() || !std::equal(record.begin(), record.end(), lines.begin())) return 0;
-  done_ = std::move(record);
-  return done_.size();
+  if (!host::exists(path_)) return 0;
+  if (!host::read_own_file(path_, text)) {
+    why_ = "it is a link, or a file with other names";
+    return 0;
+  }
+  // Head, "<lines> <done> <count>", the queue's lines, one stamp per line done, the check sum.
+  std::vector<std::string> record;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    record.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto not_written = [&] {
+    why_ = "it was not written by this runner";
+    return size_t{0};
+  };
+  if (text.empty() || text.back() != '\n' || record.size() < 3 || record[0] != progress_head(path_) ||
+      record.back() != check_sum(std::string_view(text).substr(0, text.size() - record.back().size() - 1)))
+    return not_written();
+  std::istringstream sizes(record[1]);
+  std::string n_text, done_text, count_text, rest;
+  size_t n = 0, done = 0, jobs = 0;
+  sizes >> n_text >> done_text >> count_text;
+  // The job count never exceeds the lines done, nor these the queue's lines.
+  if (sizes >> rest || !read_count(n_text, record.size(), n) || !read_count(done_text, n, done) ||
+      !read_count(count_text, done, jobs) || record.size() != 3 + n + done)
+    return not_written();
+  if (n != lines.size() || !std::equal(lines.begin(), lines.end(), record.begin() + 2)) {
+    why_ = "the queue is not the one that was running";
+    return 0;
+  }
+  for (size_t i = 0; i < done; ++i)
+    if (record[2 + n + i] != job_stamp(lines[i])) {
+      why_ = "the deck or structure file of " + trim_end(lines[i]) + " changed after it was done";
+      return 0;
+    }
+  stamps_.assign(record.begin() + 2 + static_cast<long>(n), record.begin() + 2 + static_cast<long>(n + done));
+  count = static_cast<int>(jobs);
+  return done;
 }
 
 bool Progress::done(const std::string& line, int count, std::string& problem) {
-  done_.push_back(line);
-  std::string text = textio::fmt("(I6)", {count}) + "\n";
-  for (const std::string& l : done_) text += l + "\n";
+  stamps_.push_back(job_stamp(line));
+  std::string text = progress_head(path_) + "\n" + std::to_string(lines_.size()) + " " +
+                     std::to_string(stamps_.size()) + " " + std::to_string(count) + "\n";
+  for (const std::string& l : lines_) text += l + "\n";
+  for (const std::string& s : stamps_) text += s + "\n";
+  text += check_sum(text) + "\n";
   return host::replace_file(path_, text, problem);
 }
 
 void Progress::clear() {
-  done_.clear();
+  stamps_.clear();
   host::remove(path_);
 }
 
@@ -102,6 +173,9 @@ bool start_logs(Logs& logs, Progress& progress, const std::string& qdir, const s
     host::remove_matching(qdir, "job", ".log");
   }
   if (!logs.open_queue(qdir + "/" + log_name, done > 0, problem)) return false;
+  if (!progress.why().empty())
+    logs.queue_line(" The record of an earlier pass was not taken (" + progress.why() +
+                    "): the queue runs from its first line");
   if (done > 0) {
     logs.queue_line(time_line(" Restarted at "));
     logs.queue_line(" The first " + std::to_string(done) +
@@ -209,24 +283,15 @@ XyzRead read_job(const std::string& job, std::string& problem) {
 
 bool stage_job_files(host::FileGroup& group, std::string& problem) {
   const std::string job = job_name();
-  std::string why;
-  const auto failed = [&](const std::string& file) {
-    // The writer's reason, else its message without what it says of the modeller's model.
-    if (why.empty())
-      for (const std::string& l : queue_records(last_message())) {
-        if (lower_case(l).rfind("the model is not saved", 0) == 0) break;
-        why += (why.empty() ? "" : " ") + l;
-      }
-    problem = "cannot write " + file + (why.empty() ? "" : ": " + why);
-    group.discard();
-    return false;
-  };
-  reset_notify();
-  if (!host::exists(job + ".KEY") && !write_default_key(group.stage(job + ".KEY")))
-    return failed(job + ".KEY");
-  if (!write_xyz(group.stage(job + ".XYZ"), xyz_title(), why)) return failed(job + ".XYZ");
-  if (!write_job_ins(group.stage(job + ".INS"))) return failed(job + ".INS");
-  return true;
+  std::string xyz, why;
+  bool staged = host::exists(job + ".KEY") || group.put(job + ".KEY", key_parameter_line() + "\n#verbose\n", problem);
+  if (staged && !xyz_text(job + ".XYZ", xyz_title(), 1, srot.NATOMS, xyz, why)) {
+    problem = "cannot write " + job + ".XYZ: " + why;
+    staged = false;
+  }
+  staged = staged && group.put(job + ".XYZ", xyz, problem) && group.put(job + ".INS", job_ins_text(), problem);
+  if (!staged) group.discard();
+  return staged;
 }
 
 std::string run_end(const host::RunResult& r) {

@@ -25,23 +25,30 @@ std::string job_on_disk(const QueueLine& q);
 // The queue's records (engines_common::queue_records); false when the file cannot be read.
 bool read_queue(const std::string& path, std::vector<std::string>& lines);
 
-// How far a queue got, kept in a file of the queue folder (<program>.done) from its first
-// finished job until the queue reaches its end: the job count and the queue lines done, in
-// order. A runner killed or stopped goes on, at its next start, from the first line not done.
-// The file is replaced whole after each job (never written through a link).
+// How far a pass over a queue got, kept in a file of the queue folder (<program>.done) from its
+// first finished job until the queue reaches its end: the queue's lines, the job count and, for
+// each line done, when its deck and its structure file were last changed. A runner killed or
+// stopped goes on, at its next start, from the first line not done, but only on the same queue
+// whose jobs done are unchanged since; anything else is a new pass. The file is replaced whole
+// after each job (never written through a link).
 class Progress {
 public:
   explicit Progress(std::string path) : path_(std::move(path)) {}
-  // The number of leading queue lines recorded as done, and the job count then; 0 when there is
-  // no record or `lines` no longer begin with the lines recorded (the queue was changed).
+  // The number of leading lines of `lines` recorded as done, and the job count then. 0 for a new
+  // pass: no record, or one not taken (why() says why): a link or a file with other names in its
+  // place, a file the runner did not write (damaged, made by hand or by another version), another
+  // queue, or a job done whose deck or structure file changed after it was recorded.
   size_t load(const std::vector<std::string>& lines, int& count);
-  // Records one more line done; false with `problem` when the record cannot be written.
+  const std::string& why() const { return why_; }
+  // Records the next line of the queue loaded as done, with the job count; false with `problem`
+  // when the record cannot be written.
   bool done(const std::string& line, int count, std::string& problem);
   void clear();  // the queue reached its end
 
 private:
-  std::string path_;
-  std::vector<std::string> done_;
+  std::string path_, why_;
+  std::vector<std::string> lines_;
+  std::vector<std::string> stamps_;  // per line done: its deck's and structure file's times
 };
 
 // The decks of a queue met so far: a deck queued twice runs once.
@@ -93,8 +100,9 @@ private:
 // The start of a pass over the queue `lines` with its logs in the folder `qdir`. A queue that
 // goes on after a restart (`progress` records its first lines as done) keeps its job logs and
 // appends to the queue log `log_name`, noting from which line it goes on; a new pass deletes the
-// job logs and replaces the queue log. done: the lines done before (0 for a new pass); count:
-// the job count then. False with `problem` when the queue log cannot be opened.
+// job logs and replaces the queue log, noting why a record of progress found was not taken.
+// done: the lines done before (0 for a new pass); count: the job count then. False with
+// `problem` when the queue log cannot be opened.
 bool start_logs(Logs& logs, Progress& progress, const std::string& qdir, const std::string& log_name,
                 const std::vector<std::string>& lines, size_t& done, int& count, std::string& problem);
 

@@ -46,9 +46,8 @@ JobEnd Runner::job(const std::string& line) {
   }
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
-  // A job structure file left aside by an interrupted run is the only copy: it comes back first.
-  const std::string aside = "old_" + job + ".xyz";
-  if (host::exists(aside)) host::rename(aside, host::exists(job + ".XYZ") ? host::resolve(job + ".XYZ") : job + ".XYZ");
+  // Runs never move the structure aside: an "old_<job>.xyz" here is an earlier version's stale
+  // copy and is left as it is, never taken over the job's structure file.
   std::string problem;
   if (queues::read_job(job, problem) == queues::XyzRead::Bad) {
     logs.not_finished(problem);

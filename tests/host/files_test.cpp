@@ -114,12 +114,13 @@ TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
   t.write("Work/Mol/Water.Mop", "oldest\n");
   t.write("Work/Mol/WATER.MOP/inside", "kept\n");
   std::string why;
-  // A write that fails (its temporary name taken by a folder) keeps the other spellings.
-  fs::create_directory(t.path() / "Work/Mol/WATER.mop.tmp");
-  EXPECT_FALSE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why));
+  // A write that fails (a file size limit stands in for a full disk) keeps the other spellings.
+  {
+    const test_support::FileSizeLimit full(2);
+    EXPECT_FALSE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why));
+  }
   EXPECT_EQ(t.read("Work/Mol/water.mop"), "older\n");
   EXPECT_EQ(t.read("Work/Mol/Water.Mop"), "oldest\n");
-  fs::remove(t.path() / "Work/Mol/WATER.mop.tmp");
   ASSERT_TRUE(host::replace_file_exact(t.at("work/mol/WATER.mop"), "deck\n", why)) << why;
   EXPECT_EQ(t.read("Work/Mol/WATER.mop"), "deck\n");
   EXPECT_FALSE(t.has("Work/Mol/water.mop"));
@@ -128,26 +129,71 @@ TEST_F(HostFiles, ReplaceFileExactLeavesOnlyTheNameAsGiven) {
   EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
 }
 
+// A temporary file is always a new file of a name nobody else chose: a hard link, a symbolic
+// link or another writer's file at any name a replacement once took (<file>.tmp, <file>.new,
+// <file>.new.tmp) is never written through nor taken over, and two writers of one file at once
+// each put their own whole file in place.
+TEST_F(HostFiles, TemporaryFilesAreAlwaysNewFiles) {
+  t.write("outside/file", "outside\n");
+  const fs::path mol = t.path() / "Work/Mol";
+  for (const char* name : {"Water.XYZ.tmp", "Water.XYZ.new", "Water.XYZ.new.tmp", "Target.INS.tmp"})
+    fs::create_hard_link(t.path() / "outside/file", mol / name);
+  fs::create_symlink(t.path() / "outside/file", mol / "Target.INS.new");
+  fs::create_symlink(t.path() / "outside/file", mol / "Target.INS.new.tmp");
+  std::string why;
+  ASSERT_TRUE(host::replace_file(t.at("work/mol/water.xyz"), "replaced\n", why)) << why;
+  {
+    host::FileGroup group;
+    ASSERT_TRUE(group.put(t.at("work/mol/water.xyz"), "grouped\n", why)) << why;
+    ASSERT_TRUE(host::replace_file(group.stage(t.at("work/mol/target.ins")), "staged\n", why)) << why;
+    ASSERT_TRUE(group.commit(why)) << why;
+  }
+  EXPECT_EQ(t.read("outside/file"), "outside\n");
+  EXPECT_EQ(fs::hard_link_count(t.path() / "outside/file"), 5u);  // every link left where it was
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "grouped\n");
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "staged\n");
+  // Two writers of one file at once: each commit puts its own whole content in place.
+  host::FileReplacer first(t.at("work/mol/water.xyz")), second(t.at("work/mol/water.xyz"));
+  EXPECT_TRUE(first.write("first\n"));
+  EXPECT_TRUE(second.write("2\n"));
+  ASSERT_TRUE(first.commit(why)) << why;
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "first\n");
+  ASSERT_TRUE(second.commit(why)) << why;
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "2\n");
+  size_t names = 0;
+  for (const auto& e : fs::directory_iterator(mol)) names += e.path().filename().string().find(".XYZ.") != std::string::npos;
+  EXPECT_EQ(names, 3u);  // the three links, no temporary file of ours
+}
+
 TEST_F(HostFiles, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
   std::string why;
-  // The temporary name is taken by a folder: nothing can be written.
-  fs::create_directory(t.path() / "Work/Mol/Water.XYZ.tmp");
-  EXPECT_FALSE(host::replace_file(t.at("work/mol/water.xyz"), "new\n", why));
-  EXPECT_NE(why.find("cannot create"), std::string::npos);
-  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
-  fs::remove(t.path() / "Work/Mol/Water.XYZ.tmp");
-  // A link under the temporary name is not followed to the file it names.
-  fs::create_symlink(t.path() / "Work/Mol/Target.INS", t.path() / "Work/Mol/Water.XYZ.tmp");
-  EXPECT_FALSE(host::replace_file(t.at("work/mol/water.xyz"), "new\n", why));
-  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "old\n");
-  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
-  fs::remove(t.path() / "Work/Mol/Water.XYZ.tmp");
   // A folder by the name itself cannot be replaced; the temporary file goes.
   fs::create_directory(t.path() / "Work/Mol/Data.INS");
   EXPECT_FALSE(host::replace_file(t.at("work/mol/data.ins"), "new\n", why));
-  EXPECT_NE(why.find("cannot replace"), std::string::npos);
+  EXPECT_EQ(why, "cannot replace " + t.at("Work/Mol/Data.INS") + ": a folder is in the way");
   EXPECT_TRUE(fs::is_directory(t.path() / "Work/Mol/Data.INS"));
-  EXPECT_FALSE(t.has("Work/Mol/Data.INS.tmp"));
+  for (const auto& e : fs::directory_iterator(t.path() / "Work/Mol"))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// A group whose staged file was not written (its writer met a full disk) is not put in place, and
+// the failure names the file and the cause.
+TEST_F(HostFiles, GroupNamesTheCauseOfAFileNotStaged) {
+  std::string why;
+  host::FileGroup group;
+  ASSERT_TRUE(group.put(t.at("work/mol/target.ins"), "new\n", why)) << why;
+  {
+    const test_support::FileSizeLimit full(4);
+    EXPECT_FALSE(host::replace_file(group.stage(t.at("work/mol/water.xyz")), "a new water\n"));
+    EXPECT_FALSE(group.put(t.at("work/mol/pppdens.bgl"), "new bonds\n", why));
+  }
+  EXPECT_EQ(why, "cannot write " + t.at("Work/Mol/pppdens.bgl") + ": the file grew beyond its size limit");
+  EXPECT_FALSE(group.commit(why));
+  EXPECT_EQ(why, "cannot write " + t.at("Work/Mol/Water.XYZ") + ": the file grew beyond its size limit");
+  EXPECT_EQ(t.read("Work/Mol/Target.INS"), "old\n");
+  EXPECT_EQ(t.read("Work/Mol/Water.XYZ"), "3 water\n");
+  for (const auto& e : fs::directory_iterator(t.path() / "Work/Mol"))
+    EXPECT_TRUE(e.path().extension() != ".tmp" && e.path().extension() != ".new") << e.path();
 }
 
 TEST_F(HostFiles, ReplaceFileChecksEveryWrite) {

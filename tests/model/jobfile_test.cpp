@@ -441,30 +441,33 @@ TEST_F(JobFile, FailedWriteLeavesTheOldFileAndIsToldOncePerRunOfFailures) {
   put_water();
   ASSERT_TRUE(wfile());
   EXPECT_FALSE(model_unsaved());
-  fs::create_directory(file("water.XYZ.tmp"));  // the temporary file cannot be made
   srot.REC(1, 1) = 1.0f;
   reset_notify();
-  for (int save = 1; save <= 3; ++save) {
-    EXPECT_FALSE(wfile());
-    EXPECT_TRUE(model_unsaved());
+  {
+    const test_support::FileSizeLimit full(8);  // the file cannot be written whole
+    for (int save = 1; save <= 3; ++save) {
+      EXPECT_FALSE(wfile());
+      EXPECT_TRUE(model_unsaved());
+    }
   }
   EXPECT_EQ(read_file(file("water.XYZ")), water_bytes);
   EXPECT_EQ(message_count(), 1);
-  EXPECT_EQ(last_message(), "cannot create ./water.XYZ.tmp: a folder is in the way\r"
+  EXPECT_EQ(last_message(), "cannot write ./water.XYZ: the file grew beyond its size limit\r"
                             "The model is not saved.\r"
                             "It stays in memory: Save As can store it in another folder.");
   // Saved again: the next failure is told.
-  fs::remove(file("water.XYZ.tmp"));
   ASSERT_TRUE(wfile());
   EXPECT_FALSE(model_unsaved());
-  fs::create_directory(file("water.XYZ.tmp"));
-  EXPECT_FALSE(wfile());
-  EXPECT_EQ(message_count(), 2);
-  // A read of the job's file also ends the run.
-  ASSERT_EQ(ofile(), 1);
-  EXPECT_FALSE(model_unsaved());
-  EXPECT_FALSE(wfile());
-  EXPECT_EQ(message_count(), 3);
+  {
+    const test_support::FileSizeLimit full(8);
+    EXPECT_FALSE(wfile());
+    EXPECT_EQ(message_count(), 2);
+    // A read of the job's file also ends the run.
+    ASSERT_EQ(ofile(), 1);
+    EXPECT_FALSE(model_unsaved());
+    EXPECT_FALSE(wfile());
+    EXPECT_EQ(message_count(), 3);
+  }
 }
 
 TEST_F(JobFile, CelxyzCopiesTheSlotAndCounts) {

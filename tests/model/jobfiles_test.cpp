@@ -490,13 +490,14 @@ TEST_F(JobFolder, WritersReplaceLinksAndNeverWriteThroughThem) {
   }
 }
 
-// A job log that cannot be replaced (its temporary name is taken by a folder) is not opened and
-// keeps its records.
+// A job log that cannot be replaced (a full disk) is not opened and keeps its records.
 TEST_F(JobFolder, JobLogThatCannotBeReplacedKeepsItsRecords) {
   write_file(work("water.GEO"), " Tavrek water\n measured\n");
-  fs::create_directory(work("water.GEO.tmp"));
-  EXPECT_FALSE(open_job_log(true));
-  EXPECT_FALSE(open_job_log(false));
+  {
+    const test_support::FileSizeLimit full(8);
+    EXPECT_FALSE(open_job_log(true));
+    EXPECT_FALSE(open_job_log(false));
+  }
   job_log_line("lost");
   EXPECT_EQ(read_file(work("water.GEO")), " Tavrek water\n measured\n");
 }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -148,6 +150,73 @@ TEST(JobFiles, BadFilesAreRefused) {
   EXPECT_EQ(queues::read_job("none", problem), queues::XyzRead::Missing);
 }
 
+// A record of progress is taken only as its runner wrote it, for the same queue, with every job
+// done unchanged since: otherwise it is a new pass and the reason is told.
+TEST(Progress, TakenOnlyForTheSameUnchangedQueueAsWritten) {
+  // Three jobs of a queue, the first two recorded as done (one job counted).
+  struct Queue {
+    test_support::TempFolder t;
+    std::vector<std::string> lines;
+    std::string path = t.at("q.done"), written;
+    Queue() {
+      for (const char* dir : {"a", "b", "c"}) {
+        t.write(std::string(dir) + "/dvb.INP", " $DATA\n");
+        t.write(std::string(dir) + "/dvb.XYZ", "     0 dvb\n");
+        lines.push_back(t.at(std::string(dir) + "/DVB.INP"));
+      }
+      queues::Progress p(path);
+      int count = -1;
+      std::string problem;
+      EXPECT_EQ(p.load(lines, count), 0u);
+      EXPECT_EQ(p.why(), "");  // no record: a new pass, nothing to tell
+      EXPECT_TRUE(p.done(lines[0], 1, problem) && p.done(lines[1], 1, problem)) << problem;
+      written = t.read("q.done");
+    }
+    void later(const std::string& file) {
+      fs::last_write_time(t.path() / file, fs::last_write_time(t.path() / file) + std::chrono::seconds(5));
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Queue&)> change;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](Queue&) {}, ""},
+      {"another queue", [](Queue& q) { q.lines.erase(q.lines.begin() + 1); },
+       "the queue is not the one that was running"},
+      {"a deck changed", [](Queue& q) { q.later("a/dvb.INP"); }, "changed after it was done"},
+      {"a structure file changed", [](Queue& q) { q.later("b/dvb.XYZ"); }, "changed after it was done"},
+      {"a deck removed", [](Queue& q) { fs::remove(q.t.path() / "b/dvb.INP"); }, "changed after it was done"},
+      {"a count edited",  // without its check sum
+       [](Queue& q) { q.t.write("q.done", q.written.replace(q.written.find(" 2 1\n"), 5, " 2 2\n")); },
+       "it was not written by this runner"},
+      {"a huge count", [](Queue& q) { q.t.write("q.done", "2147483647\n" + q.lines[0] + "\n"); },
+       "it was not written by this runner"},
+      {"cut short", [](Queue& q) { q.t.write("q.done", q.written.substr(0, q.written.size() - 5)); },
+       "it was not written by this runner"},
+      {"a link",
+       [](Queue& q) {
+         fs::rename(q.t.path() / "q.done", q.t.path() / "real.done");
+         fs::create_symlink(q.t.path() / "real.done", q.t.path() / "q.done");
+       },
+       "it is a link, or a file with other names"},
+      {"a hard link", [](Queue& q) { fs::create_hard_link(q.t.path() / "q.done", q.t.path() / "other.done"); },
+       "it is a link, or a file with other names"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Queue q;
+    c.change(q);
+    queues::Progress p(q.path);
+    int count = -1;
+    const size_t done = p.load(q.lines, count);
+    EXPECT_NE(p.why().find(c.why), std::string::npos) << p.why();
+    EXPECT_EQ(done, std::string(c.why).empty() ? 2u : 0u);
+    if (done > 0) EXPECT_EQ(count, 1);
+  }
+}
+
 // A group whose last file cannot be written leaves every file as it was and nothing staged.
 TEST(FileGroup, AllOrNothing) {
   test_support::CurrentFolder f;
@@ -158,11 +227,10 @@ TEST(FileGroup, AllOrNothing) {
     host::FileGroup g;
     ASSERT_TRUE(g.put("a.txt", "new a\n", problem));
     ASSERT_TRUE(g.put("c.txt", "new c\n", problem));
-    fs::create_directory(f.path() / "b.txt.new");  // the staged name taken: its write fails
+    const test_support::FileSizeLimit full(4);  // a full disk: its write fails
     EXPECT_FALSE(g.put("b.txt", "new b\n", problem));
-    EXPECT_NE(problem.find("b.txt"), std::string::npos) << problem;
+    EXPECT_EQ(problem, "cannot write b.txt: the file grew beyond its size limit");
   }  // dropped without commit
-  fs::remove(f.path() / "b.txt.new");
   EXPECT_EQ(f.read("a.txt"), "old a\n");
   EXPECT_EQ(f.read("b.txt"), "old b\n");
   std::vector<std::string> names;

@@ -378,6 +378,9 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
     }
     EXPECT_HAS(t.qlog(), "Failed write: ");
     if (disk.mounted) {  // (a size limit would hold for the next job as well)
+      // The file that did not fit is named with the cause, as every other file is.
+      EXPECT_HAS(t.qlog(), ff ? "Failed write: cannot write dvb.KEY: the disk is full; the job's files are left"
+                              : "Failed write: cannot write dvb.ino: the disk is full; the job's files are left");
       EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
     }
   }
@@ -439,35 +442,35 @@ TEST(Runners, AtomLinesBeyondTheCountRefuseTheJob) {
   }
 }
 
-// A link in the way of a save (a temporary name taken by a link to a file outside) is named as
-// the cause; the job's log tells the outcome once, after the files were to be put in place.
-TEST(Lumbrik, LinkBlockingASaveIsNamedAndTheOutcomeLoggedOnce) {
-  struct Case {
-    const char* blocked;  // the temporary name taken by a link
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"INPUT.tmp", "the deck cannot be copied to INPUT in "},
-      {"dvb.XYZ.new.tmp", "Failed write: cannot write dvb.XYZ: cannot create ./dvb.XYZ.new.tmp: a link is in "
-                          "the way; the job's files are left as they were\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.blocked);
-    Tree t("lumbrik", LUMBRIK_BIN, "firefly");
-    t.firefly();
-    const fs::path d = t.job("j", "dvb.INP", gopt_deck);
-    write_file(t.work / "outside", "outside\n");
-    fs::create_symlink(t.work / "outside", d / c.blocked);
-    t.queue({t.line("j", "dvb.INP")});
-    ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+// A hard link (or a symbolic one) to a file outside at every name a temporary file once took, in
+// the job folder and the queue folder, is never written through: the job's files and the record
+// of progress are new files put in place, and the file outside stays as it was.
+TEST(Runners, LinksAtTemporaryNamesAreNeverWrittenThrough) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    RunnerTree t(program);
+    t.engine();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const fs::path d = t.job("j", deck, ff ? gopt_deck : orca_opt);
+    const fs::path outside = t.work / "outside";
+    write_file(outside, "outside\n");
+    std::vector<fs::path> names = {t.qdir / (program + ".done.tmp"), d / "dvb.XYZ.tmp"};
+    for (const char* f : {"dvb.XYZ", "dvb.KEY", "dvb.INS", "dvb_chg.log", ff ? "dvb.TXT" : "dvb.ino"})
+      for (const char* suffix : {".new", ".new.tmp"}) names.push_back(d / (std::string(f) + suffix));
+    if (ff) names.push_back(d / "INPUT.tmp");
+    for (const fs::path& n : names) fs::create_hard_link(outside, n);
+    fs::create_symlink(outside, d / "dvb.pun.tmp");
+    t.job("next", deck, ff ? gopt_deck : orca_opt);
+    t.queue({t.line("j", deck), t.line("next", deck)});
+    ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+    EXPECT_EQ(read_file(outside), "outside\n");
+    EXPECT_EQ(fs::hard_link_count(outside), names.size() + 1);
     const std::string j = read_file(t.qdir / "job_1.log");
-    EXPECT_HAS(j, c.reason);
-    EXPECT_HAS(j, "a link is in the way");
-    EXPECT_LACKS(j, "read-only");
-    EXPECT_LACKS(j, "Structure Updated");
-    EXPECT_HAS(j, "Structure NOT updated");
-    EXPECT_EQ(read_file(t.work / "outside"), "outside\n");
-    EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+    EXPECT_HAS(j, "Finished Successfully at");
+    if (ff) EXPECT_HAS(j, "\n Structure Updated\n");
+    EXPECT_NE(read_file(d / "dvb.XYZ"), dvb_xyz());  // the located geometry, in place
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "dvb.XYZ")));
   }
 }
 
@@ -766,21 +769,26 @@ TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
   }
 }
 
-// A job structure file left aside by an interrupted run is the only copy: it comes back.
-TEST(Varno, RestartRestoresTheStructureLeftAside) {
+// An old_<job>.xyz beside the job is only ever an earlier version's stale copy: it never replaces
+// the job's structure file, and the job runs on that file. Before, a 3-atom copy replaced a
+// 20-atom dvb.XYZ, the job was refused for its atom count and its files called left as they were.
+TEST(Varno, StaleAsideCopyNeverReplacesTheStructure) {
   Tree t("varno", VARNO_BIN, "orca");
   t.orca();
-  const fs::path d = t.job("job", "dvb.ino", orca_sp, false);
-  write_file(d / "old_dvb.xyz", dvb_xyz());
-  write_file(d / "dvb.xyz", "3\nthe engine's own\n");
+  const fs::path d = t.job("job", "dvb.ino", orca_sp);
+  const std::string stale = "     3 dvb\n     1  C1     0.000000    0.000000    0.000000     2\n"
+                            "     2  H2     1.000000    0.000000    0.000000     5\n"
+                            "     3  H3     0.000000    1.000000    0.000000     5\n";
+  write_file(d / "old_dvb.xyz", stale);
   t.queue({t.line("job", "dvb.ino")});
   test_support::write_program(t.root / "vurnel/bin/vaq_back.bat", "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
   EXPECT_HAS(t.log, "run \"" + (t.root / "vurnel/bin/vaq_back.bat").string() + "\"");  // at the end
-  // Restored over the engine's coordinates, under that spelling: one job structure file.
-  EXPECT_EQ(read_file(d / "dvb.xyz"), dvb_xyz());
-  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));
-  EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
+  EXPECT_HAS(t.log, "   1 Orca Job(s) Run");
+  EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  EXPECT_EQ(read_file(d / "old_dvb.xyz"), stale);
+  EXPECT_EQ(split_lines(read_file(d / "dvb_chg.log")).size(), 21u);  // charges of 20 atoms
 }
 
 TEST(Varno, SigtermRestoresTheStructureAndStops) {
@@ -871,6 +879,87 @@ TEST(Runners, EngineThatKillsItsRunnerAtOnceEndsWithIt) {
       EXPECT_TRUE(lock_free(t.qdir / (program + ".lock")));
     }
   }
+}
+
+// A killed runner's record of progress is taken only by the same queue whose jobs done are
+// unchanged: killed during job 2, the queue then set to jobs 1 and 3 with job 1's deck changed,
+// the next start makes a new pass that runs job 1 again and counts what ran. Before, job 1 was
+// skipped and counted as run.
+TEST(Runners, KilledQueueRequeuedWithAChangedJobIsANewPass) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    RunnerTree t(program);
+    t.engine();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
+    for (const char* dir : {"one", "two", "three"}) t.job(dir, deck, ff ? gopt_deck : orca_sp);
+    const fs::path two = t.work / "two";
+    write_file(two / (ff ? "firefly_sleep" : "fake_orca_sleep"), "");
+    t.queue({t.line("one", deck), t.line("two", deck), t.line("three", deck)});
+    const std::string script = ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n";
+    Background b(t, script);
+    const int fake = b.fake_pid(two / (ff ? "firefly.pid" : "orca.pid"));
+    ASSERT_GT(fake, 0);
+    ::kill(Background::parent_of(fake), SIGKILL);
+    b.join();
+    if (!gone(fake)) ::kill(fake, SIGKILL);
+    ASSERT_TRUE(fs::exists(t.qdir / (program + ".done")));
+    ASSERT_TRUE(lock_free(t.qdir / (program + ".lock")));
+
+    write_file(t.work / "one" / deck, ff ? " $CONTRL RUNTYP=OPTIMIZE MAXIT=50 $END\n $DATA\n" : orca_opt);
+    t.queue({t.line("one", deck), t.line("three", deck)});
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(t.log, ff ? "   2 Firefly Job(s) Run" : "   2 Orca Job(s) Run");
+    const std::string one_calls = read_file(t.work / "one" / calls);
+    size_t runs = 0;
+    for (const std::string& l : split_lines(one_calls)) runs += l.rfind(ff ? "[-i]" : "orca dvb.ino", 0) == 0;
+    EXPECT_EQ(runs, 2u) << one_calls;  // run again
+    EXPECT_LACKS(t.qlog(), " Restarted at ");
+    EXPECT_HAS(t.qlog(), " The record of an earlier pass was not taken (the queue is not the one that was "
+                         "running): the queue runs from its first line");
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), t.line("three", deck));
+  }
+}
+
+// A record of progress the runner did not write is not taken: a huge job count (before, a signed
+// overflow and "****" as the count), a link to a file that lists the first job as done (before,
+// read through and the job skipped), an earlier layout. The queue runs whole, counted right.
+TEST(Runners, RecordNotWrittenByTheRunnerIsNotTaken) {
+  enum class Kind { HugeCount, Link, HardLink };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"huge count", Kind::HugeCount, "it was not written by this runner"},
+      {"link", Kind::Link, "it is a link, or a file with other names"},
+      {"hard link", Kind::HardLink, "it is a link, or a file with other names"},
+  };
+  for (const std::string program : {"lumbrik", "varno"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program + ": " + c.name);
+      const bool ff = program == "lumbrik";
+      RunnerTree t(program);
+      t.engine();
+      const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+      for (const char* dir : {"a", "b"}) t.job(dir, deck, ff ? gopt_deck : orca_sp);
+      t.queue({t.line("a", deck), t.line("b", deck)});
+      // The record as an earlier runner wrote it: the job count, then the lines done.
+      const std::string record =
+          textio::fmt("(I6)", {c.kind == Kind::HugeCount ? 2147483647 : 1}) + "\n" + t.line("a", deck) + "\n";
+      const fs::path done = t.qdir / (program + ".done"), elsewhere = t.work / "elsewhere";
+      write_file(c.kind == Kind::HugeCount ? done : elsewhere, record);
+      if (c.kind == Kind::Link) fs::create_symlink(elsewhere, done);
+      if (c.kind == Kind::HardLink) fs::create_hard_link(elsewhere, done);
+      ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+      EXPECT_HAS(t.log, ff ? "   2 Firefly Job(s) Run" : "   2 Orca Job(s) Run");
+      EXPECT_TRUE(fs::exists(t.work / "a" / (ff ? "firefly_calls.log" : "orca_calls.log")));
+      EXPECT_HAS(t.qlog(), std::string(" The record of an earlier pass was not taken (") + c.why + ")");
+      if (c.kind != Kind::HugeCount) EXPECT_EQ(read_file(elsewhere), record);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(done)));  // the queue reached its end
+    }
 }
 
 // Links in place of the queue log, the lock file and a job log (one made while the queue runs)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/mount.h>
 
 namespace {
 
@@ -490,13 +491,20 @@ TEST(TavrekCommands, OpenRefusesAJobLargerThanTheModel) {
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
-// A job whose file cannot be replaced (here a folder stands where the temporary file goes): the
-// failure is told once, however often the window is repainted and the model refreshed; the
-// model, turned in memory, is kept, Save As stores it in another folder, and Exit is reached.
+// A job whose file cannot be replaced (here a mount point: the file mounted on itself, which no
+// rename may replace): the failure is told once, however often the window is repainted and the
+// model refreshed; the model, turned in memory, is kept, Save As stores it in another folder,
+// and Exit is reached.
 TEST(TavrekCommands, UnsavableJobIsToldOnceAndSavedElsewhere) {
   Tree t;
-  write_file(t.work / "water.XYZ", water_xyz);
-  fs::create_directory(t.work / "water.XYZ.tmp");
+  const fs::path job = t.work / "water.XYZ";
+  write_file(job, water_xyz);
+  if (::mount(job.c_str(), job.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount for a file that cannot be replaced";
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{job};
   t.working_folder(1, t.work);
   std::string turns;
   for (int k = 1; k <= 15; ++k) turns += "key 260\n";  // 30 degrees
@@ -506,11 +514,11 @@ TEST(TavrekCommands, UnsavableJobIsToldOnceAndSavedElsewhere) {
         t.scratch);
   EXPECT_EQ(t.exit_code, 0);
   size_t told = 0;
-  for (size_t p = t.log.find("cannot create"); p != std::string::npos;
-       p = t.log.find("cannot create", p + 1))
+  for (size_t p = t.log.find("cannot replace"); p != std::string::npos;
+       p = t.log.find("cannot replace", p + 1))
     ++told;
   EXPECT_EQ(told, 1u) << t.log;
-  EXPECT_SHOWN(t, "\"cannot create ./water.XYZ.tmp: a folder is in the way | The model is not saved. | It stays in memory: "
+  EXPECT_SHOWN(t, "\"cannot replace ./water.XYZ: Device or resource busy | The model is not saved. | It stays in memory: "
                   "Save As can store it in another folder.\" -> ok");
   EXPECT_SHOWN(t, "window closed");
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
