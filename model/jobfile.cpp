@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -65,23 +66,30 @@ void clear_unreadable(const std::string& name) {
 
 bool job_name_usable() { return rot.job_length >= 1 && rot.job_length <= max_job_name; }
 
-// The items after column 47 into `atom` (see read_atom_line).
-void read_items(std::string_view rest, AtomLine& atom) {
+// The items after column 47 into `atom` (see read_atom_line). False for a whole number beyond
+// an int: as the type it would be read as some other type, so the line is refused; as a
+// neighbour it is kept as one beyond every atom, which is then dropped with a note.
+bool read_items(std::string_view rest, AtomLine& atom) {
   const char* p = rest.data();
   const char* const end = p + rest.size();
   for (;;) {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) return;
+    if (p == end) return true;
     const char* e = p;
     while (e < end && *e != ' ' && *e != '\t') ++e;
     const char* q = p;
     if (*q == '+') ++q;
     int v = 0;
     const auto [stop, ec] = std::from_chars(q, e, v);
-    if (q == e || ec != std::errc() || stop != e) return;
+    if (ec == std::errc::result_out_of_range && stop == e) {
+      if (atom.count == 0) return !(atom.type_too_wide = true);
+      v = std::numeric_limits<int>::max();
+    } else if (q == e || ec != std::errc() || stop != e) {
+      return true;
+    }
     if (atom.count == static_cast<int>(atom.items.size())) {
       atom.crowded = true;
-      return;
+      return true;
     }
     atom.items[static_cast<size_t>(atom.count++)] = v;
     p = e;
@@ -117,8 +125,7 @@ bool read_atom_line(std::string_view line, AtomLine& atom) {
       !std::isfinite(atom.y) || !std::isfinite(atom.z))
     return false;
   atom.label = make_label(textio::field(line, 9, 4));
-  read_items(line.size() > 47 ? line.substr(47) : std::string_view(), atom);
-  return true;
+  return read_items(line.size() > 47 ? line.substr(47) : std::string_view(), atom);
 }
 
 bool copy_job_file(std::string_view from, std::string_view to) {
@@ -186,14 +193,24 @@ bool XyzReader::title(XyzTitle& t) {
   for (size_t k = 0; k < 119; ++k)
     if (title[k] >= 'A' && title[k] <= 'Z') title[k] = static_cast<char>(title[k] - 'A' + 'a');
   const int L = textio::trimmed_length(title);
+  // A keyword's field that holds no whole number is ignored, and said so.
+  const auto whole = [&](int first, std::string_view what, int& value) {
+    if (textio::field_int(title, first, 4, value) == textio::Rd::Ok) return true;
+    std::string_view text = textio::field(line, first, 4);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (t.ignored.empty())
+      t.ignored = shown_ + " line 1: the " + std::string(what) + " \"" + std::string(text) +
+                  "\" is not a whole number; it is ignored";
+    return false;
+  };
   int value = 0;
   if (L >= 10 && title.compare(static_cast<size_t>(L - 10), 6, "charge") == 0 &&
-      textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok)
+      whole(L - 3, "charge", value))
     t.charge = value;
   if (L >= 14 && title.compare(static_cast<size_t>(L - 14), 6, "chamul") == 0 &&
-      textio::field_int(title, L - 7, 4, value) == textio::Rd::Ok) {
+      whole(L - 7, "charge", value)) {
     t.charge = value;
-    if (textio::field_int(title, L - 3, 4, value) == textio::Rd::Ok) t.multiplicity = value;
+    if (whole(L - 3, "multiplicity", value)) t.multiplicity = value;
   }
   return true;
 }
@@ -205,7 +222,9 @@ bool XyzReader::atom(AtomLine& a, int count) {
   if (got != textio::Rd::Ok)
     return fail("the file ends after " + std::to_string(atoms_) + " of " + std::to_string(count) +
                 " atoms");
-  if (!read_atom_line(line, a)) return fail("unreadable atom fields");
+  if (!read_atom_line(line, a))
+    return fail(a.type_too_wide ? "the atom type is beyond the range of a whole number"
+                                : "unreadable atom fields");
   ++atoms_;
   return true;
 }
@@ -213,8 +232,9 @@ bool XyzReader::atom(AtomLine& a, int count) {
 int XyzReader::lines_left() {
   int n = 0;
   std::string_view line;
+  AtomLine atom;
   while (in_.next(line) == textio::Rd::Ok)
-    if (textio::trimmed_length(line) > 0) ++n;
+    if (textio::trimmed_length(line) > 0 && read_atom_line(line, atom)) ++n;
   return n;
 }
 
@@ -268,6 +288,8 @@ int ofile() {
   const int count = title.count;
   if (title.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(*title.charge);
   if (title.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(*title.multiplicity);
+  std::vector<std::string> notes;
+  if (!title.ignored.empty()) notes.push_back(title.ignored);
 
   // A job larger than the model is refused whole: a part of it, saved at the next refresh,
   // would cut the file.
@@ -276,7 +298,6 @@ int ofile() {
             " can be read");
     return fail();
   }
-  std::vector<std::string> notes;
   display.large = count > 1000 ? 1 : 0;
 
   AtomLine atom;

@@ -29,11 +29,13 @@ struct AtomLine {
   std::array<int, 1 + max_neighbours> items{};  // the type, then the neighbours; 0 past `count`
   int count = 0;                                // items read
   bool crowded = false;  // more items than `items` holds: the first ones are kept
+  bool type_too_wide = false;  // the type is a whole number beyond an int: the line is refused
   std::span<const int> neighbours() const {
     return std::span<const int>(items).subspan(1, static_cast<size_t>(std::max(count - 1, 0)));
   }
 };
-// False when the number or a coordinate does not read or a coordinate is not finite.
+// False when the number or a coordinate does not read, a coordinate is not finite or the type is
+// beyond an int (a neighbour beyond an int is kept as the largest int, which no atom has).
 bool read_atom_line(std::string_view line, AtomLine& atom);
 
 // What the title line of a job structure file says: the atom count (columns 1-6) and the
@@ -42,6 +44,7 @@ bool read_atom_line(std::string_view line, AtomLine& atom);
 struct XyzTitle {
   int count = 0;
   std::optional<int> charge, multiplicity;
+  std::string ignored;  // "<file> line 1: ..." when a keyword's field holds no whole number
 };
 
 // A job structure file read by the job reader's rules and with its messages: the title, the atom
@@ -56,7 +59,8 @@ public:
   bool title(XyzTitle& t);
   // The next of the `count` atom lines; false when the file ends before it or it does not read.
   bool atom(AtomLine& a, int count);
-  // The lines after the atom lines that are not blank: atoms that the title does not count.
+  // The lines after the atom lines that read as atom lines: atoms that the title does not count
+  // (a comment or a blank line after the atoms is no atom).
   int lines_left();
   // Why the last step failed: "<file> line <n>: <cause>"; fail() sets it and gives false.
   const std::string& problem() const { return problem_; }

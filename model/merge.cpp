@@ -32,6 +32,7 @@ struct OtherJob {
   std::vector<NewAtom> atoms;
   bool charge = false, multiplicity = false;
   int total_charge = 0, spin = 1;
+  std::vector<std::string> notes;  // what the user is told of the file once it is merged
 };
 
 // Reads the whole file by the job reader's rules, or says why it cannot be merged.
@@ -54,6 +55,7 @@ bool read_other(std::string_view path, int n0, OtherJob& job, std::string& why) 
             " of the model, at most " + std::to_string(max_atoms) + " can be kept");
     return failed();
   }
+  if (!title.ignored.empty()) job.notes.push_back(title.ignored);
   job.charge = title.charge.has_value();
   job.total_charge = title.charge.value_or(0);
   job.multiplicity = title.multiplicity.has_value();
@@ -73,11 +75,11 @@ bool read_other(std::string_view path, int n0, OtherJob& job, std::string& why) 
     a.items.assign(line.items.begin(), line.items.begin() + line.count);
     job.atoms.push_back(std::move(a));
   }
-  // The atoms the title does not count would be lost without a word.
-  if (const int left = in.lines_left(); left > 0) {
-    why = lines_beyond_text(path, {m, m + left});
-    return false;
-  }
+  // The atom lines the title does not count are not added, and the user is told so.
+  if (const int left = in.lines_left(); left > 0)
+    job.notes.push_back(lines_beyond_text(path, {m, m + left}) + "; the title's " +
+                        std::to_string(m) + " atoms were added, the other " +
+                        std::to_string(left) + " were not");
   return true;
 }
 
@@ -152,8 +154,14 @@ bool merge_job(std::string_view path) {
   srot.NATOMS = n0 + m;
   workspace.xyz_atoms = n0 + m;
   if (dropped > 0)
-    show_message(std::string(path) + ": " + std::to_string(dropped) + " neighbour numbers outside 1.." +
-                 std::to_string(m) + " (the atoms of the file) are ignored");
+    other.notes.push_back(std::string(path) + ": " + std::to_string(dropped) +
+                          " neighbour numbers outside 1.." + std::to_string(m) +
+                          " (the atoms of the file) are ignored");
+  if (!other.notes.empty()) {
+    std::string all;
+    for (const std::string& n : other.notes) all += (all.empty() ? "" : "\r") + n;
+    show_message(all);
+  }
   if (other.charge) ccpr[ccpr_word::total_charge] = static_cast<float>(other.total_charge);
   if (other.multiplicity) ccpr[ccpr_word::multiplicity] = static_cast<float>(other.spin);
 

@@ -3,6 +3,7 @@
 #include "model/notify.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "vixo/cell_geometry.h"
 #include "vixo/elements.h"
@@ -168,6 +169,7 @@ bool add_crystal(float scale, const Point& centre) {
     std::string line;
     long long extra = 0;
     int bad = 0;
+    numbers::Refusal refused;  // the first value that is not a finite number
     bool ended = true;
     while (reader.line(line) == textio::Rd::Ok) {
       if (line.starts_with("HKLF")) {
@@ -185,8 +187,12 @@ bool add_crystal(float scale, const Point& centre) {
       Label label = make_label(line);
       blank_keyword(line);
       float s = 0, x = 0, y = 0, z = 0, v = 0;
-      if (textio::list_read(line, {&s, &x, &y, &z, &v}) != textio::Rd::Ok) {
-        ++bad;
+      std::string item;
+      const numbers::Got got = numbers::read_finite(line, {&s, &x, &y, &z, &v}, item);
+      if (got == numbers::Got::NotFinite && !refused)
+        refused = {static_cast<size_t>(reader.line_number()), numbers::not_finite("the value", item)};
+      if (got != numbers::Got::Ok) {
+        if (got == numbers::Got::Bad) ++bad;
         continue;
       }
       ++added;
@@ -210,6 +216,7 @@ bool add_crystal(float scale, const Point& centre) {
     if (bad > 0)
       note(vcrystal.name + ": " + std::to_string(bad) +
            " records that cannot be read were skipped.");
+    if (refused) note(refused.message(vcrystal.name) + "; its atom is not added.");
     if (ended) {
       show_pending();
       return false;
@@ -238,10 +245,17 @@ void read_faces() {
         if (line.starts_with("CELL")) {
           blank_keyword(line);
           CellRecord c{};
-          if (textio::list_read(line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}) ==
-              textio::Rd::Ok) {
+          std::string item;
+          const numbers::Got got = numbers::read_finite(
+              line, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]}, item);
+          if (got == numbers::Got::Ok) {
             reciprocal_cell_matrix(c, vcell.e);
             vcell.fractional = 1;
+          } else if (got == numbers::Got::NotFinite) {
+            note(numbers::Refusal{static_cast<size_t>(reader.line_number()),
+                                  numbers::not_finite("the cell value", item)}
+                     .message(file("TGL")) +
+                 "; the cell is not used.");
           } else {
             ++bad;
           }

@@ -3,6 +3,7 @@
 #include "engines/firefly/run.h"
 #include "model/lines.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <cctype>
@@ -484,8 +485,16 @@ bool punch_block(const Lines& l, size_t i, PunchLoad& p) {
                   " atoms; at most " + std::to_string(max_atoms) + " can be read.";
       return false;
     }
-    float x = 0, y = 0, z = 0;
-    if (textio::read_fmt(l[i], "(16X,3F15.10)", {&x, &y, &z}) != textio::Rd::Ok) return false;
+    float c[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      std::string item;
+      const numbers::Got got = numbers::field_finite(l[i], 17 + 15 * k, 15, 10, c[k], item);
+      if (got == numbers::Got::NotFinite)
+        p.problem = "The punch file's line " + std::to_string(i + 1) + ": " +
+                    numbers::not_finite("coordinate", item) + "; no geometry is loaded.";
+      if (got != numbers::Got::Ok) return false;
+    }
+    const float x = c[0], y = c[1], z = c[2];
     p.labels.push_back(make_label(std::string(textio::field(l[i], 2, 4))));
     p.xyz.push_back({x, y, z});
   }

@@ -10,17 +10,38 @@ namespace firefly {
 
 namespace {
 
-// Up to `k` numbers of `text` with every character above '9' blanked (an imaginary mark "I",
-// a label's colon); nothing when fewer than k numbers are there.
-std::optional<std::vector<float>> numbers(std::string_view text, int k) {
+// Up to `k` numbers of `text`: a word that has a number's form (1.0E+02, 1e309, nan) is read as
+// it stands, less the letters after it (an imaginary mark "I"), and in any other word every
+// character above '9' is blanked (a label's colon). Nothing when fewer than k numbers are there,
+// or when one is not a finite float (`refused` then holds why).
+std::optional<std::vector<float>> numbers(std::string_view text, int k, std::string& refused) {
   std::string clean(text);
-  for (char& c : clean)
-    if (c > '9') c = ' ';
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  for (size_t i = 0; i < clean.size();) {
+    while (i < clean.size() && blank(clean[i])) ++i;
+    size_t e = i;
+    while (e < clean.size() && !blank(clean[e])) ++e;
+    // A number followed by a mark ("825.18I", "1.0E+02I") loses only the mark.
+    const std::string_view word = std::string_view(clean).substr(i, e - i);
+    size_t end = e;
+    while (end > i && clean[end - 1] > '9') --end;
+    const size_t stop = numbers::real_form(word)                       ? e
+                        : numbers::real_form(word.substr(0, end - i)) ? end
+                                                                       : i;
+    for (size_t c = stop; c < e; ++c)
+      if (clean[c] > '9') clean[c] = ' ';
+    i = e;
+  }
   std::vector<float> v(static_cast<size_t>(k), 0.0f);
   std::vector<textio::Target> t;
   for (float& f : v) t.push_back(&f);
-  if (textio::list_read(clean, t) != textio::Rd::Ok) return std::nullopt;
-  return v;
+  std::string item;
+  switch (numbers::read_finite(clean, t, item)) {
+  case numbers::Got::Ok: return v;
+  case numbers::Got::NotFinite: refused = numbers::not_finite("the value", item); break;
+  case numbers::Got::Bad: break;
+  }
+  return std::nullopt;
 }
 
 // The text after `label` on the line, when the line holds the label.
@@ -71,15 +92,16 @@ void ModesRead::section(std::string_view line, size_t i) {
     const auto text = after_label(line, "FREQUENCY:");
     if (!text) return;
     k_ = std::min(5, modes - first_);
-    freq_ = numbers(*text, k_);
+    freq_ = numbers(*text, k_, refused_);
     ir_.reset(), act_.reset();
-    at_ = freq_ ? At::Labels : At::Unreadable;
+    at_ = freq_ ? At::Labels : refuse(i);
     return;
   }
   case At::Labels:
     if (textio::trimmed_length(line) != 0) {
-      if (auto t = after_label(line, "IR INTENSITY:")) ir_ = numbers(*t, k_);
-      if (auto t = after_label(line, "RAMAN ACTIVITY:")) act_ = numbers(*t, k_);
+      if (auto t = after_label(line, "IR INTENSITY:")) ir_ = numbers(*t, k_, refused_);
+      if (auto t = after_label(line, "RAMAN ACTIVITY:")) act_ = numbers(*t, k_, refused_);
+      if (!refused_.empty()) at_ = refuse(i);
       return;
     }
     // The block's blank line, then one displacement row per coordinate.
@@ -87,8 +109,8 @@ void ModesRead::section(std::string_view line, size_t i) {
     row_ = 0;
     return;
   case At::Rows:
-    if (!numbers(displacement_text(line), k_)) {
-      at_ = At::Unreadable;
+    if (!numbers(displacement_text(line), k_, refused_)) {
+      at_ = refuse(i);
       return;
     }
     if (++row_ < modes) return;
@@ -106,8 +128,14 @@ void ModesRead::section(std::string_view line, size_t i) {
   }
 }
 
+ModesRead::At ModesRead::refuse(size_t i) {
+  if (!refused_.empty() && !refusal_) refusal_ = {i + 1, refused_};
+  return At::Unreadable;
+}
+
 VibRead ModesRead::result() const {
   VibRead r;
+  r.refused = refusal_;
   if (not_stationary_) {
     r.status = VibStatus::NotStationary;
     return r;
@@ -147,7 +175,8 @@ std::optional<std::vector<Xyz>> displacements(const Lines& listing, const Vibrat
     for (int c = 0; c < 3; ++c) {
       const size_t line = v.rows[block] + static_cast<size_t>(3 * a + c);
       if (line >= listing.size()) return std::nullopt;
-      const auto n = numbers(displacement_text(listing[line]), k);
+      std::string refused;
+      const auto n = numbers(displacement_text(listing[line]), k, refused);
       if (!n) return std::nullopt;
       d[static_cast<size_t>(a)][static_cast<size_t>(c)] = (*n)[static_cast<size_t>(place)];
     }

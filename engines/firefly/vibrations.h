@@ -5,6 +5,7 @@
 #include "engines/common/band_curve.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/text_lines.h"
+#include "platform/textio/numbers.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ enum class VibStatus {
 struct VibRead {
   VibStatus status = VibStatus::Unreadable;
   Vibrations v;
+  numbers::Refusal refused;  // an Unreadable block's value that is no finite number, and its line
 };
 // The mode section of `listing` for a model of `natoms` atoms; `raman` asks for the Raman
 // activities as well (a block without them is unreadable).
@@ -51,12 +53,15 @@ public:
 private:
   void section(std::string_view line, size_t i);  // line i in the mode section or its heading
   enum class At { Modes, Frequency, Labels, Rows, Read, Unreadable };
+  At refuse(size_t i);  // Unreadable, keeping line i's refused value when there is one
   At at_ = At::Modes;
   bool raman_, not_stationary_ = false;
   Vibrations v_;
   size_t lines_ = 0;
   int first_ = 0, k_ = 0, row_ = 0;  // the block's first mode, its modes, its rows taken
   std::optional<std::vector<float>> freq_, ir_, act_;
+  std::string refused_;
+  numbers::Refusal refusal_;
 };
 
 // The input geometry of the run from the " INPUT CARD>" echo after " $DATA" (title and point

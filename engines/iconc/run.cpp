@@ -1,5 +1,6 @@
 #include "engines/iconc/run.h"
 
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ host::RunOptions iconc_options(const std::string& folder) {
 }
 
 // Line 4 of ENERTOT.DAT: a 20-column field, then four numbers, the total energy last.
-bool read_enertot(std::istream& in, float& energy) {
+bool read_enertot(std::istream& in, float& energy, numbers::Refusal* refused) {
   if (!in) return false;
   textio::Reader r(in);
   std::string line;
@@ -81,15 +82,19 @@ bool read_enertot(std::istream& in, float& energy) {
     if (r.line(line) != textio::Rd::Ok) return false;
   line = line.size() > 20 ? line.substr(20) : std::string();
   float v[4] = {0, 0, 0, 0};
-  if (textio::list_read(line, {&v[0], &v[1], &v[2], &v[3]}) != textio::Rd::Ok) return false;
+  std::string item;
+  const numbers::Got got = numbers::read_finite(line, {&v[0], &v[1], &v[2], &v[3]}, item);
+  if (got == numbers::Got::NotFinite && refused)
+    *refused = {4, numbers::not_finite("the value", item)};
+  if (got != numbers::Got::Ok) return false;
   energy = v[3];
   return true;
 }
 
-bool read_enertot(float& energy) {
+bool read_enertot(float& energy, numbers::Refusal* refused) {
   std::ifstream in(host::resolve("ENERTOT.DAT"), std::ios::binary);
   if (!in) return false;
-  return read_enertot(in, energy);
+  return read_enertot(in, energy, refused);
 }
 
 // ENERGY LEVELS (eV)
@@ -144,7 +149,15 @@ NetCharges read_charges(std::istream& listing, std::span<const Label> labels,
     if (i >= types.size() || types[i] != centroid_type) {
       if (r.line(line) != textio::Rd::Ok) break;
       const std::string rest = line.size() > 7 ? line.substr(7) : std::string();
-      if (textio::list_read(rest, {&q}) != textio::Rd::Ok) break;
+      std::string item;
+      const numbers::Got got = numbers::read_finite(rest, {&q}, item);
+      if (got == numbers::Got::NotFinite) {
+        c.refused = {static_cast<size_t>(r.line_number()), numbers::not_finite("the charge", item)};
+        c.log.clear();
+        c.charges.clear();
+        return c;
+      }
+      if (got != numbers::Got::Ok) break;
     }
     c.charges.push_back(q);
     if (logged) c.log += textio::fmt("(A4,F16.4)", {label_text(labels[i]), q}) + "\n";

@@ -5,6 +5,7 @@
 // charges of the listing iconc.out, the charges log and the density-grid request.
 #include "model/model.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 
 #include <iosfwd>
 #include <span>
@@ -48,10 +49,11 @@ constexpr std::string_view scratch_files[] = {"iconc.out",   "atomdef.dat",  "vo
 
 // The total energy in eV: the fourth real of line 4 after its first 20 columns. False, energy
 // unchanged, when the stream is not open, the file ends before line 4 or the line holds fewer
-// than four numbers (a cut file gives no energy rather than 0 eV).
-bool read_enertot(std::istream& in, float& energy);
+// than four numbers (a cut file gives no energy rather than 0 eV), or one of them is not a finite
+// number (`refused`, when given, then says which and where).
+bool read_enertot(std::istream& in, float& energy, numbers::Refusal* refused = nullptr);
 // The same from ENERTOT.DAT of the current folder (false when there is none).
-bool read_enertot(float& energy);
+bool read_enertot(float& energy, numbers::Refusal* refused = nullptr);
 
 // The energy levels of a listing for the job log: the line beginning "ENERGY LEVELS (eV)" cut
 // to 44 characters, then every following line with 5 or more characters up to the end or the
@@ -69,8 +71,11 @@ constexpr float kj_per_ev = 96.4845f;
 // "#ICONC atom charges" and one "(A4,F16.4)" record per atom with the label, and empty for
 // models of more than 250 atoms. The table ends early at the end of the listing or a line
 // without a number.
+// A charge that is not a finite number refuses the table: `refused` says where, and nothing is
+// read or logged.
 struct NetCharges {
   bool found = false;          // the heading was there
+  numbers::Refusal refused;
   std::string log;             // <job>_chg.log, records ended by '\n'
   std::vector<float> charges;  // atoms 1.. in order, as far as read
 };

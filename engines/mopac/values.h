@@ -1,5 +1,6 @@
 #pragma once
-// Numbers as the MOPAC readers take them from the engine's files: a value that is not a finite
+// Numbers as the MOPAC readers take them from the engine's files, through the suite's number
+// reader (platform/textio/numbers.h): a value that is not a finite
 // number (NaN, Inf, or beyond the range of its target) is refused where it enters, with the line
 // it stands on; and the fixed fields of our own files, widened for a value they cannot hold.
 #include "platform/textio/textio.h"

@@ -4,6 +4,7 @@
 #include "model/jobfile.h"
 #include "model/lines.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -68,8 +69,13 @@ std::vector<std::string> charge_lines(std::istream& log, int atoms, std::string&
     }
     textio::chop_cr(line);
     const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
-    if (textio::list_read(rest, {&q}) != textio::Rd::Ok) {
-      problem = "line " + std::to_string(i + 1) + " of the charges log holds no charge";
+    std::string item;
+    const numbers::Got got = numbers::read_finite(rest, {&q}, item);
+    if (got != numbers::Got::Ok) {
+      problem = "line " + std::to_string(i + 1) + " of the charges log " +
+                (got == numbers::Got::NotFinite ? "holds the charge \"" + item +
+                                                      "\", which is not a finite number"
+                                                : std::string("holds no charge"));
       return {};
     }
     out.push_back(charge_line(i, q));

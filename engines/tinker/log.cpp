@@ -1,5 +1,6 @@
 #include "engines/tinker/log.h"
 
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -39,13 +40,17 @@ Energy read_energy(std::istream& log, std::string_view key) {
   bool banner = false;
   Energy e;
   if (!read_all(log, lines, banner)) return e;
-  for (const std::string& raw : lines) {
-    std::string line = shifted(raw, banner);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::string line = shifted(lines[n], banner);
     if (line.compare(0, key.size(), key) != 0) continue;
     if (line.size() < 25) line.resize(25, ' ');
     line.replace(0, 25, 25, ' ');
     double v = 0.0;
-    if (textio::list_read(line, {&v}) == textio::Rd::Ok) e = {true, v};
+    std::string item;
+    const numbers::Got got = numbers::read_finite(line, {&v}, item);
+    if (got == numbers::Got::Ok) e.found = true, e.value = v;
+    if (got == numbers::Got::NotFinite)
+      e.refused = {n + 1, numbers::not_finite("the energy", item)};
     break;
   }
   return e;

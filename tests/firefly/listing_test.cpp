@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 
 namespace {
@@ -344,6 +347,45 @@ TEST(FireflyPunch, Load) {
   }
   const firefly::PunchLoad p = firefly::punch_load(firefly::split_lines(block(2, 1) + final_block));
   EXPECT_EQ(label_text(p.labels[1]), "H2  ");
+}
+
+// A coordinate that is no finite number loads no geometry, and says where; one in exponent
+// form loads.
+TEST(FireflyPunch, CoordinatesNotFiniteAreRefused) {
+  struct Case {
+    const char* name;
+    const char* field;  // replaces the first atom's x of the last block (15 columns)
+    float x;            // loaded, or NaN: refused
+  };
+  const float refused = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"exponent", "  9.000000E+00 ", 9.0f},
+      {"D exponent", "   0.9000D+01  ", 9.0f},
+      {"nan", "            NaN", refused},
+      {"inf", "      -Infinity", refused},
+      {"beyond a float", "       1.0E+39 ", refused},
+      {"beyond a double", "      1.0E+309 ", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = block(2, 1) + block(2, 3);
+    const size_t at = text.rfind(punch_atom("C", 3, 0, 0));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::string(c.field).size(), 15u);
+    text.replace(at + 16, 15, c.field);
+    const firefly::PunchLoad p = firefly::punch_load(firefly::split_lines(text));
+    if (!std::isnan(c.x)) {
+      EXPECT_EQ(p.kind, firefly::PunchLoad::Kind::Cycles);
+      ASSERT_EQ(p.xyz.size(), 2u);
+      EXPECT_FLOAT_EQ(p.xyz[0][0], c.x);
+      continue;
+    }
+    EXPECT_EQ(p.kind, firefly::PunchLoad::Kind::Unreadable);
+    EXPECT_TRUE(p.xyz.empty());
+    EXPECT_NE(firefly::punch_message(p).find("line 10: coordinate"), std::string::npos)
+        << firefly::punch_message(p);
+    EXPECT_NE(firefly::punch_message(p).find("is not a finite number"), std::string::npos);
+  }
 }
 
 }  // namespace

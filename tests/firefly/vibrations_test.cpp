@@ -96,6 +96,52 @@ TEST(FireflyVibrations, ChangedListings) {
   EXPECT_EQ(read("no modes here\n", false).status, VibStatus::Unreadable);
 }
 
+// Numbers of the listing in other forms: an exponent is read as one number, and a value that is
+// no finite float gives no list but its line.
+TEST(FireflyVibrations, NumbersInExponentFormOrNotFinite) {
+  const std::string text = sample("dvb_ir.out");
+  struct Case {
+    const char* what;
+    const char* old;  // a text of the block of modes 11-15, replaced by
+    const char* now;
+    float frequency11;  // 0: refused
+    const char* item;
+  };
+  const Case cases[] = {
+      {"exponent", "292.15 ", "1.0E+02", 100.0f, nullptr},
+      {"exponent with D", "292.15 ", "2.9D+02", 290.0f, nullptr},
+      {"imaginary mark after an exponent", "292.15  ", "1.0E+02I", 100.0f, nullptr},
+      {"beyond a float", "292.15", "1e309 ", 0, "\"1e309\""},
+      {"beyond a float, too", "292.15", "1.E+39", 0, "\"1.E+39\""},
+      {"nan frequency", "292.15", "   nan", 0, "\"nan\""},
+      {"infinite intensity", "0.00000     0.00168", "   -Inf     0.00168", 0, "\"-Inf\""},
+      {"nan displacement", "-0.06705491", "        NaN", 0, "\"NaN\""},
+  };
+  const size_t block = text.find("       FREQUENCY:       292.15");
+  ASSERT_NE(block, std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = text;
+    const size_t at = changed.find(c.old, block);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, std::string(c.old).size(), c.now);
+    const firefly::VibRead r = read(changed, false);
+    if (c.frequency11 != 0) {
+      ASSERT_EQ(r.status, VibStatus::Read);
+      EXPECT_FLOAT_EQ(r.v.frequency[10], c.frequency11);
+      EXPECT_FLOAT_EQ(r.v.frequency[11], 330.65f);
+      EXPECT_EQ(r.v.frequency.size(), 60u);
+      continue;
+    }
+    EXPECT_EQ(r.status, VibStatus::Unreadable);
+    const size_t line = 1 + static_cast<size_t>(std::count(changed.begin(), changed.begin() +
+                                                               static_cast<std::ptrdiff_t>(at), '\n'));
+    EXPECT_EQ(r.refused.line, line);
+    EXPECT_NE(r.refused.reason.find(c.item), std::string::npos) << r.refused.reason;
+    EXPECT_NE(r.refused.reason.find("is not a finite number"), std::string::npos);
+  }
+}
+
 TEST(FireflyVibrations, InputGeometryOnlyFromAWholeEcho) {
   // The real echo names the ten symmetry-unique atoms of twenty: the model keeps its own.
   EXPECT_FALSE(firefly::input_geometry(firefly::split_lines(sample("dvb_ir.out")), 20));

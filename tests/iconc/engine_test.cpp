@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <sstream>
 
@@ -113,6 +115,47 @@ TEST(IconcResults, ReadEnertot) {
   float e = 42.0f;
   EXPECT_FALSE(iconc::read_enertot(e));  // no ENERTOT.DAT: the energy stays
   EXPECT_FLOAT_EQ(e, 42.0f);
+}
+
+// Values in exponent form are read; one that is no finite float is refused with its line:
+// no energy from ENERTOT.DAT, no charges and no charges log from the listing.
+TEST(IconcResults, NumbersNotFiniteAreRefusedWithTheirLine) {
+  struct Case {
+    const char* value;
+    float want;  // NaN: refused
+  };
+  const float no = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {{"-8.7654321E+01", -87.654321f}, {"-0.876D+02", -87.6f}, {"NaN", no},
+                        {"-Infinity", no},               {"inf", no},           {"1e39", no},
+                        {"1.0E+309", no}};
+  const std::vector<Label> labels = {make_label("O1"), make_label("H1")};
+  const std::vector<int> types = {6, 21};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::istringstream enertot("a\nb\nc\n ENERGIES (eV) 1.0 2.5   -3.0   4.0  " +
+                               std::string(c.value) + "\n");
+    float e = 99.0f;
+    numbers::Refusal refused;
+    EXPECT_EQ(iconc::read_enertot(enertot, e, &refused), !std::isnan(c.want));
+    EXPECT_FLOAT_EQ(e, std::isnan(c.want) ? 99.0f : c.want);
+    std::istringstream listing("x\nATOM      NET CHG.\n-----\n\nO        " +
+                               std::string(c.value) + "\nH        0.3000\n");
+    const iconc::NetCharges q = iconc::read_charges(listing, labels, types);
+    EXPECT_TRUE(q.found);
+    if (!std::isnan(c.want)) {
+      EXPECT_FALSE(refused);
+      EXPECT_FALSE(q.refused);
+      EXPECT_EQ(q.charges, (std::vector<float>{c.want, 0.3f}));
+      continue;
+    }
+    EXPECT_EQ(refused.line, 4u);
+    EXPECT_EQ(refused.reason, "the value \"" + std::string(c.value) + "\" is not a finite number");
+    EXPECT_EQ(q.refused.line, 5u);
+    EXPECT_EQ(q.refused.reason,
+              "the charge \"" + std::string(c.value) + "\" is not a finite number");
+    EXPECT_TRUE(q.charges.empty());
+    EXPECT_EQ(q.log, "");
+  }
 }
 
 TEST(IconcResults, EnergyLevelsUpToTheSumLine) {

@@ -249,6 +249,65 @@ TEST_F(JobFile, AtomLinesBeyondTheCountKeepTheFileUntilAgreed) {
   EXPECT_TRUE(wfile());
 }
 
+// A line after the atoms that does not read as an atom line (a comment) is no atom: the job
+// opens as any other and may be saved.
+TEST_F(JobFile, CommentAfterTheAtomsIsNoAtomLine) {
+  for (const char* tail : {"end of structure\n", "\n# end\n   \n", "-- end of structure --"}) {
+    SCOPED_TRACE(tail);
+    write_file(file("water.XYZ"), "     3 water\n" + atom_lines(3) + tail);
+    ASSERT_EQ(ofile(), 1);
+    EXPECT_EQ(srot.NATOMS, 3);
+    EXPECT_EQ(ofile_lines_beyond().held, 0);
+    EXPECT_TRUE(wfile());
+  }
+  // An atom line after such a comment still counts.
+  write_file(file("water.XYZ"), "     3 water\n" + atom_lines(4) + "end of structure\n");
+  ASSERT_EQ(ofile(), 1);
+  EXPECT_EQ(ofile_lines_beyond().held, 4);
+}
+
+// Whole numbers beyond their type: an MM3 type beyond an int refuses the line (it was read as 0
+// and saved as 0); a title charge that is no whole number is ignored, and said so.
+TEST_F(JobFile, NumbersBeyondTheirTypeAreRefusedOrTold) {
+  const std::string atom2 = "     2  H1     1.000000    0.000000    0.000000";
+  struct Case {
+    const char* what;
+    std::string text;
+    int result;
+    const char* said;  // in the problem (result 0) or the message (result 1)
+  };
+  const Case cases[] = {
+      {"type 2147483648", "     2 water\n" + atom_lines(1) + atom2 + "  2147483648\n", 0,
+       "water.XYZ line 3: the atom type is beyond the range of a whole number"},
+      {"type -99999999999", "     2 water\n" + atom_lines(1) + atom2 + " -99999999999     1\n", 0,
+       "water.XYZ line 3: the atom type is beyond the range of a whole number"},
+      {"neighbour 2147483648", "     2 water\n" + atom_lines(1) + atom2 + "     5  2147483648\n",
+       1, "neighbour numbers outside 1..2"},
+      {"charge nan", "     2 water charge nan\n" + atom_lines(2), 1,
+       "water.XYZ line 1: the charge \"nan\" is not a whole number; it is ignored"},
+      {"chamul 1e30", "     2 water chamul1e30   1\n" + atom_lines(2), 1,
+       "water.XYZ line 1: the charge \"1e30\" is not a whole number; it is ignored"},
+      {"multiplicity Inf", "     2 water chamul   1 Inf\n" + atom_lines(2), 1,
+       "water.XYZ line 1: the multiplicity \"Inf\" is not a whole number; it is ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_notify();
+    write_file(file("water.XYZ"), c.text);
+    ccpr[ccpr_word::total_charge] = 7.0f;
+    ASSERT_EQ(ofile(), c.result);
+    const std::string said = c.result == 0 ? ofile_problem() : last_message();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    if (c.result == 0) {
+      put_water();
+      EXPECT_FALSE(wfile());
+      EXPECT_EQ(read_file(file("water.XYZ")), c.text);
+    } else if (std::string(c.what) != "multiplicity Inf") {
+      EXPECT_EQ(ccpr[ccpr_word::total_charge], 7.0f);
+    }
+  }
+}
+
 TEST_F(JobFile, MissingFileGivesTwo) {
   EXPECT_EQ(ofile(), 2);
   EXPECT_EQ(srot.NATOMS, 0);

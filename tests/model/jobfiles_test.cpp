@@ -384,9 +384,6 @@ TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
       {"bad count", "  x    other\n"},
       {"too many", "  2498  other\n"},
       {"not a number", "     1  other\n     1  O1          nan    0.000000    0.000000     6\n"},
-      {"lines beyond the count",
-       "     1  other\n     1  O1     0.000000    0.000000    0.000000     6\n"
-       "     2  H1     1.000000    0.000000    0.000000    21\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -411,6 +408,27 @@ TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
     EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
     EXPECT_EQ(message_count(), 1);
   }
+}
+
+// A file with atom lines beyond its title's count: the counted atoms are added, as the title
+// says, and the user is told that the others were not.
+TEST_F(JobFolder, MergeTakesTheTitleCountAndTellsTheRest) {
+  put_current_water();
+  ASSERT_TRUE(wfile());
+  write_file(root_ / "lib" / "other.XYZ",
+             "     1  other\n     1  O1     0.000000    0.000000    0.000000     6\n"
+             "     2  H1     1.000000    0.000000    0.000000    21\n"
+             "     3  H2    -1.000000    0.000000    0.000000    21\n"
+             "end of structure\n");
+  reset_notify();
+  ASSERT_TRUE(merge_job((root_ / "lib" / "other.XYZ").string()));
+  EXPECT_EQ(srot.NATOMS, 4);
+  EXPECT_EQ(read_file(work("water.XYZ")).substr(0, 6), "     4");
+  EXPECT_EQ(message_count(), 1);
+  EXPECT_NE(last_message().find("its title counts 1 atoms, but the file holds 3 atom lines; the "
+                                "title's 1 atoms were added, the other 2 were not"),
+            std::string::npos)
+      << last_message();
 }
 
 // The other job's atom lines mean what they mean to the job reader: a coordinate field without a

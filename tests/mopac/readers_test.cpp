@@ -412,7 +412,7 @@ TEST(MopacValues, NotFiniteRefusedTooWideWidened) {
       {"charge 1E+30", std::to_string(after4(charges_log({1e30f}, 1)) == double(1e30f)), "1"},
       {"spin 1E+20", std::to_string(after4(spin_log({1e20f})) == double(1e20f)), "1"},
       {"energy 1E+30 in kJ/mol", orbital_log(huge).back(),
-       " Total Energy =   1000000015047466219876688855040.00000 eV      "
+       " Total Energy =  1000000015047466219876688855040.00000 eV     "
        "96484495391728794354734076002304.00000 kJ/mol"},
       {"orbital -1E+25", orbital_log(huge).at(1),
        "       1 -9999999562023526247432192.00000 L.U.M.O"},

@@ -156,6 +156,10 @@ TEST(ElfInput, FailuresLeaveTheAnswerFilesAlone) {
       {"empty", {"job"}, "", "pranik: job.txt is empty"},
       {"box too large", {"job"}, "2\n0 0 0\n95 0 0\n", "does not fit the fields"},
       {"atoms too far apart", {"job"}, "2\n-1e300 0 0\n1e300 0 0\n", "does not fit the fields"},
+      // The refusal gives the numbers themselves, never the asterisks of a full field.
+      {"extent beyond its field", {"job"}, "2\n0 0 0\n1e5 0 0\n",
+       "pranik: the grid box (origin -5 -5 -5, extent 100010 10 10) does not fit the fields"},
+      {"extent 1E+30", {"job"}, "2\n0 0 0\n1E+30 0 0\n", "extent 1e+30 10 10)"},
       {"not finite", {"job"}, "2\n0 0 0\n1 nan 0\n",
        "pranik: job.txt line 3: a coordinate is not a finite number"},
       {"lone atom not finite", {"job"}, "1\ninf 0 0\n",
@@ -171,6 +175,7 @@ TEST(ElfInput, FailuresLeaveTheAnswerFilesAlone) {
     std::string err;
     EXPECT_EQ(run(c.args, err), 1);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find('*'), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(read_file("job_1.inp"), "earlier\n");
     EXPECT_FALSE(fs::exists("run_job"));

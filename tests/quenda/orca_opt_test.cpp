@@ -170,6 +170,46 @@ TEST(OrcaOptimisation, FailuresWriteNothing) {
   EXPECT_EQ(run({"../job"}).err, "quenda: job name \"../job\" holds a path separator\n");
 }
 
+// A last-geometry coordinate too wide for the fixed fields of job.oro (F12.6) and job.ins
+// (F10.4) is refused with its value: nothing is written, and the run fails. One in exponent
+// form that fits is written.
+TEST(OrcaOptimisation, CoordinatesTooWideForTheirFieldsWriteNothing) {
+  const std::string notc = read_file(data / "not_converged.lst");
+  const std::string o = "  O       0.000000    0.000000    1.203400";  // the last geometry
+  struct Case {
+    const char* z;
+    const char* message;  // nullptr: written
+  };
+  const Case cases[] = {
+      {"1.21E+00", nullptr},
+      {"  9999.5", nullptr},
+      {"100000.0", "atom 2 z 100000 does not fit the F12.6 field of job.oro; nothing is written"},
+      {"   1E+30", "1e+30 does not fit the F12.6 field of job.oro; nothing is written"},
+      {"-99999.5", "-99999.5 does not fit the F12.6 field of job.oro; nothing is written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    CurrentFolder dir;
+    std::string listing = notc;
+    for (size_t at = 0; (at = listing.find(o, at)) != std::string::npos; at += o.size())
+      listing.replace(at + o.size() - 8, 8, c.z);
+    write_file("job.lst", listing);
+    const Outcome r = run({"job"});
+    if (!c.message) {
+      ASSERT_EQ(r.rc, 0) << r.err;
+      EXPECT_TRUE(fs::exists("job.oro") && fs::exists("job.ins"));
+      EXPECT_EQ(read_file("job.oro").find('*'), std::string::npos);
+      EXPECT_EQ(read_file("job.ins").find('*'), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err.rfind("quenda: job.lst: atom ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("job.oro"));
+    EXPECT_FALSE(fs::exists("job.ins"));
+  }
+}
+
 TEST(QuendaProgram, RunsFromTheSuiteTree) {
   CurrentFolder dir;
   const std::string program = staged("quenda");

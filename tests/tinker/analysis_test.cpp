@@ -346,6 +346,29 @@ TEST(TinkerCharges, LinesKeyTestAndAppend) {
   EXPECT_TRUE(tinker::charge_lines(short_log, 3, problem).empty());
   EXPECT_NE(problem.find("1 charges for 3 atoms"), std::string::npos) << problem;
 
+  // A charge in exponent form is read; one that is no finite number gives no lines at all, so
+  // no CHARGE line with NaN or Infinity reaches the key file.
+  const struct {
+    const char* charge;
+    const char* line;  // nullptr: refused
+  } charges[] = {{"-6.0E-01", "CHARGE    -2   -0.6000"}, {"3D-1", "CHARGE    -2    0.3000"},
+                 {"NaN", nullptr},  {"Infinity", nullptr},  {"-inf", nullptr},  {"1e39", nullptr}};
+  for (const auto& c : charges) {
+    SCOPED_TRACE(c.charge);
+    problem.clear();
+    std::istringstream in("#MOP atom charges\nO        0.1000\nH       " + std::string(c.charge) +
+                          "\n");
+    const std::vector<std::string> lines = tinker::charge_lines(in, 2, problem);
+    if (c.line) {
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[1], c.line);
+      continue;
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(problem, "line 3 of the charges log holds the charge \"" + std::string(c.charge) +
+                           "\", which is not a finite number");
+  }
+
   // A key longer than 5000 lines keeps them all; one without a last line end gets one.
   test_support::CurrentFolder here;
   std::string key;

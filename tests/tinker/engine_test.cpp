@@ -86,6 +86,33 @@ TEST(TinkerLog, EnergyAfterTheKeyText) {
   EXPECT_FALSE(tinker::lists_undefined(clean));
 }
 
+// An energy in exponent form is read; one that is no finite number is nothing found, and the
+// line and the value are told.
+TEST(TinkerLog, EnergyNotFiniteIsRefusedWithItsLine) {
+  const struct {
+    const char* value;
+    bool found;
+    double energy;
+  } cases[] = {
+      {"-1.5E+03", true, -1500.0}, {"2.5D-01", true, 0.25},  {"1e308", true, 1e308},
+      {"NaN", false, 0},           {"Infinity", false, 0},    {"-inf", false, 0},
+      {"1e309", false, 0},         {"-1.0D+400", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const tinker::Energy e =
+        energy_of(banner + " Final Function Value :     " + c.value + "\n");
+    EXPECT_EQ(e.found, c.found);
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(e.value, c.energy);
+      EXPECT_FALSE(e.refused);
+      continue;
+    }
+    EXPECT_EQ(e.refused.line, 8u);
+    EXPECT_EQ(e.refused.reason, "the energy \"" + std::string(c.value) + "\" is not a finite number");
+  }
+}
+
 TEST(TinkerLog, EnergyReport) {
   EXPECT_EQ(tinker::energy_status(-1500.0), "       -1500.00 kcal/mol");
   EXPECT_EQ(tinker::energy_log_line(-1.0),

@@ -144,6 +144,52 @@ TEST_F(Crystal, TablesStopAtTheirCapacitiesWithOneMessage) {
   EXPECT_NE(last_message().find("103 labels, at most 100"), std::string::npos) << last_message();
 }
 
+// A crystal atom or cell value in exponent form is read; one that is no finite number leaves
+// that atom (or the cell) out, and the message names the file and the line.
+TEST_F(Crystal, ValuesNotFiniteAreLeftOutWithTheirLine) {
+  struct Case {
+    const char* x;   // the second crystal atom's x (line 6 of cryst.AGL)
+    const char* a;   // the cell's a (line 1 of cryst.TGL)
+    bool refused;
+  };
+  const Case cases[] = {{"1.0E+00", "1.0D+01", false}, {"nan", "NaN", true},
+                        {"-Infinity", "inf", true},     {"1e39", "1.0E+309", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    reset_notify();
+    vcell.fractional = 0;
+    twenty_atoms();
+    crystal_files();
+    std::string agl = read_file(files.tree.work / "cryst.AGL");
+    const size_t at = agl.find("   1.0000 ");
+    ASSERT_NE(at, std::string::npos);
+    agl.replace(at, 9, std::string(" ") + c.x);
+    write("cryst.AGL", agl);
+    write("cryst.TGL", std::string("CELL 0.7 ") + c.a + " 10 10 90 90 90\n1 2 3\n");
+    vcrystal.chosen = 1;
+    vcrystal.name = "cryst.TGL";
+    plus_xtl();
+    read_structure(vview.reader_scale);
+    if (!c.refused) {
+      ASSERT_EQ(vmodel.N, 27);
+      EXPECT_NEAR(vmodel.x[22], (5.0f - 9.5f) / 9.5f, 1e-6f);
+      EXPECT_EQ(vcell.fractional, 1);
+      EXPECT_EQ(message_count(), 0) << last_message();
+      continue;
+    }
+    EXPECT_EQ(vmodel.N, 26);
+    EXPECT_EQ(vcell.fractional, 0);
+    EXPECT_NE(last_message().find("cryst.AGL line 6: the value \"" + std::string(c.x) +
+                                  "\" is not a finite number; its atom is not added"),
+              std::string::npos)
+        << last_message();
+    EXPECT_NE(last_message().find("cryst.TGL line 1: the cell value \"" + std::string(c.a) +
+                                  "\" is not a finite number; the cell is not used"),
+              std::string::npos)
+        << last_message();
+  }
+}
+
 TEST_F(Crystal, CrystalEndingBeforeHklfEndsTheRead) {
   twenty_atoms();
   write("cryst.AGL", "FVAR 1\n" + atom("C1", 0, 0, 0));

@@ -4,6 +4,8 @@
 #include "platform/textio/textio.h"
 #include "tools/common/files.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>  // std::isfinite
@@ -108,8 +110,11 @@ bool input_set(const std::string& job, const Box& box, std::vector<OutFile>& fil
   const std::string points = fmt("(3(I3,1X))", {box.points[0], box.points[1], box.points[2]});
   // DGRID reads these fields by width; a value that overflows one would reach it as asterisks.
   if ((origin + extent + points).find('*') != std::string::npos) {
-    error = "the grid box (origin" + origin + ", extent" + extent +
-            ") does not fit the fields of the DGRID input";
+    // The numbers themselves, never the asterisks of the fields.
+    error = fmt::format("the grid box (origin {:g} {:g} {:g}, extent {:g} {:g} {:g}) does not fit "
+                        "the fields of the DGRID input",
+                        box.lo[0], box.lo[1], box.lo[2], box.extent[0], box.extent[1],
+                        box.extent[2]);
     return false;
   }
   const std::string wfn = padded(job + ".wfn", wfn_width) + "\n";

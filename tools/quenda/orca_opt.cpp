@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tools/common/fields.h"
 #include "tools/common/files.h"
 
 #include <algorithm>
@@ -377,11 +378,25 @@ int quenda_main(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!scan_file(path, lst, scan, error)) return fail(error);
   if (!scan.optimisation) return fail(lst + " is not a geometry optimisation listing");
 
+  // The modeller reads both files by columns: a coordinate too wide for its field is refused
+  // before either file is written.
+  const bool ins = !scan.converged && scan.have_coordinates;
+  if (scan.have_coordinates)
+    for (std::size_t k = 0; k < scan.atoms.size(); ++k) {
+      const Atom& a = scan.atoms[k];
+      for (const auto& [axis, v] : {std::pair{"x", a.x}, {"y", a.y}, {"z", a.z}}) {
+        const std::string what = "atom " + std::to_string(k + 1) + " " + axis;
+        if (!tools_common::fits_f(v, 12, 6))
+          return fail(tools_common::too_wide(lst, what, v, 12, 6, name + ".oro"));
+        if (ins && !tools_common::fits_f(v, 10, 4))
+          return fail(tools_common::too_wide(lst, what, v, 10, 4, name + ".ins"));
+      }
+    }
   auto write = [](const std::string& file, const std::string& text) {
     return host::replace_file(here(file), text);
   };
   if (!write(name + ".oro", oro_text(scan))) return fail("cannot write " + name + ".oro");
-  if (!scan.converged && scan.have_coordinates && !write(name + ".ins", ins_text(name, scan)))
+  if (ins && !write(name + ".ins", ins_text(name, scan)))
     return fail("cannot write " + name + ".ins");
   return 0;
 }

@@ -79,7 +79,10 @@ void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
     ccpr[fast_drawing] = 0.0f;
     return;
   }
-  if (r.status != firefly::VibStatus::Read) return;
+  if (r.status != firefly::VibStatus::Read) {
+    if (r.refused) message(r.refused.message(job_file(".LST")) + "; no spectrum list is written.");
+    return;
+  }
   s.raman = false;
   if (!raman) {
     if (const auto g = firefly::input_geometry(listing, srot.NATOMS)) set_positions(*g);

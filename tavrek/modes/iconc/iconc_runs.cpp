@@ -93,9 +93,11 @@ std::optional<float> run_iconc(const Run& r) {
   K().run(r.engine.inputc.command, iconc::inputc_options(folder));
   K().run(r.engine.iconc.command, iconc::iconc_options(folder));
   float e = 0.0f;
-  if (!iconc::read_enertot(e)) {
-    message("ICONC left no ENERTOT.DAT or none with an energy: the run gave no energy (see "
-            "inputc.lst and iconc.out).");
+  numbers::Refusal refused;
+  if (!iconc::read_enertot(e, &refused)) {
+    message(refused ? refused.message("ENERTOT.DAT") + ": the run gave no energy."
+                    : "ICONC left no ENERTOT.DAT or none with an energy: the run gave no energy "
+                      "(see inputc.lst and iconc.out).");
     K().status(9, " ");
     return std::nullopt;
   }
@@ -127,7 +129,10 @@ void energy_charges() {
     types.push_back(sdevic.CONN(i, conn_col::type));
   }
   const iconc::NetCharges c = iconc::read_charges(listing, labels, types);
-  if (c.found) {
+  if (c.refused)
+    message(c.refused.message(job_file(".LST")) + "; the charges are not taken and " +
+            job_file("_chg.log") + " is not written.");
+  else if (c.found) {
     host::replace_file(job_file("_chg.log"), c.log);
     ccpr[ccpr_word::show_charges] = 1.0f;
     if (srot.NATOMS <= max_charges)

@@ -117,7 +117,9 @@ void adopt_result() {
 
 tinker::Energy log_energy() {
   std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
-  return tinker::read_energy(log);
+  const tinker::Energy e = tinker::read_energy(log);
+  if (e.refused) message(kit::Icon::Warning, e.refused.message(tinker::log_file) + "; no energy is taken.");
+  return e;
 }
 
 void report_energy(double e) {
