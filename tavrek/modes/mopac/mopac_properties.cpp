@@ -327,10 +327,8 @@ void mopac_ir_window() {
       spectrum::spectrum_curve(spectrum::read_spectrum_list(lines), V().scale, false);
   for (const std::string& row : c.log) job_log().write(row);
   job_log_line("");
-  const std::string hgl = job_name() + "_ir.hgl", png = job_name() + "_ir.png";
-  show_band_window("IR Spectrum", c.x, c.y, job_name(), V().scale, hgl, png,
-                   "The spectrum has been copied to the clipboard\rand written to " + hgl +
-                       " and " + png);
+  show_band_window("IR Spectrum", c.x, c.y, job_name(), V().scale, job_name() + "_ir.hgl",
+                   job_name() + "_ir.png", "");
   prepare_drawing();
   update();
 }
