@@ -127,19 +127,27 @@ void draw_bands(const std::vector<float>& x, const std::vector<float>& y, const 
 
 void show_band_window(const std::string& caption, const std::vector<float>& x,
                       const std::vector<float>& y, const std::string& name, float scale,
-                      const std::string& hgl, const std::string& png, const std::string& note) {
+                      const std::string& hgl, const std::string& png, const std::string& after) {
   kit::Kit& k = kit::the();
   const kit::Target child = k.open_child(band_window_size.w, band_window_size.h, caption);
   k.select(child);
-  draw_bands(x, y, name, scale);
-  k.save_image(hgl);
-  draw_bands(x, y, name, scale);
-  k.save_image(png);
+  std::vector<std::string> written, failed;
+  for (const std::string* file : {&hgl, &png}) {
+    draw_bands(x, y, name, scale);
+    (k.save_image(*file) ? written : failed).push_back(*file);
+  }
   draw_bands(x, y, name, scale);
   k.copy_to_clipboard();
   draw_bands(x, y, name, scale);
   k.update_target();
-  k.message(kit::Icon::Info, kit::Buttons::Ok, note, " ");
+  auto both = [](const std::vector<std::string>& files) {
+    return files.size() == 2 ? files[0] + " and " + files[1] : files[0];
+  };
+  std::string note = "The spectrum has been copied to the clipboard";
+  if (!written.empty()) note += "\rand written to " + both(written);
+  note += after;
+  if (!failed.empty()) note += "\r" + both(failed) + " could not be written.";
+  k.message(failed.empty() ? kit::Icon::Info : kit::Icon::Warning, kit::Buttons::Ok, note, " ");
   k.destroy(child);
   k.select(kit::main_window);
 }

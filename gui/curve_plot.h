@@ -37,8 +37,9 @@ constexpr kit::Size band_window_size{780, 520};
 // The IR window of the Firefly and MOPAC modes: a child window in which the curve (x, y in
 // window fractions, 4000 cm-1 at 0.1 and 200 cm-1 at 0.86) is drawn with its frame, the
 // wavenumbers centred on their lines, `name` and "Scale factor " with `scale`, four times: saved
-// as `hgl` (HP-GL), saved as `png`, copied to the clipboard, and left on the screen. Then `note` is
-// shown in a message box and the window is closed when it is acknowledged.
+// as `hgl` (HP-GL), saved as `png`, copied to the clipboard, and left on the screen. Then a
+// message box says where the spectrum went (the files written, those that could not be, with
+// `after` following the written ones) and the window is closed when it is acknowledged.
 void show_band_window(const std::string& caption, const std::vector<float>& x,
                       const std::vector<float>& y, const std::string& name, float scale,
-                      const std::string& hgl, const std::string& png, const std::string& note);
+                      const std::string& hgl, const std::string& png, const std::string& after);

@@ -66,7 +66,7 @@ void continuous_rotation(int axis) {
     if (vview.pause > 0) k.wait(vview.pause * 10);
     if (key == kit::key_esc) break;
   }
-  k.status(1, vstart.title);
+  k.status(1, vstart.job);
   vview.axis = 0;
   vview.sign = 0.0f;
 }

@@ -4,6 +4,7 @@
 #include "model/colours.h"
 #include "platform/kit/kit.h"
 #include "vixo/cell_geometry.h"
+#include "vixo/crystal.h"
 #include "vixo/elements.h"
 #include "vixo/records.h"
 
@@ -413,11 +414,10 @@ void draw_scene() {
           if (h == 0 || vview.label_h == 1)
             text_at({p[0] + vview.label_offset, p[1] + vview.label_offset, p[2] + 0.4f},
                     vview.label_size, trimmed_label(vmodel.label[i]));
-        } else if (vfile.marker_offset > 0 && i > vfile.marker_offset) {
+        } else if (const int m = i - vfile.marker_offset; m >= 1 && m <= vcrystal.nlabels) {
+          // Face label m of <crystal>.NGL names the atom m places after the marker.
           k.gl_text_font("ARIAL");
-          char number_text[16];
-          std::snprintf(number_text, sizeof number_text, "%6d", i - vfile.marker_offset);
-          text_at({p[0], p[1], p[2] + 0.4f}, vview.label_size, number_text);
+          text_at({p[0], p[1], p[2] + 0.4f}, vview.label_size, vcrystal.label[m]);
         }
       }
     }
@@ -587,12 +587,17 @@ void draw_scene() {
     }
   }
 
-  // Extra labels, at their own positions.
-  if (vview.extra_on == 1) {
-    text_colour();
-    for (int e = 1; e <= max_extra_labels; ++e)
-      if (vlabels.text[e].find_first_not_of(' ') != std::string::npos)
-        text_at(vlabels.extra_at[e], vview.label_size, vlabels.text[e]);
+  // Extra labels, at their own positions: every text that is not blank, also once their
+  // placing has ended, so captions stay while the model turns and in movies.
+  bool text_ready = false;
+  for (int e = 1; e <= max_extra_labels; ++e) {
+    if (vlabels.text[e].find_first_not_of(' ') == std::string::npos) continue;
+    if (!text_ready) {
+      k.gl_text_font("ARIAL");
+      text_colour();
+      text_ready = true;
+    }
+    text_at(vlabels.extra_at[e], vview.label_size, vlabels.text[e]);
   }
 
   // Crystal plane through cell points 9, 10, 11 (and 10, 11, 12).

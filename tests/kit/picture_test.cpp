@@ -226,6 +226,30 @@ TEST(Plot, AxisNumbersAreCentredOnTheirTicks) {
   EXPECT_NEAR((fifty.left + fifty.right) / 2.0, 400.0, 2.0);
 }
 
+// The IR window's note names the files written and those that could not be; before, it said both
+// were written whatever the saves gave.
+TEST(Plot, BandWindowNamesTheFilesWrittenAndThoseNot) {
+  const fs::path log = temp_file("kit_band.log");
+  kit::init_script(1, argv0, write_script("kit_band.txt", "answer ok\nanswer ok\n"), log.string());
+  kit::the().open_window(800, 600, "t");
+  const fs::path hgl = temp_file("kit_band_ir.hgl"), png = temp_file("kit_band_ir.png");
+  show_band_window("IR Spectrum", {0.86f, 0.1f}, {0.9f, 0.9f}, "water IR", 1.0f, hgl.string(),
+                   png.string(), ",\rafter");
+  const fs::path folder = temp_file("kit_band_folder.png");
+  fs::create_directories(folder);  // a folder in the picture's place: it cannot be written
+  show_band_window("IR Spectrum", {0.86f, 0.1f}, {0.9f, 0.9f}, "water IR", 1.0f, hgl.string(),
+                   folder.string(), ",\rafter");
+  start("kit_band_end");  // the transcript written out whole
+  const std::string t = read_file(log);
+  EXPECT_NE(t.find("message info ok \" \" \"The spectrum has been copied to the clipboard | "
+                   "and written to " + hgl.string() + " and " + png.string() + ", | after\""),
+            std::string::npos) << t;
+  EXPECT_NE(t.find("message warning ok \" \" \"The spectrum has been copied to the clipboard | "
+                   "and written to " + hgl.string() + ", | after | " + folder.string() +
+                   " could not be written.\""),
+            std::string::npos) << t;
+}
+
 // "Plot on System Printer" of the energy-profile graph: each Yes saves the graph as plot.png in
 // the current folder and opens it in the image viewer, from which the user prints; lp is never
 // run. The model is drawn again after every answer.

@@ -506,7 +506,7 @@ TEST(MopacVibrations, WaterHessianAnimatesAndDrawsTheIrWindow) {
   // The IR window's files, and the scaled bands in the job log.
   EXPECT_GT(fs::file_size(t.work / "MVBOND_ir.png"), 1000u);
   EXPECT_NE(read_file(t.work / "MVBOND_ir.hgl").find("PD"), std::string::npos);
-  EXPECT_SHOWN(t, "job_ir.png");
+  EXPECT_SHOWN(t, "and written to MVBOND_ir.hgl and MVBOND_ir.png");
   EXPECT_NE(read_file(t.work / "MVBOND.GEO").find(" IR Spectrum"), std::string::npos);
 }
 

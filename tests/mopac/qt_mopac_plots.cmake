@@ -20,7 +20,7 @@ configure_file(${SOURCE_ROOT}/tests/mopac/data/h2o-force.out ${WORK}/job/WATER.L
 qt_run_tavrek(40014@1500,menu:30004@100,40011@1500,button:1@1500,box:2@6000,button:2@1500,40012@1500,button:1@1500,box:1@2000,40001@1500,40020@1500,box:2@1000
               ${WORK}/job/WATER.XYZ ${WORK}/transcript.txt 150)
 foreach(want "dialog 117 exit 1" "Save movie files to another folder?" "dialog 119 exit 1"
-             "and written to job_ir.hgl and job_ir.png")
+             "and written to WATER_ir.hgl and WATER_ir.png")
   string(FIND "${transcript}" "${want}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the transcript lacks '${want}':\n${transcript}")

@@ -67,6 +67,17 @@ TEST_F(ViewerLoop, ContinuousRotationPausesAfterThreeUps) {
   EXPECT_EQ(t.find("wait", rz), std::string::npos);
 }
 
+// The rotation's end shows the job name, not the title (a map's "M.O. 7" or a plane's indices).
+TEST_F(ViewerLoop, ContinuousRotationEndsWithTheJobName) {
+  vstart.title = "M.O. 7";
+  run("menu 40010\nkey 27\n");
+  const std::string t = transcript();
+  const size_t rotation = t.find("status 1 \"Press Esc to stop\"");
+  ASSERT_NE(rotation, std::string::npos) << t;
+  EXPECT_NE(t.find("status 1 \"job\"", rotation), std::string::npos) << t;
+  EXPECT_EQ(t.find("M.O. 7", rotation), std::string::npos) << t;
+}
+
 TEST_F(ViewerLoop, ZInTheMorphologyModeDoesNothing) {
   vstart.morphology = 1;
   vview.reader_scale = 1.0f;

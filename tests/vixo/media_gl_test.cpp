@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -99,15 +100,14 @@ TEST_F(Media, TextStandsOutFromDarkAndLightBackgrounds) {
   vview.atom_size = 0.01f;  // atoms of a few pixels: what differs is the text
   vview.label_size = 0.3f;
   vview.label_offset = 0.2f;
-  vlabels.text[1] = "WWWW";
   vlabels.extra_at[1] = {-0.5f, -0.8f, 0.0f};
   struct Text {
     const char* name;
-    int* on;
+    std::function<void(bool)> show;
   };
-  const Text texts[] = {{"atom labels", &vview.atom_labels},
-                        {"legend", &vview.legends},
-                        {"extra label", &vview.extra_on}};
+  const Text texts[] = {{"atom labels", [](bool on) { vview.atom_labels = on ? 1 : 0; }},
+                        {"legend", [](bool on) { vview.legends = on ? 1 : 0; }},
+                        {"extra label", [](bool on) { vlabels.text[1] = on ? "WWWW" : ""; }}};
   const fs::path picture = work() / "text.bmp";
   auto drawn = [&picture] {
     const kit::Target bitmap = draw_into_bitmap({640, 480});
@@ -121,12 +121,12 @@ TEST_F(Media, TextStandsOutFromDarkAndLightBackgrounds) {
     read_colour_map();
     for (const Text& t : texts) {
       SCOPED_TRACE(std::string(t.name) + (map == 1 ? " on black" : " on white"));
-      *t.on = 0;
+      t.show(false);
       const int without = drawn();
       ASSERT_GE(without, 0);
-      *t.on = 1;
+      t.show(true);
       const int with = drawn();
-      *t.on = 0;
+      t.show(false);
       EXPECT_GT(with, without + 50);
     }
   }

@@ -3,6 +3,7 @@
 // is drawn must leave every pixel as it was. With VIXO_PICTURES_OUT set to a folder, the pictures
 // are written there instead (to make the reference).
 #include "tests/vixo/gl_fixture.h"
+#include "vixo/crystal.h"
 #include "vixo/hardcopy.h"
 
 #include <cmath>
@@ -139,6 +140,57 @@ TEST_F(Pictures, MapKeepsItsPixelsStillAndDragged) {
       {"map", [] { vview.detail = 12; }},
       {"map_drag", [] { vview.drag = 1, vview.detail = 12; }},
   });
+}
+
+// A tetrahedral crystal chosen around a sodium chloride pair: the corners, then a marker atom
+// "q1X" and three more q atoms at the faces' centres, which carry the labels of the label file.
+class CrystalPictures : public Pictures {
+protected:
+  void SetUp() override {
+    vcrystal = Vcrystal();
+    vcrystal.chosen = 1;
+    vcrystal.name = "cryst.TGL";
+    vfaces.n = 0;
+    install_crystal_files();
+    vview.xtl = 1;
+  }
+  void TearDown() override { crystal_hooks = CrystalHooks(); }
+  void write(const std::string& name, const std::string& text) const {
+    test_support::write_file(files.tree.work / name, text);
+  }
+};
+
+TEST_F(CrystalPictures, FacesCarryTheTextsOfTheLabelFile) {
+  files.agl("TITL nacl\nFVAR 1\nNa1   1     0.0000   0.0000   0.0000 11.0\n"
+            "Cl1   1     0.4000   0.2000   0.1000 11.0\nHKLF 4\n");
+  write("cryst.AGL", "TITL xtal\nCELL 0.7 1 1 1 90 90 90\nFVAR 1\n"
+                     "C1    1    -0.3000  -0.3000  -0.3000 11.0\n"
+                     "C2    1     1.0000  -0.3000  -0.3000 11.0\n"
+                     "C3    1    -0.3000   1.0000  -0.3000 11.0\n"
+                     "C4    1    -0.3000  -0.3000   1.0000 11.0\n"
+                     "q1X1  1     0.1300   0.1300  -0.3000 11.0\n"
+                     "q2X   1     0.1300  -0.3000   0.1300 11.0\n"
+                     "q3X   1    -0.3000   0.1300   0.1300 11.0\n"
+                     "q4X   1     0.5700   0.5700   0.5700 11.0\nHKLF 4\n");
+  write("cryst.TGL", "3 4 5\n3 4 6\n3 5 6\n4 5 6\n");  // model atoms: after the pair
+  write("cryst.NGL", "(001)\n(010)\n(100)\nTop face, cut to six\n");
+  START_GL();
+  read_turned();
+  ASSERT_EQ(vmodel.N, 10);
+  ASSERT_EQ(vfile.marker_offset, 6);  // label 1 names atom 7, the marker itself
+  ASSERT_EQ(vcrystal.nlabels, 4);
+  EXPECT_EQ(vcrystal.label[4], "Top fa");
+  // Blank labels draw nothing: the picture is the one without labels. Before, every atom from
+  // the marker on was numbered, whatever the label file held.
+  vview.atom_labels = 0;
+  const std::string unlabelled = test_support::read_file(picture("unlabelled"));
+  vview.atom_labels = 1;
+  const Vcrystal kept = vcrystal;
+  for (int m = 1; m <= 4; ++m) vcrystal.label[m] = "      ";
+  EXPECT_EQ(test_support::read_file(picture("blank")), unlabelled);
+  vcrystal = kept;
+  vview.atom_labels = 0;
+  compare({{"crystal_labels", [] { vview.atom_labels = 1; }}});
 }
 
 }  // namespace

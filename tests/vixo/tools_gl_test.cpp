@@ -293,4 +293,31 @@ TEST_F(ViewerTools, ExtraLabelsArePlacedRowByRow) {
   EXPECT_LT(vlabels.extra_at[12][1], vlabels.extra_at[1][1]);
 }
 
+// A caption stays when Setup's "Pos/Xtra Labels" is unticked to let the model turn again, and
+// while it turns. Before, unticking the box took every caption off the picture.
+TEST_F(ViewerTools, CaptionStaysWhenSetupEndsTheLabelModeAndTheModelTurns) {
+  files.agl(line_of_atoms(3));
+  BEGIN("menu 40017\ndialog 107\nok\ndialog 108\nset 1044 1 1 WWWW\nok\n"
+        "click 1 0.3 0.7\nclick 3 0.3 0.7\nmenu 40001\ndialog 101\nset 1043 0\nok\nkey 259\n");
+  const float y = vmodel.y[1];
+  viewer_loop();
+  EXPECT_EQ(vview.extra_on, 0);
+  EXPECT_NE(vmodel.y[1], y);  // Down turned it
+  vview.axis = 0;  // the frames below turn nothing
+  const kit::Size s = kit::the().window_size();
+  auto frame = [&s] {
+    draw_scene();
+    std::vector<unsigned char> p(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
+    glReadPixels(0, 0, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+  };
+  const std::vector<unsigned char> with = frame();
+  vlabels.text[1] = "    ";
+  const std::vector<unsigned char> without = frame();
+  int differ = 0;
+  for (size_t i = 0; i < with.size(); i += 4) differ += with[i] != without[i];
+  EXPECT_GT(differ, 50);
+  finish();
+}
+
 }  // namespace

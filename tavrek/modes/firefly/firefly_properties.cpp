@@ -126,8 +126,7 @@ void firefly_spectrum_plot(FireflyState& s, bool raman) {
   const std::string j = job_name();
   show_band_window(raman ? "Raman Spectrum" : "IR Spectrum", c.x, c.y,
                    job_name() + (raman ? " Raman" : " IR"), s.scale, hgl, png,
-                   "The spectrum has been copied to the clipboard\rand written to " + hgl + " and " +
-                       png + (raman ? "" : ",") + "\r" + j + (raman ? "_RA.LST" : "_IR.LST") +
+                   std::string(raman ? "" : ",") + "\r" + j + (raman ? "_RA.LST" : "_IR.LST") +
                        " and " + j + ".GEO contain original and corr. peaks.");
   rot.axis = copy_back;
   prepare_drawing();

@@ -328,9 +328,7 @@ void mopac_ir_window() {
   for (const std::string& row : c.log) job_log().write(row);
   job_log_line("");
   show_band_window("IR Spectrum", c.x, c.y, job_name(), V().scale, job_name() + "_ir.hgl",
-                   job_name() + "_ir.png",
-                   "The spectrum has been copied to the clipboard\rand written to job_ir.hgl and "
-                   "job_ir.png");
+                   job_name() + "_ir.png", "");
   prepare_drawing();
   update();
 }
