@@ -93,6 +93,9 @@ bool valid(int i) { return i >= 1 && i <= srot.NATOMS; }
 
 }  // namespace
 
+// H or D as the whole element symbol (a blank or a digit after it): the first letter alone
+// would take mercury, holmium and hafnium (Hg, Ho, Hf) for hydrogens, which Rm.H would then
+// delete and Add.H replace.
 void haid(int& flag, const Label& label) {
   const auto s = label_symbol(label);
   flag = (s[0] == 'H' || s[0] == 'D') && s[1] == ' ' ? 1 : 0;

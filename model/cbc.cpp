@@ -98,7 +98,10 @@ Classification classify_metal(const LewisWork& w, int M, int q) {
   for (int k = 1; k <= n; ++k) c.ligands.push_back({w.nbr(M, k), Unclassified, 1});
 
   // Carbon ligand atoms bonded to each other form one pi fragment (ethylene, allyl, Cp,
-  // benzene): k atoms give k/2 L and, for odd k, one X.
+  // benzene): k atoms give k/2 L and, for odd k, one X. Taken one by one, each ring carbon
+  // (four neighbours with the metal) would count as X: an eta-5 Cp would give five X and the
+  // iron of ferrocene +10. Grouped, Cp is L2X and ferrocene FeL4X2 with iron +2, as chemists
+  // count it.
   std::vector<int> fragment(c.ligands.size(), 0);
   int fragments = 0;
   for (size_t s = 0; s < c.ligands.size(); ++s) {

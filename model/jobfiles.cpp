@@ -132,6 +132,9 @@ bool write_default_key(std::string_view path) {
   return true;
 }
 
+// The trajectory goes only when "Delete dynamics files on Exit" is ticked. Deleting it when the
+// box is clear, and keeping it when ticked, would do the opposite of what the box says and lose
+// a dynamics run the user chose to keep.
 void wipef(const std::string& job, int delete_dyn, int answer) {
   if (delete_dyn == 1) {
     for (const char* p : {".0", ".1", ".2"}) host::remove_matching("", job + p);

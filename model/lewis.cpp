@@ -131,15 +131,14 @@ int Passes::place_charge() {
       for (int a : nh) charge(a, +1);
       return 0;
     }
-    // Atoms with more neighbours than normal bonds carry the charges, one each.
-    int placed = 0;
-    for (int a = 1; a <= w_.natoms && placed < q; ++a)
+    // Otherwise the first atom with more neighbours than normal bonds takes one +1, whatever
+    // the total; the rest of the charge is left to the passes.
+    for (int a = 1; a <= w_.natoms; ++a)
       if (w_.nb[a] > normal(a)) {
         charge(a, +1);
-        ++placed;
+        return 0;
       }
-    if (placed == q) return 0;
-    if (placed > 0 || q != 1) return 1;
+    if (q != 1) return 1;
     for (int a = 1; a <= w_.natoms; ++a)
       if (w_.nb[a] < normal(a)) {
         w_.Chg[a] = 1;

@@ -486,7 +486,7 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
     }
     if (command == 85 && command_available(85)) {
-      rot.axis = copy_back;
+      // The entry asks for the copy-back itself once the engine is found.
       mode_entries.orca();
       if (host::exists("orca1.pdb")) take_orca_result();
       k.install_menu(display_menu);

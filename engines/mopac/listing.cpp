@@ -239,12 +239,12 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
       return;
     }
     if (multiplicity > 1 && energy_run) {
+      t.spin_log = true;
       if (!in.find(line, [](std::string_view l) { return at(l, 7, "SPIN DENSITIES FROM EACH ATOMIC"); }) ||
           !in.skip(1)) {
         t.fault = true;
         return;
       }
-      t.spins_found = true;
       t.fault = !atom_block(in, atoms, false, "the spin densities", t.refused,
                             [&](std::string_view l, std::string_view& value) {
                               float s = 0.0f;
@@ -309,7 +309,7 @@ Update read_update(std::istream& listing, int version, int atoms, int multiplici
   u.orbitals_found = true;
   u.charges_found = tail.charges_found;
   u.charges = std::move(tail.charges);
-  u.spins_found = tail.spins_found;
+  u.spin_log = tail.spin_log;
   u.spins = std::move(tail.spins);
   u.coordinates_found = tail.coordinates_found;
   u.coordinates = std::move(tail.coordinates);

@@ -53,7 +53,9 @@ struct Update {
   std::vector<float> orbitals;
   bool charges_found = false;
   std::vector<float> charges;
-  bool spins_found = false;
+  // An open-shell energy run reached the spin densities: the spin log is written afresh, with
+  // the densities read (none when the listing ends before its block).
+  bool spin_log = false;
   std::vector<float> spins;
   // both engines
   bool coordinates_found = false;

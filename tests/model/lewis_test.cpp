@@ -191,8 +191,8 @@ TEST_F(LewisModel, ChargesThatCannotBePlacedAreReported) {
       {"O1 H1 H2", "1-2 1-3", 2, 1},
       {"O1 H1 H2", "1-2 1-3", -2, 2},         // one oxygen cannot take two charges
       {"O1 O2 H1 H2", "1-2 1-3 2-4", -2, 2},  // no terminal oxygen
-      // Two hypervalent centres are needed for +2; one is not enough.
-      {"S1 C1 C2 C3 C4", "1-2 1-3 1-4 2-5", 2, 1},
+      // +1 with every atom at its normal bond count.
+      {"C1 H1 H2 H3 H4", "1-2 1-3 1-4 1-5", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.labels + std::string(" ") + std::to_string(c.charge));
@@ -207,6 +207,34 @@ TEST_F(LewisModel, ChargesThatCannotBePlacedAreReported) {
     EXPECT_NE(log.find(" Lewis IERR =           " + std::to_string(c.code) + "\n"),
               std::string::npos)
         << log;
+  }
+}
+
+// Without an ammonium nitrogen a positive charge puts one +1 on the first atom with more
+// neighbours than its normal bond count, whatever the total, and the analysis goes on. The later
+// passes move charge only in pairs, so the formal charges add up to that one +1.
+TEST_F(LewisModel, PositiveChargeGoesOnceOnTheFirstAtomBeyondItsBonds) {
+  const struct {
+    const char* labels;
+    const char* bonds;
+    int charge;
+  } cases[] = {
+      {"S1 C1 C2 C3 C4", "1-2 1-3 1-4 2-5", 2},
+      {"C1 S1 C2 C3", "1-2 2-3 2-4", 1},
+      // Two sulfurs with three neighbours each: still one +1 for a total of +2.
+      {"C1 S1 S2 C2 C3 C4", "1-2 2-3 2-4 3-5 3-6", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.labels + std::string(" ") + std::to_string(c.charge));
+    fs::remove(dir_ / "lewis.brt");
+    reset_notify();
+    molecule(c.labels, c.bonds, c.charge);
+    ASSERT_EQ(lewis_command(), LewisRoute::LewisDone) << last_message();
+    int total = 0;
+    for (int i = 1; i <= srot.NATOMS; ++i) total += lewis_work.Chg[i] + lewis_work.FC[i];
+    EXPECT_EQ(total, 1);
+    EXPECT_TRUE(fs::exists(dir_ / "lewis.brt"));
+    EXPECT_EQ(log_text().find("Lewis IERR"), std::string::npos);
   }
 }
 

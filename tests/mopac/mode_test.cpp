@@ -330,6 +330,22 @@ TEST(MopacFake6, DoubletEnergyRunListsOrbitalsAndWritesTheLogs) {
   EXPECT_FALSE(fs::exists(t.work / "INPUT"));
 }
 
+// A doublet energy run whose listing holds no spin densities: the spin log is started afresh
+// with its header, so the densities of an earlier run are not read as this run's.
+TEST(MopacFake6, SpinLogIsStartedBeforeTheSpinBlockIsSought) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  write_file(t.work / "mopac6_no_spins", "");
+  write_file(t.work / "CH3_spn.log", "#MOP spin densities\nC1            0.5000000\n"
+                                     "H1            0.5000000\n");
+  t.go(new_input_run("set 1027 2\nset 1087 1\n") + "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Convergence Fault or NO parameters/file");
+  EXPECT_EQ(read_file(t.work / "CH3_spn.log"), "#MOP spin densities\n");
+  EXPECT_EQ(read_lines(t.work / "CH3_chg.log").size(), 5u);  // the charges before it are kept
+}
+
 TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {
   Tree t;
   t.fake_mopac6();

@@ -112,7 +112,17 @@ TEST(MopacListing, Mopac6EnergyRunOfADoublet) {
   ASSERT_EQ(u.spins.size(), 3u);
   EXPECT_EQ(spin_log(u.spins), "#MOP spin densities\nC1            0.9000001\n"
                                "H1            0.0500000\nH2            0.0499999\n");
+  EXPECT_TRUE(u.spin_log);
   EXPECT_FALSE(u.coordinates_found);
+
+  // Cut before the spin densities: the spin log is still due, with none.
+  const std::string full = mopac6_listing(false);
+  std::istringstream cut_in(full.substr(0, full.find("      SPIN DENSITIES")));
+  const Update cut = read_update(cut_in, 0, 3, 2, true);
+  EXPECT_TRUE(cut.fault);
+  EXPECT_TRUE(cut.spin_log);
+  EXPECT_TRUE(cut.spins.empty());
+  EXPECT_EQ(cut.charges.size(), 3u);
 }
 
 TEST(MopacListing, Mopac6OptimisationTakesTheCoordinatesAfterTheCharges) {
@@ -120,7 +130,7 @@ TEST(MopacListing, Mopac6OptimisationTakesTheCoordinatesAfterTheCharges) {
   const Update u = read_update(in, 0, 3, 1, false);
   ASSERT_FALSE(u.fault);
   EXPECT_EQ(u.filled, 2);
-  EXPECT_TRUE(u.spins.empty());
+  EXPECT_FALSE(u.spin_log);  // a closed shell has none
   ASSERT_EQ(u.coordinates.size(), 3u);
   EXPECT_FLOAT_EQ(u.coordinates[2][0], -0.435f);
   EXPECT_FLOAT_EQ(u.coordinates[2][2], 0.5f);
@@ -140,7 +150,7 @@ TEST(MopacListing, Mopac6OptimisationTakesTheCoordinatesAfterTheCharges) {
 TEST(MopacListing, ListingsReadInPiecesReadTheSame) {
   const auto tie = [](const Update& u) {
     return std::tie(u.fault, u.energy_found, u.energy, u.energy_text, u.orbitals_found, u.filled,
-                    u.orbitals, u.charges_found, u.charges, u.spins_found, u.spins,
+                    u.orbitals, u.charges_found, u.charges, u.spin_log, u.spins,
                     u.coordinates_found, u.coordinates);
   };
   struct Case {

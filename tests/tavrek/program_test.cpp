@@ -468,6 +468,29 @@ TEST(TavrekCommands, OpenAnotherJobThenTheScratchJob) {
   EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
 }
 
+// Use ORCA without the engine does nothing: no copy-back stays pending, so a job opened next
+// keeps its own coordinates instead of taking the drawing of the job before.
+TEST(TavrekCommands, UseOrcaWithoutTheEngineLeavesTheNextJobAlone) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  fs::create_directories(t.root / "other");
+  const std::string far =
+      "     1 far\n     1  O1    10.000000   20.000000   30.000000     6\n";
+  write_file(t.root / "other/far.XYZ", far);
+  t.working_folder(1, t.work);
+  t.run({"water", "1"},
+        "menu 40085\nanswer ok\nmenu 40005\nfile " + (t.root / "other/far.XYZ").string() +
+            "\nmenu 40020\n",
+        t.scratch);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_SHOWN(t, "ORCA was not found");
+  EXPECT_SHOWN(t, "status 2 \"far 1\"");
+  // Saved at Exit with its charge and multiplicity in the title, its atom where it was.
+  const std::string saved = read_file(t.root / "other/far.XYZ");
+  EXPECT_EQ(saved.substr(saved.find('\n')), far.substr(far.find('\n')));
+  EXPECT_EQ(read_file(t.work / "water.XYZ"), water_xyz);
+}
+
 // Open refuses a job of more atoms than the model holds: the current job stays, and the big job's
 // file is the same after Exit, with no file of its name added.
 TEST(TavrekCommands, OpenRefusesAJobLargerThanTheModel) {

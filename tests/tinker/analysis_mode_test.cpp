@@ -263,6 +263,15 @@ TEST_F(TinkerProfileRun, OneAnalyzePerPointTableAndGraph) {
   EXPECT_EQ(read_file(work / "TAVREK.LOG"), log);  // the spelling the listing has
 }
 
+// Enter on the graph's question takes No: nothing is printed.
+TEST_F(TinkerProfileRun, PrintingTheGraphIsNotTheDefault) {
+  ccpr[ccpr_word::bond_rot_step] = 20.0f;
+  script("answer default\n");
+  profile_command();
+  EXPECT_TRUE(shows("Note the Min. and Max. | Plot on System Printer\" -> no")) << transcript();
+  EXPECT_FALSE(fs::exists(work / "plot.png"));
+}
+
 TEST_F(TinkerProfileRun, CappedAndMissingEnergies) {
   ccpr[ccpr_word::bond_rot_step] = 20.0f;
   marker("fake_tinker_energy_offset", "20000");

@@ -1,6 +1,7 @@
 // The Tinker mode of the modeller, run as a program under the script backend with the fake
 // Tinker of tests/fakes under the seven program names in the suite tree's tovb folder, on the
 // water job spelled WATER.XYZ and WATER.KEY.
+#include "tests/kit/image_probe.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -297,4 +298,21 @@ TEST(TinkerMode, AnalysisCommandsAreWired) {
   ASSERT_EQ(key.size(), 4u) << t.log;
   EXPECT_EQ(key[1], "CHARGE    -1   -0.6000");
   EXPECT_EQ(key[3], "CHARGE    -3    0.3000");
+}
+
+
+// Setup in the Tinker mode takes the atom size into the view at once: after a size of 0.05
+// there, the oxygen in the middle of the hard copy made back in the display mode is a small dot
+// (at 0.25 it reaches 30 pixels to the right of the middle).
+TEST(TinkerMode, SetupTakesTheAtomSize) {
+  TinkerTree t;
+  t.go("menu 40013\nmenu 40017\ndialog 106\nset 1014 5\nok\nmenu 40001\n"
+       "menu 40064\ndialog 112\nok\ndialog 113\nset 1051 1\nok\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  const fs::path png = t.work / "WATER_01.png";
+  ASSERT_TRUE(fs::exists(png)) << t.log;
+  const Probe centre = probe(png.string(), 320, 240), beside = probe(png.string(), 350, 240);
+  if (!centre.ok || !beside.ok) GTEST_SKIP() << "ImageMagick cannot read " << png;
+  EXPECT_GT(centre.r, 120);  // the oxygen
+  EXPECT_LT(beside.r, 60);   // the background
 }

@@ -340,7 +340,8 @@ void mopac_update() {
           store_charge(static_cast<int>(k) + 1, u.charges[k]);
       if (ccpr[ccpr_word::keep_charges] < 0.5f) ccpr[ccpr_word::show_charges] = 0.0f;
     }
-    if (u.spins_found) write_file(job_file("_spn.log"), mopac::spin_log(u.spins));
+    // Begun before its block is sought, so densities of an earlier run never pass for these.
+    if (u.spin_log) write_file(job_file("_spn.log"), mopac::spin_log(u.spins));
     if (u.fault) return parse_failed();
     if (V().energy_run) {
       update();

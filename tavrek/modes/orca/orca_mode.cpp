@@ -297,6 +297,9 @@ void use_orca() {
     say(host::engine_missing("ORCA", engine));
     return;
   }
+  // Asked only once the mode is entered: a request left pending would copy this drawing into
+  // whatever model is drawn next, such as another job opened afterwards.
+  rot.axis = copy_back;
   orca_mode();
 }
 

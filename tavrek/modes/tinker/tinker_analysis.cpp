@@ -246,7 +246,7 @@ void profile_command() {
   }
   profile_plot_loop(
       dihedral_plot(pick_label(1) + pick_label(2) + pick_label(3) + pick_label(4), x, y),
-      viewport_project_draw, kit::answer_yes);
+      viewport_project_draw, kit::answer_no);
 }
 
 void spacefill_command() {

@@ -319,6 +319,7 @@ void setup_command_here(char drive) {
     update();
   }
   gl_draw_scene();
+  rot.atom_size = ccpr[w::atom_size];
 }
 
 // A console in the job folder with Tinker's folder on its PATH.
