@@ -692,6 +692,9 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt) << d;
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb")) << d;
   }
+  // A normal end gets its molden file also when its geometry is not taken; a cut run none.
+  EXPECT_EQ(read_file(shortp / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  EXPECT_EQ(read_file(cut / "orca_calls.log"), "orca dvb.ino\n");
   EXPECT_EQ(read_file(noatoms / "dvb.ino"), orca_opt);
   EXPECT_FALSE(fs::exists(noatoms / "dvb.XYZ"));
   EXPECT_EQ(read_file(bad / "dvb.XYZ"), "  9999 dvb\n");
@@ -763,6 +766,8 @@ TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt);
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb"));
     EXPECT_EQ(read_file(d / "dvb_property.txt"), stale);
+    // The run ended normally: its orbitals are converted whatever becomes of its geometry.
+    EXPECT_EQ(read_file(d / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
   }
 }
 
