@@ -212,8 +212,12 @@ TEST(Lumbrik, QueueOfGoodAndFailingJobs) {
   };
   t.queue(lines);
   const std::string queue_before = read_file(t.qdir / "lumbrik.txt");
+  write_file(t.root / "vurnel/bin/mpibind.seq.dll", "one core\n");
+  write_file(t.root / "vurnel/bin/mpibind.nt-mpich-smp.dll", "several cores\n");
   ASSERT_EQ(t.run("dialog 102\nset 1002 4\nok\nanswer ok\nanswer no\n"), 0) << t.log;
   EXPECT_HAS(t.log, "  10 Firefly Job(s) Run");
+  // The MPI binding library of the 4 cores was put in place for the runs.
+  EXPECT_EQ(read_file(t.root / "vurnel/bin/mpibind.dll"), "several cores\n");
   EXPECT_HAS(t.log, "Delete Firefly Queue");
   EXPECT_EQ(read_file(t.qdir / "lumbrik.txt"), queue_before);
 
