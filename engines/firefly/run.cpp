@@ -1,7 +1,6 @@
 #include "engines/firefly/run.h"
 
 #include "engines/firefly/listing.h"
-
 #include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"

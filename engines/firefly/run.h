@@ -43,8 +43,9 @@ std::optional<std::string> wfn_from_punch(std::string_view punch);
 // taken after a run but not after a scan step (`scan_step`); else the " NET CHARGES:" table
 // (three lines on, columns 1-15 blanked) as "#Firefly chelpg atom charges"; each the first of
 // its kind. A listing with neither gives the table the listing reader takes (listing_charges:
-// the Mulliken charges of an ab-initio run); nothing when it holds no table at all. The first
-// two log models of at most 250 atoms (a larger one gets an empty log).
+// the Mulliken charges of an ab-initio run); nothing when it holds no table at all. The net
+// atomic and NET CHARGES logs hold models of at most 250 atoms (a larger model gets an empty
+// log).
 std::optional<ChargeTable> run_charges(const Lines& listing, std::span<const Label> labels,
                                        std::string_view job, bool chelpg, bool scan_step);
 
