@@ -1,6 +1,8 @@
 #include "engines/firefly/run.h"
 
+#include "engines/firefly/listing.h"
 #include "model/lines.h"
+#include "platform/host/host.h"
 #include "platform/textio/textio.h"
 
 #include <cmath>
@@ -13,6 +15,14 @@ std::vector<std::string> run_argv(const std::vector<std::string>& command, std::
   argv.insert(argv.end(), {"-i", std::string(job) + ".INP", "-o", std::string(job) + ".LST"});
   if (cores > 1) argv.insert(argv.end(), {"-np", std::to_string(cores)});
   return argv;
+}
+
+void place_mpi_binding(char drive, int cores) {
+  const std::string d(1, drive);
+  const std::string bin = d + ":\\vurnel\\bin\\";
+  host::remove(d + ":/EXE/mpibind.dll");
+  host::remove(bin + "mpibind.dll");
+  host::copy(bin + (cores > 1 ? "mpibind.nt-mpich-smp.dll" : "mpibind.seq.dll"), bin + "mpibind.dll");
 }
 
 std::string kew_record(bool plot) { return textio::list_write({1, 750, plot ? 0 : 1}) + "\n"; }
@@ -28,6 +38,22 @@ std::optional<std::string> wfn_from_punch(std::string_view punch) {
     wfn.push_back('\n');
   }
   return wfn;
+}
+
+std::optional<ChargeTable> run_charges(const Lines& listing, std::span<const Label> labels,
+                                       std::string_view job, bool chelpg, bool scan_step) {
+  // The first table after `marker`, its rows `skip` lines on.
+  const auto first = [&](std::string_view marker, size_t skip, int blanked,
+                         std::string_view header) -> std::optional<ChargeTable> {
+    for (size_t i = 0; i < listing.size(); ++i)
+      if (begins(listing[i], marker)) return charge_table(listing, i + 1 + skip, blanked, labels, header);
+    return std::nullopt;
+  };
+  std::optional<ChargeTable> t;
+  if (!scan_step) t = first("              NET ATOMIC CH", 2, 23, "#MOP atom charges");
+  if (!t) t = first(ChargesSearch::net_charges, 3, 15, "#Firefly chelpg atom charges");
+  if (!t) t = listing_charges(listing, labels, job, chelpg).table;
+  return t;
 }
 
 namespace {

@@ -24,6 +24,12 @@ namespace firefly {
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
                                   int cores);
 
+// Before every run, the engine's MPI binding library for the core count in its bin folder
+// <drive>:\vurnel\bin\: mpibind.dll becomes a copy of mpibind.nt-mpich-smp.dll (more than one
+// core) or of mpibind.seq.dll (one). The old one goes first, with one left in <drive>:\EXE\, so
+// a copy that fails never leaves the library of another core count in place.
+void place_mpi_binding(char drive, int cores);
+
 // <job>.KEW: one list-directed record of three values for milast: 1, 750, and 0 after a deck
 // that asked for a plot, else 1.
 std::string kew_record(bool plot);
@@ -31,6 +37,17 @@ std::string kew_record(bool plot);
 // <job>.WFN: every punch record after "----- TOP OF INPUT FILE FOR BADER", trimmed; nothing
 // when the punch file has no such record.
 std::optional<std::string> wfn_from_punch(std::string_view punch);
+
+// The charges log of a run: the net atomic charges table that a semi-empirical run prints
+// ("              NET ATOMIC CH", two lines on, columns 1-23 blanked) as "#MOP atom charges",
+// taken after a run but not after a scan step (`scan_step`); else the " NET CHARGES:" table
+// (three lines on, columns 1-15 blanked) as "#Firefly chelpg atom charges"; each the first of
+// its kind. A listing with neither gives the table the listing reader takes (listing_charges:
+// the Mulliken charges of an ab-initio run); nothing when it holds no table at all. The net
+// atomic and NET CHARGES logs hold models of at most 250 atoms (a larger model gets an empty
+// log).
+std::optional<ChargeTable> run_charges(const Lines& listing, std::span<const Label> labels,
+                                       std::string_view job, bool chelpg, bool scan_step);
 
 // The single point's energy from the first " FINAL ENERGY IS" record, with its job-log records
 // and the status text; nothing when the listing has no such record.

@@ -230,11 +230,14 @@ private:
     return true;
   }
 
+  // The last table of a kind gives its list; the completed flag stays set once any table of the
+  // kind was completed, so a whole table followed by one cut off (a killed run) still has its
+  // vibration frames made.
   void end_table(bool complete) {
     in_ = In::Text;
     switch (kind_) {
-    case Kind::Ir: s_.ir_list = std::move(table_), s_.ir_complete = complete; break;
-    case Kind::Raman: s_.raman_list = std::move(table_), s_.raman_complete = complete; break;
+    case Kind::Ir: s_.ir_list = std::move(table_), s_.ir_complete |= complete; break;
+    case Kind::Raman: s_.raman_list = std::move(table_), s_.raman_complete |= complete; break;
     case Kind::Uv: s_.uv_list = std::move(table_); break;
     }
     table_.clear();

@@ -46,8 +46,9 @@ struct Scan {
   // empty when the listing has none.
   std::string charges_log;
   // The line lists, each from the last table of its kind; absent when there is none. A list
-  // whose table is cut off by the end of the listing has no "  END" line and is not complete.
+  // whose table is cut off by the end of the listing has no "  END" line.
   std::optional<std::string> ir_list, raman_list, uv_list;
+  // Any IR or Raman table of the listing was completed (not only the last).
   bool ir_complete = false, raman_complete = false;
   // An absorption table whose title stands where this reader does not look (ORCA 6's layout):
   // it was not read.

@@ -59,9 +59,13 @@ bool before_run(const std::string& job, std::string& structure) {
     host::remove(base + ".xyz");  // ORCA's coordinates of an earlier run
   }
   host::remove(job + "_chg.log");
+  remove_earlier_results(job);
+  return true;
+}
+
+void remove_earlier_results(const std::string& job) {
   for (const char* suffix : {".out", "_ir.lst", "_ra.lst", "_UV.LST"}) host::remove(job + suffix);
   host::remove_matching("", job + ".lst.v", ".xyz");
-  return true;
 }
 
 void after_run(const std::string& job, const std::string& structure) {
@@ -92,10 +96,12 @@ bool semi_empirical(const std::vector<std::string>& deck) {
 }
 
 void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
-               const HelperRun& helper) {
+               const HelperRun& helper, Molden molden) {
   if (s.ir_complete || s.raman_complete) helper("orca_pltvib", {deck_base(job) + ".hess", "ALL"});
-  if (end == RunEnd::NotOptimisation || (end == RunEnd::GeometryTaken && !semi_empirical))
-    helper("orca_2mkl", {deck_base(job), "-molden"});
+  const bool wanted = end == RunEnd::NotOptimisation ||
+                      (end == RunEnd::GeometryTaken && !semi_empirical) ||
+                      (end == RunEnd::GeometryNotTaken && molden == Molden::EveryNormalEnd);
+  if (wanted) helper("orca_2mkl", {deck_base(job), "-molden"});
   if (s.ir_complete || end == RunEnd::GeometryTaken) host::remove(job + "_trj.xyz");
 }
 

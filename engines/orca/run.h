@@ -32,8 +32,12 @@ std::string deck_base(const std::string& job);
 // never leaves two listings differing in case.
 std::string listing_file(const std::string& job);
 
-// Before a run: the results of an earlier run are deleted (the charges log, <job>.out, the IR,
-// Raman and UV-visible lists, <job>.lst.v*.xyz and ORCA's own coordinate file). ORCA writes its
+// The results of an earlier run that a new run of the job replaces: <job>.out, the IR, Raman
+// and UV-visible lists and <job>.lst.v*.xyz (names compared literally: a job name is never a
+// pattern). Deleted when the job is run or queued.
+void remove_earlier_results(const std::string& job);
+// Before a run: the results of an earlier run are deleted (the charges log and
+// remove_earlier_results, and ORCA's own coordinate file). ORCA writes its
 // coordinates to <base>.xyz (deck_base): a job structure file spelt exactly so is renamed to
 // <base>.XYZ, the same job file to the suite, so that at every moment of the run, a killed run
 // too, the job's structure lies whole under a name of its own. False (nothing renamed) when
@@ -54,13 +58,17 @@ enum class RunEnd {
   GeometryNotTaken,  // an optimisation whose geometry could not be taken
   GeometryTaken,     // the converged geometry is in the job's files
 };
+// Which runs that ended normally get a molden file: Update's rule skips an optimisation whose
+// geometry was not taken; the queue runner converts the orbitals of every such run, whatever
+// becomes of its geometry. Both skip a geometry taken from a semi-empirical deck.
+enum class Molden { UnlessGeometryNotTaken, EveryNormalEnd };
 // What Update and the queue runner leave beside a read listing, one way for both: the vibration
 // frames of a completed IR or Raman table (orca_pltvib on <base>.hess), the molden file of a run
-// that ended normally (orca_2mkl on <base>) unless it is an optimisation whose geometry was not
-// taken or was taken from a semi-empirical deck, and no <job>_trj.xyz once an IR table was
-// completed or a geometry taken. `helper` runs the named helper of ORCA with its arguments.
+// that ended normally (orca_2mkl on <base>) as `molden` says, and no <job>_trj.xyz once an IR
+// table was completed or a geometry taken. `helper` runs the named helper of ORCA with its
+// arguments.
 using HelperRun = std::function<void(const std::string& name, const std::vector<std::string>& args)>;
 void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
-               const HelperRun& helper);
+               const HelperRun& helper, Molden molden = Molden::UnlessGeometryNotTaken);
 
 }  // namespace orca

@@ -83,8 +83,7 @@ JobEnd Runner::job(const std::string& line, int number) {
   k.status(5, "Firefly_1 running");
 
   const std::string bin = "c:\\vurnel\\bin\\";
-  host::remove(bin + "mpibind.dll");
-  host::copy(bin + (cores > 1 ? "mpibind.nt-mpich-smp.dll" : "mpibind.seq.dll"), bin + "mpibind.dll");
+  firefly::place_mpi_binding('c', cores);
   std::vector<std::string> argv = firefly::run_argv(firefly.command, job, cores);
   for (size_t a = 0; a + 1 < argv.size(); ++a)
     if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);

@@ -133,12 +133,14 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
               "_UV.LST");
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
-  // The helpers and the trajectory go as they do after Update.
+  // The helpers and the trajectory go as they do after Update, but every run that ended
+  // normally gets its molden file, also one whose geometry is not taken.
   const auto follow_up = [&](orca::RunEnd end, bool semi_empirical = false) {
     orca::follow_up(job, s, end, semi_empirical,
                     [this](const std::string& name, const std::vector<std::string>& args) {
                       helper(name, args);
-                    });
+                    },
+                    orca::Molden::EveryNormalEnd);
   };
   for (const std::string& line : s.summary_log) logs.line(line);
   if (!normal) {

@@ -542,6 +542,70 @@ TEST_F(FireflyFolder, RunHandsTheDeckByItsExactNameAndPlotMoMaps) {
   EXPECT_TRUE(fs::exists(work / "pppdens.AGL"));
 }
 
+// Before every engine start the MPI binding library of the dialog's core count is put in place
+// in the suite's bin folder, and a stale one in the old EXE folder goes.
+TEST_F(FireflyFolder, RunPutsTheBindingLibraryOfItsCoreCountInPlace) {
+  link_program(tree.root, "firefly", FAKES "/firefly");
+  const fs::path bin = tree.root / "vurnel" / "bin";
+  write_file(bin / "mpibind.seq.dll", "one core\n");
+  write_file(bin / "mpibind.nt-mpich-smp.dll", "several cores\n");
+  chain(3);
+  for (int cores : {4, 1}) {
+    SCOPED_TRACE(cores);
+    fs::create_directories(tree.root / "EXE");
+    write_file(tree.root / "EXE" / "mpibind.dll", "stale\n");
+    fs::remove(work / "firefly_calls.log");
+    script("dialog 116\nset 1054 1\nset 1095 " + std::to_string(cores) + "\nexit 3\n");
+    FireflyState s = firefly_start_state();
+    open_job_log(false);
+    ASSERT_TRUE(firefly_new_input(s));
+    firefly_run(s);
+    close_job_log();
+    EXPECT_EQ(read_file(bin / "mpibind.dll"), cores > 1 ? "several cores\n" : "one core\n");
+    EXPECT_FALSE(fs::exists(tree.root / "EXE" / "mpibind.dll"));
+    EXPECT_EQ(read_file(work / "firefly_calls.log"),
+              std::string("[-i][dvb.INP][-o][dvb.LST]") + (cores > 1 ? "[-np][4]" : "") + "\n");
+  }
+}
+
+// A semi-empirical run's listing whose only table is the net atomic charges table (the real
+// MOPAC listing's) leaves the charges log "#MOP atom charges".
+TEST_F(FireflyFolder, RunLogsTheNetAtomicCharges) {
+  link_program(tree.root, "firefly", FAKES "/firefly");
+  write_file(work / "firefly_listing", MOPAC_SAMPLES "/dvb_gopt.out\n");
+  srot.NATOMS = 20;
+  for (int i = 1; i <= 20; ++i) srot.LABEL[i] = make_label((i <= 10 ? "C" : "H") + std::to_string(i));
+  script("dialog 116\nset 1054 1\nset 1058 1\nexit 3\n");
+  FireflyState s = firefly_start_state();
+  open_job_log(false);
+  ASSERT_TRUE(firefly_new_input(s));
+  firefly_run(s);
+  close_job_log();
+  const auto log = test_support::read_lines(work / "dvb_chg.log");
+  ASSERT_EQ(log.size(), 21u);
+  EXPECT_EQ(log[0], "#MOP atom charges");
+  EXPECT_EQ(log[1], "C1           -0.0076");
+  EXPECT_EQ(log[20], "H20           0.1525");
+}
+
+// NewInput with Raman left by "Save" whose deck cannot be written (no punch file of a Hessian
+// run; a semi-empirical method) leaves no Raman step pending: End then ends the mode at once and
+// no Raman list is made from the older listing in the folder.
+TEST_F(FireflyFolder, RamanDeckNotWrittenLeavesNothingPending) {
+  for (const char* method : {"", "set 1058 1\n"}) {
+    SCOPED_TRACE(method);
+    chain(20);
+    fs::copy_file(SAMPLES "/firefly-8.0/dvb_raman.out", work / "dvb.LST",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(work / "dvb_RA.LST");
+    script(std::string("menu 40023\ndialog 116\nset 1049 1\n") + method +
+           "ok\nanswer ok\nmenu 40001\n");
+    firefly_mode();
+    EXPECT_FALSE(fs::exists(work / "dvb_RA.LST"));
+    EXPECT_EQ(transcript().find("end of script"), std::string::npos) << transcript();
+  }
+}
+
 // NewInput with ZMAT: the internal coordinates from MOPAC 6; without it the deck is untouched.
 TEST_F(FireflyFolder, ZmatrixDeck) {
   chain(3);

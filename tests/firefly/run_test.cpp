@@ -151,4 +151,57 @@ TEST(FireflyRun, RunTakesTheChargesTheListingReaderTakes) {
   EXPECT_EQ(wide_log[1], "C1   1000000015047466219876688855040.0000");
 }
 
+// The run's charges log: a semi-empirical run's net atomic charges table (here the real MOPAC
+// listing's, the table that Firefly's semi-empirical code prints) as "#MOP atom charges", but
+// not after a scan step; else a NET CHARGES table as "#Firefly chelpg atom charges", also where
+// the listing holds the Mulliken table too; else the Mulliken table of a real B3LYP single
+// point. A model above 250 atoms gets an empty log.
+TEST(FireflyRun, RunChargesTakeEachTableTheListingHolds) {
+  std::vector<Label> dvb;
+  for (int a = 1; a <= 20; ++a) dvb.push_back(make_label((a <= 10 ? "C" : "H") + std::to_string(a)));
+  const std::string mopac = read_file(MOPAC_SAMPLES "/dvb_gopt.out");
+  const std::string sp = read_file(SAMPLES "/firefly-8.0/dvb_sp.out");
+  std::string chelpg = " NET CHARGES:\n ----\n ATOM   CHARGE   E.S.D.\n ----\n";
+  for (int a = 1; a <= 20; ++a)
+    chelpg += textio::fmt("(1X,A4,10X,F10.6,F8.4)", {label_text(dvb[static_cast<size_t>(a - 1)]),
+                                                     (a <= 10 ? -0.1 : 0.1) * a / 10.0, 0.01}) +
+              "\n";
+  std::string chelpg_only = "  title\n" + chelpg;
+  chelpg_only.pop_back();  // the listing ends after the last row
+  std::vector<Label> big(251, make_label("C"));
+  struct Case {
+    const char* what;
+    std::string listing;
+    std::vector<Label> labels;
+    bool scan_step;
+    std::vector<std::string> log;  // the first two records and the count; none for no log
+    size_t records;
+  };
+  const Case cases[] = {
+      {"net atomic charges", mopac, dvb, false, {"#MOP atom charges", "C1           -0.0076"}, 21},
+      {"a scan step", mopac, dvb, true, {}, 0},
+      {"the Mulliken table", sp, dvb, false, {"#Firefly dvb Mulliken atom charges"}, 21},
+      {"Mulliken, then NET CHARGES", sp + chelpg, dvb, false,
+       {"#Firefly chelpg atom charges", "C1           -0.0100"}, 21},
+      {"NET CHARGES alone", chelpg_only, dvb, true, {"#Firefly chelpg atom charges"}, 21},
+      {"above 250 atoms", mopac, big, false, {""}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<firefly::ChargeTable> t =
+        firefly::run_charges(firefly::split_lines(c.listing), c.labels, "dvb", false, c.scan_step);
+    if (c.log.empty()) {
+      EXPECT_FALSE(t);
+      continue;
+    }
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->refused);
+    const auto log = split_lines(t->log);
+    ASSERT_EQ(log.size(), c.records) << t->log;
+    if (c.records == 0) continue;
+    for (size_t k = 0; k < c.log.size(); ++k) EXPECT_EQ(log[k], c.log[k]);
+    EXPECT_EQ(log.back().substr(0, 3), "H20");
+  }
+}
+
 }  // namespace

@@ -172,6 +172,37 @@ TEST(OrcaListing, TableCutOffByTheEndOfTheListing) {
   EXPECT_EQ(split_lines(*s.ir_list).back(), "   180.08        0.26000");
 }
 
+// A run killed while it printed its tables again: the whole listing of the Raman run followed by
+// its own tables once more, cut off inside the IR or the Raman table. The list is the last
+// table's, without "  END"; both tables were completed once, so both flags stay set.
+TEST(OrcaListing, TableCutOffAfterAWholeOneKeepsItsKindCompleted) {
+  const auto whole = listing("orca-5.0/dvb_raman.out");
+  struct Case {
+    const char* title;  // the table printed again
+    const char* cut;    // the row it is cut off at
+    bool raman;
+    size_t rows;
+  };
+  const Case cases[] = {{"IR SPECTRUM", "  9:    184.49", false, 3},
+                        {"RAMAN SPECTRUM", "   8:       179.68", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto lines = whole;
+    auto again = std::find_if(whole.begin(), whole.end(),
+                              [&](const std::string& l) { return l.rfind(c.title, 0) == 0; });
+    ASSERT_NE(again, whole.end());
+    for (; again != whole.end() && again->find(c.cut) == std::string::npos; ++again)
+      lines.push_back(*again);
+    const orca::Scan s = scan(lines, dvb_atoms);
+    EXPECT_TRUE(s.ir_complete);
+    EXPECT_TRUE(s.raman_complete);
+    ASSERT_TRUE(s.ir_list && s.raman_list);
+    const std::string& cut = c.raman ? *s.raman_list : *s.ir_list;
+    EXPECT_NE(split_lines(cut).back(), "  END") << cut;
+    EXPECT_EQ(rows(cut).size(), c.rows) << cut;
+  }
+}
+
 TEST(OrcaListing, SummaryHoldsTheThermochemistryAndTheFinalEnergy) {
   const std::string text = summary(listing("orca-5.0/dvb_ir.out"), "dvb_ir");
   const auto l = split_lines(text);

@@ -364,11 +364,21 @@ TEST(OrcaMode, MissingOrcaIsNamedAndChangesNothing) {
   EXPECT_EQ(after, before);
 }
 
+// Queuing the job deletes the earlier run's results (its coordinates, line lists and vibration
+// frames), by their names, once the job is in the queue; a job that could not be queued keeps
+// them. The job structure file, the listing and other jobs' files stay.
 TEST(OrcaMode, QueueAddsTheDeckOnceAndKeepsTheJob) {
   OrcaTree t;
+  const std::vector<std::string> results = {"dvb.out", "dvb_IR.LST", "dvb_ra.lst", "dvb_UV.LST",
+                                            "dvb.lst.v006.xyz", "DVB.LST.V12.XYZ"};
+  const std::vector<std::string> kept = {"dvb.lst", "dvb_chg.log", "dvb.lst.v006.txt",
+                                         "dvbx.lst.v006.xyz", "dvb.hess.v006.xyz", "other.out"};
+  for (const auto& f : results) write_file(t.work / f, f);
+  for (const auto& f : kept) write_file(t.work / f, f);
   t.go(std::string("menu 40085\nmenu 40010\n") +  // no deck yet: nothing, no message
        save_optimisation + "menu 40010\nanswer ok\n" + "menu 40010\nanswer ok\nmenu 40001\n");
   EXPECT_SHOWN(t, "The queue folder " + (t.root / "tavrek/orca").string() + " does not exist");
+  for (const auto& f : results) EXPECT_TRUE(fs::exists(t.work / f)) << f;
   fs::create_directories(t.root / "tavrek/orca");
   const auto job = read_file(t.work / "dvb.XYZ");
   t.go(std::string("menu 40085\nmenu 40010\nanswer ok\nmenu 40010\nanswer ok\nmenu 40001\n"));
@@ -377,6 +387,8 @@ TEST(OrcaMode, QueueAddsTheDeckOnceAndKeepsTheJob) {
   std::transform(entry.begin(), entry.end(), entry.begin(), ::toupper);
   EXPECT_EQ(read_file(t.root / "tavrek/orca/varno.txt"), entry + "\n");
   EXPECT_EQ(read_file(t.work / "dvb.XYZ"), job);
+  for (const auto& f : results) EXPECT_FALSE(fs::exists(t.work / f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(read_file(t.work / f), f);
 }
 
 TEST(OrcaMode, NewInputAndTheCoreCount) {

@@ -212,8 +212,12 @@ TEST(Lumbrik, QueueOfGoodAndFailingJobs) {
   };
   t.queue(lines);
   const std::string queue_before = read_file(t.qdir / "lumbrik.txt");
+  write_file(t.root / "vurnel/bin/mpibind.seq.dll", "one core\n");
+  write_file(t.root / "vurnel/bin/mpibind.nt-mpich-smp.dll", "several cores\n");
   ASSERT_EQ(t.run("dialog 102\nset 1002 4\nok\nanswer ok\nanswer no\n"), 0) << t.log;
   EXPECT_HAS(t.log, "  10 Firefly Job(s) Run");
+  // The MPI binding library of the 4 cores was put in place for the runs.
+  EXPECT_EQ(read_file(t.root / "vurnel/bin/mpibind.dll"), "several cores\n");
   EXPECT_HAS(t.log, "Delete Firefly Queue");
   EXPECT_EQ(read_file(t.qdir / "lumbrik.txt"), queue_before);
 
@@ -695,6 +699,9 @@ TEST(Varno, QueueOfGoodAndFailingJobs) {
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt) << d;
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb")) << d;
   }
+  // A normal end gets its molden file also when its geometry is not taken; a cut run none.
+  EXPECT_EQ(read_file(shortp / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
+  EXPECT_EQ(read_file(cut / "orca_calls.log"), "orca dvb.ino\n");
   EXPECT_EQ(read_file(noatoms / "dvb.ino"), orca_opt);
   EXPECT_FALSE(fs::exists(noatoms / "dvb.XYZ"));
   EXPECT_EQ(read_file(bad / "dvb.XYZ"), "  9999 dvb\n");
@@ -766,6 +773,8 @@ TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt);
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb"));
     EXPECT_EQ(read_file(d / "dvb_property.txt"), stale);
+    // The run ended normally: its orbitals are converted whatever becomes of its geometry.
+    EXPECT_EQ(read_file(d / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
   }
 }
 

@@ -285,7 +285,11 @@ bool firefly_new_input(FireflyState& s) {
     show_orbital(n);
     s.plot_orbital = n;
     if (!write_deck(s)) {
-      s.command = 0;
+      // The command ends here, left as NewInput after "Save" (the loop then clears the Raman
+      // flag). No deck was written, so no Raman deck is pending after "Run Firefly" either: the
+      // flag goes now, or the next command, End among them, would read an older listing's
+      // vibrations in its place.
+      s.raman = false;
       return false;
     }
     if (c.plot_kind == 1) message("MCE set Sec.Level to .002");
@@ -333,16 +337,15 @@ void firefly_run(FireflyState& s) {
   // Both are read before anything is taken: a refusal of either leaves the log as it was.
   const auto e = s.deck.run_type == 1 ? firefly::energy_report(listing) : std::nullopt;
   if (e && e->refused) return refused(e->refused);
-  // The charges log the listing reader and the queue runner write for the same listing.
   const std::vector<Label> labels = model_labels();
-  const firefly::ListingCharges c =
-      firefly::listing_charges(listing, labels, job_name(), s.deck.chelpg);
-  if (c.table && c.table->refused) return refused(c.table->refused);
+  const std::optional<firefly::ChargeTable> c =
+      firefly::run_charges(listing, labels, job_name(), s.deck.chelpg, false);
+  if (c && c->refused) return refused(c->refused);
   if (e) {
     log_records(e->log);
     k().status(9, e->status);
   }
-  if (c.table) replace(job_file("_chg.log"), c.table->log);
+  if (c) replace(job_file("_chg.log"), c->log);
   // An optimisation goes on to the listing reader, a Hessian or Raman run of at most 100
   // atoms to the vibration reader.
   s.command = s.deck.run_type == 2 ? 7 : s.deck.run_type == 3 && srot.NATOMS <= 100 ? 3 : 0;
@@ -353,6 +356,7 @@ void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& 
   host::remove("punch");
   host::remove_matching("", "dictnry");
   remove_every(job_file(".LST"));
+  firefly::place_mpi_binding(rot.drive, s.cores);
   host::RunOptions o;
   o.wait = true;
   k().run(firefly::run_argv(engine, job_name(), s.cores), o);

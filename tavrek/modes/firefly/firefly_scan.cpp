@@ -180,9 +180,9 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     if (s.deck.run_type == 1)
       if (const auto report = firefly::energy_report(listing))
         for (const std::string& r : report->log) job_log().write(r);
-    const firefly::ListingCharges c =
-        firefly::listing_charges(listing, labels, job_name(), s.deck.chelpg);
-    if (c.table && !c.table->refused) replace(job_file("_chg.log"), c.table->log);
+    const std::optional<firefly::ChargeTable> c =
+        firefly::run_charges(listing, labels, job_name(), s.deck.chelpg, true);
+    if (c && !c->refused) replace(job_file("_chg.log"), c->log);
     if (step == points) break;
     pick(a);
     dangle(d, 0);

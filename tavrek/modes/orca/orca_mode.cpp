@@ -263,7 +263,12 @@ void add_to_queue() {
   case engines_common::Queued::TooLong:
     say(entry + " is longer than 160 characters: it was not queued.");
     return;
-  default: say(job() + ".ino Added to Q");
+  default:
+    // The queued run replaces the earlier run's results: they go now, so that Plot IR and
+    // Animate IR never show them as the queued run's. Only once the job is in the queue: a
+    // job that could not be queued keeps them. The job structure file stays in place.
+    orca::remove_earlier_results(job());
+    say(job() + ".ino Added to Q");
   }
 }
 
