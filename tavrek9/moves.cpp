@@ -190,8 +190,20 @@ Vec3 centroid(const Moving& moving) {
   return c;
 }
 
-// After a move: the view reset around the model, the bonds, the job files and the picture.
+// After a move: the view reset around the model's bounding box (its centre the view origin), the
+// bonds, the job files and the picture.
 void show_move() {
+  if (srot.NATOMS > 0) {
+    Vec3 lo{}, hi{};
+    for (int c = 0; c < 3; ++c) lo[static_cast<size_t>(c)] = hi[static_cast<size_t>(c)] = srot.REC(1, c + 1);
+    for (int i = 2; i <= srot.NATOMS; ++i)
+      for (int c = 0; c < 3; ++c) {
+        const float v = srot.REC(i, c + 1);
+        lo[static_cast<size_t>(c)] = std::min(lo[static_cast<size_t>(c)], v);
+        hi[static_cast<size_t>(c)] = std::max(hi[static_cast<size_t>(c)], v);
+      }
+    centre_view({0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]), 0.5f * (lo[2] + hi[2])}, hi);
+  }
   reset_keeping_orientation(ccpr[t9w::view_distance]);
   lbond();
   ccpr[t9w::bond_list_built] = 1.0f;
