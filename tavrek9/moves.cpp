@@ -194,15 +194,16 @@ Vec3 centroid(const Moving& moving) {
 // bonds, the job files and the picture.
 void show_move() {
   if (srot.NATOMS > 0) {
-    Vec3 lo{}, hi{};
-    for (int c = 0; c < 3; ++c) lo[static_cast<size_t>(c)] = hi[static_cast<size_t>(c)] = srot.REC(1, c + 1);
-    for (int i = 2; i <= srot.NATOMS; ++i)
-      for (int c = 0; c < 3; ++c) {
-        const float v = srot.REC(i, c + 1);
-        lo[static_cast<size_t>(c)] = std::min(lo[static_cast<size_t>(c)], v);
-        hi[static_cast<size_t>(c)] = std::max(hi[static_cast<size_t>(c)], v);
+    Vec3 lo{}, hi{}, centre{};
+    for (size_t c = 0; c < 3; ++c) {
+      lo[c] = hi[c] = srot.REC(1, static_cast<int>(c) + 1);
+      for (int i = 2; i <= srot.NATOMS; ++i) {
+        lo[c] = std::min(lo[c], srot.REC(i, static_cast<int>(c) + 1));
+        hi[c] = std::max(hi[c], srot.REC(i, static_cast<int>(c) + 1));
       }
-    centre_view({0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]), 0.5f * (lo[2] + hi[2])}, hi);
+      centre[c] = 0.5f * (lo[c] + hi[c]);
+    }
+    centre_view(centre, hi);
   }
   reset_keeping_orientation(ccpr[t9w::view_distance]);
   lbond();
