@@ -68,33 +68,47 @@ void angle(float& a, int list) {
   job_log().write(" ");
 }
 
-void dangle(float& phi, int list) {
+namespace {
+
+bool same_atom_picked() {
   for (int p = 1; p <= 4; ++p)
     for (int q = p + 1; q <= 4; ++q)
-      if (gvari.atom[p] == gvari.atom[q]) return;
-  if (list == 1)
-    for (int p = 1; p <= 4; ++p) write_pick(p);
+      if (gvari.atom[p] == gvari.atom[q]) return true;
+  return false;
+}
+
+enum class Dihedral { Measured, Coincident, OnALine };
+
+// The dihedral of picks 1-4 into phi; phi stays when two picks coincide or three lie on a line.
+Dihedral measure_dihedral(float& phi) {
   const V3 r1 = sub(2, 1), r2 = sub(2, 3), r3 = sub(4, 3);
   const float l1 = norm(r1), l2 = norm(r2), l3 = norm(r3);
-  // Two picks at one place: the old value stands and is logged whatever list holds.
-  bool log = list != 0;
-  if (l1 < 1.0e-5f || l2 < 1.0e-5f || l3 < 1.0e-5f) {
-    log = true;
-  } else {
-    const V3 u1 = scaled(r1, 1.0f / l1), u2 = scaled(r2, 1.0f / l2), u3 = scaled(r3, 1.0f / l3);
-    const float c1 = dot(u1, u2), c2 = dot(u2, u3);
-    // Three picks on a line leave the dihedral undefined: the old value stands.
-    if (std::fabs(c1) <= 0.99999f && std::fabs(c2) <= 0.99999f) {
-      const float s = std::sqrt(1.0f - c1 * c1) * std::sqrt(1.0f - c2 * c2);
-      if (s >= 1.0e-5f) {
-        const V3 n = cross(u2, u1), k = cross(u3, u2);
-        float v = std::atan2(dot(u3, n) / s, dot(n, k) / s) * deg_factor;
-        if (v > 180.0f) v -= 360.0f;
-        phi = v;
-      }
-    }
-  }
-  if (!log) return;
+  if (l1 < 1.0e-5f || l2 < 1.0e-5f || l3 < 1.0e-5f) return Dihedral::Coincident;
+  const V3 u1 = scaled(r1, 1.0f / l1), u2 = scaled(r2, 1.0f / l2), u3 = scaled(r3, 1.0f / l3);
+  const float c1 = dot(u1, u2), c2 = dot(u2, u3);
+  if (std::fabs(c1) > 0.99999f || std::fabs(c2) > 0.99999f) return Dihedral::OnALine;
+  const float s = std::sqrt(1.0f - c1 * c1) * std::sqrt(1.0f - c2 * c2);
+  if (s < 1.0e-5f) return Dihedral::OnALine;
+  const V3 n = cross(u2, u1), k = cross(u3, u2);
+  float v = std::atan2(dot(u3, n) / s, dot(n, k) / s) * deg_factor;
+  if (v > 180.0f) v -= 360.0f;
+  phi = v;
+  return Dihedral::Measured;
+}
+
+}  // namespace
+
+bool pick_dihedral(float& phi) {
+  return !same_atom_picked() && measure_dihedral(phi) == Dihedral::Measured;
+}
+
+void dangle(float& phi, int list) {
+  if (same_atom_picked()) return;
+  if (list == 1)
+    for (int p = 1; p <= 4; ++p) write_pick(p);
+  // Two picks at one place: the old value stands and is logged whatever list holds; three on a
+  // line leave it standing too.
+  if (measure_dihedral(phi) != Dihedral::Coincident && list == 0) return;
   job_log().write(textio::fmt("(5X,'Dihedral  ',A4,'-',A4,'-',A4,'-',A4,F8.3)",
                               {lab(1), lab(2), lab(3), lab(4), phi}));
   job_log().write(" ");

@@ -12,6 +12,8 @@ bool pick_angle(float& a);
 // Dihedral of picks 1-2-3-4 in -180..180 degrees (IUPAC sign); unchanged when two picks name
 // the same atom, coincide or three lie on a line.
 void dangle(float& phi, int list);
+// The same dihedral with nothing logged; false, phi unchanged, when it is undefined.
+bool pick_dihedral(float& phi);
 
 // Cell matrix from a, b, c and alpha, beta, gamma of the cell record: column j is axis j,
 // c along z and b in the y-z plane.

@@ -97,17 +97,32 @@ std::optional<float> dihedral(V a, V b, V c, V d) {
   return -std::atan2(dot(m, n2), dot(n1, n2)) * deg;
 }
 
-// The turn about the axis m -> a that puts h nearest to the dihedral `target` of n1-m-a-h, in
-// steps of `step` degrees for at most one full turn; the first trial within 10 degrees is kept.
-V place_by_dihedral(V h0, V a, V m, V n1, V axis, float step, float target) {
+void set_pick(int k, int atom, const Label& label, V p) {
+  gvari.atom[k] = atom;
+  gvari.label[k] = label;
+  for (int c = 1; c <= 3; ++c) gvari.XYZP(k, c) = p[static_cast<size_t>(c - 1)];
+}
+
+// The midpoint of two neighbours is listed as this atom; another number when a real pick has it.
+constexpr int midpoint_number = 1999;
+
+// The turn about the axis m -> a that puts the hydrogen nearest to the dihedral `target` of
+// n1-m-a-h, in steps of `step` degrees for at most one full turn; the first trial within 10
+// degrees is kept. Every trial is measured by dangle with its listing, so the job log shows it:
+// picks 1 to 3 are n1, m and a (set by the caller), pick 4 the hydrogen, atom h_atom.
+V place_by_dihedral(V h0, V a, V axis, float step, float target, int h_atom) {
+  const Label h_label = make_label("H");
+  // n1, m and a on a line: no dihedral to aim at; the two hydrogens lie opposite.
+  float phi = 0.0f;
+  set_pick(4, h_atom, h_label, h0);
+  if (!pick_dihedral(phi)) return step < 0 ? a + turn(h0 - a, axis, 180.0f) : h0;
   V best = h0;
   float best_off = 1.0e9f;
   for (int k = 0; k < 72; ++k) {
     const V h = a + turn(h0 - a, axis, step * static_cast<float>(k));
-    const std::optional<float> phi = dihedral(n1, m, a, h);
-    // n1, m and a on a line: no dihedral to aim at; the two hydrogens lie opposite.
-    if (!phi) return step < 0 ? a + turn(h0 - a, axis, 180.0f) : h0;
-    float off = std::fabs(*phi - target);
+    set_pick(4, h_atom, h_label, h);
+    dangle(phi, 1);
+    float off = std::fabs(phi - target);
     if (off > 180.0f) off = 360.0f - off;
     if (off <= 10.0f) return h;
     if (off < best_off) best_off = off, best = h;
@@ -260,8 +275,16 @@ bool add_h9(int a, int n) {
       e = len(n2 - n1) < tiny ? V{1, 0, 0} : perpendicular((n2 - n1) * (1.0f / len(n2 - n1)));
     const V d = e * (1.0f / len(e));
     const V h0 = A + turn(d * 1.08f, perpendicular(d), 50.0f);
-    const V h1 = place_by_dihedral(h0, A, m, n1, d, 5.0f, 90.0f);
-    const V h2 = place_by_dihedral(h0, A, m, n1, d, -5.0f, -90.0f);
+    const int first = srot.NATOMS + 1, n1_atom = neighbour(a, 1);
+    const int m_atom = first == midpoint_number || first + 1 == midpoint_number ||
+                               n1_atom == midpoint_number || a == midpoint_number
+                           ? max_atoms + 1
+                           : midpoint_number;
+    set_pick(1, n1_atom, srot.LABEL[n1_atom], n1);
+    set_pick(2, m_atom, make_label("M"), m);
+    set_pick(3, a, srot.LABEL[a], A);
+    const V h1 = place_by_dihedral(h0, A, d, 5.0f, 90.0f, first);
+    const V h2 = place_by_dihedral(h0, A, d, -5.0f, -90.0f, first + 1);
     append_hydrogen(a, h1);
     append_hydrogen(a, h2);
     lbond();

@@ -604,10 +604,8 @@ void add_h_command() {
 
 void clear_to_mol1_command() {
   clear_to_mol1();
-  view.O = recentre9();
-  for (int c = 0; c < 3; ++c)
-    view.axis_point[static_cast<size_t>(c + 1)][static_cast<size_t>(c)] =
-        1.05f * build9.hi[static_cast<size_t>(c)];
+  const Vec3 centre = recentre9();
+  centre_view(centre, build9.hi);
   wfile9();
   f400();
   draw();

@@ -209,7 +209,7 @@ void sspare() {
       pending = 0.0f;
     }
     if (stage <= 3) redraw();
-    if (search && !draw_search(name)) k.log("bell");
+    if (search && !draw_search(name)) k.bell();
     if (labels == 1) draw_labels();
     k.status(9, "Display Idle");
 

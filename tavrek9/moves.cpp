@@ -190,8 +190,21 @@ Vec3 centroid(const Moving& moving) {
   return c;
 }
 
-// After a move: the view reset around the model, the bonds, the job files and the picture.
+// After a move: the view reset around the model's bounding box (its centre the view origin), the
+// bonds, the job files and the picture.
 void show_move() {
+  if (srot.NATOMS > 0) {
+    Vec3 lo{}, hi{}, centre{};
+    for (size_t c = 0; c < 3; ++c) {
+      lo[c] = hi[c] = srot.REC(1, static_cast<int>(c) + 1);
+      for (int i = 2; i <= srot.NATOMS; ++i) {
+        lo[c] = std::min(lo[c], srot.REC(i, static_cast<int>(c) + 1));
+        hi[c] = std::max(hi[c], srot.REC(i, static_cast<int>(c) + 1));
+      }
+      centre[c] = 0.5f * (lo[c] + hi[c]);
+    }
+    centre_view(centre, hi);
+  }
   reset_keeping_orientation(ccpr[t9w::view_distance]);
   lbond();
   ccpr[t9w::bond_list_built] = 1.0f;

@@ -109,6 +109,8 @@ void view_into_model() {
     srot.REC(i, rec_col::y) = V[1];
     srot.REC(i, rec_col::z) = V[2];
   }
+  // The view origin is now the model's origin: a later baking must not move the model again.
+  view.O = {0, 0, 0};
 }
 
 }  // namespace

@@ -358,6 +358,11 @@ void view_turn(int axis, float degrees) {
   fit(0.55f);
 }
 
+void centre_view(const Vec3& centre, const Vec3& hi) {
+  view.O = centre;
+  for (size_t c = 0; c < 3; ++c) view.axis_point[c + 1][c] = 1.05f * hi[c];
+}
+
 void set_axis_points() {
   view.axis_point[0] = {0, 0, 0};
   view.axis_point[1] = {1, 0, 0};

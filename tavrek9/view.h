@@ -85,3 +85,5 @@ void refit();
 void view_turn(int axis, float degrees);
 // The axis points from the model origin along x, y and z; length one Angstrom.
 void set_axis_points();
+// The view origin at `centre`, the ends of the x, y and z axes at 1.05 times hi's x, y and z.
+void centre_view(const Vec3& centre, const Vec3& hi);

@@ -335,6 +335,9 @@ public:
   // Puts the selected target's picture on the clipboard.
   virtual void copy_to_clipboard() = 0;
 
+  // Sounds the bell; the transcript gets "bell".
+  virtual void bell() = 0;
+
   // The transcript: one line for each thing shown, written to the file named by KIT_LOG.
   virtual void log(std::string_view line) = 0;
 

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     std::printf("the message box did not answer No\n");
     return 1;
   }
+  k.bell();  // Qt's beep: heard, not seen
 
   // 2-D drawing replaces the GL frame on the window until GL is bound to it again.
   k.select(kit::main_window);

@@ -247,6 +247,14 @@ TEST(ScriptKit, RunsAreTranscribed) {
   EXPECT_NE(t.find("run wait \"sh\" \"-c\" \"exit 3\"\nrun ended 3\n"), std::string::npos) << t;
 }
 
+TEST(ScriptKit, BellIsTranscribed) {
+  auto log = temp_file("kit_bell.log");
+  kit::init_script(1, argv0, write_script("kit_bell.txt", ""), log.string());
+  kit::the().bell();
+  kit::the().bell();
+  EXPECT_EQ(read_file(log), "bell\nbell\n");
+}
+
 TEST(ScriptDeathTest, FailedHandOverIsReportedAndEndsWithCode2) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {

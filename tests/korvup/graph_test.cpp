@@ -79,6 +79,7 @@ TEST(GraphDat, SquareBlockGroupJHoldsTheWeightsOfNewCoefficientJ) {
   EXPECT_DOUBLE_EQ(d.c(1, 1), 4);
 }
 
+// Sodium to chlorine take 3, the valence shell of MOPAC's basis for them, not 2.
 TEST(GraphDat, PrincipalQuantumNumbersFollowThePeriodicTable) {
   struct Case {
     int Z, n;

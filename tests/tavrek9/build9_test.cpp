@@ -4,6 +4,7 @@
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/geometry.h"
+#include "model/joblog.h"
 #include "model/model.h"
 #include "tavrek9/build9.h"
 #include "tavrek9/rules.h"
@@ -214,6 +215,58 @@ TEST_F(Build9Test, AddHydrogens) {
   }
   EXPECT_NEAR(angle_of(n0 + 1, c6, n0 + 2), angle_of(n0 + 2, c6, n0 + 3), 0.1f);
   expect_whole();
+}
+
+// Each 5-degree trial of the two hydrogens is measured with its listing in the job log: the four
+// picks (the neighbour, the midpoint M, the atom, the hydrogen) and the dihedral. Each series
+// steps by 5 degrees and stops at the first value within 10 degrees of +90, then of -90; the
+// hydrogens are placed at the last values listed, also when the first of them is atom 1999, the
+// number M is listed with.
+TEST_F(Build9Test, TwoHydrogenTrialsAreListedInTheJobLog) {
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled);
+    SetUp();
+    ethane();
+    ASSERT_EQ(on_hydrogen(6, "C", 6), Built9::Done);  // C1-C2-C6
+    ASSERT_TRUE(rm_h9(8));
+    ASSERT_TRUE(rm_h9(7));
+    if (filled)
+      for (int i = srot.NATOMS + 1; i <= 1998; ++i)
+        atom(i, "AR", 50.0f + static_cast<float>(i), 0, 0);
+    ASSERT_TRUE(open_job_log(false));
+    const int before = srot.NATOMS;
+    ASSERT_TRUE(add_h9(2, 2));
+    close_job_log();
+    const std::vector<std::string> log = test_support::read_lines(tree.at("work/t.GEO"));
+    std::vector<float> values;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (!log[i].starts_with("     Dihedral  ")) continue;
+      SCOPED_TRACE(log[i]);
+      EXPECT_EQ(log[i].substr(15, 19), "C   -M   -C   -H   ");
+      ASSERT_GE(i, 4u);
+      for (size_t p = 0; p < 4; ++p)
+        EXPECT_EQ(log[i - 4 + p].substr(5, 1), std::string(1, "CMCH"[p]));
+      EXPECT_EQ(log[i + 1], " ");
+      values.push_back(std::stof(log[i].substr(34)));
+    }
+    const auto near = [](float v, float target) { return std::fabs(v - target) <= 10.0f; };
+    const auto first_end =
+        std::find_if(values.begin(), values.end(), [&](float v) { return near(v, 90.0f); });
+    ASSERT_NE(first_end, values.end());
+    const std::vector<float> one(values.begin(), first_end + 1), two(first_end + 1, values.end());
+    ASSERT_FALSE(two.empty());
+    for (size_t k = 0; k + 1 < two.size(); ++k) EXPECT_FALSE(near(two[k], -90.0f)) << k;
+    EXPECT_TRUE(near(two.back(), -90.0f));
+    for (const auto* series : {&one, &two})
+      for (size_t k = 1; k < series->size(); ++k) {
+        const float step = std::remainder((*series)[k] - (*series)[k - 1], 360.0f);
+        EXPECT_NEAR(std::fabs(step), 5.0f, 0.01f) << k;
+      }
+    for (int c = 1; c <= 3; ++c)
+      srot.REC(max_atoms, c) = 0.5f * (srot.REC(neighbour(2, 1), c) + srot.REC(neighbour(2, 2), c));
+    EXPECT_NEAR(dihedral_of(neighbour(2, 1), max_atoms, 2, before + 1), one.back(), 0.01f);
+    EXPECT_NEAR(dihedral_of(neighbour(2, 1), max_atoms, 2, before + 2), two.back(), 0.01f);
+  }
 }
 
 TEST_F(Build9Test, TwoHydrogensOnALinearAtomEnd) {

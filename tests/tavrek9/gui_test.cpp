@@ -1,11 +1,13 @@
 // tavrek9's drawing and Setup dialog under the script backend: a saved picture of water, and
 // Setup's controls filled from the settings and read back.
 #include "model/ccpr.h"
+#include "model/joblog.h"
 #include "model/model.h"
 #include "platform/kit/kit.h"
 #include "tavrek9/draw.h"
 #include "tavrek9/extras.h"
 #include "tavrek9/lines9.h"
+#include "tavrek9/loop.h"
 #include "model/linep.h"
 #include "tavrek9/resources.h"
 #include "tavrek9/rules.h"
@@ -181,6 +183,27 @@ TEST_F(Tavrek9Gui, SetupFillsEveryControlAndReadsThemBack) {
   mdefault(qualifier);  // Cancel changes nothing
   EXPECT_FLOAT_EQ(ccpr[t9w::view_distance], 300.0f);
   EXPECT_FLOAT_EQ(ccpr[t9w::cooling], 2.0f);
+}
+
+// Find atom: a name that matches no label rings the bell at every pass while the search stays on
+// (here its own pass and the one of a rotation key); a name that matches rings none.
+TEST_F(Tavrek9Gui, AtomSearchWithoutAMatchRingsTheBell) {
+  start("menu 40045\nkey X\nkey 13\nkey 258\nmenu 40045\nkey O\nkey *\nkey 13\nkey 258\n");
+  mdata();
+  tree.write("work/water.xyz", test_support::water_xyz);
+  set_job_name("water");
+  ASSERT_TRUE(open_job_log(false));
+  ASSERT_EQ(ofile9(), 1);
+  srot.cont = 10;
+  sspare();
+  close_job_log();
+  const std::string t = test_support::read_file(tree.root / "log.txt");
+  const size_t second = t.rfind("event menu 40045");
+  ASSERT_NE(second, std::string::npos) << t;
+  size_t bells = 0;
+  for (size_t at = t.find("\nbell\n"); at < second; at = t.find("\nbell\n", at + 1)) ++bells;
+  EXPECT_EQ(bells, 2u) << t;
+  EXPECT_EQ(t.find("\nbell\n", second), std::string::npos) << t;
 }
 
 // unique fills the element types and waits for one event.

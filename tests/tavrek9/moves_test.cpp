@@ -224,6 +224,39 @@ TEST_F(Tavrek9Moves, PickingAndSteps) {
   EXPECT_FLOAT_EQ(ccpr[t9w::rot_step], 5.0f);
 }
 
+// After a move the centre of the model's bounding box is the view origin and the axes end 1.05
+// times its largest x, y and z; Update Files then writes the model about that centre, once: a
+// second Update Files turns it without moving it again.
+TEST_F(Tavrek9Moves, MoveCentresTheViewOnTheBoundingBox) {
+  start("");
+  std::string xyz = four_xyz;
+  xyz.replace(xyz.find("7.500000    0.000000"), 20, "7.500000    2.000000");  // C3 at z 2
+  load("four", xyz);
+  redraw();
+  const auto at = screen.at[4];
+  start("click 1 " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
+        "\nclick 3 0.5 0.5\nmenu 40010\nmenu 40023\nmenu 40035\n");
+  mmove();
+  ASSERT_NEAR(x(4), 8.2f, 1e-5f);
+  const Vec3 centre{4.1f, 3.75f, 1.0f}, ends{1.05f * 8.2f, 1.05f * 7.5f, 1.05f * 2.0f};
+  for (size_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_NEAR(view.O[c], centre[c], 1e-5f);
+    EXPECT_NEAR(view.axis_point[c + 1][c], ends[c], 1e-5f);
+    EXPECT_FLOAT_EQ(view.axis_point[0][c], 0.0f);
+  }
+  const auto from = [](int i, const Vec3& o) {
+    return std::hypot(srot.REC(i, 1) - o[0], srot.REC(i, 2) - o[1], srot.REC(i, 3) - o[2]);
+  };
+  std::vector<float> off(5);
+  for (int i = 1; i <= 4; ++i) off[static_cast<size_t>(i)] = from(i, centre);
+  for (int pass = 1; pass <= 2; ++pass) {
+    bake_view9();
+    for (int i = 1; i <= 4; ++i)
+      EXPECT_NEAR(from(i, {0, 0, 0}), off[static_cast<size_t>(i)], 1e-4f) << "pass " << pass << " atom " << i;
+  }
+}
+
 // FitMol of one atom: each step slides the copy into contact and logs 100 per cent with the
 // counts 1 and 1; the model keeps its one atom, the job file too, and <job>.MAT is gone.
 TEST_F(Tavrek9Moves, FitMolOfOneAtom) {

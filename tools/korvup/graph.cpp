@@ -71,6 +71,9 @@ Request read_request(const std::string& path) {
 
 int principal_quantum_number(int Z) {
   // Rows of the periodic table: the valence shell of every element, noble gases included.
+  // Sodium to chlorine take 3, the principal quantum number of the valence shell that MOPAC's
+  // basis uses for them: with 2 their 3s and 3p functions would get the radial shape (and the
+  // normalisation) of 2s and 2p functions, and their orbitals would be plotted wrongly.
   if (Z < 1 || Z > max_z) return 0;
   if (Z <= 2) return 1;
   if (Z <= 10) return 2;

@@ -798,6 +798,10 @@ public:
     QGuiApplication::clipboard()->setImage(c.render());
     log("clipboard");
   }
+  void bell() override {
+    QApplication::beep();
+    log("bell");
+  }
   void log(std::string_view line) override {
     if (log_) {
       log_ << line << '\n';

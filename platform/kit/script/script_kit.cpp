@@ -574,6 +574,8 @@ public:
     log("clipboard " + std::to_string(img.width()) + "x" + std::to_string(img.height()));
   }
 
+  void bell() override { log("bell"); }
+
   void log(std::string_view line) override {
     if (log_) {
       log_ << line << '\n';
