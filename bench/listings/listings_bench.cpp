@@ -1,15 +1,20 @@
 // The listing readers on 100 MB files, each beside `wc -l` of the same file (the floor: one
 // pass that only counts lines), from the page cache:
-//   quenda as a whole process, with its peak memory (the goal: within 4 times, under 64 MB);
+//   quenda as a whole process, with its peak memory (the goal: within 4 times by the median of
+//   its runs over that of the floor's, under 64 MB), on a listing built from the real ORCA 5
+//   optimisation and on one built from a real ORCA 4.2 optimisation when one is at hand;
 //   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
 //   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
 //   4 times, under 64 MB);
 //   the MOPAC readers, Update's coordinates and the net charges, each a pass of its own as the
 //   mode makes them (in process; within 4 times);
 //   Tinker's archive split of 99 frames beside a plain stream copy of the same bytes (within 3).
-// Each figure is the best of seven runs, the floor's and the reader's taken in turns so that
-// both see the machine alike. `listings_bench [megabytes [parts]]`: 100 MB by default; parts
-// names those to run, any of orca, firefly, mopac, tinker (all by default).
+// Each figure is the best of seven runs (quenda's: the median and the best of eleven), the
+// floor's and the reader's taken in turns so that both see the machine alike.
+// `listings_bench [megabytes [parts [orca42]]]`: 100 MB by default; parts names those to run,
+// any of orca, orca42, firefly, mopac, tinker (all by default); orca42 is the ORCA 4.2 listing
+// to build from (by default tests/orca/data/orca-4.2/dvb_gopt.out, which the project does not
+// hold yet: that part says so and is left out).
 #include "engines/mopac/listing.h"
 #include "engines/orca/listing.h"
 #include "engines/tinker/frames.h"
@@ -102,22 +107,25 @@ std::vector<std::string> lines_of(const char* path) {
   return lines;
 }
 
-// The ORCA sample with its cycles (first cycle marker to the convergence message) repeated
-// until the listing holds `bytes`: an optimisation that has not converged yet, so quenda reads
-// every cycle's coordinates and copies every table.
-void write_orca(const fs::path& path, long long bytes) {
-  const std::vector<std::string> lines = lines_of(ORCA_SAMPLE);
+// An ORCA optimisation with its cycles (first cycle marker to the convergence message)
+// repeated until the listing holds `bytes`: an optimisation that has not converged yet, so
+// quenda reads every cycle's coordinates and copies every table. False for a sample without
+// both markers.
+bool write_orca(const char* sample, const fs::path& path, long long bytes) {
+  const std::vector<std::string> lines = lines_of(sample);
   size_t first = 0, hurray = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 1; i < lines.size(); ++i) {
     if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos) first = i - 1;
     if (lines[i].find("THE OPTIMIZATION HAS CONVERGED") != std::string::npos) hurray = i - 1;
   }
+  if (!first || hurray <= first) return false;
   std::string head, cycles;
   for (size_t i = 0; i < hurray; ++i) (i < first ? head : cycles) += lines[i];
   std::ofstream out(path, std::ios::binary);
   out << head;
   for (long long n = static_cast<long long>(head.size()); n < bytes; n += static_cast<long long>(cycles.size()))
     out << cycles;
+  return static_cast<bool>(out.flush());
 }
 
 // The Firefly optimisation with its search steps (" NSERCH=   1" up to the last step before the
@@ -185,6 +193,31 @@ void row(const char* what, double s, double floor, const char* goal) {
   std::printf("  %-34s %8.3f s   %5.2f x the floor   (goal: %s)\n", what, s, s / floor, goal);
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// quenda as a whole process on `lst` beside `wc -l` of it, eleven runs of each in turns: the
+// median of each (the goal's figure) and the best, and quenda's peak memory.
+void quenda_rows(const std::string& lst, const fs::path& dir) {
+  std::vector<double> floor, reader;
+  long peak_kb = 0;
+  for (int t = 0; t < 11; ++t) {
+    floor.push_back(best_process({"wc", "-l", lst}, dir).seconds);
+    const Run q = best_process({QUENDA, fs::path(lst).stem().string()}, dir);
+    reader.push_back(q.seconds);
+    peak_kb = std::max(peak_kb, q.peak_kb);
+  }
+  const double wc_median = median(floor), wc_best = *std::min_element(floor.begin(), floor.end());
+  std::printf("  %-34s %8.3f s   (best %.3f s)\n", "wc -l (floor), median", wc_median, wc_best);
+  row("quenda, whole process, median", median(reader), wc_median, "4 x");
+  row("quenda, whole process, best", *std::min_element(reader.begin(), reader.end()), wc_best, "-");
+  std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
+              static_cast<double>(peak_kb) / 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,8 +226,10 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("listings_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
 
-  const std::string parts = argc > 2 ? argv[2] : "orca,firefly,mopac,tinker";
-  const auto runs = [&](const char* part) { return parts.find(part) != std::string::npos; };
+  const std::string parts = argc > 2 ? argv[2] : "orca,orca42,firefly,mopac,tinker";
+  const auto runs = [&](const std::string& part) {  // a whole name of the list
+    return ("," + parts + ",").find("," + part + ",") != std::string::npos;
+  };
   const auto keep = [](Run& best, const Run& r) {
     best.seconds = std::min(best.seconds, r.seconds);
     best.peak_kb = std::max(best.peak_kb, r.peak_kb);
@@ -204,16 +239,14 @@ int main(int argc, char** argv) {
 
   if (runs("orca")) {
     // quenda: the whole process, from the page cache.
-    write_orca(dir / "bench.lst", bytes);
     const std::string lst = (dir / "bench.lst").string();
-    Run wc_orca, quenda;
-    in_turns([&] { keep(wc_orca, best_process({"wc", "-l", lst}, dir)); },
-             [&] { keep(quenda, best_process({QUENDA, "bench"}, dir)); });
-    std::printf("ORCA optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
-    std::printf("  %-34s %8.3f s\n", "wc -l (floor)", wc_orca.seconds);
-    row("quenda, whole process", quenda.seconds, wc_orca.seconds, "4 x");
-    std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
-                static_cast<double>(quenda.peak_kb) / 1024);
+    if (!write_orca(ORCA_SAMPLE, lst, bytes)) {
+      std::fprintf(stderr, "%s: not an ORCA optimisation that converged\n", ORCA_SAMPLE);
+      fs::remove_all(dir);
+      return 1;
+    }
+    std::printf("ORCA 5 optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
+    quenda_rows(lst, dir);
 
     // The ORCA scan of Update and varno on the same listing.
     Run wc_scan, orca_scan;
@@ -229,6 +262,24 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "ORCA scan peak memory",
                 static_cast<double>(orca_scan.peak_kb) / 1024);
     fs::remove(lst);
+  }
+
+  if (runs("orca42")) {
+    // quenda on a listing of the ORCA 4.2 release, built from a real one.
+    const std::string sample = argc > 3 ? argv[3] : ORCA42_SAMPLE;
+    const std::string lst = (dir / "bench42.lst").string();
+    if (!fs::is_regular_file(sample)) {
+      std::printf("ORCA 4.2 optimisation listing: no real ORCA 4.2 optimisation listing at %s, left out\n",
+                  sample.c_str());
+    } else if (!write_orca(sample.c_str(), lst, bytes)) {
+      std::fprintf(stderr, "%s: not an ORCA optimisation that converged\n", sample.c_str());
+      fs::remove_all(dir);
+      return 1;
+    } else {
+      std::printf("ORCA 4.2 optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
+      quenda_rows(lst, dir);
+      fs::remove(lst);
+    }
   }
 
   if (runs("firefly")) {

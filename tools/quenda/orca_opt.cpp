@@ -38,10 +38,21 @@ constexpr int table_lines = 7;  // lines of a convergence table after its marker
 // as no marker ends in a blank).
 std::string_view cut(std::string_view line) { return line.substr(0, std::min<std::size_t>(line.size(), line_width)); }
 
-[[gnu::always_inline]] inline bool at(std::string_view line, const Marker& m) {
+// The marker's first character that is not blank stands in its column of the line.
+[[gnu::always_inline]] inline bool may_be(std::string_view line, const Marker& m) {
   const std::size_t from = static_cast<std::size_t>(m.col - 1);
-  return line.size() >= from + m.text.size() && line[from + m.key] == m.text[m.key] &&
-         line.substr(from, m.text.size()) == m.text;
+  return line.size() >= from + m.text.size() && line[from + m.key] == m.text[m.key];
+}
+
+[[gnu::always_inline]] inline bool at(std::string_view line, const Marker& m) {
+  return may_be(line, m) && line.substr(static_cast<std::size_t>(m.col - 1), m.text.size()) == m.text;
+}
+
+// The markers looked for on every line while no block, table or final geometry is being read;
+// a line that may hold none of them is only counted.
+[[gnu::always_inline]] inline bool may_mark(std::string_view line) {
+  return may_be(line, natoms_key) || may_be(line, table_mark) || may_be(line, final_mark) ||
+         may_be(line, opt_run) || may_be(line, cycle_mark) || may_be(line, converged_mark);
 }
 
 // The line cut or blank padded to 120 columns, as the numbers and coordinates are read from it
@@ -145,6 +156,8 @@ public:
     if (!done_ && (state_ == State::Heading || state_ == State::Dashes)) end_without_heading(natoms);
   }
 
+  // True while a marker's line leads on to lines that are read whatever they hold.
+  bool reading() const { return !done_ && state_ != State::Look; }
   void set_file(const std::string& file) { file_ = file; }
   const std::vector<int>& natoms_used() const { return used_; }
   const std::string& error() const { return error_; }
@@ -202,10 +215,8 @@ bool scan_passes(const Pass& pass, const std::string& file, Scan& scan, std::str
   std::vector<std::string> final_lines;
   std::vector<std::string>* table = nullptr;  // the table being copied
   std::string rec;
-  const bool read = pass([&](std::string_view whole) {
-    if (!error.empty()) return;
-    const long i = index++;
-    const std::string_view line = cut(whole);
+  bool busy = false;  // every line is looked at: a block, table or final geometry being read
+  const auto each = [&](std::string_view line, long i) {
     if (at(line, opt_run)) scan.optimisation = true;
     if (at(line, natoms_key) && at(line, natoms_dots)) {
       if (!number_after(line, 44, scan.natoms) || scan.natoms < 0) {
@@ -237,6 +248,13 @@ bool scan_passes(const Pass& pass, const std::string& file, Scan& scan, std::str
       padded(line, rec);
       table = &scan.tables.emplace_back(std::vector<std::string>{rec});
     }
+    busy = (table && table->size() < table_lines + 1) || cycles.reading() ||
+           (final_at >= 0 && final_lines.size() < max_atoms);
+  };
+  const bool read = pass([&](std::string_view whole) {
+    const long i = index++;
+    const std::string_view line = cut(whole);
+    if ((busy || may_mark(line)) && error.empty()) each(line, i);
   });
   if (!error.empty()) {
     scan.tables.clear();
