@@ -287,7 +287,10 @@ After9 auto_anneal9(char drive) {
     std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
     // A found flag, not a sentinel: energies below -999 kcal/mol are energies.
     const tinker::Energy e = tinker::read_energy(log);
-    if (!e.found) break;
+    if (!e.found) {
+      if (e.refused) message(kit::Icon::Warning, e.refused.message(tinker::log_file) + "; no energy is taken.");
+      break;
+    }
     K().status(9, tinker::energy_status(e.value));
     job_log().write(tinker::energy_status(e.value));
     ccpr[t9w::anneal_auto] -= 1.0f;

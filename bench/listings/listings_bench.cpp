@@ -2,7 +2,7 @@
 // pass that only counts lines), from the page cache:
 //   quenda as a whole process, with its peak memory (the goal: within 4 times by the median of
 //   its runs over that of the floor's, under 64 MB), on a listing built from the real ORCA 5
-//   optimisation and on one built from a real ORCA 4.2 optimisation when one is at hand;
+//   optimisation;
 //   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
 //   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
 //   4 times, under 64 MB);
@@ -11,10 +11,8 @@
 //   Tinker's archive split of 99 frames beside a plain stream copy of the same bytes (within 3).
 // Each figure is the best of seven runs (quenda's: the median and the best of eleven), the
 // floor's and the reader's taken in turns so that both see the machine alike.
-// `listings_bench [megabytes [parts [orca42]]]`: 100 MB by default; parts names those to run,
-// any of orca, orca42, firefly, mopac, tinker (all by default); orca42 is the ORCA 4.2 listing
-// to build from (by default tests/orca/data/orca-4.2/dvb_gopt.out, which the project does not
-// hold yet: that part says so and is left out).
+// `listings_bench [megabytes [parts]]`: 100 MB by default; parts names those to run, any of
+// orca, firefly, mopac, tinker (all by default).
 #include "engines/mopac/listing.h"
 #include "engines/orca/listing.h"
 #include "engines/tinker/frames.h"
@@ -226,7 +224,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("listings_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
 
-  const std::string parts = argc > 2 ? argv[2] : "orca,orca42,firefly,mopac,tinker";
+  const std::string parts = argc > 2 ? argv[2] : "orca,firefly,mopac,tinker";
   const auto runs = [&](const std::string& part) {  // a whole name of the list
     return ("," + parts + ",").find("," + part + ",") != std::string::npos;
   };
@@ -262,24 +260,6 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "ORCA scan peak memory",
                 static_cast<double>(orca_scan.peak_kb) / 1024);
     fs::remove(lst);
-  }
-
-  if (runs("orca42")) {
-    // quenda on a listing of the ORCA 4.2 release, built from a real one.
-    const std::string sample = argc > 3 ? argv[3] : ORCA42_SAMPLE;
-    const std::string lst = (dir / "bench42.lst").string();
-    if (!fs::is_regular_file(sample)) {
-      std::printf("ORCA 4.2 optimisation listing: no real ORCA 4.2 optimisation listing at %s, left out\n",
-                  sample.c_str());
-    } else if (!write_orca(sample.c_str(), lst, bytes)) {
-      std::fprintf(stderr, "%s: not an ORCA optimisation that converged\n", sample.c_str());
-      fs::remove_all(dir);
-      return 1;
-    } else {
-      std::printf("ORCA 4.2 optimisation listing, %.1f MB\n", static_cast<double>(fs::file_size(lst)) / 1e6);
-      quenda_rows(lst, dir);
-      fs::remove(lst);
-    }
   }
 
   if (runs("firefly")) {

@@ -165,6 +165,7 @@ JobEnd Runner::job(const std::string& line, int number) {
     return JobEnd::Next;
   }
   if (vib_list) logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
+  if (s.vib.refused) logs.line(" " + s.vib.refused.message(job + ".LST") + "; no spectrum list is written");
   if (!reason.empty()) {
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);

@@ -536,6 +536,26 @@ TEST(Lumbrik, RealListingsOfEachRunType) {
   }
 }
 
+// A Hessian run whose listing gives a frequency that is no finite number writes no IR list, and
+// the job log says which line of the listing was refused.
+TEST(Lumbrik, FrequencyNotFiniteWritesNoListAndSaysWhy) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  const fs::path d = t.job("j", "dvb.INP", " $CONTRL RUNTYP=HESSIAN $END\n $DATA\n");
+  std::string text = read_file(SAMPLES "/firefly-8.0/dvb_ir.out");
+  const size_t at = text.find("       FREQUENCY:         5.89 ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(text.find("5.89", at), 4, " nan");
+  write_file(d / "nan.out", text);
+  write_file(d / "firefly_listing", (d / "nan.out").string());
+  t.queue({t.line("j", "dvb.INP")});
+  ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
+  const std::string j = read_file(t.qdir / "job_1.log");
+  EXPECT_HAS(j, " dvb.LST line 4061: ");
+  EXPECT_HAS(j, "\"nan\" is not a finite number; no spectrum list is written\n");
+  EXPECT_FALSE(fs::exists(d / "dvb_IR.LST"));
+}
+
 // varno leaves the line lists Update leaves: the TDDFT run's UV-visible list (once deleted
 // before the run and never written), the IR list and the vibration frames of a frequency run.
 TEST(Varno, LeavesTheListsUpdateLeaves) {

@@ -269,6 +269,14 @@ TEST_F(Tavrek9Runs, AutoAnneal) {
   marker("fake_tinker_no_energy");
   go(setup("set 1102 0\nset 1101 3\n") + "menu 40012\nmenu 40020\nanswer no\n");
   EXPECT_EQ(calls().size(), 2u) << last.transcript;
+
+  // An energy that is no finite number ends the chain as well, and says why.
+  fs::remove(tree.work / "tinker_calls.log");
+  fs::remove(tree.work / "fake_tinker_no_energy");
+  marker("fake_tinker_energy", "nan");
+  go(setup("set 1102 0\nset 1101 3\n") + "menu 40012\nanswer ok\nmenu 40020\nanswer no\n");
+  EXPECT_EQ(calls().size(), 2u) << last.transcript;
+  EXPECT_TRUE(shows("is not a finite number; no energy is taken.")) << last.transcript;
 }
 
 namespace {
