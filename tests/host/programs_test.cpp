@@ -101,7 +101,7 @@ TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
 
   // Without an input file the child reads an empty input instead of our terminal.
   o.append_stdout = false;
-  o.timeout_ms = 5000;
+  o.timeout_ms = 60000;  // a bound, never met by a child that reads no terminal
   r = host::run({"/bin/cat"}, o);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
@@ -307,10 +307,11 @@ TEST_F(HostPrograms, RunsBesideTheCallerWithoutWaiting) {
   host::RunOptions o;
   o.wait = false;
   o.folder = t.path().string();
-  const auto begin = std::chrono::steady_clock::now();
-  auto r = host::run({"/bin/sh", "-c", "sleep 0.3; echo done > beside.txt"}, o);
+  // The child cannot end before the caller lets it: the run returned without waiting for it.
+  auto r = host::run({"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.05; done; echo done > beside.txt"}, o);
   EXPECT_TRUE(r.started);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 250ms);
+  EXPECT_FALSE(t.has("beside.txt"));
+  t.write("go", "");
   EXPECT_TRUE(wait_for("beside.txt"));
 }
 

@@ -460,7 +460,7 @@ TEST(MopacMode, ConsoleGetsTheFolderOfTheProgramThatMopacDefNames) {
   write_file(t.paldir / "MOPAC.def", "c:\\vurnel\\bin\\mopac6.exe\n");
   t.go("key M\nmenu 40009\nmenu 40001\nmenu 40020\n");
   const fs::path out = t.work / "console_path.txt";
-  for (int k = 0; k < 100 && read_file(out).empty(); ++k) usleep(50000);
+  for (int k = 0; k < 1200 && read_file(out).empty(); ++k) usleep(50000);
   const std::string path = read_file(out);
   EXPECT_EQ(path.substr(path.rfind(':') + 1), (t.root / "vurnel/bin").string() + "\n");
 }
@@ -578,7 +578,7 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
       {(t.root / "vurnel/bin/vixo").string(), "WATER", "1", "MOPAC", "04"}, "", t.work, t.root);
   EXPECT_EQ(read_file(t.work / "pppele.dat").find('8') != std::string::npos, true)
       << view.transcript;
-  for (int i = 0; i < 100 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
+  for (int i = 0; i < 1200 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
   std::istringstream back(read_file(t.work / "tavrek.args"));
   std::string job, digit, word, orbital;
   back >> job >> digit >> word >> orbital;

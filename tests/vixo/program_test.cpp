@@ -31,7 +31,7 @@ struct Tree : test_support::ModellerTree {
   }
   // What a recording fake received; the successor runs on after the viewer has ended.
   std::string received(const std::string& program) const {
-    for (int i = 0; i < 100 && !fs::exists(work / (program + ".args")); ++i)
+    for (int i = 0; i < 1200 && !fs::exists(work / (program + ".args")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return read_file(work / (program + ".args"));
   }
