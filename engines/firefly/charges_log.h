@@ -2,7 +2,7 @@
 // The charges log <job>_chg.log as the Firefly mode writes it: a header record "#" + a
 // description, then one record per atom "(A4,F16.4)" (label, charge) for models of at most 250
 // atoms; a larger model gets an empty log.
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "engines/firefly/text_lines.h"
 #include "model/model.h"
 

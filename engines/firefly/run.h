@@ -2,7 +2,7 @@
 // A Firefly run's own files: its argument vector, the grid request <job>.KEW, the wavefunction
 // taken from the punch file, the energy report of a single point and the two charges passes
 // over the listing.
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "engines/firefly/charges_log.h"
 #include "engines/firefly/text_lines.h"
 

@@ -1,6 +1,6 @@
 #include "engines/firefly/vibrations.h"
 
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>

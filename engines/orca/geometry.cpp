@@ -1,6 +1,6 @@
 #include "engines/orca/geometry.h"
 
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "model/lines.h"
 #include "model/model.h"
 #include "platform/host/host.h"

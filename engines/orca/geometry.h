@@ -2,7 +2,7 @@
 // The converged geometry of an ORCA optimisation: the engine's property file (ORCA 5's and
 // ORCA 6's layouts), the deck's coordinate block rewritten through "ino.tmp", and the structure
 // file "orca1.pdb".
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "engines/orca/deck.h"
 
 #include <string>

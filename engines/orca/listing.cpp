@@ -1,6 +1,6 @@
 #include "engines/orca/listing.h"
 
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "model/lines.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"

@@ -3,7 +3,7 @@
 // Mulliken charges and the IR, Raman and UV-visible line lists, and the summary (final energy,
 // run time, thermochemistry tables). Read from the file in one pass over a reused buffer, or
 // from lines in memory.
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 
 #include <iosfwd>
 #include <memory>

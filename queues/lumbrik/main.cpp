@@ -3,7 +3,7 @@
 // leaves (charges log, listing summary, IR list of a Hessian run, optimised job files, ELF
 // inputs), all of them or none, with a queue log and one log per job.
 // "lumbrik 1": argument 1 must be given.
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
 #include "engines/firefly/vibrations.h"
@@ -165,7 +165,6 @@ JobEnd Runner::job(const std::string& line, int number) {
     return JobEnd::Next;
   }
   if (vib_list) logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
-  if (s.vib.refused) logs.line(" " + s.vib.refused.message(job + ".LST") + "; no spectrum list is written");
   if (!reason.empty()) {
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);

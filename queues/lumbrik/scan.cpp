@@ -166,6 +166,7 @@ Scan Scanner::finish() {
   if (c.table) refuse(c.table->refused);
   if (eq_) refuse(rows_.refused), refuse(rows_.count(srot.NATOMS));
   refuse(summary_.energy().refused());
+  refuse(s.vib.refused);
   if (s.refused) return s;
   if (c.kind == 0) {
     s.cut = chelpg_ ? "The listing holds no CHELPG charges" : "The listing holds no charges table";

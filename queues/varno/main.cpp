@@ -2,7 +2,7 @@
 // other, unattended, and leaves in each job's folder what the ORCA mode's Update leaves (charges
 // log, IR, Raman and UV-visible lists, summary, rewritten deck, <job>_orca.pdb, job files,
 // molden file, vibration frames), all of them or none, with a queue log and one log per job. "varno 1": argument 1 must be given.
-#include "engines/common/numbers.h"
+#include "platform/textio/numbers.h"
 #include "engines/orca/deck.h"
 #include "engines/orca/geometry.h"
 #include "engines/orca/listing.h"

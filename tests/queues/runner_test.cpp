@@ -536,8 +536,8 @@ TEST(Lumbrik, RealListingsOfEachRunType) {
   }
 }
 
-// A Hessian run whose listing gives a frequency that is no finite number writes no IR list, and
-// the job log says which line of the listing was refused.
+// A Hessian run whose listing gives a frequency that is no finite number is not finished: the
+// job log names the refused line, no IR list is written and the job's files are left alone.
 TEST(Lumbrik, FrequencyNotFiniteWritesNoListAndSaysWhy) {
   Tree t("lumbrik", LUMBRIK_BIN, "firefly");
   t.firefly();
@@ -551,9 +551,11 @@ TEST(Lumbrik, FrequencyNotFiniteWritesNoListAndSaysWhy) {
   t.queue({t.line("j", "dvb.INP")});
   ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer no\n"), 0) << t.log;
   const std::string j = read_file(t.qdir / "job_1.log");
-  EXPECT_HAS(j, " dvb.LST line 4061: ");
-  EXPECT_HAS(j, "\"nan\" is not a finite number; no spectrum list is written\n");
+  EXPECT_HAS(j, "dvb.LST line 4061: ");
+  EXPECT_HAS(j, "\"nan\" is not a finite number; the job's files are left as they were");
+  EXPECT_LACKS(j, "Finished Successfully at");
   EXPECT_FALSE(fs::exists(d / "dvb_IR.LST"));
+  EXPECT_FALSE(fs::exists(d / "dvb_chg.log"));
 }
 
 // varno leaves the line lists Update leaves: the TDDFT run's UV-visible list (once deleted
