@@ -80,7 +80,7 @@ std::string new_input_run_again(const std::string& settings) {
 // act, takes MOPAC with it: no engine goes on writing into the job folder.
 TEST(MopacRun, EngineEndsWithTheModeller) {
   const std::string sleeper = "#!/bin/sh\necho $$ > mopac.tmp; mv mopac.tmp mopac.pid; sleep 600; echo late > mopac_late\n";
-  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 3; echo late > mopac_late\n";
+  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 600; echo late > mopac_late\n";
   struct Case {
     const char* what;
     const std::string& engine;

@@ -211,7 +211,10 @@ TEST(Progress, TakenOnlyForTheSameUnchangedQueueAsWritten) {
     queues::Progress p(q.path);
     int count = -1;
     const size_t done = p.load(q.lines, count);
-    EXPECT_NE(p.why().find(c.why), std::string::npos) << p.why();
+    if (*c.why == '\0')
+      EXPECT_EQ(p.why(), "");
+    else
+      EXPECT_NE(p.why().find(c.why), std::string::npos) << p.why();
     EXPECT_EQ(done, std::string(c.why).empty() ? 2u : 0u);
     if (done > 0) EXPECT_EQ(count, 1);
   }

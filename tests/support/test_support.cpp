@@ -153,7 +153,7 @@ FileSizeLimit::FileSizeLimit(long long bytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   old_ = limit.rlim_cur;
-  std::signal(SIGXFSZ, SIG_IGN);
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
   limit.rlim_cur = static_cast<rlim_t>(bytes);
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "the file size limit could not be set";
 }
@@ -163,6 +163,7 @@ FileSizeLimit::~FileSizeLimit() {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = static_cast<rlim_t>(old_);
   setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, old_handler_);
 }
 
 void write_program(const fs::path& p, const std::string& text) {

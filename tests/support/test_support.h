@@ -92,6 +92,7 @@ public:
 
 private:
   unsigned long long old_ = 0;
+  void (*old_handler_)(int) = nullptr;
 };
 // The picture `file` against the reference picture <reference>/<name>.png, byte for byte: a
 // picture that differs fails the test and is kept as <temporary folder>/<kept_prefix><name>.png.
