@@ -3,7 +3,6 @@
 #include "model/lines.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace orca {
 
@@ -91,10 +90,8 @@ void put_back_structure(const std::string& job) {
   const std::string base = deck_base(job);
   const std::string record = renamed_record(base);
   if (!exactly(record)) return;
-  std::ifstream in(host::map_path(record));
   std::string spelling;
-  std::getline(in, spelling);
-  in.close();
+  if (host::read_own_file(record, spelling)) spelling = spelling.substr(0, spelling.find('\n'));
   if (spelling == base + ".xyz" && exactly(base + ".XYZ")) {
     // <base>.xyz beside it is ORCA's coordinates of the killed run.
     if (exactly(spelling)) host::remove(spelling);
