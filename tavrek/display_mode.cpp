@@ -486,9 +486,9 @@ void display_mode(float& cursor_x, float& cursor_y, int release, char& drive, st
       }
     }
     if (command == 85 && command_available(85)) {
-      // The entry asks for the copy-back itself once the engine is found.
+      // The entry asks for the copy-back itself once the engine is found, and takes orca1.pdb
+      // after the mode.
       mode_entries.orca();
-      if (host::exists("orca1.pdb")) take_orca_result();
       k.install_menu(display_menu);
       k.install_toolbar(display_toolbar);
       k.set_item_enabled(40017, false);

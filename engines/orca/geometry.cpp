@@ -134,7 +134,12 @@ PropertyGeometry orca6_geometry(const std::vector<std::string>& lines) {
   }
   // The block's rows are whole only when its end follows them.
   while (k < lines.size() && trim_blanks(lines[k]).starts_with("&")) ++k;
-  if (k == lines.size() || trim_blanks(lines[k]) != "$End") return cut();
+  if (k == lines.size())
+    return fail("its last $Geometry block is cut short: the file ends after its " +
+                std::to_string(count) + " coordinate rows, before the block's $End");
+  if (trim_blanks(lines[k]) != "$End")
+    return fail("line " + std::to_string(k + 1) + ": its last $Geometry block holds more than its " +
+                std::to_string(count) + " coordinate rows (&NAtoms) before its $End");
   return g;
 }
 

@@ -2,7 +2,7 @@
 
 #include "model/lines.h"
 
-#include <sstream>
+#include <filesystem>
 
 namespace orca {
 
@@ -21,7 +21,7 @@ bool exactly(const std::string& name) {
 }  // namespace
 
 host::EngineLookup find_orca() {
-  return host::find_engine({"c:\\orca\\orca.exe"}, "orca", {"orca"});
+  return host::find_engine({"c:\\orca\\orca"}, "orca", {"orca"});
 }
 
 std::string helper(const host::EngineLookup& orca, const std::string& name) {
@@ -49,17 +49,82 @@ std::string deck_base(const std::string& job) {
 
 std::string listing_file(const std::string& job) { return host::target(job + ".lst"); }
 
+namespace {
+
+// The files ORCA and its helpers write in the job folder under the deck's base name (the deck,
+// listing and <job>.out are the suite's own).
+const char* const engine_outputs[] = {
+    ".gbw",      ".xyz",          "_trj.xyz",      ".trj",           ".opt",         ".engrad",
+    ".hess",     ".densities",    ".densitiesinfo", "_property.txt", ".property.txt", ".prop",
+    ".cis",      ".bibtex",       ".molden.input", ".spectrum",     ".tmp"};
+
+// A symbolic link, or a file with other names (hard links), at `name` in the current folder.
+bool linked(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p = host::map_path(name);
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (ec) return false;
+  if (fs::is_symlink(st)) return true;
+  return fs::is_regular_file(st) && fs::hard_link_count(p, ec) > 1 && !ec;
+}
+
+// The record of a job structure file renamed out of ORCA's way: its own spelling, kept until
+// it is back, so that a run killed in between is put right by the next one.
+std::string renamed_record(const std::string& base) { return base + ".xyz.renamed"; }
+
+}  // namespace
+
+void unlink_engine_outputs(const std::string& job) {
+  const std::string base = deck_base(job);
+  for (const char* suffix : engine_outputs)
+    if (linked(base + suffix)) host::remove(base + suffix);
+  // orca_pltvib's frames <base>.hess.v<NNN>.xyz (the name taken literally, never as a pattern)
+  for (const host::Entry& e : host::list_folder("."))
+    if (!e.folder && e.name.size() > base.size() + 11 && e.name.starts_with(base + ".hess.v") &&
+        e.name.ends_with(".xyz") && linked(e.name))
+      host::remove(e.name);
+}
+
+void put_back_structure(const std::string& job) {
+  const std::string base = deck_base(job);
+  const std::string record = renamed_record(base);
+  if (!exactly(record)) return;
+  std::string spelling;
+  if (host::read_own_file(record, spelling)) spelling = spelling.substr(0, spelling.find('\n'));
+  if (spelling == base + ".xyz" && exactly(base + ".XYZ")) {
+    // <base>.xyz beside it is ORCA's coordinates of the killed run.
+    if (exactly(spelling)) host::remove(spelling);
+    if (!host::rename(base + ".XYZ", spelling)) return;
+  }
+  host::remove(record);
+}
+
 bool before_run(const std::string& job, std::string& structure) {
+  put_back_structure(job);
   structure = host::exists(job + ".XYZ") ? host::resolve(job + ".XYZ") : job + ".XYZ";
   const std::string base = deck_base(job);
-  // Renamed, never moved aside: a kill at any moment leaves the structure whole.
+  // Renamed, never moved aside: a kill at any moment leaves the structure whole, and the record
+  // of its spelling lets the next run put it back.
   if (structure == base + ".xyz" && exactly(structure)) {
-    if (exactly(base + ".XYZ") || !host::rename(structure, base + ".XYZ")) return false;
+    if (exactly(base + ".XYZ") || !host::replace_file(renamed_record(base), structure + "\n"))
+      return false;
+    if (!host::rename(structure, base + ".XYZ")) {
+      host::remove(renamed_record(base));
+      return false;
+    }
   } else if (exactly(base + ".xyz")) {
     host::remove(base + ".xyz");  // ORCA's coordinates of an earlier run
   }
   host::remove(job + "_chg.log");
   remove_earlier_results(job);
+  // The property file gives the geometry: one of an earlier run is never taken as this run's.
+  for (const char* suffix : {"_property.txt", ".property.txt"}) {
+    host::remove(base + suffix);
+    host::remove(job + suffix);
+  }
+  // ORCA writes through nothing that leads outside the job folder.
+  unlink_engine_outputs(job);
   return true;
 }
 
@@ -73,34 +138,20 @@ void after_run(const std::string& job, const std::string& structure) {
   // Renamed, not copied: on a full disk a copy would leave an empty <job>.out.
   if (exactly(base + ".xyz") && !host::rename(base + ".xyz", job + ".out"))
     host::remove(base + ".xyz");
-  if (structure == base + ".xyz" && exactly(base + ".XYZ") && !exactly(structure))
-    host::rename(base + ".XYZ", structure);
-}
-
-bool semi_empirical(const std::vector<std::string>& deck) {
-  static const char* const methods[] = {"AM1",     "PM3",     "MNDO",    "ZINDO/S", "ZINDO/1",
-                                        "ZINDO/2", "ZNDDO/1", "ZNDDO/2", "ZNDDO_1", "ZNDDO_2",
-                                        "NDDO/1",  "NDDO/2"};
-  for (const std::string& line : deck) {
-    const std::string text = upper_case(trim_blanks(line));
-    if (text.rfind("* XYZ", 0) == 0 || text.rfind("*XYZ", 0) == 0) break;
-    if (text.empty() || text[0] == '#') continue;
-    std::istringstream words(text);
-    for (std::string w; words >> w;) {
-      if (w[0] == '!') w.erase(0, 1);
-      for (const char* m : methods)
-        if (w == m) return true;
-    }
-  }
-  return false;
+  if (structure == base + ".xyz" && exactly(base + ".XYZ") && !exactly(structure) &&
+      host::rename(base + ".XYZ", structure))
+    host::remove(renamed_record(base));
 }
 
 void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
                const HelperRun& helper, Molden molden) {
-  if (s.ir_complete || s.raman_complete) helper("orca_pltvib", {deck_base(job) + ".hess", "ALL"});
-  const bool wanted = end == RunEnd::NotOptimisation ||
-                      (end == RunEnd::GeometryTaken && !semi_empirical) ||
-                      (end == RunEnd::GeometryNotTaken && molden == Molden::EveryNormalEnd);
+  const bool frames = s.ir_complete || s.raman_complete;
+  const bool wanted = molden == Molden::EveryNormalEnd
+                          ? end != RunEnd::Failed
+                          : end == RunEnd::NotOptimisation ||
+                                (end == RunEnd::GeometryTaken && !semi_empirical);
+  if (frames || wanted) unlink_engine_outputs(job);
+  if (frames) helper("orca_pltvib", {deck_base(job) + ".hess", "ALL"});
   if (wanted) helper("orca_2mkl", {deck_base(job), "-molden"});
   if (s.ir_complete || end == RunEnd::GeometryTaken) host::remove(job + "_trj.xyz");
 }

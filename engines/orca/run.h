@@ -36,20 +36,27 @@ std::string listing_file(const std::string& job);
 // and UV-visible lists and <job>.lst.v*.xyz (names compared literally: a job name is never a
 // pattern). Deleted when the job is run or queued.
 void remove_earlier_results(const std::string& job);
-// Before a run: the results of an earlier run are deleted (the charges log and
-// remove_earlier_results, and ORCA's own coordinate file). ORCA writes its
-// coordinates to <base>.xyz (deck_base): a job structure file spelt exactly so is renamed to
-// <base>.XYZ, the same job file to the suite, so that at every moment of the run, a killed run
-// too, the job's structure lies whole under a name of its own. False (nothing renamed) when
-// that rename fails. structure: the job structure file's spelling, for after_run.
+// Before a run: the results of an earlier run are deleted (the charges log,
+// remove_earlier_results, ORCA's own coordinate file and its property files, from which the
+// geometry is taken), and a link at any file ORCA or its helpers write (unlink_engine_outputs).
+// ORCA writes its coordinates to <base>.xyz (deck_base): a job structure file spelt exactly so is
+// renamed to <base>.XYZ, the same job file to the suite, so that at every moment of the run, a
+// killed run too, the job's structure lies whole under a name of its own; <base>.xyz.renamed
+// records the spelling until it is back. False (nothing renamed) when that rename fails.
+// structure: the job structure file's spelling, for after_run.
 bool before_run(const std::string& job, std::string& structure);
+// A job structure file left as <base>.XYZ by a run that was killed is put back under its own
+// spelling <base>.xyz (ORCA's coordinates of that run beside it are deleted). Called by
+// before_run, and by the queue runner before it reads the job.
+void put_back_structure(const std::string& job);
+// A symbolic link, or a name of a file with other names (a hard link), at a file ORCA or its
+// helpers write in the job folder (<base>.gbw, .hess, the property files, .molden.input, the
+// vibration frames <base>.hess.vNNN.xyz, ...) is removed, so that they write a new file there
+// and never one the link leads to. Files of their own stay (ORCA starts from its .gbw).
+void unlink_engine_outputs(const std::string& job);
 // After a run, whether it left a listing or not: ORCA's <base>.xyz kept as <job>.out, and the
 // job structure file back under its own spelling.
 void after_run(const std::string& job, const std::string& structure);
-
-// Whether the deck asks for a semi-empirical method (AM1, PM3, MNDO, the ZINDO and NDDO
-// families) in a line before its coordinates; comment lines ("#") do not count.
-bool semi_empirical(const std::vector<std::string>& deck);
 
 // How the run whose listing was read ended, for follow_up.
 enum class RunEnd {
@@ -59,13 +66,13 @@ enum class RunEnd {
   GeometryTaken,     // the converged geometry is in the job's files
 };
 // Which runs that ended normally get a molden file: Update's rule skips an optimisation whose
-// geometry was not taken; the queue runner converts the orbitals of every such run, whatever
-// becomes of its geometry. Both skip a geometry taken from a semi-empirical deck.
+// geometry was not taken and a geometry taken from the mode's semi-empirical deck; the queue
+// runner converts the orbitals at every normal end, whatever the deck and its geometry.
 enum class Molden { UnlessGeometryNotTaken, EveryNormalEnd };
 // What Update and the queue runner leave beside a read listing, one way for both: the vibration
 // frames of a completed IR or Raman table (orca_pltvib on <base>.hess), the molden file of a run
 // that ended normally (orca_2mkl on <base>) as `molden` says, and no <job>_trj.xyz once an IR
-// table was completed or a geometry taken. `helper` runs the named helper of ORCA with its
+// table was completed or a geometry taken. Links at the helpers' files go first. `helper` runs the named helper of ORCA with its
 // arguments.
 using HelperRun = std::function<void(const std::string& name, const std::vector<std::string>& args)>;
 void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,

@@ -46,6 +46,8 @@ JobEnd Runner::job(const std::string& line) {
   }
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
+  // A structure renamed out of ORCA's way by a runner that was killed gets its spelling back.
+  orca::put_back_structure(job);
   // Runs never move the structure aside: an "old_<job>.xyz" here is an earlier version's stale
   // copy and is left as it is, never taken over the job's structure file.
   std::string problem;
@@ -59,6 +61,14 @@ JobEnd Runner::job(const std::string& line) {
     logs.not_finished("No deck " + job + ".ino");
     return JobEnd::NotCounted;
   }
+  // The listing is made here, a new file, so that a folder where it cannot be made is named as
+  // the cause before anything is renamed or run.
+  const std::string listing = orca::listing_file(job);
+  if (std::string why; !host::replace_file(listing, "", why)) {
+    logs.not_finished("Failed write: the listing " + listing + " cannot be created in " +
+                      host::current_folder() + " (" + why + "): the job is skipped");
+    return JobEnd::NotCounted;
+  }
   std::string structure;
   if (!orca::before_run(job, structure)) {
     logs.not_finished("Failed write: " + structure + " cannot be renamed out of ORCA's way");
@@ -66,7 +76,7 @@ JobEnd Runner::job(const std::string& line) {
   }
   k.status(5, "Orca running");
   host::RunOptions o;
-  o.stdout_file = orca::listing_file(job);
+  o.stdout_file = listing;
   o.stop = host::end_requested;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
   orca::after_run(job, structure);
@@ -134,9 +144,9 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
   // The helpers and the trajectory go as they do after Update, but every run that ended
-  // normally gets its molden file, also one whose geometry is not taken.
-  const auto follow_up = [&](orca::RunEnd end, bool semi_empirical = false) {
-    orca::follow_up(job, s, end, semi_empirical,
+  // normally gets its molden file, whatever its deck and whether its geometry is taken.
+  const auto follow_up = [&](orca::RunEnd end) {
+    orca::follow_up(job, s, end, false,
                     [this](const std::string& name, const std::vector<std::string>& args) {
                       helper(name, args);
                     },
@@ -195,7 +205,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
       !files.put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols), why) ||
       !queues::stage_job_files(files, why) || !files.commit(why))
     return failed();
-  follow_up(orca::RunEnd::GeometryTaken, orca::semi_empirical(old_deck));
+  follow_up(orca::RunEnd::GeometryTaken);
   logs.finished();
 }
 

@@ -3,6 +3,7 @@
 // divinylbenzene), on a 20-atom divinylbenzene job.
 #include "engines/orca/listing.h"
 #include "platform/host/host.h"
+#include "platform/textio/textio.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,54 @@ TEST(OrcaMode, UpdateRefusesNumbersThatAreNotNumbers) {
   }
 }
 
+// A run that ends normally without a property file of its own takes no geometry: the earlier
+// run's dvb_property.txt is gone before ORCA starts, so the model, deck and dvb.XYZ stay.
+TEST(OrcaMode, EarlierPropertyFileIsNeverTakenAsTheRunsOwn) {
+  OrcaTree t;
+  std::string old_geometry = "    Coordinates:\n";
+  for (int i = 0; i < 20; ++i) old_geometry += "               0 C       9.000000    9.000000    9.000000\n";
+  write_file(t.work / "dvb_property.txt", old_geometry);
+  write_file(t.work / "fake_orca_listing_only", "");
+  const std::string xyz = read_file(t.work / "dvb.XYZ");
+  t.go(std::string("menu 40085\n") + save_optimisation + "menu 40003\nanswer yes\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "dvb_property.txt was not found");
+  EXPECT_NOT_SHOWN(t, "Geometry converged");
+  EXPECT_FALSE(fs::exists(t.work / "dvb_property.txt"));
+  EXPECT_EQ(read_file(t.work / "dvb.XYZ"), xyz);
+  EXPECT_FALSE(fs::exists(t.work / "dvb_orca.pdb"));
+}
+
+// Links left at names ORCA and its helpers write (a symbolic link at the property file and the
+// molden file, a hard link at the wave function, at a vibration frame file) are removed before
+// they run: the files they lead to stay as they were, and the job folder gets files of its own.
+TEST(OrcaMode, LinksAtTheEngineFilesAreNotWrittenThrough) {
+  OrcaTree t;
+  const fs::path away = t.root / "elsewhere";
+  fs::create_directories(away);
+  const std::vector<std::string> names = {"dvb_property.txt", "dvb.gbw", "dvb.molden.input",
+                                          "dvb.hess", "dvb.hess.v006.xyz"};
+  for (const auto& n : names) {
+    write_file(away / n, "not ORCA's " + n + "\n");
+    if (n == "dvb.gbw" || n == "dvb.hess.v006.xyz")
+      fs::create_hard_link(away / n, t.work / n);
+    else
+      fs::create_symlink(away / n, t.work / n);
+  }
+  // A Raman run: ORCA, orca_pltvib and orca_2mkl all write.
+  t.go("menu 40085\nmenu 40002\ndialog 125\nset 1016 1\nset 1059 1\nexit 2\nanswer yes\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_EQ(t.calls(), (std::vector<std::string>{"orca dvb.INO", "orca_pltvib dvb.hess ALL",
+                                                 "orca_2mkl dvb -molden"}));
+  for (const auto& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(read_file(away / n), "not ORCA's " + n + "\n");
+    EXPECT_FALSE(fs::is_symlink(t.work / n));
+    EXPECT_EQ(fs::hard_link_count(t.work / n), 1u);
+    EXPECT_NE(read_file(t.work / n), read_file(away / n));
+  }
+}
+
 TEST(OrcaMode, RunWithoutAListingPutsTheJobBack) {
   OrcaTree t;
   write_file(t.work / "fake_orca_silent", "");
@@ -348,13 +397,22 @@ TEST(OrcaMode, RunWithoutAListingPutsTheJobBack) {
   EXPECT_EQ(read_file(t.work / "dvb.XYZ").substr(0, 26), "    20 dvb chamul   0   1\n");
 }
 
+// Without ORCA, Use ORCA names where it was looked for (the place the README names first) and
+// changes no file: an orca1.pdb left in the folder is not turned into dvb_orca.pdb.
 TEST(OrcaMode, MissingOrcaIsNamedAndChangesNothing) {
   OrcaTree t(false);
   t.go("");
+  std::string pdb = "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00\n"
+                    "SCALE1      1.000000  0.000000  0.000000\nSCALE2      0.000000  1.000000  0.000000\n"
+                    "SCALE3      0.000000  0.000000  1.000000\n";
+  for (int i = 1; i <= 20; ++i)
+    pdb += textio::fmt("(A6,I5,A3,A16,3F8.3)", {std::string_view("HETATM"), i, std::string_view("  C"),
+                                                std::string_view("   UNK     0    "), 1.0, 2.0, 3.0}) + "\n";
+  write_file(t.work / "orca1.pdb", pdb);
   auto before = t.files();
   t.go("menu 40085\nanswer ok\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_SHOWN(t, "ORCA was not found. Looked for: " + (t.root / "orca/orca.exe").string());
+  EXPECT_SHOWN(t, "ORCA was not found. Looked for: " + (t.root / "orca/orca").string() + ", role");
   EXPECT_SHOWN(t, "orca on PATH.");
   EXPECT_NOT_SHOWN(t, "menu 30008");
   auto after = t.files();

@@ -577,8 +577,8 @@ TEST(Varno, LeavesTheListsUpdateLeaves) {
   EXPECT_FALSE(fs::exists(td / "dvb_IR.LST"));
 }
 
-// After a converged optimisation varno leaves what Update leaves: no trajectory, and the molden
-// file only for a deck of a method that is not semi-empirical (the AM1 deck the ORCA mode writes).
+// After a converged optimisation varno leaves no trajectory, and converts the orbitals at every
+// normal end: the AM1 deck the ORCA mode writes gets its molden file as a DFT deck does.
 TEST(Varno, ConvergedOptimisationLeavesWhatUpdateLeaves) {
   Tree t("varno", VARNO_BIN, "orca");
   t.orca();
@@ -591,12 +591,109 @@ TEST(Varno, ConvergedOptimisationLeavesWhatUpdateLeaves) {
   t.queue({t.line("dft", "dvb.ino"), t.line("am1", "dvb.ino")});
   ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
   EXPECT_EQ(read_file(dft / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
-  EXPECT_EQ(read_file(semi / "orca_calls.log"), "orca dvb.ino\n");
+  EXPECT_EQ(read_file(semi / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
   for (const fs::path& d : {dft, semi}) {
+    EXPECT_TRUE(fs::exists(d / "dvb.molden.input")) << d;
     EXPECT_FALSE(fs::exists(d / "dvb_trj.xyz")) << d;
     EXPECT_EQ(split_lines(read_file(d / "dvb.XYZ"))[1].substr(0, 47),
               "     1  C1    -1.417672    0.228782   -0.000000") << d;
   }
+}
+
+// The geometry comes only from the property file this run wrote: one left by an earlier run is
+// gone before ORCA starts, so a run that wrote none takes nothing. Links at the files ORCA and
+// orca_2mkl write are removed first: what they lead to stays, the job gets files of its own.
+TEST(Varno, EngineFilesOfAnEarlierRunOrElsewhereAreNotTaken) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path stale = t.job("stale", "dvb.ino", orca_opt);
+  std::string old_geometry = "    Coordinates:\n";
+  for (int i = 0; i < 20; ++i) old_geometry += "               0 C       9.000000    9.000000    9.000000\n";
+  write_file(stale / "dvb_property.txt", old_geometry);
+  write_file(stale / "fake_orca_listing_only", "");
+  const fs::path linked = t.job("linked", "dvb.ino", orca_opt);
+  const fs::path away = t.work / "elsewhere";
+  fs::create_directories(away);
+  const std::vector<std::string> names = {"dvb_property.txt", "dvb.gbw", "dvb.molden.input"};
+  for (const auto& n : names) {
+    write_file(away / n, "not ORCA's\n");
+    if (n == "dvb.gbw")
+      fs::create_hard_link(away / n, linked / n);
+    else
+      fs::create_symlink(away / n, linked / n);
+  }
+  t.queue({t.line("stale", "dvb.ino"), t.line("linked", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  const std::string first = read_file(t.qdir / "job_1.log");
+  EXPECT_HAS(first, "No property file dvb_property.txt: no geometry taken");
+  EXPECT_LACKS(first, "Finished Successfully");
+  EXPECT_EQ(read_file(stale / "dvb.XYZ"), dvb_xyz());
+  EXPECT_FALSE(fs::exists(stale / "dvb_orca.pdb"));
+  EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+  EXPECT_EQ(split_lines(read_file(linked / "dvb.XYZ"))[1].substr(0, 47),
+            "     1  C1    -1.417672    0.228782   -0.000000");
+  for (const auto& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(read_file(away / n), "not ORCA's\n");
+    EXPECT_FALSE(fs::is_symlink(linked / n));
+    EXPECT_EQ(fs::hard_link_count(linked / n), 1u);
+  }
+}
+
+// A job folder where the listing cannot be created is named as the cause (the file system is
+// read-only), ORCA is not run and the queue goes on, as lumbrik does for its INPUT copy.
+TEST(Varno, ListingThatCannotBeCreatedIsNamed) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  SmallDisk disk(t.work / "stuck");
+  const fs::path d = t.job("stuck", "dvb.ino", orca_sp);
+  t.job("next", "dvb.ino", orca_sp);
+  const bool read_only = disk.read_only();
+  if (!read_only) {
+    if (::geteuid() == 0) GTEST_SKIP() << "no mount for a read-only folder";
+    fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  t.queue({t.line("stuck", "dvb.ino"), t.line("next", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  const std::string q = t.qlog();
+  EXPECT_HAS(q, "Failed write: the listing dvb.lst cannot be created in " + d.string() + " (");
+  if (read_only) EXPECT_HAS(q, "read-only file system");
+  EXPECT_LACKS(q, "No listing");
+  EXPECT_FALSE(fs::exists(d / "orca_calls.log"));
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
+  EXPECT_HAS(q, "Finished Successfully at");  // the next job
+  EXPECT_HAS(t.log, "   1 Orca Job(s) Run");
+  std::error_code ignored;
+  fs::permissions(d, fs::perms::owner_all, ignored);
+}
+
+// A structure spelt dvb.xyz, ORCA's own coordinate file name, is renamed dvb.XYZ while ORCA
+// runs; a runner killed then leaves it so, and the next start puts it back as dvb.xyz (ORCA's
+// coordinates of the killed run go) before it reads and runs the job.
+TEST(Varno, LowerCaseStructureGetsItsSpellingBackAfterAKill) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path d = t.job("hang", "dvb.ino", orca_sp, false);
+  write_file(d / "dvb.xyz", dvb_xyz());
+  write_file(d / "fake_orca_sleep", "");
+  t.queue({t.line("hang", "dvb.ino")});
+  Background b(t, "answer ok\n");
+  const int fake = b.fake_pid(d / "orca.pid");
+  ASSERT_GT(fake, 0);
+  EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());  // out of ORCA's way while it runs
+  ::kill(Background::parent_of(fake), SIGKILL);
+  b.join();
+  const bool engine_gone = gone(fake);
+  EXPECT_TRUE(engine_gone);
+  if (!engine_gone) ::kill(fake, SIGKILL);
+  fs::remove(d / "fake_orca_sleep");
+  ASSERT_TRUE(lock_free(t.qdir / "varno.lock"));
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+  EXPECT_EQ(read_file(d / "dvb.xyz"), dvb_xyz());
+  EXPECT_FALSE(fs::exists(d / "dvb.XYZ"));
+  EXPECT_FALSE(fs::exists(d / "dvb.xyz.renamed"));
+  EXPECT_TRUE(fs::exists(d / "dvb.out"));  // this run's coordinates
 }
 
 // SIGTERM ends the engine's process group, the job is recorded as interrupted and the queue stops.
@@ -794,7 +891,7 @@ TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
     EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt);
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb"));
-    EXPECT_EQ(read_file(d / "dvb_property.txt"), stale);
+    EXPECT_FALSE(fs::exists(d / "dvb_property.txt"));  // an earlier run's: gone before the run
     // The run ended normally: its orbitals are converted whatever becomes of its geometry.
     EXPECT_EQ(read_file(d / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
   }

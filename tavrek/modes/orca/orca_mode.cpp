@@ -296,16 +296,17 @@ std::string manual_file() {
 
 std::string orca_queue_file() { return host::map_path("c:\\tavrek\\orca\\varno.txt"); }
 
-void use_orca() {
+bool use_orca() {
   const host::EngineLookup engine = orca::find_orca();
   if (engine.command.empty()) {
     say(host::engine_missing("ORCA", engine));
-    return;
+    return false;
   }
   // Asked only once the mode is entered: a request left pending would copy this drawing into
   // whatever model is drawn next, such as another job opened afterwards.
   rot.axis = copy_back;
   orca_mode();
+  return true;
 }
 
 int orca_mode() {

@@ -10,8 +10,8 @@ constexpr int orca_menu = 30008, orca_cores_dialog = 104, orca_input_dialog = 12
 void register_orca_resources();
 
 // Display command 85: the ORCA mode when ORCA is found, else a message naming the places
-// looked at, and nothing else.
-void use_orca();
+// looked at, and nothing else. True when the mode was entered.
+bool use_orca();
 
 // The mode's loop; returns 1 when a listing read in this visit reported a converged
 // optimisation, else 0.
