@@ -285,7 +285,7 @@ TEST(Lumbrik, AimpacJobLeavesElfInputs) {
   Tree t("lumbrik", LUMBRIK_BIN, "firefly");
   t.firefly();
   fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
-  const fs::path d = t.job("aim", "dvb.INP", gopt_deck);
+  const fs::path d = t.job("aim", "dvb.INP", " $CONTRL RUNTYP=OPTIMIZE AIMPAC=1 $END\n $DATA\n");
   std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
   const size_t p = text.find(" INPUT CARD> $CONTRL UNITS=ANGS");
   text.replace(p, 31, " INPUT CARD> $CONTRL AIMPAC=1 UNITS=ANGS");
