@@ -188,23 +188,27 @@ TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   EXPECT_EQ(read_lines(t.work / "graph.dat").size(), 1 + 3 * 4 + 49 + 28 + 7 + 7 + 49u);
 }
 
-// MOPAC writes its archive <job>.arc by name: a link left there (symbolic or hard) goes before
-// the run, so the file it led to outside the job folder keeps its text.
+// MOPAC writes its archive <job>.arc by name: a link left there (symbolic, hard, or symbolic to
+// a file not yet made) goes before the run, so nothing outside the job folder is written.
 TEST(MopacRun, ALinkAtTheArchiveIsNotWrittenThrough) {
-  for (const bool symbolic : {true, false}) {
-    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+  enum class Link { Symbolic, Hard, Dangling };
+  for (const Link kind : {Link::Symbolic, Link::Hard, Link::Dangling}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     Tree t;
     t.job("WATER", test_support::water_xyz);
     const fs::path outside = t.root / "outside.arc", arc = t.work / "WATER.arc";
-    write_file(outside, "kept\n");
-    if (symbolic)
-      fs::create_symlink(outside, arc);
-    else
+    if (kind != Link::Dangling) write_file(outside, "kept\n");
+    if (kind == Link::Hard)
       fs::create_hard_link(outside, arc);
+    else
+      fs::create_symlink(outside, arc);
     t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_SHOWN(t, "status 9 \"Mopac finished structure updated\"");
-    EXPECT_EQ(read_file(outside), "kept\n");
+    if (kind == Link::Dangling)
+      EXPECT_FALSE(fs::exists(outside));
+    else
+      EXPECT_EQ(read_file(outside), "kept\n");
     ASSERT_FALSE(fs::is_symlink(arc));
     EXPECT_EQ(fs::hard_link_count(arc), 1u);
     EXPECT_NE(read_file(arc).find("SUMMARY OF"), std::string::npos) << read_file(arc);
