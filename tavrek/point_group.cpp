@@ -135,6 +135,7 @@ void point_group_command() {
   // Results of an earlier run must never be read as this model's.
   remove_all("SYMMOL.OUT");
   remove_all("SYMMETRZ.OUT");
+  remove_all("SYMMOL.LST");
   remove_all("TOBREL.TXT");
   const bool written = wfile();
   const Snapshot run_model = take_snapshot();

@@ -1,5 +1,6 @@
 #include "engines/iconc/run.h"
 
+#include "engines/common/engine_files.h"
 #include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
@@ -48,7 +49,9 @@ bool copy_data_files(const Installation& in) {
 }
 
 void remove_run_results() {
-  for (std::string_view f : run_results) host::remove(f);
+  std::vector<std::string> names;
+  for (std::string_view f : run_results) names.emplace_back(f);
+  engines_common::clear_results(names);
 }
 
 namespace {

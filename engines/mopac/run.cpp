@@ -1,5 +1,6 @@
 #include "engines/mopac/run.h"
 
+#include "engines/common/engine_files.h"
 #include "engines/mopac/deck.h"
 
 namespace mopac {
@@ -38,11 +39,14 @@ std::string listing_of(std::string_view job, int version) {
 
 void clear_run_files(std::string_view job) {
   const std::string j(job);
-  for (const std::string& f : {std::string("INPUT"), std::string("output"), j + ".out", j + ".mgf",
-                               std::string("for013"), std::string("graph.dat")})
-    while (host::remove(f)) {
-    }
+  engines_common::clear_results({"INPUT", "output", j + ".out", j + ".mgf", "for013", "graph.dat",
+                                 "spn.dat", "dens.dat", "punch"});
   host::remove_matching("", "for01");
+  // What else either engine writes beside its deck; kept when plain (the archive, the density
+  // an OLDENS deck reads again), but never a link for the engine to write through.
+  engines_common::unlink_engine_files({j + ".arc", j + ".aux", j + ".den", j + ".res", j + ".log",
+                                       j + ".brz", j + ".esp", j + ".pdb", j + ".temp", j + ".mep",
+                                       "shutdown"});
 }
 
 std::vector<std::string> deck_copies(std::string_view job, int version) {

@@ -28,7 +28,9 @@ std::vector<std::string> engine_argv(const host::EngineLookup& lookup, int versi
                                      std::string_view job);
 
 // Before a run: deletes, under every spelling of their names, the results an earlier run may
-// have left ("INPUT", "output", <job>.out, <job>.mgf, "for013", "graph.dat"), and "for01*".
+// have left ("INPUT", "output", <job>.out, <job>.mgf, "for013", "graph.dat", MOPAC 6's side
+// files "spn.dat" and "dens.dat", "punch"), and "for01*"; and a link at any other file either
+// engine writes (<job>.arc, .aux, .den, ..., "shutdown"), so that none is written through.
 void clear_run_files(std::string_view job);
 // The copies of the deck <job>.INP that a run reads, by the names the engine opens: "INPUT",
 // and <job>.MOP for MOPAC 2016 (the name engine_argv gives it). The engine opens them by these

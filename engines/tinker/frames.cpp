@@ -1,4 +1,5 @@
 #include "engines/tinker/frames.h"
+#include "engines/common/engine_files.h"
 
 #include "model/lines.h"
 #include "platform/host/host.h"
@@ -48,6 +49,9 @@ std::string& frame_buffer() {
 }  // namespace
 
 long long archive_mark(std::string_view job) {
+  // A link there goes now rather than at the run, so the mark is that of the archive the run
+  // appends to, not of the file the link led to.
+  engines_common::unlink_engine_files({std::string(job) + ".arc"});
   const long long n = host::size(std::string(job) + ".arc");
   return n < 0 ? 0 : n;
 }

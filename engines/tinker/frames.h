@@ -19,7 +19,8 @@ std::vector<std::string> frame_files(std::string_view job);
 int remove_frames(std::string_view job);
 
 // The archive's length in bytes, 0 when there is none: noted before a run, so that only the
-// frames the run appends are split.
+// frames the run appends are split. A link at the archive is removed first (the run writes a
+// new archive then), as prepare_run would.
 long long archive_mark(std::string_view job);
 // Writes the frames of <job>.arc from byte `from` on (from the start when the archive is now
 // shorter, as a new one is) into <job>.001, .002, ...: each the title line and `atoms` atom

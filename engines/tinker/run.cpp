@@ -1,5 +1,7 @@
 #include "engines/tinker/run.h"
 
+#include "engines/common/engine_files.h"
+#include "engines/tinker/frames.h"
 #include "model/lines.h"
 #include "platform/textio/textio.h"
 
@@ -110,6 +112,12 @@ void prepare_run(std::string_view job) {
   // Every spelling of the old result goes, so none is taken for this run's.
   for (int guard = 0; guard < 8 && host::exists(j + ".xyz_2"); ++guard) host::remove(j + ".xyz_2");
   for (int guard = 0; guard < 8 && host::exists(log_file); ++guard) host::remove(log_file);
+  // Tinker writes these by name, appending to the archive and keeping the restart file: a plain
+  // one stays, a link goes, so nothing outside the job folder is written through.
+  engines_common::unlink_engine_files({j + ".arc", j + ".dyn"});
+  engines_common::unlink_engine_files_if([&](std::string_view name) {
+    return is_frame(name, j) || engines_common::beginning(j + ".xyz_")(name);
+  });
   for (const char* suffix : {".xyz", ".key"}) {
     const std::string want = j + suffix;
     if (host::exists(want)) host::rename(want, want);

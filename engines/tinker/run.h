@@ -61,8 +61,10 @@ struct DynamicsSettings {
 };
 std::string dynamics_answers(std::string_view job, const DynamicsSettings& s);
 
-// Before a run: deletes a stale <job>.xyz_2 and TAVREK.LOG, and gives the structure and key
-// files the spellings <job>.xyz and <job>.key (case only), the names Tinker looks for.
+// Before a run: deletes a stale <job>.xyz_2 and TAVREK.LOG, removes a link at any other file
+// Tinker writes (<job>.arc, <job>.dyn, the frames <job>.nnn, <job>.xyz_n), and gives
+// the structure and key files the spellings <job>.xyz and <job>.key (case only), the names
+// Tinker looks for.
 void prepare_run(std::string_view job);
 // The optimised structure MINIMIZE or OPTIMIZE left (<job>.xyz_2 as Tinker spells it), empty
 // when there is none.

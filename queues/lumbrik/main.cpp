@@ -73,6 +73,7 @@ JobEnd Runner::job(const std::string& line, int number) {
   host::remove_matching("", "dictnry");
   host::remove(job + ".LST");
   host::remove(job + ".47");
+  firefly::unlink_work_files(job);
   // The engine reads INPUT as well as the deck: without a whole copy the run is not made.
   if (std::string why; !host::copy(deck, "INPUT", why)) {
     host::remove("INPUT");
@@ -136,7 +137,7 @@ JobEnd Runner::job(const std::string& line, int number) {
   if (s.charges)
     staged = files.put(job + "_chg.log", *s.charges, why) &&
              files.put(job + ".TXT", s.elf ? *s.elf : s.summary, why);
-  bool vib_list = false;
+  bool vib_list = false, no_wfn = false;
   if (staged && reason.empty()) {
     const firefly::VibRead& vib = s.vib;
     if (vib.status == firefly::VibStatus::Read) {
@@ -148,6 +149,7 @@ JobEnd Runner::job(const std::string& line, int number) {
       const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
       const std::optional<std::string> wfn = punch ? firefly::wfn_from_punch(*punch) : std::nullopt;
       if (wfn) staged = files.put(job + ".WFN", *wfn, why);
+      no_wfn = !wfn;
     }
   }
   const bool committed = staged && files.commit(why);
@@ -165,6 +167,13 @@ JobEnd Runner::job(const std::string& line, int number) {
     return JobEnd::Next;
   }
   if (vib_list) logs.line(" No animation frames here: Animate Vib. of the Firefly mode makes them");
+  if (no_wfn) {
+    // The wavefunction of an earlier run never stands as this one's.
+    while (host::remove(job + ".WFN")) {
+    }
+    logs.line(" No wavefunction: the punch file holds no \"----- TOP OF INPUT FILE FOR BADER\" "
+              "record, so no " + job + ".WFN was written");
+  }
   if (!reason.empty()) {
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);

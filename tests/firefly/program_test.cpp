@@ -180,14 +180,54 @@ TEST(FireflyMode, RunWithoutResults) {
   Tree t;
   write_file(t.work / "firefly_writes_nothing", "");
   write_file(t.work / "dvb_chg.log", "#an earlier log\n");
-  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nmenu 40023\ndialog 116\n"
-               "cancel\nmenu 40001\n");
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nanswer ok\nmenu 40023\n"
+               "dialog 116\ncancel\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST]\n");
   EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
   EXPECT_FALSE(fs::exists(t.work / "dvb.LST"));
   EXPECT_FALSE(fs::exists(t.work / "dvb_chg.log"));
   EXPECT_EQ(t.log.find("Convergence Fault"), std::string::npos);
+}
+
+// With "WFN" ticked, a run that leaves no wavefunction (no punch file, or one cut short before
+// its AIMPAC part) leaves no <job>.WFN: that of an earlier run is gone, and the user is told.
+TEST(FireflyMode, AnEarlierWavefunctionNeverStandsAsThisRuns) {
+  for (const char* switch_file : {"firefly_writes_nothing", "firefly_cut"}) {
+    SCOPED_TRACE(switch_file);
+    Tree t;
+    write_file(t.work / switch_file, "4000\n");
+    write_file(t.work / "dvb.WFN", "an earlier run's wavefunction\n");
+    t.run_script("key F\nmenu 40023\ndialog 116\nset 1054 1\nset 1099 1\nexit 3\n"
+                 "answer ok\nmenu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST]\n");
+    EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
+    EXPECT_SHOWN(t, "Firefly wrote no wavefunction");
+    EXPECT_NE(t.file("dvb.GEO").find(" No wavefunction: "), std::string::npos) << t.file("dvb.GEO");
+  }
+}
+
+// Firefly writes the NBO archive <job>.47 by name: a link left there (symbolic or hard) goes
+// before the run, so the file it led to keeps its text.
+TEST(FireflyMode, ALinkAtTheNboArchiveIsNotWrittenThrough) {
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    Tree t;
+    const fs::path outside = t.root / "outside.47", archive = t.work / "dvb.47";
+    write_file(outside, "kept\n");
+    if (symbolic)
+      fs::create_symlink(outside, archive);
+    else
+      fs::create_hard_link(outside, archive);
+    t.run_script("key F\nmenu 40023\ndialog 116\nset 1054 1\nset 1098 1\nexit 3\nmenu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_NE(t.file("dvb.INP").find(" $NBO CMO file=dvb archive $END"), std::string::npos);
+    EXPECT_EQ(read_file(outside), "kept\n");
+    ASSERT_FALSE(fs::is_symlink(archive));
+    EXPECT_EQ(fs::hard_link_count(archive), 1u);
+    EXPECT_EQ(t.file("dvb.47").rfind(" $GENNBO  NATOMS=20", 0), 0u) << t.file("dvb.47");
+  }
 }
 
 // The set-up dialog's close box cancels: no deck, no run, the last listing stays.

@@ -158,6 +158,19 @@ TEST(IconcResults, NumbersNotFiniteAreRefusedWithTheirLine) {
   }
 }
 
+// Every spelling of an earlier run's result goes before a run: ENERTOT.DAT beside enertot.dat
+// would otherwise give the next read an old energy.
+TEST(IconcResults, EarlierResultsGoUnderEverySpelling) {
+  test_support::CurrentFolder here;
+  for (const char* f : {"ENERTOT.DAT", "enertot.dat", "iconc.out", "ICONC.OUT", "enerni.dat"})
+    here.write(f, "old\n");
+  iconc::remove_run_results();
+  for (const char* f : {"ENERTOT.DAT", "enertot.dat", "iconc.out", "ICONC.OUT", "enerni.dat"})
+    EXPECT_FALSE(here.has(f)) << f;
+  float e = 1.0f;
+  EXPECT_FALSE(iconc::read_enertot(e));
+}
+
 TEST(IconcResults, EnergyLevelsUpToTheSumLine) {
   std::istringstream listing(" head\n"
                              "ENERGY LEVELS (eV)                          AND MORE TEXT\n"

@@ -188,6 +188,33 @@ TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   EXPECT_EQ(read_lines(t.work / "graph.dat").size(), 1 + 3 * 4 + 49 + 28 + 7 + 7 + 49u);
 }
 
+// MOPAC writes its archive <job>.arc by name: a link left there (symbolic, hard, or symbolic to
+// a file not yet made) goes before the run, so nothing outside the job folder is written.
+TEST(MopacRun, ALinkAtTheArchiveIsNotWrittenThrough) {
+  enum class Link { Symbolic, Hard, Dangling };
+  for (const Link kind : {Link::Symbolic, Link::Hard, Link::Dangling}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Tree t;
+    t.job("WATER", test_support::water_xyz);
+    const fs::path outside = t.root / "outside.arc", arc = t.work / "WATER.arc";
+    if (kind != Link::Dangling) write_file(outside, "kept\n");
+    if (kind == Link::Hard)
+      fs::create_hard_link(outside, arc);
+    else
+      fs::create_symlink(outside, arc);
+    t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n") + "menu 40001\nmenu 40065\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "status 9 \"Mopac finished structure updated\"");
+    if (kind == Link::Dangling)
+      EXPECT_FALSE(fs::exists(outside));
+    else
+      EXPECT_EQ(read_file(outside), "kept\n");
+    ASSERT_FALSE(fs::is_symlink(arc));
+    EXPECT_EQ(fs::hard_link_count(arc), 1u);
+    EXPECT_NE(read_file(arc).find("SUMMARY OF"), std::string::npos) << read_file(arc);
+  }
+}
+
 TEST(MopacRun, ARejectedDeckLeavesTheModelAsItWas) {
   Tree plain, t;
   plain.job("CAT", test_support::water_xyz);
@@ -344,6 +371,22 @@ TEST(MopacFake6, SpinLogIsStartedBeforeTheSpinBlockIsSought) {
   EXPECT_SHOWN(t, "Convergence Fault or NO parameters/file");
   EXPECT_EQ(read_file(t.work / "CH3_spn.log"), "#MOP spin densities\n");
   EXPECT_EQ(read_lines(t.work / "CH3_chg.log").size(), 5u);  // the charges before it are kept
+}
+
+// A spin density that is not a number refuses the listing: the spin log of an earlier run does
+// not stay as this run's, it is begun afresh and the message says so.
+TEST(MopacFake6, ARefusedListingLeavesNoEarlierSpinLog) {
+  Tree t;
+  t.fake_mopac6();
+  t.job("CH3", ch3_xyz);
+  write_file(t.work / "mopac6_nan_spin", "");
+  write_file(t.work / "CH3_spn.log", "#MOP spin densities\nC1            0.5000000\n"
+                                     "H1            0.5000000\n");
+  t.go(new_input_run("set 1027 2\nset 1087 1\n") + "answer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "NaN");
+  EXPECT_SHOWN(t, "but for the spin log CH3_spn.log, which now holds no densities");
+  EXPECT_EQ(read_file(t.work / "CH3_spn.log"), "#MOP spin densities\n");
 }
 
 TEST(MopacFake6, OptimisationTakesTheEnginesGeometryAndHessianDecksTheFlags) {

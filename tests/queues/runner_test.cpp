@@ -280,12 +280,32 @@ TEST(Lumbrik, RamanEndsTheQueueNamingTheJobsLeft) {
   EXPECT_TRUE(fs::exists(t.qdir / "lumbrik.txt"));
 }
 
+// An AIMPAC job whose punch file holds no wavefunction (its deck did not ask the engine for one)
+// leaves no <job>.WFN: that of an earlier run goes, and the logs say why.
+TEST(Lumbrik, AimpacJobWithoutAWavefunctionLeavesNoEarlierOne) {
+  Tree t("lumbrik", LUMBRIK_BIN, "firefly");
+  t.firefly();
+  fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
+  const fs::path d = t.job("aim", "dvb.INP", gopt_deck);
+  std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  const size_t p = text.find(" INPUT CARD> $CONTRL UNITS=ANGS");
+  text.replace(p, 31, " INPUT CARD> $CONTRL AIMPAC=1 UNITS=ANGS");
+  write_file(d / "aim.out", text);
+  write_file(d / "firefly_listing", (d / "aim.out").string());
+  write_file(d / "dvb.WFN", "an earlier run's wavefunction\n");
+  t.queue({t.line("aim", "dvb.INP")});
+  ASSERT_EQ(t.run("dialog 102\nok\nanswer ok\nanswer yes\n"), 0) << t.log;
+  EXPECT_FALSE(fs::exists(d / "dvb.WFN"));
+  EXPECT_HAS(t.qlog(), " No wavefunction: the punch file holds no");
+  EXPECT_HAS(read_file(t.qdir / "job_1.log"), "so no dvb.WFN was written");
+}
+
 // An AIMPAC job leaves the ELF coordinates, the wavefunction from its punch file and runs pranik.
 TEST(Lumbrik, AimpacJobLeavesElfInputs) {
   Tree t("lumbrik", LUMBRIK_BIN, "firefly");
   t.firefly();
   fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
-  const fs::path d = t.job("aim", "dvb.INP", gopt_deck);
+  const fs::path d = t.job("aim", "dvb.INP", " $CONTRL RUNTYP=OPTIMIZE AIMPAC=1 $END\n $DATA\n");
   std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
   const size_t p = text.find(" INPUT CARD> $CONTRL UNITS=ANGS");
   text.replace(p, 31, " INPUT CARD> $CONTRL AIMPAC=1 UNITS=ANGS");

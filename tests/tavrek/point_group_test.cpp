@@ -189,9 +189,13 @@ TEST_F(PointGroupCommand, ResultsOfAnEarlierRunAreNeverRead) {
   // No point-group program: the files of an earlier molecule are gone before the run.
   std::ofstream(work / "SYMMOL.OUT") << "Oh      0.0000\n";
   std::ofstream(work / "SYMMETRZ.OUT") << "O1    0 0 0\nH1    0 0 1\nH2    0 1 0\n";
+  std::ofstream(work / "SYMMOL.LST") << "an earlier molecule's listing\n";
   if (!open("water", "answer ok\n")) GTEST_SKIP() << "no EGL";
   point_group_command();
   EXPECT_NE(held_point_group().substr(0, 2), "Oh");
+  std::string log;
+  host::read_file((work / "TAVREK.LOG").string(), log);
+  EXPECT_EQ(log.find("an earlier molecule"), std::string::npos) << log;
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
   EXPECT_FALSE(fs::exists(work / "SYMMETRZ.OUT"));
   EXPECT_EQ(job_log("water").find("Point Group"), std::string::npos);

@@ -276,6 +276,43 @@ TEST(TinkerRun, StaleResultsGoAndSpellingsAreTinkers) {
   EXPECT_EQ(tinker::result_file("WATER"), "WATER.xyz_2");
 }
 
+// Tinker writes the archive, the numbered frames and the restart file by name: a link left at
+// one (symbolic or hard) goes before the run, so the file it led to keeps its text, and the
+// frames the run wrote are split from the new archive. A plain restart file is kept.
+TEST(TinkerRun, LinksAtWhatTinkerWritesAreNotWrittenThrough) {
+  const struct {
+    const char* file;
+    bool numbered, symbolic;
+  } cases[] = {{"w.arc", false, true}, {"w.arc", false, false}, {"w.002", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.symbolic ? " symbolic" : " hard"));
+    test_support::CurrentFolder here;
+    test_support::TempFolder elsewhere;
+    here.write("w.xyz", test_support::water_xyz);
+    here.write("w.dyn", "restart\n");
+    if (c.numbered) here.write("fake_tinker_numbered", "");
+    const std::filesystem::path outside = elsewhere.path() / "outside";
+    write_file(outside, "outside\n");
+    if (c.symbolic)
+      std::filesystem::create_symlink(outside, here.path() / c.file);
+    else
+      std::filesystem::create_hard_link(outside, here.path() / c.file);
+    std::filesystem::create_symlink(FAKES "/tinker", elsewhere.path() / "DYNAMIC");
+    here.write("TAVREK.INP", "w.xyz\n");
+
+    const long long mark = tinker::archive_mark("w");
+    tinker::prepare_run("w");
+    ASSERT_TRUE(host::run({elsewhere.at("DYNAMIC")}, tinker::run_options("TAVREK.INP")).started);
+    EXPECT_EQ(read_file(outside), "outside\n");
+    ASSERT_FALSE(std::filesystem::is_symlink(here.path() / c.file));
+    EXPECT_EQ(std::filesystem::hard_link_count(here.path() / c.file), 1u);
+    EXPECT_EQ(here.read("w.dyn"), "restart\n");
+    if (!c.numbered) EXPECT_EQ(tinker::split_archive("w", mark, 3), 3);
+    EXPECT_EQ(tinker::frame_files("w").size(), 3u);
+    EXPECT_NE(here.read("w.002").find("O1"), std::string::npos) << here.read("w.002");
+  }
+}
+
 TEST(TinkerPrograms, FoundInTovbOrNamedMissing) {
   test_support::SuiteTree tree;
   for (const char* name : tinker::program_names)

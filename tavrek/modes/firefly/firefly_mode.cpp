@@ -40,6 +40,8 @@ using firefly_mode_files::replace_exact;
 constexpr int orbital_asked = 81, cores_word = 85, nbo_word = 87;
 
 constexpr std::string_view convergence_fault = "Convergence Fault or NO parameters/file";
+constexpr std::string_view no_wavefunction =
+    "it left no punch file, or none with the record \"----- TOP OF INPUT FILE FOR BADER\"";
 
 kit::Kit& k() { return kit::the(); }
 
@@ -320,7 +322,9 @@ void firefly_run(FireflyState& s) {
     return;
   }
   k().status(9, "Firefly running");
-  firefly_engine_pass(s, ff.command);
+  if (!firefly_engine_pass(s, ff.command))
+    message("Firefly wrote no wavefunction: " + std::string(no_wavefunction) + ".\r" +
+            job_file(".WFN") + " was not written, and none of an earlier run is left.");
   k().status(9, "Firefly finished");
   const std::optional<std::string> text = read_whole(job_file(".LST"));
   if (!text) {
@@ -351,20 +355,29 @@ void firefly_run(FireflyState& s) {
   s.command = s.deck.run_type == 2 ? 7 : s.deck.run_type == 3 && srot.NATOMS <= 100 ? 3 : 0;
 }
 
-void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine) {
+bool firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine) {
   host::remove(job_file("_chg.log"));
   host::remove("punch");
   host::remove_matching("", "dictnry");
   remove_every(job_file(".LST"));
+  // The wavefunction of an earlier run never stands as this one's.
+  if (s.deck.wfn) remove_every(job_file(".WFN"));
+  firefly::unlink_work_files(job_name());
   firefly::place_mpi_binding(rot.drive, s.cores);
   host::RunOptions o;
   o.wait = true;
   k().run(firefly::run_argv(engine, job_name(), s.cores), o);
   const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
-  if (punched && s.deck.wfn) {
+  if (!s.deck.wfn) return true;
+  if (punched)
     if (const auto punch = read_whole(job_file(".PUN")))
-      if (const auto wfn = firefly::wfn_from_punch(*punch)) replace_exact(job_file(".WFN"), *wfn);
-  }
+      if (const auto wfn = firefly::wfn_from_punch(*punch)) {
+        replace_exact(job_file(".WFN"), *wfn);  // a failed write is said there
+        return true;
+      }
+  job_log_line(" No wavefunction: " + std::string(no_wavefunction) + ", so no " +
+               job_file(".WFN") + " was written");
+  return false;
 }
 
 bool firefly_update(FireflyState& s) {

@@ -84,8 +84,10 @@ std::vector<std::string> firefly_find_mopac6();
 // message shown, when MOPAC 6 or its readable output is missing.
 std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
                                            std::vector<firefly::ZAtom>* z = nullptr);
-// One engine run on <job>.INP with its punch copy and wavefunction file.
-void firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine);
+// One engine run on <job>.INP with its punch copy and wavefunction file. False when the deck
+// asked for the wavefunction (box "WFN") and the run left none: <job>.WFN is then absent (that
+// of an earlier run goes before the run) and the job log says so.
+bool firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine);
 // The dihedral scan of Run with the profile flag; false when there is no idhed.dat (the deck
 // then runs once as usual).
 bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine);

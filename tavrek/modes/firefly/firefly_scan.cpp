@@ -1,5 +1,6 @@
 // The Firefly mode's Z-matrix coordinates from MOPAC 6 and the dihedral scan: one engine run
 // per step of the stored dihedral, the energy table in the job log, and its plot.
+#include "engines/common/engine_files.h"
 #include "engines/firefly/deck.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
@@ -77,6 +78,8 @@ std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac
   const std::vector<firefly::DeckAtom> atoms = model_atoms();
   if (!replace_exact("INPUT", firefly::mopac_input(atoms))) return std::nullopt;
   remove_every("OUTPUT");
+  engines_common::unlink_engine_files({"shutdown", "punch"});
+  engines_common::unlink_engine_files_if(engines_common::beginning("for0"));
   host::RunOptions o;
   o.wait = true;
   k().run(mopac6, o);

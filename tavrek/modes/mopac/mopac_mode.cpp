@@ -298,10 +298,17 @@ void parse_failed() {
 }
 
 // A listing refused for a value or a count: said, and nothing of it taken.
+// A run whose parse writes the spin log gets it begun afresh, empty: the densities of an earlier
+// listing must not pass for this one's.
 void listing_refused(const std::string& why) {
   V().auto_update = false;
-  message(job_file(".LST") + " " + why +
-          ".\rNothing was read from it: the job was left as it was.");
+  const bool spin_log_emptied =
+      V().version == mopac::mopac6 && V().multiplicity > 1 && V().energy_run;
+  if (spin_log_emptied) host::replace_file(job_file("_spn.log"), mopac::spin_log({}));
+  message(job_file(".LST") + " " + why + ".\rNothing was read from it: the job was left as it was" +
+          (spin_log_emptied ? ", but for the spin log " + job_file("_spn.log") +
+                                  ", which now holds no densities (an earlier run's are not these)."
+                            : std::string(".")));
   K().status(9, " ");
 }
 
