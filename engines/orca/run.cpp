@@ -1,8 +1,10 @@
 #include "engines/orca/run.h"
 
+#include "engines/common/engine_files.h"
 #include "model/lines.h"
 
-#include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace orca {
 
@@ -58,17 +60,6 @@ const char* const engine_outputs[] = {
     ".hess",     ".densities",    ".densitiesinfo", "_property.txt", ".property.txt", ".prop",
     ".cis",      ".bibtex",       ".molden.input", ".spectrum",     ".tmp"};
 
-// A symbolic link, or a file with other names (hard links), at `name` in the current folder.
-bool linked(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path p = host::map_path(name);
-  const fs::file_status st = fs::symlink_status(p, ec);
-  if (ec) return false;
-  if (fs::is_symlink(st)) return true;
-  return fs::is_regular_file(st) && fs::hard_link_count(p, ec) > 1 && !ec;
-}
-
 // The record of a job structure file renamed out of ORCA's way: its own spelling, kept until
 // it is back, so that a run killed in between is put right by the next one.
 std::string renamed_record(const std::string& base) { return base + ".xyz.renamed"; }
@@ -77,13 +68,14 @@ std::string renamed_record(const std::string& base) { return base + ".xyz.rename
 
 void unlink_engine_outputs(const std::string& job) {
   const std::string base = deck_base(job);
-  for (const char* suffix : engine_outputs)
-    if (linked(base + suffix)) host::remove(base + suffix);
+  std::vector<std::string> names;
+  for (const char* suffix : engine_outputs) names.push_back(base + suffix);
+  engines_common::unlink_engine_files(names);
   // orca_pltvib's frames <base>.hess.v<NNN>.xyz (the name taken literally, never as a pattern)
-  for (const host::Entry& e : host::list_folder("."))
-    if (!e.folder && e.name.size() > base.size() + 11 && e.name.starts_with(base + ".hess.v") &&
-        e.name.ends_with(".xyz") && linked(e.name))
-      host::remove(e.name);
+  const auto frames = engines_common::beginning(base + ".hess.v");
+  engines_common::unlink_engine_files_if([&](std::string_view name) {
+    return name.size() > base.size() + 11 && frames(name) && name.ends_with(".xyz");
+  });
 }
 
 void put_back_structure(const std::string& job) {
