@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>  // std::getenv, setenv
 #include <deque>
 #include <fstream>
@@ -429,18 +430,33 @@ public:
     // In a loop without exec() Qt runs no deferred deletes unless they are sent here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  // The next queued event the program takes. Releases and moves are judged here, not when
-  // they arrive: the release of a quick click comes in with its press, before the program has
-  // read the press and turned tracking on, and must still end the drag that the press starts.
-  Event take() {
+  // The next queued event the program takes; with `keys_first` the first queued key, when there
+  // is one, ahead of the rest. Releases and moves are judged here, not when they arrive: the
+  // release of a quick click comes in with its press, before the program has read the press
+  // and turned tracking on, and must still end the drag that the press starts.
+  Event take(bool keys_first = false) {
+    if (keys_first) {
+      auto k = std::find_if(queue_.begin(), queue_.end(),
+                            [](const Event& e) { return e.kind == Ev::Key; });
+      if (k != queue_.end()) {
+        Event e = *k;
+        queue_.erase(k);
+        return taken(e);
+      }
+    }
     while (!queue_.empty()) {
       Event e = queue_.front();
       queue_.pop_front();
       if (!tracking_ && (e.kind == Ev::MouseUp || e.kind == Ev::MouseMove)) continue;
       if (e.kind == Ev::Expose || e.kind == Ev::Resize) merge_redraws(e);
-      return e;
+      return taken(e);
     }
     return {};
+  }
+  // Keys the program takes go to the transcript, in the script backend's words.
+  Event taken(Event e) {
+    if (e.kind == Ev::Key) log("event key " + std::to_string(e.id));
+    return e;
   }
   // Exposes and resizes that follow one another with nothing between them ask for one frame:
   // a resize when the run holds one (it sets the drawing to the window's present size and draws
@@ -461,13 +477,12 @@ public:
     waiting_ = false;
     return e;
   }
+  // Peeking loops draw a frame and look for a key: what the window system holds is taken in
+  // first, and a key acts on the next frame whatever else is queued (exposes its own frames
+  // caused, menu choices) ahead of it.
   Event peek_event() override {
-    Event e = take();
-    if (e.kind == Ev::None) {
-      pump(false);
-      e = take();
-    }
-    return e;
+    pump(false);
+    return take(true);
   }
   void track_pointer(bool on) override { tracking_ = on; }
   void settle_redraws() override {
@@ -765,8 +780,13 @@ public:
     if (stack_ && stack_->currentWidget() != gl_widget_) stack_->setCurrentWidget(gl_widget_);
     frame_swapped_ = true;
     show_frame();
-    // Let the window system take the frame now, also inside a long loop of the program.
-    app_.processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (log_frames_) log("frame");
+    // Let the window system take the frame now, also inside a long loop of the program. Input
+    // is taken into the queue as well: a pass that leaves it out sets the X input events aside
+    // where Qt's X source in the GLib event loop does not look until some other window-system
+    // event comes, so keys pressed while the program draws frame after frame were held back for
+    // a minute or for good.
+    pump(false);
   }
   void repaint_last_frame() {
     if (stack_ && stack_->currentWidget() == gl_widget_) show_frame();
@@ -790,7 +810,7 @@ public:
     } else if (auto it = children_.find(t); it != children_.end()) {
       it->second->update();
     }
-    app_.processEvents(QEventLoop::ExcludeUserInputEvents);
+    pump(false);  // input too, as after a frame
   }
   void copy_to_clipboard() override {
     Canvas& c = impl().canvas(impl().selected);
@@ -820,7 +840,8 @@ public:
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, "size" the
   // size of the dialog shown last, "dialogs" the size of every registered dialog (each shown
-  // once and unloaded) and "windows" where the drawing area and the child windows lie. "quit"
+  // once and unloaded) and "windows" where the drawing area and the child windows lie; after
+  // "frames" each frame shown on the window writes "frame". "quit"
   // uses the main window's close box; "menu:30008" waits until menu 30008 is installed and the
   // program waits for input.
   void start_test_hook() {
@@ -895,6 +916,11 @@ public:
     if (what == "windows") {
       next_hook_step();
       log_windows();
+      return;
+    }
+    if (what == "frames") {
+      next_hook_step();
+      log_frames_ = true;
       return;
     }
     if (what == "tap") {
@@ -1045,6 +1071,7 @@ private:
   bool tracking_ = false, field_events_ = false, discarding_ = false;
   bool shown_once_ = false, hook_started_ = false, waiting_ = false;
   bool frame_swapped_ = false;  // the main window has had a frame
+  bool log_frames_ = false;     // "frame" in the transcript for each frame shown (test step)
   int menu_res_ = 0;  // the menu installed last
   QString test_menu_;
   std::deque<std::pair<QString, int>> hook_steps_;
