@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   // A number beyond the limits is refused when read; the field shows the value it keeps.
   type(step, "500");
   expect(d->get_real(1071) == 2.5, "the step length 500 was taken");
+  step->clearFocus();
+  expect(d->get_real(1071) == 2.5, "the step length 500 was taken after editing");
   expect(step->text() == "2.5", "the step length field shows " + step->text().toStdString());
   type(temp, "2");
   expect(d->get_real(1073) == 300.0, "the temperature 2 K was taken");

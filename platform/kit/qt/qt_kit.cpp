@@ -1321,7 +1321,9 @@ public:
       const std::string typed = e->text().toStdString();
       if (field_takes(*v.def, typed)) {
         v.text = typed;
-      } else {  // refused: the field shows the value it keeps
+      } else if (!e->hasFocus()) {
+        // Refused: the field shows the value it keeps. While it is being typed in (a modeless
+        // dialog's program reads it at every key), the text stands until editing ends.
         QSignalBlocker block(e);
         e->setText(QString::fromStdString(v.text));
       }
