@@ -64,7 +64,7 @@ Movie show_movie(const std::string& frames, const std::function<void()>& redraw,
 void register_animate_dialog() {
   kit::add_dialog(animate_dialog, {"ANIMATE", {
       kit::with_value(kit::int_field(animate_mode, "Vibration No."), "0"),
-      kit::real_field(animate_amplitude, "Amplitude", "(F4.2)"),
+      kit::within(kit::real_field(animate_amplitude, "Amplitude", "(F4.2)"), 0.1, 1.0),
       kit::button(1, "OK", true),
   }});
 }

@@ -4,7 +4,6 @@
 #include "platform/kit/kit.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <sstream>
 
@@ -20,17 +19,25 @@ std::string number(double v) {
   return s.str();
 }
 
+kit::Control within(kit::Control c, DynamicsLimit l) { return kit::within(c, l.least, l.most); }
+
+bool inside(double v, DynamicsLimit l) { return v >= l.least && v <= l.most; }
+
+std::string from_to(DynamicsLimit l, const char* unit) {
+  return "from " + number(l.least) + " to " + number(l.most) + " " + unit;
+}
+
 }  // namespace
 
 void register_dynamics_dialog(int dialog, int min_steps, int max_steps) {
   // clang-format off
   kit::add_dialog(dialog, {"DYNAMICS Options", {
       kit::spin(1101, "Steps", min_steps, max_steps),
-      kit::real_field(1071, "Step Length Fs", "(F4.1)"),
-      kit::real_field(1008, "Dump Interval Ps", "(F4.1)"),
+      within(kit::real_field(1071, "Step Length Fs", "(F4.1)"), step_limit),
+      within(kit::real_field(1008, "Dump Interval Ps", "(F4.1)"), dump_limit),
       kit::spin(1102, "Simulation Type 1 - 4", 1, 4),
-      kit::real_field(1073, "Temp. K", "(F7.2)"),
-      kit::real_field(1074, "Pressure Atm.", "(F7.2)"),
+      within(kit::real_field(1073, "Temp. K", "(F7.2)"), temperature_limit),
+      within(kit::real_field(1074, "Pressure Atm.", "(F7.2)"), pressure_limit),
       kit::button(1, "OK", true),
   }});
   // clang-format on
@@ -40,13 +47,13 @@ std::vector<std::string> take_dynamics_values(double step, double dump, double t
                                               double pressure_in, float& pressure) {
   namespace w = ccpr_word;
   std::vector<std::string> refused;
-  // Tinker's DYNAMIC asks again for a value that is not positive (and takes its answer from the
-  // next line of the answers), and writes a frame every nint(dump / step) steps, which must be
-  // one at least. The words are single precision: a value beyond it (1e40) would become infinity.
-  const auto single = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };
+  // The dialog's fields keep to its limits; these are checked again for what reaches Tinker's
+  // DYNAMIC, which asks again for a value that is not positive (and takes its answer from the
+  // next line of the answers) and writes a frame every nint(dump / step) steps, which must be
+  // one at least.
   auto take = [&](bool ok, double value, float& word, const std::string& subject,
                   const std::string& rule) {
-    const bool finite = single(value);
+    const bool finite = std::isfinite(value);
     if (finite && ok) {
       word = static_cast<float>(value);
       return;
@@ -54,12 +61,16 @@ std::vector<std::string> take_dynamics_values(double step, double dump, double t
     refused.push_back(subject + " must be " + (finite ? "" : "a finite number ") + rule + ": " +
                       number(value) + " is refused, " + number(word) + " is kept.");
   };
-  take(step > 0, step, ccpr[w::dyn_time_step], "The step length", "above 0 fs");
+  take(inside(step, step_limit), step, ccpr[w::dyn_time_step], "The step length",
+       from_to(step_limit, "fs"));
   const float kept_step = ccpr[w::dyn_time_step];
-  take(single(dump) && dump > 0 && static_cast<float>(dump) * 1000.0f >= kept_step, dump,
-       ccpr[w::dyn_dump], "The dump interval", "above 0 ps and not shorter than one step");
-  take(temperature > 0, temperature, ccpr[w::dyn_temp], "The temperature", "above 0 K");
-  take(pressure_in > 0, pressure_in, pressure, "The pressure", "above 0 atm");
+  take(inside(dump, dump_limit) && static_cast<float>(dump) * 1000.0f >= kept_step, dump,
+       ccpr[w::dyn_dump], "The dump interval",
+       from_to(dump_limit, "ps") + " and not shorter than one step");
+  take(inside(temperature, temperature_limit), temperature, ccpr[w::dyn_temp], "The temperature",
+       from_to(temperature_limit, "K"));
+  take(inside(pressure_in, pressure_limit), pressure_in, pressure, "The pressure",
+       from_to(pressure_limit, "atm"));
   return refused;
 }
 

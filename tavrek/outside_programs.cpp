@@ -316,7 +316,7 @@ void register_outside_dialogs() {
       radio(1053, "Calc. ELF ala Topmod", choice_group),
       label(1018, "and plot files for VMD"),
       radio(1054, "mLOBA Oxid.St.   Thres.", choice_group),
-      with_value(real_field(1071, "", "(f6.3)"), "50.000"),
+      with_value(within(real_field(1071, "", "(f6.3)"), 10.0, 95.0), "50.000"),
       radio(1055, "ElectroStat.Pot.Surface", choice_group),
       radio(1048, "Hirshfeld Charges", choice_group),
       radio(1049, "spindensity.cub file", choice_group),

@@ -94,7 +94,7 @@ void register_setup_dialog() {
       real_field(1070, "Inc.At.Wt (10^)", "(F6.2)", anneal_box),
       text_field(1011, "Curve L  S  E", 1, anneal_box),
       spin(1101, "Auto Cycles", 0, 9999, anneal_box),
-      in_column(int_field(1102, "Movie Delay"), 1),
+      in_column(within(int_field(1102, "Movie Delay"), 0, 99), 1),
   }});
   // clang-format on
 }

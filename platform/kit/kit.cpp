@@ -1,6 +1,7 @@
 #include "platform/kit/kit.h"
 
 #include "platform/kit/kit_impl.h"
+#include "platform/textio/numbers.h"
 
 #include <algorithm>   // std::clamp, std::max
 #include <charconv>    // std::from_chars
@@ -206,6 +207,34 @@ Control with_icon(Control c, std::string icon) {
   c.icon = std::move(icon);
   return c;
 }
+Control within(Control c, double lo, double hi) {
+  c.least = lo, c.most = hi;
+  return c;
+}
+
+namespace {
+bool limited(const Control& c) {
+  return (c.kind == Field::Real || c.kind == Field::Integer) &&
+         (c.least != -HUGE_VAL || c.most != HUGE_VAL);
+}
+}  // namespace
+
+std::string limits(const Control& c) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g to %g", c.least, c.most);
+  return buf;
+}
+
+bool field_takes(const Control& c, std::string_view text) {
+  if (!limited(c)) return true;
+  const std::string t = trim(text);
+  const bool form = c.kind == Field::Integer ? numbers::integer_form(t) : numbers::real_form(t);
+  double v = 0;
+  std::string item;
+  if (!form || numbers::read_finite(t, {&v}, item) != numbers::Got::Ok) return false;
+  if (c.kind == Field::Integer && v != std::floor(v)) return false;
+  return v >= c.least && v <= c.most;
+}
 MenuItem item(int id, std::string text) {
   MenuItem m;
   m.id = id;
@@ -267,7 +296,22 @@ std::vector<Dialog::Value*> Dialog::radio_group(int id) {
 
 void Dialog::put_real(int id, double v) {
   if (Value* f = find(id)) {
-    f->text = trim(show_real(v, f->def->format));
+    if (limited(*f->def)) {
+      // Brought within the limits as a spin's value is; its shown text must read back within
+      // them too, so a value the format rounds beyond them (0.001 as F4.1) or fills with
+      // asterisks (100 as F4.1) is shown in full.
+      if (std::isnan(v)) return;
+      v = std::clamp(v, f->def->least, f->def->most);
+      std::string shown = trim(show_real(v, f->def->format));
+      if (!field_takes(*f->def, shown)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        shown = buf;
+      }
+      f->text = shown;
+    } else {
+      f->text = trim(show_real(v, f->def->format));
+    }
     pushed(*f);
   }
 }
@@ -281,6 +325,8 @@ void Dialog::put_int(int id, int v) {
   if (Value* f = find(id)) {
     if (f->def->kind == Field::Spin || f->def->kind == Field::Track)
       v = std::clamp(v, f->def->lo, f->def->hi);
+    if (limited(*f->def))
+      v = static_cast<int>(std::clamp<double>(v, std::ceil(f->def->least), std::floor(f->def->most)));
     f->text = std::to_string(v);
     pushed(*f);
   }
@@ -303,6 +349,7 @@ void Dialog::put_text(int id, std::string_view text) {
     if (shows_label(f->def->kind)) {
       f->label = std::string(text);
     } else {
+      if (!field_takes(*f->def, text)) return;  // refused: the field keeps its value
       f->text = std::string(text);
       if (f->def->kind == Field::String && f->def->width > 0 &&
           static_cast<int>(f->text.size()) > f->def->width)

@@ -6,6 +6,7 @@
 // file named by KIT_SCRIPT, everything shown goes to the transcript named by KIT_LOG).
 #include "platform/host/host.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,8 @@ struct Control {
   int column = 0;                  // column of the dialog (or of its box) the control goes into
   std::string format;              // Real: the display format
   int lo = 0, hi = 100;            // Spin and Track range
+  // Real and Integer fields: the values the field takes (see `within`); none beyond any number.
+  double least = -HUGE_VAL, most = HUGE_VAL;
   int width = 0;                   // String: longest text
   int group = 0;                   // Radio: group key
   std::vector<std::string> items;  // Choice and List entries; Tabs page titles
@@ -117,6 +120,13 @@ Control tabs(int id, std::vector<std::string> titles, std::vector<int> pages);
 Control in_column(Control c, int column);          // the control in another column
 Control with_value(Control c, std::string value);  // its initial value ("1" checks)
 Control with_icon(Control c, std::string icon);    // a picture on a radio button or button
+// A Real or Integer field that takes only numbers from lo to hi, as a spin keeps to its range:
+// a value the program puts is brought within them, and typed text that is no such number (a
+// number beyond them, nan, letters) is refused, the field keeping the value it held.
+Control within(Control c, double lo, double hi);
+// Whether the field takes `text` as its value: any text when it has no limits; with them, a
+// finite number (for an Integer field a whole one) from its least to its most value.
+bool field_takes(const Control& c, std::string_view text);
 MenuItem item(int id, std::string text);
 MenuItem popup(std::string text, std::vector<MenuItem> items);
 MenuItem separator();

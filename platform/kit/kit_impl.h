@@ -68,6 +68,9 @@ const DialogDef* find_dialog(int res);
 std::vector<int> dialog_resources();  // the registered dialogs, by number
 
 // Dialog internals for the backends.
+// A field's limits as "0.1 to 100".
+std::string limits(const Control& c);
+
 class DialogAccess {
 public:
   static std::vector<Dialog::Value>& values(Dialog& d) { return d.values_; }

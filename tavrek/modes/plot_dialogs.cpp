@@ -18,7 +18,7 @@ void register_plot_dialogs() {
   }});
   kit::add_dialog(scale_dialog, {"4", {
       kit::label(1001, "Frequency Scale Factor"),
-      with_value(kit::real_field(scale_ctl::scale, "", "(f4.2)"), "1.00"),
+      with_value(kit::within(kit::real_field(scale_ctl::scale, "", "(f4.2)"), 0.1, 1.0), "1.00"),
       kit::button(1, "OK", true),
   }});
   // clang-format on

@@ -237,6 +237,62 @@ TEST(ScriptDialog, RealFieldsShowTheirFormat) {
   }
 }
 
+// Real and integer fields with limits keep to them as spins do: a put is brought within them
+// and shown so that it reads back within them; typed text beyond them, or no number, is
+// refused with a transcript line and the field keeps its value.
+TEST(ScriptDialog, FieldsWithLimitsKeepToThem) {
+  kit::add_dialog(131, {"limits",
+                        {kit::within(kit::real_field(2001, "Step", "(F4.1)"), 0.1, 100),
+                         kit::within(kit::real_field(2002, "Dump", "(F4.1)"), 0.001, 100),
+                         kit::within(kit::int_field(2003, "Delay"), 0, 99),
+                         kit::real_field(2004, "Free", "(F4.1)"), kit::button(1, "OK", true)}});
+  auto log = temp_file("kit_limits.log");
+  kit::init_script(1, argv0,
+                   write_script("kit_limits.txt",
+                                "dialog 131\nset 2001 500\nset 2001 0.09\nset 2002 nan\n"
+                                "set 2003 100\nset 2003 1.5\nset 2004 500\nok\n"
+                                "dialog 131\nset 2001 100\nset 2002 0.001\nset 2003 0\nok\n"),
+                   log.string());
+  auto d = kit::the().load_dialog(131);
+  const struct {
+    int id;
+    double put;
+    const char* shown;
+  } puts[] = {
+      {2001, 500, "100"},       // clamped; F4.1 would show asterisks
+      {2001, 0.01, "0.1"},      // clamped to the least
+      {2002, 0.001, "0.001"},   // F4.1 would show 0.0, below the least
+      {2001, 2.5, "2.5"},       // within: shown with its format
+      {2004, 500, "****"},      // a field without limits as before
+  };
+  for (const auto& p : puts) {
+    SCOPED_TRACE(p.put);
+    d->put_real(p.id, p.put);
+    EXPECT_EQ(d->get_text(p.id), p.shown);
+  }
+  d->put_int(2003, 150);
+  EXPECT_EQ(d->get_int(2003), 99);
+  d->put_int(2003, 10);
+  d->put_text(2001, "abc");  // refused: the value stays
+  EXPECT_EQ(d->get_text(2001), "2.5");
+  EXPECT_EQ(d->show(), 1);
+  EXPECT_DOUBLE_EQ(d->get_real(2001), 2.5);
+  EXPECT_DOUBLE_EQ(d->get_real(2002), 0.001);
+  EXPECT_EQ(d->get_int(2003), 10);
+  EXPECT_DOUBLE_EQ(d->get_real(2004), 500);
+  EXPECT_EQ(d->show(), 1);  // the limits themselves are taken
+  EXPECT_DOUBLE_EQ(d->get_real(2001), 100);
+  EXPECT_DOUBLE_EQ(d->get_real(2002), 0.001);
+  EXPECT_EQ(d->get_int(2003), 0);
+  const std::string t = read_file(log);
+  for (const char* line : {"dialog 131 set 2001 \"500\" refused: takes 0.1 to 100, keeps \"2.5\"",
+                           "dialog 131 set 2001 \"0.09\" refused: takes 0.1 to 100, keeps \"2.5\"",
+                           "dialog 131 set 2002 \"nan\" refused: takes 0.001 to 100, keeps \"0.001\"",
+                           "dialog 131 set 2003 \"100\" refused: takes 0 to 99, keeps \"10\"",
+                           "dialog 131 set 2003 \"1.5\" refused: takes 0 to 99, keeps \"10\""})
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+}
+
 TEST(ScriptKit, RunsAreTranscribed) {
   auto log = temp_file("kit_run.log");
   kit::init_script(1, argv0, write_script("kit_run.txt", ""), log.string());

@@ -188,48 +188,60 @@ TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
   EXPECT_FALSE(fs::exists(t.work / "MV004.INS"));
 }
 
-// Dialog 109 refuses what Tinker's DYNAMIC does not take, each value with its reason, keeps the
-// old value and shows the dialog again; the run gets the values kept and the ones taken.
-TEST(TinkerMode, DynamicsRefusesValuesTinkerDoesNotTake) {
+// Dialog 109 keeps its fields to its own limits: typed text beyond them (or no number) is
+// refused and the field keeps its value, so DYNAMIC gets only values within them. Values at the
+// limits stay as they are when the dialog shows them again for the next run (100 in F4.1 would
+// be asterisks, 0.001 would be 0.0).
+TEST(TinkerMode, DynamicsFieldsKeepToTheDialogsLimits) {
   struct Case {
     const char* what;
-    std::string settings;
-    std::vector<const char*> said;
+    std::string typed;  // step length, dump interval, temperature, pressure
+    bool refused;
     const char* answers;
   };
+  auto typed = [](const char* step, const char* dump, const char* temp, const char* pressure) {
+    return std::string("set 1071 ") + step + "\nset 1008 " + dump + "\nset 1073 " + temp +
+           "\nset 1074 " + pressure + "\n";
+  };
   const Case cases[] = {
-      {"none positive", "set 1071 0\nset 1008 -1\nset 1073 0\nset 1074 -2.5\n",
-       {"The step length must be above 0 fs: 0 is refused, 1 is kept.",
-        "The dump interval must be above 0 ps and not shorter than one step: -1 is refused, 0.1 "
-        "is kept.",
-        "The temperature must be above 0 K: 0 is refused, 300 is kept.",
-        "The pressure must be above 0 atm: -2.5 is refused, 1 is kept."},
-       "|3000|1|0.1|4|300|1"},
-      // A frame every nint(dump / step) steps: 1 fs between frames of 2 fs steps is none.
-      {"dump shorter than a step", "set 1071 2\nset 1008 0.001\nset 1073 250\n",
-       {"The dump interval must be above 0 ps and not shorter than one step: 0.001 is refused, "
-        "0.1 is kept."},
-       "|3000|2|0.1|4|250|1"},
-      // Beyond single precision 1e40 would be infinity, which is above 0.
-      {"not finite numbers", "set 1071 1e40\nset 1008 inf\nset 1073 -1e39\nset 1074 nan\n",
-       {"The step length must be a finite number above 0 fs: 1e+40 is refused, 1 is kept.",
-        "The dump interval must be a finite number above 0 ps and not shorter than one step: inf "
-        "is refused, 0.1 is kept.",
-        "The temperature must be a finite number above 0 K: -1e+39 is refused, 300 is kept.",
-        "The pressure must be a finite number above 0 atm: nan is refused, 1 is kept."},
-       "|3000|1|0.1|4|300|1"},
+      {"inside", typed("2.5", "0.5", "310", "2.5"), false, "|3000|2.5|0.5|4|310|2.5"},
+      {"lower limits", typed("0.1", "0.001", "5", "0.001"), false, "|3000|0.1|0.001|4|5|0.001"},
+      {"upper limits", typed("100", "100", "10000", "1000"), false, "|3000|100|100|4|10000|1000"},
+      {"below", typed("0.09", "0.0009", "4.99", "0.0005"), true, "|3000|1|0.1|4|300|1"},
+      {"above", typed("500", "100.5", "10001", "1000.1"), true, "|3000|1|0.1|4|300|1"},
+      {"no numbers", typed("nan", "inf", "1e40", "abc"), true, "|3000|1|0.1|4|300|1"},
+      {"negative and zero", typed("-1", "0", "-300", "0"), true, "|3000|1|0.1|4|300|1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TinkerTree t;
-    t.go("menu 40013\n" + setup(0) + "menu 40030\ndialog 109\nset 1102 4\n" + c.settings +
-         "ok\nanswer ok\ndialog 109\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
+    t.go("menu 40013\n" + setup(0) + "menu 40030\ndialog 109\nset 1102 4\n" + c.typed +
+         "ok\nanswer no\nmenu 40030\ndialog 109\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
-    for (const char* line : c.said) EXPECT_SHOWN(t, line);
+    EXPECT_EQ(count(t.log, "refused: takes"), c.refused ? 4 : 0) << t.log;
+    EXPECT_SHOWN(t, c.refused ? "dialog 109 set 1071 \"" + c.typed.substr(9, c.typed.find('\n') - 9) +
+                                    "\" refused: takes 0.1 to 100, keeps \"1.0\""
+                              : std::string("dialog 109 exit 1"));
     const auto calls = t.calls();
-    ASSERT_EQ(calls.size(), 1u) << t.log;
-    EXPECT_EQ(calls[0], std::string("DYNAMIC WATER.xyz key=WATER.key answers=") + c.answers);
+    ASSERT_EQ(calls.size(), 2u) << t.log;
+    for (const std::string& call : calls)
+      EXPECT_EQ(call, std::string("DYNAMIC WATER.xyz key=WATER.key answers=") + c.answers);
   }
+}
+
+// A dump interval shorter than one step gives DYNAMIC no frame: it is refused with its reason,
+// the old one kept, and the dialog shown again.
+TEST(TinkerMode, DynamicsRefusesADumpShorterThanAStep) {
+  TinkerTree t;
+  t.go("menu 40013\n" + setup(0) +
+       "menu 40030\ndialog 109\nset 1102 4\nset 1071 2\nset 1008 0.001\nset 1073 250\n"
+       "ok\nanswer ok\ndialog 109\nok\nanswer no\nmenu 40001\nclose\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "The dump interval must be from 0.001 to 100 ps and not shorter than one step: "
+                  "0.001 is refused, 0.1 is kept.");
+  const auto calls = t.calls();
+  ASSERT_EQ(calls.size(), 1u) << t.log;
+  EXPECT_EQ(calls[0], "DYNAMIC WATER.xyz key=WATER.key answers=|3000|2|0.1|4|250|1");
 }
 
 TEST(TinkerMode, MissingTinkerIsNamedAndChangesNothing) {

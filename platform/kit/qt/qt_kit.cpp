@@ -3,6 +3,7 @@
 // object and copied to the window at every swap, so the last frame can be shown again while
 // the program waits for a child or sleeps, and saved as a picture.
 #include "platform/kit/kit_impl.h"
+#include "platform/kit/qt/range_validator.h"
 
 #include <GL/gl.h>
 #include <QApplication>
@@ -1142,6 +1143,11 @@ public:
       case Field::String: {
         auto* e = new QLineEdit;
         if (c.kind == Field::String && c.width > 0) e->setMaxLength(c.width);
+        if (c.kind != Field::String && (c.least != -HUGE_VAL || c.most != HUGE_VAL)) {
+          e->setValidator(new RangeValidator(
+              *find(c.id)->def, [this, id = c.id] { return find(id)->text; }, e));
+          e->setToolTip(QString::fromStdString(limits(c)));
+        }
         QObject::connect(e, &QLineEdit::textEdited, [this, id = c.id] { changed(id); });
         f->addRow(text, e);
         w = e;
@@ -1337,7 +1343,19 @@ public:
     switch (v.def->kind) {
     case Field::Real:
     case Field::Integer:
-    case Field::String: v.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
+    case Field::String: {
+      auto* e = static_cast<QLineEdit*>(w);
+      const std::string typed = e->text().toStdString();
+      if (field_takes(*v.def, typed)) {
+        v.text = typed;
+      } else if (!e->hasFocus()) {
+        // Refused: the field shows the value it keeps. While it is being typed in (a modeless
+        // dialog's program reads it at every key), the text stands until editing ends.
+        QSignalBlocker block(e);
+        e->setText(QString::fromStdString(v.text));
+      }
+      break;
+    }
     case Field::Spin: v.text = std::to_string(static_cast<QSpinBox*>(w)->value()); break;
     case Field::Track: v.text = std::to_string(static_cast<QSlider*>(w)->value()); break;
     case Field::Check:

@@ -657,6 +657,17 @@ bool ScriptDialog::apply(const std::string& id_text, const std::string& value, s
     break;
   }
   case Field::Check: v->text = value == "1" || value == "on" ? "1" : "0"; break;
+  case Field::Real:
+  case Field::Integer:
+    // Typed text a field with limits does not take is refused, as the Qt field refuses it: the
+    // field keeps its value.
+    if (!field_takes(*v->def, value)) {
+      kit_.log("dialog " + std::to_string(resource()) + " set " + id_text + " " + quoted(value) +
+               " refused: takes " + limits(*v->def) + ", keeps " + quoted(v->text));
+      return true;
+    }
+    v->text = value;
+    break;
   case Field::Grid: {
     // "set <grid> <row> <col> <text>"
     std::istringstream s(value);

@@ -96,7 +96,7 @@ void register_tinker_analysis_resources() {
       kit::label(term_name, ""),
       kit::label(atom_line, ""),
       kit::label(value_label, "Length"),
-      kit::real_field(value_field, "", "(F6.2)"),
+      kit::within(kit::real_field(value_field, "", "(F6.2)"), 0, 399),
       kit::label(force_label, "Force Const."),
       kit::real_field(force_field, "", "(F7.3)"),
       kit::button(1, "OK", true),
@@ -106,7 +106,9 @@ void register_tinker_analysis_resources() {
       kit::radio(1052, "Acc.area and Excl.vol.", 1),
       kit::radio(1053, "Cont.reent.area and vol.", 1),
       kit::check_box(hydrogen_box, "Include H-atoms"),
-      kit::with_value(kit::real_field(probe_field, "Probe Radius Ang.", "(F6.4)"), "1.4000"),
+      kit::with_value(
+          kit::within(kit::real_field(probe_field, "Probe Radius Ang.", "(F6.4)"), 0.5, 9.0),
+          "1.4000"),
       kit::button(1, "OK", true),
   }});
   // clang-format on

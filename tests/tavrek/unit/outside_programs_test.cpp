@@ -253,8 +253,8 @@ TEST_F(MultiwfnCommand, LobaListingWithTheThresholdAndTheScriptForARerun) {
   EXPECT_EQ(read_file(work / "rloba.txt"), read_file(work / "loba.txt"));
   EXPECT_EQ(read_file(work / "rloba.bat").substr(0, 10), "#!/bin/sh\n");
 
-  run("dialog 127\nset 1054 1\nset 1071 120\nok\n");  // kept within 10 to 95
-  EXPECT_EQ(read_file(work / "loba.txt"), "19\n1\n8\n100\n95.000\nm\n0\n-10\nq\n");
+  run("dialog 127\nset 1054 1\nset 1071 120\nok\n");  // beyond 10 to 95: the field keeps 50
+  EXPECT_EQ(read_file(work / "loba.txt"), "19\n1\n8\n100\n50.000\nm\n0\n-10\nq\n");
 }
 
 TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
