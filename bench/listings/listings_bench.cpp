@@ -1,8 +1,8 @@
 // The listing readers on 100 MB files, each beside `wc -l` of the same file (the floor: one
 // pass that only counts lines), from the page cache:
 //   quenda as a whole process, with its peak memory (the goal: within 4 times by the median of
-//   its runs over that of the floor's, under 64 MB), on a listing built from the real ORCA 5
-//   optimisation;
+//   its runs over that of the floor's, under 64 MB), on a converged listing built from the real
+//   ORCA 5 optimisation;
 //   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
 //   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
 //   4 times, under 64 MB);
@@ -105,24 +105,29 @@ std::vector<std::string> lines_of(const char* path) {
   return lines;
 }
 
-// An ORCA optimisation with its cycles (first cycle marker to the convergence message)
-// repeated until the listing holds `bytes`: an optimisation that has not converged yet, so
-// quenda reads every cycle's coordinates and copies every table. False for a sample without
+// An ORCA optimisation with its cycles (first cycle marker up to the convergence message)
+// repeated until the listing holds `bytes`, then its tail as a converged optimisation ends (the
+// convergence message, the final energy evaluation, the normal termination): quenda reads every
+// cycle's coordinates and copies every table, then the final ones. False for a sample without
 // both markers.
 bool write_orca(const char* sample, const fs::path& path, long long bytes) {
   const std::vector<std::string> lines = lines_of(sample);
   size_t first = 0, hurray = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
-    if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos) first = i - 1;
+    if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos)
+      first = i - 1;
     if (lines[i].find("THE OPTIMIZATION HAS CONVERGED") != std::string::npos) hurray = i - 1;
   }
   if (!first || hurray <= first) return false;
-  std::string head, cycles;
-  for (size_t i = 0; i < hurray; ++i) (i < first ? head : cycles) += lines[i];
+  std::string head, cycles, tail;
+  for (size_t i = 0; i < lines.size(); ++i)
+    (i < first ? head : i < hurray ? cycles : tail) += lines[i];
   std::ofstream out(path, std::ios::binary);
   out << head;
-  for (long long n = static_cast<long long>(head.size()); n < bytes; n += static_cast<long long>(cycles.size()))
+  for (long long n = static_cast<long long>(head.size() + tail.size()); n < bytes;
+       n += static_cast<long long>(cycles.size()))
     out << cycles;
+  out << tail;
   return static_cast<bool>(out.flush());
 }
 
