@@ -2,7 +2,7 @@
 // pass that only counts lines), from the page cache:
 //   quenda as a whole process, with its peak memory (the goal: within 4 times by the median of
 //   its runs over that of the floor's, under 64 MB), on a converged listing built from the real
-//   ORCA 5 optimisation;
+//   ORCA 5 optimisation, each run without the file it writes (and apart, replacing it);
 //   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
 //   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
 //   4 times, under 64 MB);
@@ -203,20 +203,28 @@ double median(std::vector<double> v) {
 }
 
 // quenda as a whole process on `lst` beside `wc -l` of it, eleven runs of each in turns: the
-// median of each (the goal's figure) and the best, and quenda's peak memory.
+// median of each (the goal's figure) and the best, and quenda's peak memory. quenda writes its
+// file beside the listing and renames it into place; each run of the goal's figure starts
+// without one, as a job's first read does. A run replacing the file of the run before is timed
+// apart: ext4 writes the new file's data out at a rename over an existing file, which waits on
+// the disk and swings with its load.
 void quenda_rows(const std::string& lst, const fs::path& dir) {
-  std::vector<double> floor, reader;
+  const std::string job = fs::path(lst).stem().string();
+  std::vector<double> floor, reader, replacing;
   long peak_kb = 0;
   for (int t = 0; t < 11; ++t) {
     floor.push_back(best_process({"wc", "-l", lst}, dir).seconds);
-    const Run q = best_process({QUENDA, fs::path(lst).stem().string()}, dir);
+    fs::remove(dir / (job + ".oro"));
+    const Run q = best_process({QUENDA, job}, dir);
     reader.push_back(q.seconds);
     peak_kb = std::max(peak_kb, q.peak_kb);
+    replacing.push_back(best_process({QUENDA, job}, dir).seconds);
   }
   const double wc_median = median(floor), wc_best = *std::min_element(floor.begin(), floor.end());
   std::printf("  %-34s %8.3f s   (best %.3f s)\n", "wc -l (floor), median", wc_median, wc_best);
   row("quenda, whole process, median", median(reader), wc_median, "4 x");
   row("quenda, whole process, best", *std::min_element(reader.begin(), reader.end()), wc_best, "-");
+  row("quenda replacing its file, median", median(replacing), wc_median, "-");
   std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
               static_cast<double>(peak_kb) / 1024);
 }
