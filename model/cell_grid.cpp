@@ -6,18 +6,20 @@
 
 namespace {
 
-bool finite3(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+bool finite3(const float* p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 }  // namespace
 
-CellGrid::CellGrid(float reach, const std::vector<int>& ids, const std::vector<float>& xyz) {
+void CellGrid::assign(float reach, const std::vector<int>& ids, const std::vector<float>& xyz) {
   double hi[3];
   for (int a = 0; a < 3; ++a) {
     lo_[a] = std::numeric_limits<double>::infinity();
     hi[a] = -lo_[a];
   }
-  std::vector<int> kept;
-  kept.reserve(ids.size());
+  std::vector<int>& kept = kept_;
+  kept.clear();
   for (size_t k = 0; k < ids.size(); ++k) {
     const float* p = &xyz[3 * k];
     if (!finite3(p)) continue;
@@ -45,19 +47,24 @@ CellGrid::CellGrid(float reach, const std::vector<int>& ids, const std::vector<f
     n_[a] = static_cast<int>(std::floor((hi[a] - lo_[a]) / edge_)) + 1;
     total *= n_[a];
   }
-  // Counting sort by cell; atoms keep their order within a cell.
-  std::vector<int> cell(kept.size());
+  // Counting sort by cell; atoms keep their order within a cell. start_[c] counts the atoms of
+  // cell c, then holds the end of the cell, then (filled from the back) its beginning.
+  std::vector<int>& cell = cell_;
+  cell.resize(kept.size());
   start_.assign(static_cast<size_t>(total) + 1, 0);
   for (size_t k = 0; k < kept.size(); ++k) {
     const float* p = &xyz[3 * static_cast<size_t>(kept[k])];
     cell[k] = (cell_of(p[0], 0) * n_[1] + cell_of(p[1], 1)) * n_[2] + cell_of(p[2], 2);
-    ++start_[static_cast<size_t>(cell[k]) + 1];
+    ++start_[static_cast<size_t>(cell[k])];
   }
   for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-  ids_.resize(kept.size());
-  std::vector<int> fill(start_.begin(), start_.end() - 1);
-  for (size_t k = 0; k < kept.size(); ++k)
-    ids_[static_cast<size_t>(fill[static_cast<size_t>(cell[k])]++)] = ids[static_cast<size_t>(kept[k])];
+  entries_.resize(kept.size());
+  for (size_t k = kept.size(); k-- > 0;) {
+    const size_t at = static_cast<size_t>(kept[k]);
+    const float* p = &xyz[3 * at];
+    entries_[static_cast<size_t>(--start_[static_cast<size_t>(cell[k])])] = {ids[at], p[0], p[1],
+                                                                             p[2]};
+  }
 }
 
 int CellGrid::cell_of(double v, int axis) const {
@@ -65,22 +72,33 @@ int CellGrid::cell_of(double v, int axis) const {
   return static_cast<int>(std::clamp(c, -2.0, static_cast<double>(n_[axis]) + 1));
 }
 
+// The cells of one row (i, j) lie next to each other, so the three cells k - 1 .. k + 1 of a row
+// are one run of entries.
+void CellGrid::gather(int i, int j, int k, std::vector<Entry>& out) const {
+  out.clear();
+  const int k0 = std::max(k - 1, 0), k1 = std::min(k + 1, n_[2] - 1);
+  for (int a = std::max(i - 1, 0); a <= std::min(i + 1, n_[0] - 1); ++a)
+    for (int b = std::max(j - 1, 0); b <= std::min(j + 1, n_[1] - 1); ++b) {
+      const int row = (a * n_[1] + b) * n_[2];
+      out.insert(out.end(), entries_.begin() + start_[static_cast<size_t>(row + k0)],
+                 entries_.begin() + start_[static_cast<size_t>(row + k1) + 1]);
+    }
+}
+
 void CellGrid::near(float x, float y, float z, std::vector<int>& out) const {
   out.clear();
   const float p[3] = {x, y, z};
   if (!finite3(p)) return;
-  int from[3], to[3];
-  for (int a = 0; a < 3; ++a) {
-    const int c = cell_of(p[a], a);
-    from[a] = std::max(c - 1, 0);
-    to[a] = std::min(c + 1, n_[a] - 1);
-  }
-  for (int i = from[0]; i <= to[0]; ++i)
-    for (int j = from[1]; j <= to[1]; ++j)
-      for (int k = from[2]; k <= to[2]; ++k) {
-        const int c = (i * n_[1] + j) * n_[2] + k;
-        out.insert(out.end(), ids_.begin() + start_[static_cast<size_t>(c)],
-                   ids_.begin() + start_[static_cast<size_t>(c) + 1]);
-      }
+  int c[3];
+  for (int a = 0; a < 3; ++a) c[a] = cell_of(p[a], a);
+  const int k0 = std::max(c[2] - 1, 0), k1 = std::min(c[2] + 1, n_[2] - 1);
+  if (k0 > k1) return;
+  for (int a = std::max(c[0] - 1, 0); a <= std::min(c[0] + 1, n_[0] - 1); ++a)
+    for (int b = std::max(c[1] - 1, 0); b <= std::min(c[1] + 1, n_[1] - 1); ++b) {
+      const int row = (a * n_[1] + b) * n_[2];
+      for (int e = start_[static_cast<size_t>(row + k0)];
+           e < start_[static_cast<size_t>(row + k1) + 1]; ++e)
+        out.push_back(entries_[static_cast<size_t>(e)].id);
+    }
   std::sort(out.begin(), out.end());
 }

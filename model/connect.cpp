@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -143,34 +144,47 @@ void rebond() {
     arad(l, r[i], 0);
   }
   const float t = ccpr[ccpr_word::bond_tolerance];
-  // Only atoms in neighbouring cells can be closer than the largest reach. Each atom's bonded
-  // partners are taken in ascending order, as the all-pairs loop met them, so the slots fill
-  // in the same order and the connection table is the same.
+  // Only atoms in neighbouring cells can be closer than the largest reach. The all-pairs loop
+  // gave each atom its partners in ascending order, the first max_neighbours of them kept: the
+  // same list is made atom by atom, cell by cell, keeping the lowest partners in order. The
+  // distance test is the all-pairs one; it gives the same for (i, j) as for (j, i).
+  // The work space stays between calls: at full capacity its buffers together pass the size
+  // at which the allocator hands freed memory at the top of the heap back to the system, and
+  // taking it back at every call cost more than the search itself.
+  static std::vector<int> ids;
+  static std::vector<float> xyz;
+  static std::vector<CellGrid::Entry> around;
+  static CellGrid grid;
   float r_max = -std::numeric_limits<float>::infinity();
-  std::vector<int> ids(static_cast<size_t>(n));
-  std::vector<float> xyz(3 * static_cast<size_t>(n));
+  ids.resize(static_cast<size_t>(n));
+  xyz.resize(3 * static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     if (r[i] > r_max) r_max = r[i];
     ids[static_cast<size_t>(i - 1)] = i;
-    for (int c = 0; c < 3; ++c) xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c)] = srot.REC(i, c + 1);
+    for (int c = 0; c < 3; ++c)
+      xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c)] = srot.REC(i, c + 1);
   }
   if (n < 2 || !(r_max + r_max + t > 0.0f)) return;
-  const CellGrid grid(r_max + r_max + t, ids, xyz);
-  std::vector<int> near;
-  for (int i = 1; i <= n; ++i) {
-    const float xi = srot.REC(i, 1), yi = srot.REC(i, 2), zi = srot.REC(i, 3);
-    grid.near(xi, yi, zi, near);
-    for (int j : near) {
-      if (j <= i) continue;
-      const float dx = xi - srot.REC(j, 1), dy = yi - srot.REC(j, 2), dz = zi - srot.REC(j, 3);
-      const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (!(r[i] + r[j] + t > d)) continue;
-      int& ci = sdevic.CONN(i, conn_col::count);
-      if (ci < max_neighbours) neighbour(i, ++ci) = j;
-      int& cj = sdevic.CONN(j, conn_col::count);
-      if (cj < max_neighbours) neighbour(j, ++cj) = i;
+  grid.assign(r_max + r_max + t, ids, xyz);
+  using Span = std::span<const CellGrid::Entry>;
+  const auto bond_cell = [&](Span own, Span near) {
+    for (const CellGrid::Entry& a : own) {
+      const float ra = r[a.id];
+      int lowest[max_neighbours], kept = 0;
+      for (const CellGrid::Entry& b : near) {
+        if (b.id == a.id || (kept == max_neighbours && b.id > lowest[max_neighbours - 1])) continue;
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!(ra + r[b.id] + t > d)) continue;
+        int s = kept < max_neighbours ? kept++ : max_neighbours - 1;
+        for (; s > 0 && lowest[s - 1] > b.id; --s) lowest[s] = lowest[s - 1];
+        lowest[s] = b.id;
+      }
+      for (int s = 1; s <= kept; ++s) neighbour(a.id, s) = lowest[s - 1];
+      sdevic.CONN(a.id, conn_col::count) = kept;
     }
-  }
+  };
+  grid.each_cell(around, bond_cell);
 }
 
 void dring(Arr1<int, 7>& L, int a, int& b, int& n) {

@@ -1,8 +1,8 @@
 // The listing readers on 100 MB files, each beside `wc -l` of the same file (the floor: one
 // pass that only counts lines), from the page cache:
 //   quenda as a whole process, with its peak memory (the goal: within 4 times by the median of
-//   its runs over that of the floor's, under 64 MB), on a listing built from the real ORCA 5
-//   optimisation;
+//   its runs over that of the floor's, under 64 MB), on a converged listing built from the real
+//   ORCA 5 optimisation, each run without the file it writes (and apart, replacing it);
 //   the ORCA listing scan of Update and varno, lumbrik's scan of a Firefly listing and the Firefly
 //   mode's Update read of it, each in a process of its own (forked), with its peak memory (within
 //   4 times, under 64 MB);
@@ -105,24 +105,29 @@ std::vector<std::string> lines_of(const char* path) {
   return lines;
 }
 
-// An ORCA optimisation with its cycles (first cycle marker to the convergence message)
-// repeated until the listing holds `bytes`: an optimisation that has not converged yet, so
-// quenda reads every cycle's coordinates and copies every table. False for a sample without
+// An ORCA optimisation with its cycles (first cycle marker up to the convergence message)
+// repeated until the listing holds `bytes`, then its tail as a converged optimisation ends (the
+// convergence message, the final energy evaluation, the normal termination): quenda reads every
+// cycle's coordinates and copies every table, then the final ones. False for a sample without
 // both markers.
 bool write_orca(const char* sample, const fs::path& path, long long bytes) {
   const std::vector<std::string> lines = lines_of(sample);
   size_t first = 0, hurray = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
-    if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos) first = i - 1;
+    if (!first && lines[i].find("GEOMETRY OPTIMIZATION CYCLE   1") != std::string::npos)
+      first = i - 1;
     if (lines[i].find("THE OPTIMIZATION HAS CONVERGED") != std::string::npos) hurray = i - 1;
   }
   if (!first || hurray <= first) return false;
-  std::string head, cycles;
-  for (size_t i = 0; i < hurray; ++i) (i < first ? head : cycles) += lines[i];
+  std::string head, cycles, tail;
+  for (size_t i = 0; i < lines.size(); ++i)
+    (i < first ? head : i < hurray ? cycles : tail) += lines[i];
   std::ofstream out(path, std::ios::binary);
   out << head;
-  for (long long n = static_cast<long long>(head.size()); n < bytes; n += static_cast<long long>(cycles.size()))
+  for (long long n = static_cast<long long>(head.size() + tail.size()); n < bytes;
+       n += static_cast<long long>(cycles.size()))
     out << cycles;
+  out << tail;
   return static_cast<bool>(out.flush());
 }
 
@@ -198,20 +203,28 @@ double median(std::vector<double> v) {
 }
 
 // quenda as a whole process on `lst` beside `wc -l` of it, eleven runs of each in turns: the
-// median of each (the goal's figure) and the best, and quenda's peak memory.
+// median of each (the goal's figure) and the best, and quenda's peak memory. quenda writes its
+// file beside the listing and renames it into place; each run of the goal's figure starts
+// without one, as a job's first read does. A run replacing the file of the run before is timed
+// apart: ext4 writes the new file's data out at a rename over an existing file, which waits on
+// the disk and swings with its load.
 void quenda_rows(const std::string& lst, const fs::path& dir) {
-  std::vector<double> floor, reader;
+  const std::string job = fs::path(lst).stem().string();
+  std::vector<double> floor, reader, replacing;
   long peak_kb = 0;
   for (int t = 0; t < 11; ++t) {
     floor.push_back(best_process({"wc", "-l", lst}, dir).seconds);
-    const Run q = best_process({QUENDA, fs::path(lst).stem().string()}, dir);
+    fs::remove(dir / (job + ".oro"));
+    const Run q = best_process({QUENDA, job}, dir);
     reader.push_back(q.seconds);
     peak_kb = std::max(peak_kb, q.peak_kb);
+    replacing.push_back(best_process({QUENDA, job}, dir).seconds);
   }
   const double wc_median = median(floor), wc_best = *std::min_element(floor.begin(), floor.end());
   std::printf("  %-34s %8.3f s   (best %.3f s)\n", "wc -l (floor), median", wc_median, wc_best);
   row("quenda, whole process, median", median(reader), wc_median, "4 x");
   row("quenda, whole process, best", *std::min_element(reader.begin(), reader.end()), wc_best, "-");
+  row("quenda replacing its file, median", median(replacing), wc_median, "-");
   std::printf("  %-34s %8.1f MB   (goal: under 64 MB)\n", "quenda peak memory",
               static_cast<double>(peak_kb) / 1024);
 }

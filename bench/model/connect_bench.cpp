@@ -2,7 +2,8 @@
 // atom of each, and the ratio of the two sizes' times per atom (the goal: within 1.5, as a
 // routine linear in the atoms gives). The atoms are carbon chains 1.5 A apart along x, the
 // chains 4 A apart in a square block, numbered against the chain order (the order that needed a
-// sweep per atom). Each figure is the fastest of many calls.
+// sweep per atom). Each figure is the fastest of many calls, the two sizes measured in turns so
+// that both see the machine alike.
 #include "model/ccpr.h"
 #include "model/connect.h"
 #include "model/elements.h"
@@ -48,34 +49,36 @@ double best_us(int reps, Setup setup, F f) {
 }
 
 struct Times {
-  double rebond, numbering;
-  int molecules;
+  double rebond = 1e300, numbering = 1e300;
+  int molecules = 0;
 };
 
-Times measure(int n, int reps) {
+// One turn at n atoms: `reps` calls of each, the fastest kept in `t`.
+void measure(int n, int reps, Times& t) {
   build_chains(n);
-  Times t{};
-  t.rebond = best_us(reps, [] {}, [] { rebond(); });
+  t.rebond = std::min(t.rebond, best_us(reps, [] {}, [] { rebond(); }));
   rebond();
-  t.numbering = best_us(
-      reps,
-      [n] {
-        for (int i = 1; i <= n; ++i) srot.REC(i, rec_col::molecule) = 0.0f;
-      },
-      [n] {
-        Arr1<int, 7> L;
-        int b = 0, count = n;
-        dring(L, dring_number, b, count);
-      });
+  const auto unnumber = [n] {
+    for (int i = 1; i <= n; ++i) srot.REC(i, rec_col::molecule) = 0.0f;
+  };
+  const auto number = [n] {
+    Arr1<int, 7> L;
+    int b = 0, count = n;
+    dring(L, dring_number, b, count);
+  };
+  t.numbering = std::min(t.numbering, best_us(reps, unnumber, number));
   t.molecules = NMOLS();
-  return t;
 }
 
 }  // namespace
 
 int main() {
   fill_element_tables();
-  const Times small = measure(250, 2000), large = measure(2500, 200);
+  Times small, large;
+  for (int turn = 0; turn < 20; ++turn) {
+    measure(250, 100, small);
+    measure(2500, 10, large);
+  }
   std::printf("%-22s %14s %14s %8s\n", "", "250 atoms", "2500 atoms", "ratio");
   const auto row = [](const char* what, double a, double b) {
     std::printf("%-22s %8.3f us/at %8.3f us/at %8.2f   (goal: 1.5 or less)\n", what, a / 250, b / 2500,

@@ -137,7 +137,8 @@ struct Size {
   int atoms;
   double per_a3;
 };
-constexpr Size sizes[] = {{2, 0.1}, {40, 0.05}, {600, 0.02}, {600, 0.3}, {2500, 0.1}};  // (the full capacity)
+// The full capacity, then a small dense model in the work space bonding keeps between calls.
+constexpr Size sizes[] = {{2, 0.1}, {40, 0.05}, {600, 0.02}, {600, 0.3}, {2500, 0.1}, {40, 0.3}};
 
 }  // namespace
 
