@@ -92,14 +92,16 @@ TEST(FireflyScan, PointsEnergiesAndTable) {
   EXPECT_EQ(firefly::scan_points(360.0f), 2);
 
   const std::string gopt = test_support::read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
-  const auto e = firefly::step_energy(firefly::split_lines(gopt), true);
+  numbers::Refusal refused;
+  const auto e = firefly::step_energy(firefly::split_lines(gopt), true, refused);
   ASSERT_TRUE(e);
   EXPECT_DOUBLE_EQ(*e, -379.7779552139);
   const std::string sp = " FINAL ENERGY IS     -0.0010 AFTER 1\n FINAL ENERGY IS  -76.5 AFTER 2\n"
                          " FINAL ENERGY IS  -80.0 AFTER 3\n";
-  EXPECT_DOUBLE_EQ(*firefly::step_energy(firefly::split_lines(sp), false), -76.5);
-  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(sp), true));  // never converged
-  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(""), false));
+  EXPECT_DOUBLE_EQ(*firefly::step_energy(firefly::split_lines(sp), false, refused), -76.5);
+  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(sp), true, refused));  // never converged
+  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(""), false, refused));
+  EXPECT_FALSE(refused);
 
   firefly::ScanTable t;
   t.add(60.0f, -100.0f);
@@ -160,3 +162,23 @@ TEST(FireflyQueue, TheFileTheRunnerReads) {
 }
 
 }  // namespace
+
+// A step's energy that is no finite number is refused with its line, in either run type: the
+// scan table never gets it, and an earlier finite energy is not taken in its place.
+TEST(FireflyScan, StepEnergyThatIsNoFiniteNumberIsRefused) {
+  for (const char* value : {"NaN", "Infinity", "-inf", "1.0D+999"})
+    for (const bool optimise : {false, true}) {
+      const std::string listing = std::string(" FINAL ENERGY IS  -76.5 AFTER 2\n") +
+                                  " FINAL ENERGY IS  " + value + " AFTER 3\n" +
+                                  "      ***** EQUILIBRIUM GEOMETRY LOCATED *****\n";
+      numbers::Refusal refused;
+      // An Energy step stops at the first energy of -0.002 or lower: the bad one comes first.
+      const std::string text = optimise ? listing : listing.substr(listing.find('\n') + 1);
+      EXPECT_FALSE(firefly::step_energy(firefly::split_lines(text), optimise, refused))
+          << value << " " << optimise;
+      EXPECT_EQ(refused.message("benz.LST"),
+                "benz.LST line " + std::string(optimise ? "2" : "1") +
+                    ": the final energy \"" + value + "\" is not a finite number")
+          << value;
+    }
+}

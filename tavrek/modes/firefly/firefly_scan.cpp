@@ -175,7 +175,11 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     const std::optional<std::string> lst = read_whole(job_file(".LST"));
     if (!lst) break;
     const firefly::Lines listing = firefly::split_lines(*lst);
-    const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2);
+    numbers::Refusal refused;
+    const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2, refused);
+    if (refused)
+      message("The scan stopped at run " + std::to_string(step) + " of " +
+              std::to_string(points) + ": " + refused.message(job_file(".LST")) + ".");
     if (!e) break;
     if (s.deck.run_type == 1)
       if (const auto report = firefly::energy_report(listing))
