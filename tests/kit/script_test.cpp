@@ -250,9 +250,11 @@ TEST(ScriptKit, RunsAreTranscribed) {
 TEST(ScriptKit, BellIsTranscribed) {
   auto log = temp_file("kit_bell.log");
   kit::init_script(1, argv0, write_script("kit_bell.txt", ""), log.string());
+  kit::the().log("bell");  // a transcript line, no bell
   kit::the().bell();
   kit::the().bell();
-  EXPECT_EQ(read_file(log), "bell\nbell\n");
+  EXPECT_EQ(read_file(log), "bell\nbell\nbell\n");
+  EXPECT_EQ(kit::the().bells(), 2);
 }
 
 TEST(ScriptDeathTest, FailedHandOverIsReportedAndEndsWithCode2) {

@@ -195,8 +195,11 @@ TEST_F(Tavrek9Gui, AtomSearchWithoutAMatchRingsTheBell) {
   ASSERT_TRUE(open_job_log(false));
   ASSERT_EQ(ofile9(), 1);
   srot.cont = 10;
+  const int rung = kit::the().bells();
   sspare();
   close_job_log();
+  // The bell itself rang twice, and its transcript lines say when: both in the first search.
+  EXPECT_EQ(kit::the().bells() - rung, 2);
   const std::string t = test_support::read_file(tree.root / "log.txt");
   const size_t second = t.rfind("event menu 40045");
   ASSERT_NE(second, std::string::npos) << t;
