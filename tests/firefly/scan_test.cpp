@@ -47,21 +47,52 @@ TEST(FireflyZmatrix, DeckRecordsFromMopacOutput) {
             "C2       1.00000  1     0.50000  1    -0.25000  1\n"
             "CL12     2.00000  1     0.50000  1    -0.25000  1\n");
   const std::string out = mopac_output(3);
-  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 3);
+  numbers::Refusal refused;
+  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 3, refused);
   ASSERT_TRUE(z);
   EXPECT_EQ(firefly::zmatrix_records(a, *z),
             "C1\nC2   1    1.540\nCL   2    1.780   1  109.500\n $END\n");
 
   // No output, no heading, too few atom records: no deck.
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(""), 3));
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(" MOPAC DUMMY RUN\n  1 C\n"), 1));
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(mopac_output(3)), 4));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(""), 3, refused));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(" MOPAC DUMMY RUN\n  1 C\n"), 1, refused));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(mopac_output(3)), 4, refused));
+  EXPECT_FALSE(refused);
+}
+
+// A length, angle or dihedral of the MOPAC 6 output that is no finite number (collinear atoms
+// can give one) is refused with its line: no Z-matrix deck is made from it.
+TEST(FireflyZmatrix, InternalCoordinateThatIsNoFiniteNumberIsRefused) {
+  const std::vector<std::string> good = test_support::split_lines(mopac_output(4));
+  size_t first = 0;  // the record of atom 2
+  while (first < good.size() && good[first].find("NB:NA:I") == std::string::npos) ++first;
+  first += 3;
+  ASSERT_LT(first + 2, good.size());
+  const struct {
+    size_t line;      // of the record changed, from the record of atom 2
+    int column, width;  // of the field
+    const char* value;
+  } cases[] = {{0, 22, 9, "NaN"}, {1, 34, 14, "Infinity"}, {2, 51, 11, "-inf"}, {2, 22, 9, "1.0E+39"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> lines = good;
+    std::string& record = lines[first + c.line];
+    const std::string value(c.value);
+    record.replace(static_cast<size_t>(c.column - 1), static_cast<size_t>(c.width),
+                   std::string(static_cast<size_t>(c.width) - value.size(), ' ') + value);
+    numbers::Refusal refused;
+    EXPECT_FALSE(firefly::read_zmatrix(firefly::Lines(lines.begin(), lines.end()), 4, refused));
+    EXPECT_EQ(refused.message("OUTPUT"), "OUTPUT line " + std::to_string(first + c.line + 1) +
+                                             ": the internal coordinate \"" + value +
+                                             "\" is not a finite number");
+  }
 }
 
 TEST(FireflyZmatrix, FrozenDihedralAndIfreez) {
   const auto a = atoms(5);
   const std::string out = mopac_output(5);
-  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 5);
+  numbers::Refusal refused;
+  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 5, refused);
   ASSERT_TRUE(z);
   const auto f = firefly::frozen_dihedral(a, *z, 3, 2);  // atom 4: bond atom 2, angle atom 3
   ASSERT_TRUE(f);

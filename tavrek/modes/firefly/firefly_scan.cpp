@@ -83,8 +83,13 @@ std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac
   host::remove_matching("", "for0");
   const std::optional<std::string> out = read_whole("OUTPUT");
   if (out) host::copy("OUTPUT", "output2");
-  const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS)
+  numbers::Refusal refused;
+  const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS, refused)
                      : std::nullopt;
+  if (refused) {
+    message(refused.message("OUTPUT") + ": no Z-matrix deck was written.");
+    return std::nullopt;
+  }
   if (!z) {
     message(out ? "The MOPAC 6 OUTPUT holds no internal coordinates (\"NB:NA:I\") for every "
                   "atom: no Z-matrix deck was written."
