@@ -209,6 +209,29 @@ TEST_F(Tavrek9Gui, AtomSearchWithoutAMatchRingsTheBell) {
   EXPECT_EQ(t.find("\nbell\n", second), std::string::npos) << t;
 }
 
+// Align refuses symmetrised coordinates that are no finite number, naming the file and line:
+// the model keeps its atoms where they were.
+TEST_F(Tavrek9Gui, AlignRefusesACoordinateThatIsNoFiniteNumber) {
+  start("menu 40029\nanswer ok\n");
+  mdata();
+  tree.write("work/water.xyz", test_support::water_xyz);
+  set_job_name("water");
+  ASSERT_EQ(ofile9(), 1);
+  ccpr[t9w::not_c1] = 1.0f;
+  tree.write("work/SYMMETRZ.OUT", "O1     0.0 0.0 0.1\nH1     0.0 NaN 0.5\nH2     0.0 -0.7 0.5\n");
+  const std::string before = tree.read("work/water.xyz");
+  const float x2 = srot.REC(2, 1), y2 = srot.REC(2, 2);
+  srot.cont = 10;
+  sspare();
+  EXPECT_FLOAT_EQ(srot.REC(2, 1), x2);
+  EXPECT_FLOAT_EQ(srot.REC(2, 2), y2);
+  EXPECT_EQ(tree.read("work/water.xyz"), before);
+  const std::string t = test_support::read_file(tree.root / "log.txt");
+  EXPECT_NE(t.find("SYMMETRZ.OUT line 2: the coordinate \"NaN\" is not a finite number."),
+            std::string::npos)
+      << t;
+}
+
 // unique fills the element types and waits for one event.
 TEST_F(Tavrek9Gui, UniqueTypesWaitForOneEvent) {
   start("key 65 1 2\nkey 66 1 2\n");
