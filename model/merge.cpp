@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -96,11 +97,14 @@ std::vector<std::string> read_records(std::string_view path, bool& opened) {
 
 // The other job's key-file lines as they join <job>.KEY: upper case, control characters
 // blanked, PARAMETERS and near-empty lines left out. "CHARGE -a q" names atom a of the other
-// job and becomes atom a + n0; "CHARGE t q" with t >= 0 names an atom type and stays.
-std::vector<std::string> merged_key_lines(const std::vector<std::string>& other, int n0) {
+// job and becomes atom a + n0; "CHARGE t q" with t >= 0 names an atom type and stays. A CHARGE
+// value that is not a finite number (or an atom number beyond an int) gives no lines at all:
+// `refused` then holds its line and value.
+std::vector<std::string> merged_key_lines(const std::vector<std::string>& other, int n0,
+                                          numbers::Refusal& refused) {
   std::vector<std::string> out;
-  for (const std::string& record : other) {
-    std::string line = record;
+  for (size_t k = 0; k < other.size(); ++k) {
+    std::string line = other[k];
     lucase(line);
     const int n = textio::trimmed_length(line);
     line.resize(static_cast<size_t>(n));
@@ -108,7 +112,13 @@ std::vector<std::string> merged_key_lines(const std::vector<std::string>& other,
     if (line.starts_with("CHARGE")) {
       int a = 0;
       float q = 0;
-      if (textio::list_read(std::string_view(line).substr(6), {&a, &q}) == textio::Rd::Ok && a < 0)
+      std::string item;
+      const numbers::Got got = numbers::read_finite(std::string_view(line).substr(6), {&a, &q}, item);
+      if (got == numbers::Got::NotFinite) {
+        refused = {k + 1, numbers::not_finite("the CHARGE value", item)};
+        return {};
+      }
+      if (got == numbers::Got::Ok && a < 0)
         line = textio::fmt("(A6,I6,F10.4)", {std::string_view("CHARGE"), a - n0, q});
     }
     out.push_back(line);
@@ -131,6 +141,18 @@ bool merge_job(std::string_view path) {
   }
   const int m = static_cast<int>(other.atoms.size());
   if (m == 0) return false;
+  // The other job's key-file lines join <job>.KEY: they are read before anything is merged.
+  const std::string stem(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
+  bool key_opened = false;
+  std::vector<std::string> key_lines;
+  if (n0 > 0) {
+    numbers::Refusal refused;
+    key_lines = merged_key_lines(read_records(stem + ".key", key_opened), n0, refused);
+    if (refused) {
+      show_message(refused.message(stem + ".key") + "; nothing was merged.");
+      return false;
+    }
+  }
 
   // Beside the model along x: the new atoms start at the end of the x axis (half an Angstrom
   // further when there are atoms already).
@@ -169,7 +191,6 @@ bool merge_job(std::string_view path) {
   lbond();
   wfile();
 
-  const std::string stem(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
   const std::string key = job_file(".KEY");
   if (n0 == 0) {
     // The new job takes the other job's key file whole, or the default one.
@@ -186,8 +207,7 @@ bool merge_job(std::string_view path) {
     append_job_file(job_file("_chg.log"), records);
   }
 
-  const std::vector<std::string> other_key = read_records(stem + ".key", opened);
-  if (!opened) return true;
+  if (!key_opened) return true;
   std::string content;
   if (host::exists(key)) {
     bool dummy = false;
@@ -195,7 +215,7 @@ bool merge_job(std::string_view path) {
   } else {
     content = key_parameter_line() + "\n#verbose\n";
   }
-  for (const std::string& line : merged_key_lines(other_key, n0)) content += line + '\n';
+  for (const std::string& line : key_lines) content += line + '\n';
   std::string problem;
   if (!replace_file(key, content, problem)) show_message(problem);
   return true;

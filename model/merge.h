@@ -12,6 +12,7 @@ extern std::string filename;
 // records after the title of its charges log are appended to <job>_chg.log and its key-file
 // lines (but PARAMETERS lines) to <job>.KEY, a CHARGE line of an atom (a negative number)
 // renumbered by the atoms that were there before. Nothing at all is merged, and the model and
-// files stay as they were, when the file cannot be read whole or its atoms would not fit
-// within 2500; a message then says why. True when atoms were merged.
+// files stay as they were, when the file cannot be read whole, its atoms would not fit within
+// 2500, or a CHARGE value of its key file is not a finite number; a message then says why.
+// True when atoms were merged.
 bool merge_job(std::string_view path);

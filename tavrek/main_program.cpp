@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "platform/textio/numbers.h"
 #include "tavrek/build/build_resources.h"
 #include "tavrek/display_mode.h"
 #include "tavrek/icons.h"
@@ -272,11 +273,11 @@ StartArgs parse_command_line(const std::vector<std::string>& args) {
   if (starts(w3, "MOPA")) {
     s.mopac_return = true;
     s.plot_variant = starts(w3, "MOPAS") ? 1 : starts(w3, "MOPAD") ? 2 : 0;
-    try {
-      s.orbital = std::stof(w4);
-    } catch (...) {
-      s.orbital = 0.0f;
-    }
+    // The orbital as the suite's readers take a number, whatever the locale; 0 when it is
+    // none or not a finite number.
+    float orbital = 0.0f;
+    std::string item;
+    s.orbital = numbers::read_finite(w4, {&orbital}, item) == numbers::Got::Ok ? orbital : 0.0f;
     if (starts(w5, "ITX")) s.standalone = true;
   }
   if (starts(w3, "T9") || starts(w4, "T9")) s.t9_return = true;

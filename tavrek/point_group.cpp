@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tavrek/refresh.h"
 
@@ -200,7 +201,15 @@ void align_command() {
     if (!std::getline(in, line)) break;
     textio::chop_cr(line);
     for (size_t c = 0; c < 6 && c < line.size(); ++c) line[c] = ' ';
-    if (textio::list_read(line, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) break;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(line, {&p[0], &p[1], &p[2]}, item);
+    if (got == numbers::Got::NotFinite) {
+      const numbers::Refusal refused{static_cast<size_t>(i), numbers::not_finite("the coordinate", item)};
+      kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                         refused.message("SYMMETRZ.OUT") + ".\rThe model is left as it is.");
+      return;
+    }
+    if (got != numbers::Got::Ok) break;
     xyz.push_back(p);
   }
   if (static_cast<int>(xyz.size()) != srot.NATOMS) {

@@ -10,6 +10,7 @@
 #include "model/symmol_out.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tavrek9/build_mode9.h"
 #include "tavrek9/draw.h"
@@ -121,7 +122,15 @@ bool align() {
     textio::chop_cr(line);
     for (size_t c = 0; c < 6 && c < line.size(); ++c) line[c] = ' ';
     Vec3 p{};
-    if (textio::list_read(line, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) return false;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(line, {&p[0], &p[1], &p[2]}, item);
+    if (got == numbers::Got::NotFinite) {
+      const numbers::Refusal refused{xyz.size() + 1, numbers::not_finite("the coordinate", item)};
+      kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                         refused.message("SYMMETRZ.OUT") + ".\rThe model is left as it is.");
+      return false;
+    }
+    if (got != numbers::Got::Ok) return false;
     xyz.push_back(p);
   }
   // A file for another model changes nothing.
@@ -136,8 +145,12 @@ bool align() {
 
 void use_ru_aty() {
   bool empty = false;
-  const std::optional<bool> done = apply_ru_aty(empty);
+  numbers::Refusal refused;
+  const std::optional<bool> done = apply_ru_aty(empty, refused);
   if (empty) kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, "ru_aty.lst fault");
+  if (refused)
+    kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
+                       refused.message("ru_aty.lst") + ": the key file was not changed.");
   if (done == true) wfile9();
 }
 

@@ -162,8 +162,9 @@ std::string curve_letter() {
   return n == 2 ? "S" : n == 3 ? "E" : "L";
 }
 
-std::optional<bool> apply_ru_aty(bool& empty) {
+std::optional<bool> apply_ru_aty(bool& empty, numbers::Refusal& refused) {
   empty = false;
+  refused = {};
   std::ifstream list(host::target("ru_aty.lst"), std::ios::binary);
   if (!list) return std::nullopt;
   std::vector<std::string> lines;
@@ -183,11 +184,17 @@ std::optional<bool> apply_ru_aty(bool& empty) {
   std::vector<int> types;
   int atom = 0;
   for (int r = 0; r < k; ++r)
-    for (const std::string& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
       ++atom;
       int type = 0;
       float q = 0;
-      if (textio::list_read(l, {&type, &q}) != textio::Rd::Ok) return false;
+      std::string item;
+      const numbers::Got got = numbers::read_finite(lines[i], {&type, &q}, item);
+      if (got == numbers::Got::NotFinite) {
+        refused = {i + 1, numbers::not_finite("the type or charge", item)};
+        return false;
+      }
+      if (got != numbers::Got::Ok) return false;
       types.push_back(type);
       charge_lines += textio::fmt("(A7,I5,F10.4)", {std::string_view("CHARGE "), atom, q}) + "\n";
     }

@@ -3,6 +3,7 @@
 // the job's files at the end, Unique No.s, the atom colours, the Setup mapping and the ru_aty.lst
 // charges.
 #include "model/model.h"
+#include "platform/textio/numbers.h"
 
 #include <optional>
 #include <span>
@@ -77,5 +78,6 @@ std::string curve_letter();
 
 // Use ru_aty.lst: with n lines and the atom count a multiple k > 1 of n, appends one CHARGE line
 // per atom to the job's .KEY, sets the atoms' MM3 types and gives true; otherwise changes nothing.
-// A missing list gives nullopt, an empty one false with `empty` set.
-std::optional<bool> apply_ru_aty(bool& empty);
+// A missing list gives nullopt, an empty one false with `empty` set, a charge that is not a
+// finite number false with `refused` holding its line and value.
+std::optional<bool> apply_ru_aty(bool& empty, numbers::Refusal& refused);

@@ -148,6 +148,8 @@ After9 minimise() {
     message(kit::Icon::Warning, "It is better to use TavrekX for Tinker operations");
     return After9::no_redraw;
   }
+  if (m.refused)
+    message(kit::Icon::Warning, m.refused.message(tinker::log_file) + "; no energy is taken.");
   if (m.found) K().status(7, energy_status9(m.energy));
   return After9::common_end;
 }

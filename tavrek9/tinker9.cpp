@@ -26,7 +26,9 @@ std::string spacefill_answers9(std::string_view job, int type, float probe) {
 
 Minimised read_minimise_log9(std::istream& log) {
   Minimised m;
+  size_t n = 0;
   for (std::string line; std::getline(log, line);) {
+    ++n;
     textio::chop_cr(line);
     if (line.starts_with(" Undefined")) {
       m.undefined = true;
@@ -35,7 +37,11 @@ Minimised read_minimise_log9(std::istream& log) {
     if (!line.starts_with(" Final Function Value")) continue;
     line.replace(0, 25, 25, ' ');
     double v = 0.0;
-    if (textio::list_read(line, {&v}) == textio::Rd::Ok) m = {true, v, false};
+    std::string item;
+    const numbers::Got got = numbers::read_finite(line, {&v}, item);
+    if (got == numbers::Got::NotFinite)
+      return {false, 0.0, false, {n, numbers::not_finite("the final function value", item)}};
+    if (got == numbers::Got::Ok) m = {true, v, false, {}};
   }
   return m;
 }

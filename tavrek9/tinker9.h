@@ -2,6 +2,8 @@
 // What tavrek9 writes for and reads from Tinker's ANALYZE, VIBRATE and SPACEFILL and its energy
 // line, without a window. MINIMIZE, OPTIMIZE, ANNEAL and DYNAMIC take the answers of
 // engines/tinker.
+#include "platform/textio/numbers.h"
+
 #include <istream>
 #include <string>
 #include <string_view>
@@ -16,11 +18,13 @@ std::string spacefill_answers9(std::string_view job, int type, float probe);
 
 // The listing of MINIMIZE or OPTIMIZE: the energy of the last line beginning
 // " Final Function Value" (columns 1 to 25 blanked), unless a line beginning " Undefined" comes
-// first, which ends the reading.
+// first, which ends the reading. An energy that is not a finite number ends the reading too:
+// nothing is found, and `refused` holds its line and value.
 struct Minimised {
   bool found = false;
   double energy = 0.0;
   bool undefined = false;
+  numbers::Refusal refused;
 };
 Minimised read_minimise_log9(std::istream& log);
 // Status part 7: "(F6.1,A5)" with "kcal.".

@@ -6,13 +6,21 @@
 
 namespace firefly {
 
-std::optional<double> step_energy(const Lines& listing, bool optimise) {
+std::optional<double> step_energy(const Lines& listing, bool optimise, numbers::Refusal& refused) {
+  refused = {};
   double e = 0;
-  for (std::string_view l : listing) {
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const std::string_view l = listing[i];
     if (optimise && begins(l, "      ***** EQUILIBRIUM GEOMET")) return e;
     if (begins(l, " FINAL ENERGY IS")) {
       double v = 0;
-      if (textio::list_read(l.substr(16), {&v}) == textio::Rd::Ok) e = v;
+      std::string item;
+      const numbers::Got got = numbers::read_finite(l.substr(16), {&v}, item);
+      if (got == numbers::Got::NotFinite) {
+        refused = {i + 1, numbers::not_finite("the final energy", item)};
+        return std::nullopt;
+      }
+      if (got == numbers::Got::Ok) e = v;
       if (!optimise && e <= -0.002) return e;
     }
   }

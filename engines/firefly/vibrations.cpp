@@ -145,7 +145,9 @@ VibRead ModesRead::result() const {
   return r;
 }
 
-std::optional<std::vector<Xyz>> input_geometry(const Lines& listing, int natoms) {
+std::optional<std::vector<Xyz>> input_geometry(const Lines& listing, int natoms,
+                                               numbers::Refusal& refused) {
+  refused = {};
   size_t i = 0;
   while (i < listing.size() && !begins(listing[i], " INPUT CARD> $DATA")) ++i;
   i += 3;  // the $DATA card, the title and the point group
@@ -155,8 +157,10 @@ std::optional<std::vector<Xyz>> input_geometry(const Lines& listing, int natoms)
     const std::string_view card = listing[i];
     if (!begins(card, " INPUT CARD>") || card.size() <= 22) return std::nullopt;
     Xyz p{};
-    if (textio::list_read(card.substr(22), {&p[0], &p[1], &p[2]}) != textio::Rd::Ok)
-      return std::nullopt;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(card.substr(22), {&p[0], &p[1], &p[2]}, item);
+    if (got == numbers::Got::NotFinite) refused = {i + 1, numbers::not_finite("the coordinate", item)};
+    if (got != numbers::Got::Ok) return std::nullopt;
     xyz.push_back(p);
   }
   return xyz;

@@ -65,8 +65,10 @@ private:
 };
 
 // The input geometry of the run from the " INPUT CARD>" echo after " $DATA" (title and point
-// group skipped): nothing unless every one of the `natoms` atom cards is in the echo.
-std::optional<std::vector<Xyz>> input_geometry(const Lines& listing, int natoms);
+// group skipped): nothing unless every one of the `natoms` atom cards is in the echo, nor when a
+// coordinate is not a finite number: `refused` then holds its line and value.
+std::optional<std::vector<Xyz>> input_geometry(const Lines& listing, int natoms,
+                                               numbers::Refusal& refused);
 
 // The displacement vectors of mode `mode` (1..3N), one per atom; nothing when the rows are cut.
 std::optional<std::vector<Xyz>> displacements(const Lines& listing, const Vibrations& v, int mode);

@@ -3,6 +3,8 @@
 #include "model/lines.h"
 #include "platform/textio/textio.h"
 
+#include <algorithm>
+
 namespace firefly {
 
 namespace {
@@ -19,7 +21,9 @@ std::string mopac_input(std::span<const DeckAtom> atoms) {
   return out;
 }
 
-std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms) {
+std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms,
+                                               numbers::Refusal& refused) {
+  refused = {};
   size_t i = 0;
   while (i < output.size() && textio::field(output[i], 40, 7) != "NB:NA:I") ++i;
   if (i == output.size()) return std::nullopt;
@@ -28,6 +32,20 @@ std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms) 
   std::vector<ZAtom> z(static_cast<size_t>(natoms));
   for (int a = 1; a <= natoms; ++a, ++i) {
     ZAtom& t = z[static_cast<size_t>(a - 1)];
+    // The length, angle and dihedral fields the record holds (F9.5, F14.5, F11.5): one that
+    // is no finite number refuses the output.
+    static constexpr struct {
+      int first, width;
+    } reals[] = {{22, 9}, {34, 14}, {51, 11}};
+    for (int f = 0; f < std::min(a - 1, 3); ++f) {
+      float v = 0;
+      std::string item;
+      if (numbers::field_finite(output[i], reals[f].first, reals[f].width, 5, v, item) ==
+          numbers::Got::NotFinite) {
+        refused = {i + 1, numbers::not_finite("the internal coordinate", item)};
+        return std::nullopt;
+      }
+    }
     textio::Rd rd = textio::Rd::Ok;
     if (a == 2) rd = textio::read_fmt(output[i], "(21X,F9.5)", {&t.bond});
     if (a == 3)

@@ -4,6 +4,7 @@
 // a relaxed scan.
 #include "engines/firefly/deck.h"
 #include "engines/firefly/text_lines.h"
+#include "platform/textio/numbers.h"
 
 #include <optional>
 #include <span>
@@ -20,8 +21,10 @@ struct ZAtom {
   int bond_atom = 0, angle_atom = 0, dihedral_atom = 0;
 };
 // The internal coordinates of `natoms` atoms after the output's "NB:NA:I" record (columns
-// 40-46); nothing when the record is missing or fewer atom records follow it.
-std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms);
+// 40-46); nothing when the record is missing or fewer atom records follow it, nor when a length
+// or an angle is not a finite number: `refused` then holds its line and value.
+std::optional<std::vector<ZAtom>> read_zmatrix(const Lines& output, int natoms,
+                                               numbers::Refusal& refused);
 
 // The atom records of the Z-matrix form (first two characters of each label) and " $END".
 std::string zmatrix_records(std::span<const DeckAtom> atoms, const std::vector<ZAtom>& z);

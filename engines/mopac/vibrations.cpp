@@ -1,10 +1,10 @@
 #include "engines/mopac/vibrations.h"
 
 #include "engines/mopac/values.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -28,8 +28,9 @@ std::vector<std::string_view> split(std::string_view text) {
   return lines;
 }
 
-// Every blank-separated word of the line as a number; nothing when one is not a number. A word
-// that is a number but not a finite float sets `bad` to itself (and gives nothing).
+// Every blank-separated word of the line as a number, read as the other readers do (whatever
+// the process locale); nothing when one is not a number. A word that is a number but not a
+// finite float sets `bad` to itself (and gives nothing).
 std::optional<std::vector<double>> numbers(std::string_view line, std::string& bad) {
   std::vector<double> v;
   size_t i = 0;
@@ -38,14 +39,17 @@ std::optional<std::vector<double>> numbers(std::string_view line, std::string& b
     if (i >= line.size()) break;
     size_t j = i;
     while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-    const std::string word(line.substr(i, j - i));
-    char* end = nullptr;
-    const double x = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size()) return std::nullopt;
-    if (!(std::fabs(x) <= std::numeric_limits<float>::max())) {
+    const std::string_view word = line.substr(i, j - i);
+    if (!numbers::real_form(word)) return std::nullopt;
+    double x = 0;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(word, {&x}, item);
+    if (got == numbers::Got::NotFinite ||
+        (got == numbers::Got::Ok && !(std::fabs(x) <= std::numeric_limits<float>::max()))) {
       bad = word_of(word);
       return std::nullopt;
     }
+    if (got != numbers::Got::Ok) return std::nullopt;
     v.push_back(x);
     i = j;
   }

@@ -74,7 +74,9 @@ std::string frame_file(const std::string& job, int item, int rows, int natoms) {
   return job + ".hess.v" + textio::fmt("(I3.3)", {number}) + ".xyz";
 }
 
-std::vector<Frame> read_frames(std::span<const std::string> lines, int natoms) {
+std::vector<Frame> read_frames(std::span<const std::string> lines, int natoms,
+                               numbers::Refusal& refused) {
+  refused = {};
   std::vector<Frame> frames;
   size_t next = 0;
   for (int f = 1; f <= frames_per_file; ++f) {
@@ -85,7 +87,13 @@ std::vector<Frame> read_frames(std::span<const std::string> lines, int natoms) {
       std::string line = lines[next];
       line.replace(0, std::min<size_t>(2, line.size()), std::min<size_t>(2, line.size()), ' ');
       std::array<float, 3> p{};
-      if (textio::list_read(line, {&p[0], &p[1], &p[2]}) != textio::Rd::Ok) return frames;
+      std::string item;
+      const numbers::Got got = numbers::read_finite(line, {&p[0], &p[1], &p[2]}, item);
+      if (got == numbers::Got::NotFinite) {
+        refused = {next + 1, numbers::not_finite("the coordinate", item)};
+        return {};
+      }
+      if (got != numbers::Got::Ok) return frames;
       frame.push_back(p);
     }
     frames.push_back(std::move(frame));

@@ -2,6 +2,8 @@
 // The ORCA mode's spectra without a window: the UV-visible curve of <job>_UV.LST on a
 // 350-point wavelength grid (102 to 800 nm) with its 40-point Gaussian profile and the curve
 // file <job>_UVvis.LST; the vibration choice of a line list; the frame files of orca_pltvib.
+#include "platform/textio/numbers.h"
+
 #include <array>
 #include <span>
 #include <string>
@@ -48,9 +50,11 @@ std::string frame_file(const std::string& job, int item, int rows, int natoms);
 
 // The 20 frames of a frame file, each two heading lines and one line per atom: element in
 // columns 1-2, then x, y, z. Holds the frames read in full before the end of the file or a
-// line that does not read; 20 of them when the file is sound.
+// line that does not read; 20 of them when the file is sound. A coordinate that is not a finite
+// number gives no frames at all: `refused` then holds its line and value.
 constexpr int frames_per_file = 20;
 using Frame = std::vector<std::array<float, 3>>;
-std::vector<Frame> read_frames(std::span<const std::string> lines, int natoms);
+std::vector<Frame> read_frames(std::span<const std::string> lines, int natoms,
+                               numbers::Refusal& refused);
 
 }  // namespace orca

@@ -87,7 +87,8 @@ double parse_real(std::string_view text) {
     if (c == 'd' || c == 'D') c = 'E';
   double v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc()) return 0;
+  // Typed "nan" or "inf" is no value, as text that is no number.
+  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
   return v;
 }
 

@@ -345,8 +345,10 @@ public:
   // Puts the selected target's picture on the clipboard.
   virtual void copy_to_clipboard() = 0;
 
-  // Sounds the bell; the transcript gets "bell".
+  // Sounds the bell; the transcript gets "bell". bells() counts the bells rung so far (a test
+  // tells a rung bell from a transcript line of that text).
   virtual void bell() = 0;
+  int bells() const { return bells_; }
 
   // The transcript: one line for each thing shown, written to the file named by KIT_LOG.
   virtual void log(std::string_view line) = 0;
@@ -358,6 +360,7 @@ protected:
   Impl& impl() { return *impl_; }
   std::vector<std::string> args_;
   int last_answer_ = 0;
+  int bells_ = 0;
   std::unique_ptr<Impl> impl_;
   friend void init(int argc, char** argv);
   friend void init_script(int, char**, const std::string&, const std::string&);

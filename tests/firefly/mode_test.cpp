@@ -606,6 +606,49 @@ TEST_F(FireflyFolder, RamanDeckNotWrittenLeavesNothingPending) {
   }
 }
 
+// The same deck left by "Run Firefly": no punch file, a semi-empirical method, or a deck file
+// that cannot be written (a folder in its place) beside a punch file with its $HESS group. No
+// engine runs on an absent or older deck, no Raman list is made from the older listing, and End
+// then ends the mode at once.
+TEST_F(FireflyFolder, RamanDeckNotWrittenRunsNothingAndLeavesNothingPending) {
+  link_program(tree.root, "firefly", FAKES "/firefly");
+  const struct {
+    const char* name;
+    const char* method;
+    bool punch, deck_blocked;
+    const char* told;
+  } cases[] = {
+      {"no punch file", "", false, false, "No HESSIAN matrix available"},
+      {"semi-empirical", "set 1058 1\n", false, false, "Raman intensity calculation not available"},
+      {"deck blocked", "", true, true, "dvb.INP cannot be written: "},
+  };
+  const std::vector<std::string> raman_deck =
+      test_support::read_lines(SAMPLES "/firefly-8.0/dvb_raman.inp");
+  std::string hess;  // the $HESS group of the Hessian run's punch file
+  for (const std::string& line : raman_deck)  // CR LF lines
+    if (!hess.empty() || line.starts_with(" $HESS"))
+      if (hess += line + "\n"; line.starts_with(" $END")) break;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain(20);
+    fs::copy_file(SAMPLES "/firefly-8.0/dvb_raman.out", work / "dvb.LST",
+                  fs::copy_options::overwrite_existing);
+    for (const char* gone : {"dvb_RA.LST", "dvb.PUN", "firefly_calls.log"})
+      fs::remove(work / gone);
+    fs::remove_all(work / "dvb.INP");
+    if (c.punch) write_file(work / "dvb.PUN", "punch of the Hessian run\n" + hess);
+    if (c.deck_blocked) write_file(work / "dvb.INP" / "in the way", "\n");
+    script(std::string("menu 40023\ndialog 116\nset 1049 1\n") + c.method +
+           "exit 3\nanswer ok\nmenu 40001\n");
+    firefly_mode();
+    const std::string t = transcript();
+    EXPECT_NE(t.find(c.told), std::string::npos) << t;
+    EXPECT_FALSE(fs::exists(work / "firefly_calls.log")) << t;
+    EXPECT_FALSE(fs::exists(work / "dvb_RA.LST"));
+    EXPECT_EQ(t.find("end of script"), std::string::npos) << t;
+  }
+}
+
 // NewInput with ZMAT: the internal coordinates from MOPAC 6; without it the deck is untouched.
 TEST_F(FireflyFolder, ZmatrixDeck) {
   chain(3);

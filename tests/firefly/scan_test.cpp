@@ -47,21 +47,52 @@ TEST(FireflyZmatrix, DeckRecordsFromMopacOutput) {
             "C2       1.00000  1     0.50000  1    -0.25000  1\n"
             "CL12     2.00000  1     0.50000  1    -0.25000  1\n");
   const std::string out = mopac_output(3);
-  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 3);
+  numbers::Refusal refused;
+  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 3, refused);
   ASSERT_TRUE(z);
   EXPECT_EQ(firefly::zmatrix_records(a, *z),
             "C1\nC2   1    1.540\nCL   2    1.780   1  109.500\n $END\n");
 
   // No output, no heading, too few atom records: no deck.
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(""), 3));
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(" MOPAC DUMMY RUN\n  1 C\n"), 1));
-  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(mopac_output(3)), 4));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(""), 3, refused));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(" MOPAC DUMMY RUN\n  1 C\n"), 1, refused));
+  EXPECT_FALSE(firefly::read_zmatrix(firefly::split_lines(mopac_output(3)), 4, refused));
+  EXPECT_FALSE(refused);
+}
+
+// A length, angle or dihedral of the MOPAC 6 output that is no finite number (collinear atoms
+// can give one) is refused with its line: no Z-matrix deck is made from it.
+TEST(FireflyZmatrix, InternalCoordinateThatIsNoFiniteNumberIsRefused) {
+  const std::vector<std::string> good = test_support::split_lines(mopac_output(4));
+  size_t first = 0;  // the record of atom 2
+  while (first < good.size() && good[first].find("NB:NA:I") == std::string::npos) ++first;
+  first += 3;
+  ASSERT_LT(first + 2, good.size());
+  const struct {
+    size_t line;      // of the record changed, from the record of atom 2
+    int column, width;  // of the field
+    const char* value;
+  } cases[] = {{0, 22, 9, "NaN"}, {1, 34, 14, "Infinity"}, {2, 51, 11, "-inf"}, {2, 22, 9, "1.0E+39"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> lines = good;
+    std::string& record = lines[first + c.line];
+    const std::string value(c.value);
+    record.replace(static_cast<size_t>(c.column - 1), static_cast<size_t>(c.width),
+                   std::string(static_cast<size_t>(c.width) - value.size(), ' ') + value);
+    numbers::Refusal refused;
+    EXPECT_FALSE(firefly::read_zmatrix(firefly::Lines(lines.begin(), lines.end()), 4, refused));
+    EXPECT_EQ(refused.message("OUTPUT"), "OUTPUT line " + std::to_string(first + c.line + 1) +
+                                             ": the internal coordinate \"" + value +
+                                             "\" is not a finite number");
+  }
 }
 
 TEST(FireflyZmatrix, FrozenDihedralAndIfreez) {
   const auto a = atoms(5);
   const std::string out = mopac_output(5);
-  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 5);
+  numbers::Refusal refused;
+  const auto z = firefly::read_zmatrix(firefly::split_lines(out), 5, refused);
   ASSERT_TRUE(z);
   const auto f = firefly::frozen_dihedral(a, *z, 3, 2);  // atom 4: bond atom 2, angle atom 3
   ASSERT_TRUE(f);
@@ -92,14 +123,16 @@ TEST(FireflyScan, PointsEnergiesAndTable) {
   EXPECT_EQ(firefly::scan_points(360.0f), 2);
 
   const std::string gopt = test_support::read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
-  const auto e = firefly::step_energy(firefly::split_lines(gopt), true);
+  numbers::Refusal refused;
+  const auto e = firefly::step_energy(firefly::split_lines(gopt), true, refused);
   ASSERT_TRUE(e);
   EXPECT_DOUBLE_EQ(*e, -379.7779552139);
   const std::string sp = " FINAL ENERGY IS     -0.0010 AFTER 1\n FINAL ENERGY IS  -76.5 AFTER 2\n"
                          " FINAL ENERGY IS  -80.0 AFTER 3\n";
-  EXPECT_DOUBLE_EQ(*firefly::step_energy(firefly::split_lines(sp), false), -76.5);
-  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(sp), true));  // never converged
-  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(""), false));
+  EXPECT_DOUBLE_EQ(*firefly::step_energy(firefly::split_lines(sp), false, refused), -76.5);
+  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(sp), true, refused));  // never converged
+  EXPECT_FALSE(firefly::step_energy(firefly::split_lines(""), false, refused));
+  EXPECT_FALSE(refused);
 
   firefly::ScanTable t;
   t.add(60.0f, -100.0f);
@@ -160,3 +193,23 @@ TEST(FireflyQueue, TheFileTheRunnerReads) {
 }
 
 }  // namespace
+
+// A step's energy that is no finite number is refused with its line, in either run type: the
+// scan table never gets it, and an earlier finite energy is not taken in its place.
+TEST(FireflyScan, StepEnergyThatIsNoFiniteNumberIsRefused) {
+  for (const char* value : {"NaN", "Infinity", "-inf", "1.0D+999"})
+    for (const bool optimise : {false, true}) {
+      const std::string listing = std::string(" FINAL ENERGY IS  -76.5 AFTER 2\n") +
+                                  " FINAL ENERGY IS  " + value + " AFTER 3\n" +
+                                  "      ***** EQUILIBRIUM GEOMETRY LOCATED *****\n";
+      numbers::Refusal refused;
+      // An Energy step stops at the first energy of -0.002 or lower: the bad one comes first.
+      const std::string text = optimise ? listing : listing.substr(listing.find('\n') + 1);
+      EXPECT_FALSE(firefly::step_energy(firefly::split_lines(text), optimise, refused))
+          << value << " " << optimise;
+      EXPECT_EQ(refused.message("benz.LST"),
+                "benz.LST line " + std::string(optimise ? "2" : "1") +
+                    ": the final energy \"" + value + "\" is not a finite number")
+          << value;
+    }
+}

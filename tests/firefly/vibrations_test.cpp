@@ -144,7 +144,8 @@ TEST(FireflyVibrations, NumbersInExponentFormOrNotFinite) {
 
 TEST(FireflyVibrations, InputGeometryOnlyFromAWholeEcho) {
   // The real echo names the ten symmetry-unique atoms of twenty: the model keeps its own.
-  EXPECT_FALSE(firefly::input_geometry(firefly::split_lines(sample("dvb_ir.out")), 20));
+  numbers::Refusal refused;
+  EXPECT_FALSE(firefly::input_geometry(firefly::split_lines(sample("dvb_ir.out")), 20, refused));
 
   auto listing = [](int cards, int natoms) {
     std::string t = " INPUT CARD> $DATA\n INPUT CARD>title\n INPUT CARD>C1\n";
@@ -158,12 +159,22 @@ TEST(FireflyVibrations, InputGeometryOnlyFromAWholeEcho) {
   };
   // A 45-atom run whose 50-card echo ends after 40 atoms: listing lines are no coordinates.
   const std::string early = listing(40, 45);
-  EXPECT_FALSE(firefly::input_geometry(firefly::split_lines(early), 45));
+  EXPECT_FALSE(firefly::input_geometry(firefly::split_lines(early), 45, refused));
   const std::string whole = listing(45, 0);
-  const auto g = firefly::input_geometry(firefly::split_lines(whole), 45);
+  const auto g = firefly::input_geometry(firefly::split_lines(whole), 45, refused);
   ASSERT_TRUE(g);
   EXPECT_FLOAT_EQ((*g)[44][0], 45.5f);
   EXPECT_FLOAT_EQ((*g)[44][2], -1.0f);
+  EXPECT_FALSE(refused);
+  // A coordinate that is no finite number in card 7 (line 10): no geometry, its line told.
+  for (const char* value : {"NaN", "-Infinity", "1.0E+40"}) {
+    std::vector<std::string> lines = test_support::split_lines(whole);
+    lines[9] = " INPUT CARD>C     6.0     7.50000 " + std::string(value) + "    -1.00000";
+    EXPECT_FALSE(
+        firefly::input_geometry(firefly::Lines(lines.begin(), lines.end()), 45, refused));
+    EXPECT_EQ(refused.message("dvb.LST"), "dvb.LST line 10: the coordinate \"" +
+                                              std::string(value) + "\" is not a finite number");
+  }
 }
 
 std::vector<firefly::Peak> list_peaks(const std::string& list) {

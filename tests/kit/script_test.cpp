@@ -70,6 +70,29 @@ TEST(ScriptDialog, FillsAndReadsBackAModalDialog) {
   EXPECT_NE(read_file(log).find("dialog 106 exit 1"), std::string::npos);
 }
 
+// A field whose text is no finite number reads as 0, as text that is no number does.
+TEST(ScriptDialog, TextThatIsNoFiniteNumberReadsAsZero) {
+  kit::add_dialog(131, {"numbers",
+                        {
+                            kit::real_field(1, "Real", "(F8.2)"),
+                            kit::int_field(2, "Integer"),
+                            kit::button(3, "OK", true),
+                        }});
+  kit::init_script(1, argv0, write_script("kit_nan.txt", ""), temp_file("kit_nan.log").string());
+  auto d = kit::the().load_dialog(131);
+  ASSERT_TRUE(d);
+  for (const auto& [text, value] : {std::pair{"nan", 0.0}, std::pair{"-inf", 0.0},
+                                    std::pair{"Infinity", 0.0}, std::pair{"1d400", 0.0},
+                                    std::pair{"x", 0.0}, std::pair{"2.5d0", 2.5}}) {
+    d->put_text(1, text);
+    EXPECT_DOUBLE_EQ(d->get_real(1), value) << text;
+  }
+  for (const char* text : {"nan", "-inf", "Infinity"}) {
+    d->put_text(2, text);
+    EXPECT_EQ(d->get_int(2), 0) << text;
+  }
+}
+
 TEST(ScriptDialog, AnswersMessageBoxesAndFileChoices) {
   auto log = temp_file("kit_boxes.log");
   fs::path folder = temp_file("kit_boxes");
@@ -306,9 +329,11 @@ TEST(ScriptKit, RunsAreTranscribed) {
 TEST(ScriptKit, BellIsTranscribed) {
   auto log = temp_file("kit_bell.log");
   kit::init_script(1, argv0, write_script("kit_bell.txt", ""), log.string());
+  kit::the().log("bell");  // a transcript line, no bell
   kit::the().bell();
   kit::the().bell();
-  EXPECT_EQ(read_file(log), "bell\nbell\n");
+  EXPECT_EQ(read_file(log), "bell\nbell\nbell\n");
+  EXPECT_EQ(kit::the().bells(), 2);
 }
 
 TEST(ScriptDeathTest, FailedHandOverIsReportedAndEndsWithCode2) {

@@ -372,6 +372,39 @@ TEST_F(JobFolder, MergeIntoAnEmptyModelTakesTheOtherKeyFile) {
   EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\n");
 }
 
+// A CHARGE value of the other key file that is no finite number (or an atom number beyond an
+// int) is refused with its line before anything is merged: model, structure file, key file and
+// charges log stay as they were.
+TEST_F(JobFolder, MergeRefusesAKeyFileChargeThatIsNoFiniteNumber) {
+  // The key lines are read upper-cased: the refused value is named as read.
+  for (const auto& [charge, value] : {std::pair{"CHARGE -1 NaN", "NAN"},
+                                      std::pair{"charge 5 -Infinity", "-INFINITY"},
+                                      std::pair{"CHARGE -99999999999 0.5", "-99999999999"}}) {
+    SCOPED_TRACE(charge);
+    srot = Srot{};
+    sdevic = Sdevic{};
+    put_current_water();
+    ASSERT_TRUE(wfile());
+    write_file(work("water_chg.log"), "#MOP atom charges\nO1       -0.6600\n");
+    write_file(work("water.KEY"), "parameters p\n");
+    const std::string xyz = read_file(work("water.XYZ"));
+    write_file(root_ / "lib" / "other.XYZ", other_water);
+    write_file(root_ / "lib" / "other.key", std::string("parameters x\n") + charge + "\n");
+    write_file(root_ / "lib" / "other_chg.log", "#\nO1       -0.8000\n");
+    reset_notify();
+
+    EXPECT_FALSE(merge_job((root_ / "lib" / "other.XYZ").string()));
+    EXPECT_EQ(srot.NATOMS, 3);
+    EXPECT_EQ(read_file(work("water.XYZ")), xyz);
+    EXPECT_EQ(read_file(work("water.KEY")), "parameters p\n");
+    EXPECT_EQ(read_file(work("water_chg.log")), "#MOP atom charges\nO1       -0.6600\n");
+    ASSERT_EQ(message_count(), 1);
+    EXPECT_EQ(last_message(), (root_ / "lib" / "other.key").string() +
+                                  " line 2: the CHARGE value \"" + std::string(value) +
+                                  "\" is not a finite number; nothing was merged.");
+  }
+}
+
 TEST_F(JobFolder, MergeOfAnUnreadableJobChangesNothing) {
   struct Case {
     const char* name;

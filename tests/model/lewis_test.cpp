@@ -218,11 +218,25 @@ TEST_F(LewisModel, PositiveChargeGoesOnceOnTheFirstAtomBeyondItsBonds) {
     const char* labels;
     const char* bonds;
     int charge;
+    int charged;  // the first atom with more neighbours than its normal bond count; 0: the
+                  // passes after the placing move charges in pairs, only the sum is checked
   } cases[] = {
-      {"S1 C1 C2 C3 C4", "1-2 1-3 1-4 2-5", 2},
-      {"C1 S1 C2 C3", "1-2 2-3 2-4", 1},
+      {"S1 C1 C2 C3 C4", "1-2 1-3 1-4 2-5", 2, 0},
+      {"C1 S1 C2 C3", "1-2 2-3 2-4", 1, 0},
       // Two sulfurs with three neighbours each: still one +1 for a total of +2.
-      {"C1 S1 S2 C2 C3 C4", "1-2 2-3 2-4 3-5 3-6", 2},
+      {"C1 S1 S2 C2 C3 C4", "1-2 2-3 2-4 3-5 3-6", 2, 0},
+      // The same with their hydrogens, where no later pass moves a charge: the +1 stays where it
+      // was placed. Trimethylsulfonium, the sulfur second and first.
+      {"C1 S1 C2 C3 H1 H2 H3 H4 H5 H6 H7 H8 H9",
+       "1-2 2-3 2-4 1-5 1-6 1-7 3-8 3-9 3-10 4-11 4-12 4-13", 1, 2},
+      {"S1 C1 C2 C3 H1 H2 H3 H4 H5 H6 H7 H8 H9",
+       "1-2 1-3 1-4 2-5 2-6 2-7 3-8 3-9 3-10 4-11 4-12 4-13", 2, 1},
+      // Two sulfonium sulfurs for +2: only the first is charged.
+      {"C1 S1 S2 C2 C3 C4 H1 H2 H3 H4 H5 H6 H7 H8 H9 H10 H11 H12",
+       "1-2 2-3 2-4 3-5 3-6 1-7 1-8 1-9 4-10 4-11 4-12 5-13 5-14 5-15 6-16 6-17 6-18", 2, 2},
+      // A thiol sulfur (two neighbours, its normal count) before a sulfonium one: the later.
+      {"S1 C1 S2 C2 C3 H1 H2 H3 H4 H5 H6 H7 H8 H9",
+       "1-2 1-6 2-3 2-7 2-8 3-4 3-5 4-9 4-10 4-11 5-12 5-13 5-14", 1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.labels + std::string(" ") + std::to_string(c.charge));
@@ -233,6 +247,11 @@ TEST_F(LewisModel, PositiveChargeGoesOnceOnTheFirstAtomBeyondItsBonds) {
     int total = 0;
     for (int i = 1; i <= srot.NATOMS; ++i) total += lewis_work.Chg[i] + lewis_work.FC[i];
     EXPECT_EQ(total, 1);
+    // The +1 is the placed charge of that atom; no other atom carries a charge.
+    for (int i = 1; c.charged != 0 && i <= srot.NATOMS; ++i) {
+      EXPECT_EQ(lewis_work.Chg[i], i == c.charged ? 1 : 0) << "atom " << i;
+      EXPECT_EQ(lewis_work.FC[i], 0) << "atom " << i;
+    }
     EXPECT_TRUE(fs::exists(dir_ / "lewis.brt"));
     EXPECT_EQ(log_text().find("Lewis IERR"), std::string::npos);
   }

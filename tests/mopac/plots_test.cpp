@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -144,6 +146,31 @@ TEST(MopacModes, Mopac2016SampleNormalAndMassWeighted) {
   EXPECT_EQ(list[1], "  IR Spectrum");
   EXPECT_EQ(list[3], "  1397.90   0.52940    1");
   EXPECT_EQ(list[6], "  END");
+}
+
+// A program with a window runs in the locale of its environment (Qt sets it): a German one has
+// a decimal comma, and the listing's "1397.9" must still read as MOPAC wrote it.
+TEST(MopacModes, ReadAlikeInALocaleWithADecimalComma) {
+  const test_support::TempFolder dir;
+  host::RunOptions o;
+  o.stdout_file = dir.at("localedef.txt");
+  o.stderr_to_stdout = true;
+  const host::RunResult made = host::run(
+      {"localedef", "-i", "de_DE", "-f", "UTF-8", dir.at("de_DE.UTF-8")}, o);
+  if (!made.started) GTEST_SKIP() << "localedef is not installed";
+  ASSERT_EQ(made.exit_code, 0) << dir.read("localedef.txt");
+  const std::string listing = read_file(data + "/h2o-force.out");
+  ASSERT_EQ(setenv("LOCPATH", dir.path().c_str(), 1), 0);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  const bool comma = std::string(std::localeconv()->decimal_point) == ",";
+  const NormalModes m = read_normal_modes(listing, 3, {}, false);
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(comma);
+  ASSERT_EQ(m.read, 3) << m.refused;
+  EXPECT_FLOAT_EQ(m.frequency[0], 1397.9f);
+  EXPECT_FLOAT_EQ(m.intensity[1], 1.2584f);
+  EXPECT_FLOAT_EQ(m.displacement[1][2][1], -0.4592f);
 }
 
 // MOPAC 22 run here on a deck; the listing's text, or nothing when MOPAC is not installed.

@@ -236,13 +236,24 @@ TEST(Vibrations, FramesReadUpToACut) {
     text += "Cl   " + std::to_string(f) + ".5  0.0  -1.0\nC  0.0, 2.0, 3.0\n";
   }
   const auto lines = split_lines(text);
-  auto frames = orca::read_frames(lines, 2);
+  numbers::Refusal refused;
+  auto frames = orca::read_frames(lines, 2, refused);
   ASSERT_EQ(frames.size(), 20u);
   EXPECT_EQ(frames[19][0], (std::array<float, 3>{20.5f, 0.0f, -1.0f}));
   EXPECT_EQ(frames[0][1], (std::array<float, 3>{0.0f, 2.0f, 3.0f}));
   // Cut inside frame 20, or a line that does not read in frame 3.
-  EXPECT_EQ(orca::read_frames(std::span(lines).first(lines.size() - 1), 2).size(), 19u);
+  EXPECT_EQ(orca::read_frames(std::span(lines).first(lines.size() - 1), 2, refused).size(), 19u);
   auto bad = lines;
   bad[2 * 4 + 3] = "C  x 1 2";
-  EXPECT_EQ(orca::read_frames(bad, 2).size(), 2u);
+  EXPECT_EQ(orca::read_frames(bad, 2, refused).size(), 2u);
+  EXPECT_FALSE(refused);
+  // A coordinate that is no finite number in frame 3 gives no frame at all, with its line.
+  for (const char* value : {"NaN", "-inf", "1e39"}) {
+    bad = lines;
+    bad[2 * 4 + 3] = std::string("C  0.0 ") + value + " 2.0";
+    EXPECT_TRUE(orca::read_frames(bad, 2, refused).empty()) << value;
+    EXPECT_EQ(refused.message("dvb.hess.v006.xyz"),
+              "dvb.hess.v006.xyz line 12: the coordinate \"" + std::string(value) +
+                  "\" is not a finite number");
+  }
 }

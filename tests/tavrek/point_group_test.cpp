@@ -43,6 +43,7 @@ const char* chfclbr =
     "     5  Br1   -0.980000   -1.700000   -0.650000    13     1\n";
 
 using test_support::read_file;
+using test_support::split_lines;
 
 struct Xyz {
   double x, y, z;
@@ -259,6 +260,26 @@ TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
   EXPECT_NE(transcript().find("The model has changed since the last Point Group."),
             std::string::npos);
+}
+
+// A symmetrised coordinate that is no finite number is refused with its line: no atom moves.
+TEST_F(PointGroupCommand, AlignRefusesACoordinateThatIsNoFiniteNumber) {
+  install_programs();
+  if (!open("water", "answer ok\n")) GTEST_SKIP() << "no EGL";
+  point_group_command();
+  ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
+  std::vector<std::string> lines = split_lines(read_file(work / "SYMMETRZ.OUT"));
+  ASSERT_EQ(lines.size(), 3u);
+  lines[1] = lines[1].substr(0, 6) + "  0.0  NaN  0.5";
+  std::ofstream(work / "SYMMETRZ.OUT") << lines[0] << "\n" << lines[1] << "\n" << lines[2] << "\n";
+  const std::string before = read_file(work / "water.XYZ");
+  const Xyz first = atom(1);
+  align_command();
+  EXPECT_EQ(read_file(work / "water.XYZ"), before);
+  EXPECT_FLOAT_EQ(static_cast<float>(atom(1).x), static_cast<float>(first.x));
+  EXPECT_NE(transcript().find("SYMMETRZ.OUT line 2: the coordinate \"NaN\" is not a finite number."),
+            std::string::npos)
+      << transcript();
 }
 
 // New atom names (UniqueNames) leave the model what it was: Align still applies.

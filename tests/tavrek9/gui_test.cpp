@@ -195,8 +195,11 @@ TEST_F(Tavrek9Gui, AtomSearchWithoutAMatchRingsTheBell) {
   ASSERT_TRUE(open_job_log(false));
   ASSERT_EQ(ofile9(), 1);
   srot.cont = 10;
+  const int rung = kit::the().bells();
   sspare();
   close_job_log();
+  // The bell itself rang twice, and its transcript lines say when: both in the first search.
+  EXPECT_EQ(kit::the().bells() - rung, 2);
   const std::string t = test_support::read_file(tree.root / "log.txt");
   const size_t second = t.rfind("event menu 40045");
   ASSERT_NE(second, std::string::npos) << t;
@@ -204,6 +207,29 @@ TEST_F(Tavrek9Gui, AtomSearchWithoutAMatchRingsTheBell) {
   for (size_t at = t.find("\nbell\n"); at < second; at = t.find("\nbell\n", at + 1)) ++bells;
   EXPECT_EQ(bells, 2u) << t;
   EXPECT_EQ(t.find("\nbell\n", second), std::string::npos) << t;
+}
+
+// Align refuses symmetrised coordinates that are no finite number, naming the file and line:
+// the model keeps its atoms where they were.
+TEST_F(Tavrek9Gui, AlignRefusesACoordinateThatIsNoFiniteNumber) {
+  start("menu 40029\nanswer ok\n");
+  mdata();
+  tree.write("work/water.xyz", test_support::water_xyz);
+  set_job_name("water");
+  ASSERT_EQ(ofile9(), 1);
+  ccpr[t9w::not_c1] = 1.0f;
+  tree.write("work/SYMMETRZ.OUT", "O1     0.0 0.0 0.1\nH1     0.0 NaN 0.5\nH2     0.0 -0.7 0.5\n");
+  const std::string before = tree.read("work/water.xyz");
+  const float x2 = srot.REC(2, 1), y2 = srot.REC(2, 2);
+  srot.cont = 10;
+  sspare();
+  EXPECT_FLOAT_EQ(srot.REC(2, 1), x2);
+  EXPECT_FLOAT_EQ(srot.REC(2, 2), y2);
+  EXPECT_EQ(tree.read("work/water.xyz"), before);
+  const std::string t = test_support::read_file(tree.root / "log.txt");
+  EXPECT_NE(t.find("SYMMETRZ.OUT line 2: the coordinate \"NaN\" is not a finite number."),
+            std::string::npos)
+      << t;
 }
 
 // unique fills the element types and waits for one event.

@@ -247,19 +247,20 @@ TEST_F(Tavrek9Files, RuAtyChargesOnlyWhenTheUnitRepeats) {
   job(twelve);
   tree.write("work/water.KEY", "parameters mm3\n#verbose\n");
   bool empty = false;
-  EXPECT_EQ(apply_ru_aty(empty), std::nullopt);
+  numbers::Refusal refused;
+  EXPECT_EQ(apply_ru_aty(empty, refused), std::nullopt);
 
   tree.write("work/ru_aty.lst", "6 -0.8\n21 0.4\n21 0.4\n6 -0.8\n21 0.4\n");  // 5 lines: remainder 2
   tree.write("work/ru_key.key", "parameters unit\n");
-  EXPECT_EQ(apply_ru_aty(empty), false);
+  EXPECT_EQ(apply_ru_aty(empty, refused), false);
   EXPECT_EQ(tree.read("work/water.KEY"), "parameters mm3\n#verbose\n");
 
   tree.write("work/ru_aty.lst", "");
-  EXPECT_EQ(apply_ru_aty(empty), false);
+  EXPECT_EQ(apply_ru_aty(empty, refused), false);
   EXPECT_TRUE(empty);
 
   tree.write("work/ru_aty.lst", "6 -0.8\n21 0.4\n21 0.4\n6 -0.8\n21 0.4\n21 0.4\n");
-  EXPECT_EQ(apply_ru_aty(empty), true);
+  EXPECT_EQ(apply_ru_aty(empty, refused), true);
   const auto key = test_support::read_lines(tree.work / "water.KEY");
   ASSERT_EQ(key.size(), 13u);
   EXPECT_EQ(key[0], "parameters unit");
@@ -267,6 +268,21 @@ TEST_F(Tavrek9Files, RuAtyChargesOnlyWhenTheUnitRepeats) {
   EXPECT_EQ(key[12], "CHARGE    12    0.4000");
   EXPECT_EQ(sdevic.CONN(4, conn_col::type), 6);
   EXPECT_EQ(sdevic.CONN(5, conn_col::type), 21);
+  EXPECT_FALSE(refused);
+
+  // A charge that is no finite number changes nothing, and its line is told.
+  for (const char* charge : {"NaN", "-inf", "1e39"}) {
+    tree.write("work/water.KEY", "parameters mm3\n");
+    sdevic.CONN(4, conn_col::type) = 1;
+    tree.write("work/ru_aty.lst",
+               std::string("6 -0.8\n21 0.4\n21 ") + charge + "\n6 -0.8\n21 0.4\n21 0.4\n");
+    EXPECT_EQ(apply_ru_aty(empty, refused), false) << charge;
+    EXPECT_EQ(refused.message("ru_aty.lst"),
+              "ru_aty.lst line 3: the type or charge \"" + std::string(charge) +
+                  "\" is not a finite number");
+    EXPECT_EQ(tree.read("work/water.KEY"), "parameters mm3\n");
+    EXPECT_EQ(sdevic.CONN(4, conn_col::type), 1);
+  }
 }
 
 TEST_F(Tavrek9Files, WipefDeletesDynamicsOnlyWhenTicked) {

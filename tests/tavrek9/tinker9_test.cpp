@@ -32,6 +32,19 @@ TEST(Tinker9, MinimiseListing) {
   EXPECT_EQ(energy_status9(-15.25), " -15.2kcal.");
 }
 
+// An energy that is no finite number is refused with its line: no energy is found, so the
+// status bar never shows "NaNkcal.", and an earlier line's energy is not taken either.
+TEST(Tinker9, MinimiseListingRefusesAnEnergyThatIsNoFiniteNumber) {
+  for (const char* value : {"NaN", "-Infinity", "1.0D+400"}) {
+    std::istringstream in(std::string(" Final Function Value :      -3.5\n\n") +
+                          " Final Function Value :   " + value + "\n");
+    const Minimised m = read_minimise_log9(in);
+    EXPECT_FALSE(m.found) << value;
+    EXPECT_EQ(m.refused.message("TAVREK.LOG"), "TAVREK.LOG line 3: the final function value \"" +
+                                                   std::string(value) + "\" is not a finite number");
+  }
+}
+
 TEST(Tinker9, AnswersAndVibrations) {
   EXPECT_EQ(analyze_answers9("w", "PA"), "w.xyz\nPA\nALL\n");
   EXPECT_EQ(analyze_answers9("w", "  EA "), "w.xyz\nEA\n");

@@ -821,6 +821,7 @@ public:
   }
   void bell() override {
     QApplication::beep();
+    ++bells_;
     log("bell");
   }
   void log(std::string_view line) override {

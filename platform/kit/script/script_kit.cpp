@@ -574,7 +574,10 @@ public:
     log("clipboard " + std::to_string(img.width()) + "x" + std::to_string(img.height()));
   }
 
-  void bell() override { log("bell"); }
+  void bell() override {
+    ++bells_;
+    log("bell");
+  }
 
   void log(std::string_view line) override {
     if (log_) {

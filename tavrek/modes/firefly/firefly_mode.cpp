@@ -123,11 +123,12 @@ bool write_deck(const FireflyState& s) {
     if (mopac6.empty()) return false;
     const std::optional<std::string> records = firefly_zmatrix(mopac6);
     if (!records) return false;
-    replace_exact(job_file(".INP"), firefly::with_zmatrix(d.inp, *records));
+    // A deck that could not be written is no deck: the run must not take an older one.
+    if (!replace_exact(job_file(".INP"), firefly::with_zmatrix(d.inp, *records))) return false;
     replace("pppgamet.tmp", d.top);
     return true;
   }
-  replace_exact(job_file(".INP"), d.inp);
+  if (!replace_exact(job_file(".INP"), d.inp)) return false;
   replace("pppgamet.tmp", d.top);
   return true;
 }

@@ -83,10 +83,17 @@ void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
     if (r.refused) message(r.refused.message(job_file(".LST")) + "; no spectrum list is written.");
     return;
   }
-  s.raman = false;
+  std::optional<std::vector<firefly::Xyz>> geometry;
   if (!raman) {
-    if (const auto g = firefly::input_geometry(listing, srot.NATOMS)) set_positions(*g);
+    numbers::Refusal refused;
+    geometry = firefly::input_geometry(listing, srot.NATOMS, refused);
+    if (refused) {
+      message(refused.message(job_file(".LST")) + "; no spectrum list is written.");
+      return;
+    }
   }
+  s.raman = false;
+  if (geometry) set_positions(*geometry);
   replace(job_file(raman ? "_RA.LST" : "_IR.LST"), firefly::spectrum_list(r.v, raman));
   if (raman) {
     k().status(9, "Raman Spectrum file written");

@@ -86,8 +86,13 @@ std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac
   host::remove_matching("", "for0");
   const std::optional<std::string> out = read_whole("OUTPUT");
   if (out) host::copy("OUTPUT", "output2");
-  const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS)
+  numbers::Refusal refused;
+  const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS, refused)
                      : std::nullopt;
+  if (refused) {
+    message(refused.message("OUTPUT") + ": no Z-matrix deck was written.");
+    return std::nullopt;
+  }
   if (!z) {
     message(out ? "The MOPAC 6 OUTPUT holds no internal coordinates (\"NB:NA:I\") for every "
                   "atom: no Z-matrix deck was written."
@@ -178,7 +183,11 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     const std::optional<std::string> lst = read_whole(job_file(".LST"));
     if (!lst) break;
     const firefly::Lines listing = firefly::split_lines(*lst);
-    const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2);
+    numbers::Refusal refused;
+    const std::optional<double> e = firefly::step_energy(listing, s.deck.run_type == 2, refused);
+    if (refused)
+      message("The scan stopped at run " + std::to_string(step) + " of " +
+              std::to_string(points) + ": " + refused.message(job_file(".LST")) + ".");
     if (!e) break;
     if (s.deck.run_type == 1)
       if (const auto report = firefly::energy_report(listing))

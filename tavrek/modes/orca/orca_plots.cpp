@@ -132,8 +132,13 @@ void animate_vibration(int kind) {
         orca::frame_file(job_name(), item, static_cast<int>(rows.size()), srot.NATOMS);
     std::vector<std::string> lines;
     std::vector<orca::Frame> frames;
+    numbers::Refusal refused;
     if (host::exists(file) && orca::read_lines(host::resolve(file), lines))
-      frames = orca::read_frames(lines, srot.NATOMS);
+      frames = orca::read_frames(lines, srot.NATOMS, refused);
+    if (refused) {
+      say(refused.message(file) + ": the vibration is not animated.");
+      return;
+    }
     // Frames are shown as they are read: a file cut short plays up to where it ends.
     const int read = static_cast<int>(frames.size());
     bool whole = true;

@@ -39,6 +39,12 @@ const ArgCase arg_cases[] = {
     {{"t", "water", "1", "MOPAC", "7"},     false, false, false, false, true,  false, false, 1, 0, 7, "water"},
     {{"t", "water", "3", "MOPAS", "12"},    false, false, false, false, true,  false, false, 3, 1, 12, "water"},
     {{"t", "water", "1", "MOPAD", "5", "ITX"}, false, false, true, false, true, false, false, 1, 2, 5, "water"},
+    // An orbital that is no finite number, or none, is 0.
+    {{"t", "water", "1", "MOPAC", "nan"},   false, false, false, false, true,  false, false, 1, 0, 0, "water"},
+    {{"t", "water", "1", "MOPAC", "-inf"},  false, false, false, false, true,  false, false, 1, 0, 0, "water"},
+    {{"t", "water", "1", "MOPAC", "1e39"},  false, false, false, false, true,  false, false, 1, 0, 0, "water"},
+    {{"t", "water", "1", "MOPAC", "0x10"},  false, false, false, false, true,  false, false, 1, 0, 0, "water"},
+    {{"t", "water", "1", "MOPAC", "7.5"},   false, false, false, false, true,  false, false, 1, 0, 7.5f, "water"},
     {{"t", "water", "1", "T9"},             false, false, false, false, false, true,  false, 1, 0, 0, "water"},
     {{"t", "water", "1", "ITX", "T9", "FIT"}, false, false, true, false, false, true,  true,  1, 0, 0, "water"},
     {{"t", "water", "1", "ITX", "FIT"},     false, false, true,  false, false, false, true,  1, 0, 0, "water"},
