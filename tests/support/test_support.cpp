@@ -236,7 +236,7 @@ ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string&
   setenv("KIT_LOG", (files / "transcript.txt").c_str(), 1);
   host::RunOptions o;
   o.folder = folder.string();
-  o.timeout_ms = static_cast<int>(hang_bound(300).count());
+  o.timeout_ms = static_cast<int>(hang_bound(600).count());
   o.stdout_file = (files / "output.txt").string();
   o.stderr_to_stdout = true;
   const host::RunResult r = host::run(argv, o);

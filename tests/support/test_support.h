@@ -141,9 +141,9 @@ struct ScriptRun {
 };
 // Runs `argv` in `folder` under the script backend on `script`: the script, the transcript
 // (KIT_LOG) and the program's output with its errors go to script.txt, transcript.txt and
-// output.txt in `files`. A run that does not start, or does not end within hang_bound(300)
-// (the longest run, 52 scan steps of the modeller, takes 30 s on a machine at load 11), fails
-// the test.
+// output.txt in `files`. A run that does not start, or does not end within hang_bound(600)
+// (the longest, the modeller's scans of the fake MOPAC 6, take 8 s at load 9 and 60 to 80 s
+// beside two programs that write and flush large files), fails the test.
 ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string& script,
                         const std::filesystem::path& folder, const std::filesystem::path& files);
 
