@@ -310,7 +310,7 @@ TEST(FireflyMode, ConsoleHasTheSuiteProgramsOnItsPath) {
   write_file(t.paldir / "hostprogs.def", "terminal " + (t.root / "console").string() + "\n");
   t.run_script("key F\nmenu 40009\nmenu 40001\n");
   const fs::path out = t.work / "console_path.txt";
-  for (int k = 0; k < 1200 && read_file(out).empty(); ++k) usleep(50000);
+  test_support::wait_until([&] { return !read_file(out).empty(); });
   const std::string path = read_file(out);
   EXPECT_EQ(path.substr(path.rfind(':') + 1), (t.root / "vurnel/bin").string() + "\n") << path;
 }

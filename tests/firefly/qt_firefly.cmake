@@ -11,7 +11,7 @@ configure_file(${SOURCE_ROOT}/tests/data/dvb.XYZ ${WORK}/job/dvb.XYZ COPYONLY)
 set(steps 40015@1500 menu:30002@100 40023@1500 button:3@1500 40023@3000 click:1048@1000 button:3@500
           button:2@3000 40002@1500 button:1@1000 box:1@1500 40010@1000 box:1@1000 40001@1500
           40020@1500)
-qt_run_tavrek("${steps}" ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 150)
+qt_run_tavrek("${steps}" ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 600)
 qt_expect_in_transcript("menu 30002" "dialog 116 exit 3" "status 9 \"Firefly input generated\""
                         "status 9 \"Firefly finished structure updated\"" "dialog 117"
                         "saved dvb_ir.png" "was not queued.")

@@ -31,10 +31,9 @@ struct HostPrograms : ::testing::Test {
     t.write(rel, text);
     fs::permissions(t.path() / rel, fs::perms::owner_all, fs::perm_options::add);
   }
-  // Waits up to a minute for a file that another process writes.
+  // Waits up to hang_bound(120) for a file that another process writes.
   bool wait_for(const std::string& rel) {
-    for (int i = 0; i < 3000 && !t.has(rel); ++i) std::this_thread::sleep_for(20ms);
-    return t.has(rel);
+    return test_support::wait_until([&] { return t.has(rel); });
   }
 };
 
@@ -61,10 +60,9 @@ pid_t stat_field(pid_t pid, int field) {
   return static_cast<pid_t>(std::atoi(value.c_str()));
 }
 
-// Waits up to a minute for `pid` to be gone; kills it when it is not.
+// Waits up to hang_bound(120) for `pid` to be gone; kills it when it is not.
 bool ends(pid_t pid) {
-  bool dead = false;
-  for (int i = 0; i < 3000 && !dead; ++i, std::this_thread::sleep_for(20ms)) dead = gone(pid);
+  const bool dead = test_support::wait_until([pid] { return gone(pid); });
   if (!dead) kill(pid, SIGKILL);
   return dead;
 }
@@ -101,7 +99,7 @@ TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
 
   // Without an input file the child reads an empty input instead of our terminal.
   o.append_stdout = false;
-  o.timeout_ms = 60000;  // a bound, never met by a child that reads no terminal
+  o.timeout_ms = static_cast<int>(test_support::hang_bound(120).count());  // never met by a child that reads no terminal
   r = host::run({"/bin/cat"}, o);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
@@ -201,7 +199,7 @@ TEST_F(HostPrograms, TimeOutKillsTheChildAndItsOwnChildren) {
   host::RunOptions o;
   o.folder = t.path().string();
   // Long enough for a shell to start its sleeper on a busy machine, far short of its sleep.
-  o.timeout_ms = 15000;
+  o.timeout_ms = static_cast<int>(test_support::hang_bound(15).count());
   int polls = 0;
   o.poll = [&] { ++polls; };
   auto r = host::run({"/bin/sh", "-c", "sleep 600 & echo $! > s.tmp; mv s.tmp sleeper.pid; wait"}, o);
@@ -240,15 +238,14 @@ TEST_F(HostPrograms, BoundRunThatKillsItsCallerAtOnceEndsWithIt) {
     const std::string folder = t.at("trial" + std::to_string(i));
     fs::create_directories(folder);
     ASSERT_TRUE(host::run({HOST_HELPER, "bound-sh", folder,
-                           "kill -9 $PPID; sleep 600; echo late > late.txt"},
+                           "kill -9 $PPID; sleep 600"},
                           o)
                     .started);
   }
   for (int i = 0; i < trials; ++i) {
     const fs::path folder = t.path() / ("trial" + std::to_string(i));
     std::string left;
-    EXPECT_TRUE(test_support::processes_end_in(folder, &left)) << left;
-    EXPECT_FALSE(fs::exists(folder / "late.txt")) << folder << ": the engine outlived its caller";
+    EXPECT_TRUE(test_support::processes_end_in(folder, &left)) << folder << ": the engine outlived its caller: " << left;
   }
 }
 
@@ -274,9 +271,7 @@ TEST_F(HostPrograms, KilledGuardIsReplaced) {
     }
     return false;
   };
-  bool found = false;
-  for (int i = 0; i < 3000 && !found; ++i, std::this_thread::sleep_for(20ms)) found = replaced();
-  EXPECT_TRUE(found) << "no new guard";
+  EXPECT_TRUE(test_support::wait_until(replaced)) << "no new guard";
   kill(caller, SIGKILL);
   for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed caller";
 }

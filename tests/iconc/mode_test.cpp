@@ -309,8 +309,7 @@ TEST_F(IconcMode, EditorsConsoleAndComment) {
   EXPECT_EQ(fs::path(edited[0]).filename(), "iconcinp.kar");
   EXPECT_EQ(fs::path(edited[1]).filename(), "WATER.LST");
   // The console runs beside the modeller: its note may come a little later.
-  for (int i = 0; i < 250 && file("path.txt").find('\n') == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  test_support::wait_until([&] { return file("path.txt").find('\n') != std::string::npos; });
   const std::string path = file("path.txt");
   EXPECT_NE(path.find(":" + (root / "vurnel/bin").string()), std::string::npos) << path;
   EXPECT_NE(geo().find("\n \n a note\n"), std::string::npos) << geo();

@@ -13,7 +13,7 @@ foreach(f atomdef.dat voi.dat Foi.dat)
   file(WRITE ${WORK}/root/vurnel/bin/${f} "${f} of the engine\n")
 endforeach()
 qt_run_tavrek("40052@1500,menu:30005@100,40006@1500,button:2@1000,40001@3000,40020@1000"
-              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
+              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 600)
 file(READ ${WORK}/job/water.GEO log)
 if(NOT log MATCHES " ICONC energy\n Total Energy =")
   message(FATAL_ERROR "no ICONC energy in the job log:\n${log}\n${transcript}")

@@ -1,6 +1,7 @@
 #pragma once
 // Reads pictures back through ImageMagick, a reader independent of the kit's writers.
 #include "platform/host/host.h"
+#include "tests/support/test_support.h"
 #include "temp.h"
 
 #include <filesystem>
@@ -21,7 +22,7 @@ inline Probe probe(const std::string& file, int x, int y) {
                   ".g+0.5)] %[fx:int(255*" + px + ".b+0.5)]";
   host::RunOptions o;
   o.stdout_file = out.string();
-  o.timeout_ms = 30000;
+  o.timeout_ms = static_cast<int>(test_support::hang_bound(60).count());
   host::RunResult r = host::run({"convert", file, "-format", f, "info:"}, o);
   Probe p;
   if (!r.started || r.exit_code != 0) return p;
@@ -42,7 +43,7 @@ inline Ink ink_columns(const std::string& file, int x, int y, int w, int h) {
                            "+" + std::to_string(y);
   host::RunOptions o;
   o.stdout_file = out.string();
-  o.timeout_ms = 30000;
+  o.timeout_ms = static_cast<int>(test_support::hang_bound(60).count());
   host::RunResult r = host::run(
       {"convert", file, "-crop", crop, "+repage", "-fuzz", "30%", "-format", "%@", "info:"}, o);
   Ink ink;

@@ -11,9 +11,45 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// What convert reads in the screen's picture (the words after the picture's name), the screen
+// taken again until `good` holds or a bound against a hang has passed (a minute, times
+// SUITE_TEST_TIME_SCALE): the X server draws in its own time.
+std::string screen(kit::Kit& k, const std::string& shot, const std::vector<std::string>& words,
+                   const std::function<bool(const std::string&)>& good) {
+  const char* scale = std::getenv("SUITE_TEST_TIME_SCALE");
+  const int times = scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(times);
+  host::RunOptions wait, to_file;
+  to_file.stdout_file = shot + ".txt";
+  std::vector<std::string> convert = {"convert", shot};
+  convert.insert(convert.end(), words.begin(), words.end());
+  std::string got;
+  for (;;) {
+    k.run(convert, to_file);
+    std::ifstream in(to_file.stdout_file);
+    got.clear();
+    in >> got;
+    if (good(got) || std::chrono::steady_clock::now() > end) return got;
+    k.run({"import", "-window", "root", shot}, wait);
+  }
+}
+
+std::string screen_pixel(kit::Kit& k, const std::string& shot, const char* want) {
+  return screen(k, shot, {"-format", "%[pixel:p{400,300}]", "info:"},
+                [want](const std::string& got) { return got == want; });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kit::add_menu(30001, {kit::popup("&File", {kit::item(40001, "&Open"), kit::separator(),
@@ -40,12 +76,7 @@ int main(int argc, char** argv) {
   std::string shot = host::current_folder() + "/kit_qt_smoke_screen.png";
   host::RunOptions wait;
   k.run({"sh", "-c", "sleep 1.5; import -window root \"$0\"", shot}, wait);
-  host::RunOptions to_file;
-  to_file.stdout_file = shot + ".txt";
-  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
-  std::ifstream in(to_file.stdout_file);
-  std::string pixel;
-  in >> pixel;
+  std::string pixel = screen_pixel(k, shot, "srgb(0,0,128)");
   if (pixel != "srgb(0,0,128)") {
     std::printf("the screen shows %s where the frame is navy\n", pixel.c_str());
     return 1;
@@ -79,10 +110,8 @@ int main(int argc, char** argv) {
   k.colour({200, 0, 0});
   k.rectangle(0.25f, 0.25f, 0.75f, 0.75f, true);
   k.update_target();
-  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
-  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
-  std::ifstream in2(to_file.stdout_file);
-  in2 >> pixel;
+  k.run({"import", "-window", "root", shot}, wait);
+  pixel = screen_pixel(k, shot, "srgb(200,0,0)");
   if (pixel != "srgb(200,0,0)") {
     std::printf("the screen shows %s where the drawing is red\n", pixel.c_str());
     return 1;
@@ -90,10 +119,8 @@ int main(int argc, char** argv) {
   // A new frame on the still bound window takes the drawing's place.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   k.gl_swap();
-  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
-  k.run({"convert", shot, "-format", "%[pixel:p{400,300}]", "info:"}, to_file);
-  std::ifstream in_frame(to_file.stdout_file);
-  in_frame >> pixel;
+  k.run({"import", "-window", "root", shot}, wait);
+  pixel = screen_pixel(k, shot, "srgb(0,0,128)");
   if (pixel != "srgb(0,0,128)") {
     std::printf("the screen shows %s where the new frame is navy\n", pixel.c_str());
     return 1;
@@ -111,13 +138,13 @@ int main(int argc, char** argv) {
                          kit::radio(1052, "Chain", 1), kit::button(1, "OK")}});
   auto options = k.load_dialog(102);
   options->show(kit::Dialog::Show::SemiModeless);
-  k.run({"sh", "-c", "sleep 0.3; import -window root \"$0\"", shot}, wait);
-  k.run({"convert", shot, "-fill", "black", "+opaque", "#FF00FF", "-fill", "white", "-opaque",
-         "#FF00FF", "-format", "%[fx:round(mean*w*h)]", "info:"},
-        to_file);
-  std::ifstream in3(to_file.stdout_file);
-  long magenta = 0;
-  in3 >> magenta;
+  k.run({"import", "-window", "root", shot}, wait);
+  const long magenta = std::atol(
+      screen(k, shot,
+             {"-fill", "black", "+opaque", "#FF00FF", "-fill", "white", "-opaque", "#FF00FF", "-format",
+              "%[fx:round(mean*w*h)]", "info:"},
+             [](const std::string& got) { return std::atol(got.c_str()) >= 40 * 40; })
+          .c_str());
   if (magenta < 40 * 40) {
     std::printf("the radio button's picture is not shown (%ld magenta pixels)\n", magenta);
     return 1;

@@ -79,8 +79,8 @@ std::string new_input_run_again(const std::string& settings) {
 // The modeller killed while MOPAC runs (SIGKILL or SIGTERM), or by MOPAC itself as its first
 // act, takes MOPAC with it: no engine goes on writing into the job folder.
 TEST(MopacRun, EngineEndsWithTheModeller) {
-  const std::string sleeper = "#!/bin/sh\necho $$ > mopac.tmp; mv mopac.tmp mopac.pid; sleep 600; echo late > mopac_late\n";
-  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 600; echo late > mopac_late\n";
+  const std::string sleeper = "#!/bin/sh\necho $$ > mopac.tmp; mv mopac.tmp mopac.pid; sleep 600\n";
+  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 600\n";
   struct Case {
     const char* what;
     const std::string& engine;
@@ -96,8 +96,7 @@ TEST(MopacRun, EngineEndsWithTheModeller) {
     std::thread modeller([&] { t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n")); });
     if (c.signal != 0) {
       const fs::path pid_file = t.work / "mopac.pid";
-      for (int i = 0; i < 3000 && !fs::exists(pid_file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      test_support::wait_until([&] { return fs::exists(pid_file); });
       const pid_t engine = std::atoi(read_file(pid_file).c_str());
       std::ifstream stat("/proc/" + std::to_string(engine) + "/stat");
       std::string line;
@@ -112,8 +111,7 @@ TEST(MopacRun, EngineEndsWithTheModeller) {
     }
     modeller.join();
     std::string left;
-    EXPECT_TRUE(test_support::processes_end_in(t.work, &left)) << left;
-    EXPECT_FALSE(fs::exists(t.work / "mopac_late")) << "MOPAC outlived the modeller";
+    EXPECT_TRUE(test_support::processes_end_in(t.work, &left)) << "MOPAC outlived the modeller: " << left;
   }
 }
 
@@ -503,7 +501,7 @@ TEST(MopacMode, ConsoleGetsTheFolderOfTheProgramThatMopacDefNames) {
   write_file(t.paldir / "MOPAC.def", "c:\\vurnel\\bin\\mopac6.exe\n");
   t.go("key M\nmenu 40009\nmenu 40001\nmenu 40020\n");
   const fs::path out = t.work / "console_path.txt";
-  for (int k = 0; k < 1200 && read_file(out).empty(); ++k) usleep(50000);
+  test_support::wait_until([&] { return !read_file(out).empty(); });
   const std::string path = read_file(out);
   EXPECT_EQ(path.substr(path.rfind(':') + 1), (t.root / "vurnel/bin").string() + "\n");
 }
@@ -621,7 +619,7 @@ TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
       {(t.root / "vurnel/bin/vixo").string(), "WATER", "1", "MOPAC", "04"}, "", t.work, t.root);
   EXPECT_EQ(read_file(t.work / "pppele.dat").find('8') != std::string::npos, true)
       << view.transcript;
-  for (int i = 0; i < 1200 && !fs::exists(t.work / "tavrek.args"); ++i) usleep(50000);
+  test_support::wait_until([&] { return fs::exists(t.work / "tavrek.args"); });
   std::istringstream back(read_file(t.work / "tavrek.args"));
   std::string job, digit, word, orbital;
   back >> job >> digit >> word >> orbital;

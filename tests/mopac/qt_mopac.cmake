@@ -12,7 +12,7 @@ file(WRITE ${WORK}/job/WATER.XYZ
      "     3  H2     0.000000   -0.763239   -0.477047    21     1\n")
 file(WRITE ${WORK}/job/MOP2016.TXT "")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,40001@3000,40020@1500 ${WORK}/job/WATER.XYZ
-              ${WORK}/transcript.txt 150)
+              ${WORK}/transcript.txt 600)
 foreach(want "menu 30004" "dialog 107 exit 3" "status 9 \"Mopac finished structure updated\""
              "menu 30001")
   string(FIND "${transcript}" "${want}" at)
@@ -29,7 +29,7 @@ endif()
 # marker file the box starts ticked all the same, since MOPAC 2016 is the only MOPAC found.)
 file(REMOVE ${WORK}/job/MOP2016.TXT)
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1072@1500,button:3@500,box:1@1000,40001@1500,40020@1500
-              ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 100 " without MOPAC 6")
+              ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 600 " without MOPAC 6")
 if(NOT transcript MATCHES "MOPAC 6 was not found. Looked for: " OR transcript MATCHES "run wait")
   message(FATAL_ERROR "Run without MOPAC 6:\n${transcript}")
 endif()

@@ -18,7 +18,7 @@ file(WRITE ${WORK}/job/WATER.XYZ
 configure_file(${SOURCE_ROOT}/tests/mopac/data/h2o-force.out ${WORK}/job/WATER.LST COPYONLY)
 
 qt_run_tavrek(40014@1500,menu:30004@100,40011@1500,button:1@1500,box:2@6000,button:2@1500,40012@1500,button:1@1500,box:1@2000,40001@1500,40020@1500,box:2@1000
-              ${WORK}/job/WATER.XYZ ${WORK}/transcript.txt 150)
+              ${WORK}/job/WATER.XYZ ${WORK}/transcript.txt 600)
 foreach(want "dialog 117 exit 1" "Save movie files to another folder?" "dialog 119 exit 1"
              "and written to WATER_ir.hgl and WATER_ir.png")
   string(FIND "${transcript}" "${want}" at)
@@ -40,11 +40,11 @@ endif()
 # Plot MO after an energy run of Debian's MOPAC (MOPAC 2016 ticked by its marker file).
 file(WRITE ${WORK}/job/MOP2016.TXT "")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,40010@6000,button:1@1500
-              ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 150 " plotting")
+              ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 600 " plotting")
 if(NOT EXISTS ${WORK}/job/pppdens.AGL OR NOT EXISTS ${WORK}/job/mo_004.cub)
   message(FATAL_ERROR "no map or cube:\n${transcript}")
 endif()
-execute_process(COMMAND sleep 1)
+qt_wait_for(${WORK}/job/vixo.args 120)
 file(READ ${WORK}/job/vixo.args args)
 if(NOT args MATCHES "^WATER 1 MOPAC 04")
   message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
@@ -59,8 +59,8 @@ file(WRITE ${WORK}/job/CH3.XYZ
      "     4  H3    -0.535000   -0.927000    0.000000     5     1\n")
 file(REMOVE ${WORK}/job/vixo.args)
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1087@500,button:3@1500,40010@6000,button:1@1500
-              ${WORK}/job/CH3.XYZ ${WORK}/transcript4.txt 150 " plotting the spin density")
-qt_wait_for(${WORK}/job/vixo.args 5)
+              ${WORK}/job/CH3.XYZ ${WORK}/transcript4.txt 600 " plotting the spin density")
+qt_wait_for(${WORK}/job/vixo.args 120)
 file(READ ${WORK}/job/vixo.args args)
 if(NOT args MATCHES "^CH3 1 MOPAS 04" OR NOT EXISTS ${WORK}/job/pppdens.AGL)
   message(FATAL_ERROR "the viewer got '${args}':\n${transcript}")
@@ -71,7 +71,7 @@ configure_file(${SOURCE_ROOT}/tests/mopac/data/ethane.xyz ${WORK}/job/ETHANE.XYZ
 file(READ ${WORK}/job/ETHANE.XYZ ethane)
 file(WRITE ${WORK}/job/idhed.dat "3 1 2 6\n")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,click:1039@1500,button:3@500,box:2@20000,40001@1500,40020@1500
-              ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 150 " scanning")
+              ${WORK}/job/ETHANE.XYZ ${WORK}/transcript3.txt 600 " scanning")
 file(STRINGS ${WORK}/job/ETHANE.GEO rows REGEX "^ +-?[0-9]+\\.[0-9][0-9] +[0-9]+\\.[0-9][0-9] +-?[0-9]+\\.[0-9]+$")
 list(LENGTH rows count)
 if(NOT count EQUAL 18 OR NOT transcript MATCHES "Note the Min. and Max.")

@@ -500,7 +500,7 @@ Picture look_at(const fs::path& file) {
   const fs::path out = fs::path(file).concat(".txt");
   host::RunOptions o;
   o.stdout_file = out.string();
-  o.timeout_ms = 30000;
+  o.timeout_ms = static_cast<int>(test_support::hang_bound(60).count());
   host::run({"convert", file.string(), "-format", "%w %h ", "-write", "info:", "-gravity", "center",
              "-crop", "70%x70%+0+0", "-format", "%k", "info:"},
             o);

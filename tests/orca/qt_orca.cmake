@@ -15,7 +15,7 @@ foreach(p orca orca_pltvib orca_2mkl)
 endforeach()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
-              ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 120)
+              ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 600)
 file(READ ${WORK}/job/orca_calls.log calls)
 if(NOT calls STREQUAL "orca dvb.INO\norca_2mkl dvb -molden\n")
   message(FATAL_ERROR "ORCA and its helper were not run as expected:\n${calls}\n${transcript}")
@@ -42,10 +42,10 @@ endforeach()
 file(WRITE ${WORK}/job/water.hess.v006.xyz "${frames}")
 # The ORCA mode takes the water job into its own frame once; the animation must leave it so.
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40001@1000,40020@1000" ${WORK}/job/water.XYZ
-              ${WORK}/transcript_water.txt 60)
+              ${WORK}/transcript_water.txt 600)
 file(READ ${WORK}/job/water.XYZ before)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,40018@1000,40014@1000,button:1@1000,button:2@4000,40001@1000,40020@1000"
-              ${WORK}/job/water.XYZ ${WORK}/transcript2.txt 120)
+              ${WORK}/job/water.XYZ ${WORK}/transcript2.txt 600)
 foreach(f water_IR.png water_irspec.lst water_UVvis.png water_UVvis.LST)
   if(NOT EXISTS ${WORK}/job/${f})
     message(FATAL_ERROR "${f} was not left:\n${transcript}")
@@ -73,7 +73,7 @@ file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "editor ${WORK}/root/vurnel/
 file(REMOVE ${WORK}/shot_dvb.INO.png ${WORK}/shot_dvb.GEO.png)
 configure_file(${WORK}/job/water_IR.LST ${WORK}/job/dvb_IR.LST COPYONLY)
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,windows@500,tap@300,40003@1000,box:1@500,40005@3000,40013@2000,40001@1000,40045@1500,40020@2000"
-              ${WORK}/job/dvb.XYZ ${WORK}/transcript3.txt 120)
+              ${WORK}/job/dvb.XYZ ${WORK}/transcript3.txt 600)
 if(NOT transcript MATCHES "drawing area [0-9]+x([0-9]+)\\+([0-9]+)\\+([0-9]+)")
   message(FATAL_ERROR "the drawing area was not reported:\n${transcript}")
 endif()

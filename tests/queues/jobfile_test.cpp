@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -175,6 +176,20 @@ TEST(Progress, TakenOnlyForTheSameUnchangedQueueAsWritten) {
     void later(const std::string& file) {
       fs::last_write_time(t.path() / file, fs::last_write_time(t.path() / file) + std::chrono::seconds(5));
     }
+    // The record as written with its counts line "3 2 1" replaced by `counts` and `stamps` more
+    // stamp lines, under a check sum made as the runner makes it (64-bit FNV-1a): the head line
+    // and the check sum hold, so the counts themselves are read.
+    void sealed(const std::string& counts, int stamps = 0) {
+      std::string text = written.substr(0, written.rfind('\n', written.size() - 2) + 1);
+      text.replace(text.find("\n3 2 1\n") + 1, 5, counts);
+      const std::string stamp = text.substr(text.rfind('\n', text.size() - 2) + 1);
+      for (int i = 0; i < stamps; ++i) text += stamp;
+      unsigned long long h = 14695981039346656037ULL;
+      for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+      char sum[17];
+      std::snprintf(sum, sizeof sum, "%016llx", h);
+      t.write("q.done", text + sum + "\n");
+    }
   };
   struct Case {
     const char* name;
@@ -191,8 +206,13 @@ TEST(Progress, TakenOnlyForTheSameUnchangedQueueAsWritten) {
       {"a count edited",  // without its check sum
        [](Queue& q) { q.t.write("q.done", q.written.replace(q.written.find(" 2 1\n"), 5, " 2 2\n")); },
        "it was not written by this runner"},
-      {"a huge count", [](Queue& q) { q.t.write("q.done", "2147483647\n" + q.lines[0] + "\n"); },
-       "it was not written by this runner"},
+      {"an earlier layout with a huge count",
+       [](Queue& q) { q.t.write("q.done", "2147483647\n" + q.lines[0] + "\n"); }, "it was not written by this runner"},
+      // Counts beyond their bounds under a head line and check sum that hold.
+      {"the record as sealed", [](Queue& q) { q.sealed("3 2 1"); }, ""},
+      {"more jobs counted than done", [](Queue& q) { q.sealed("3 2 3"); }, "it was not written by this runner"},
+      {"a huge job count", [](Queue& q) { q.sealed("3 2 999999999"); }, "it was not written by this runner"},
+      {"more lines done than queued", [](Queue& q) { q.sealed("3 4 1", 2); }, "it was not written by this runner"},
       {"cut short", [](Queue& q) { q.t.write("q.done", q.written.substr(0, q.written.size() - 5)); },
        "it was not written by this runner"},
       {"a link",

@@ -4,6 +4,7 @@
 # KIT_TEST_MENU; each job finishes in its log. Then Tavrek Setup in its window.
 #   cmake -DLUMBRIK=<program> -DVARNO=<program> -DSETUP=<program> -DXVFB_RUN=<xvfb-run>
 #         -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_queues.cmake
+include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/root/vurnel/bin ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/firefly
      ${WORK}/root/tavrek/orca ${WORK}/root/orca ${WORK}/ff ${WORK}/or)
@@ -27,12 +28,8 @@ foreach(run "lumbrik;dialogs@500,button:1@500,box:1@1000,box:2@1000;firefly"
   list(GET run 0 program)
   list(GET run 1 steps)
   list(GET run 2 folder)
-  execute_process(
-    COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=${steps} KIT_LOG=${WORK}/${program}.txt
-            ${WORK}/root/vurnel/bin/${program} 1
-    WORKING_DIRECTORY ${WORK}
-    RESULT_VARIABLE rc
-    TIMEOUT 90)
+  qt_xvfb_run(rc ${WORK} 600 env KIT_TEST_MENU=${steps} KIT_LOG=${WORK}/${program}.txt
+              ${WORK}/root/vurnel/bin/${program} 1)
   file(READ ${WORK}/${program}.txt transcript)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${program} ended with ${rc}:\n${transcript}")
@@ -44,29 +41,27 @@ foreach(run "lumbrik;dialogs@500,button:1@500,box:1@1000,box:2@1000;firefly"
 endforeach()
 message(STATUS "lumbrik and varno ran their queues in Qt windows")
 
-# SIGTERM while lumbrik asks "Delete Firefly Queue": the question and the runner end within 10 s
-# (a watchdog kills it otherwise), the queue file is kept and the log says why.
+# SIGTERM while lumbrik asks "Delete Firefly Queue" (a box titled " ", shown once the count's box
+# is answered): the question and the runner end at once (a watchdog kills it otherwise), the
+# queue file is kept and the log says why.
+qt_bound(shown 300)
+qt_bound(ends 60)
 file(WRITE ${WORK}/term.sh "
 KIT_TEST_MENU=dialogs@500,button:1@500,box:1@1000 KIT_LOG=${WORK}/term.txt ${WORK}/root/vurnel/bin/lumbrik 1 &
 pid=$!
-i=0
-until grep -q 'Firefly Job(s) Run' ${WORK}/term.txt 2>/dev/null; do
-  i=$((i + 1)); if [ $i -gt 600 ]; then kill -9 $pid; exit 90; fi; sleep 0.1
+end=$(($(date +%s) + ${shown}))
+until grep -q 'Firefly Job(s) Run' ${WORK}/term.txt 2>/dev/null && xdotool search --onlyvisible --name '^ $' >/dev/null; do
+  if [ $(date +%s) -gt $end ]; then kill -9 $pid; exit 90; fi; sleep 0.1
 done
-sleep 1.5
 kill -TERM $pid
-(sleep 10; kill -9 $pid) 2>/dev/null &
+(trap 'kill $sleeper; exit 0' TERM; sleep ${ends} & sleeper=$!; wait $sleeper; kill -9 $pid) >/dev/null 2>&1 &
 watchdog=$!
 wait $pid
 rc=$?
-kill $watchdog 2>/dev/null
+kill $watchdog
 exit $rc
 ")
-execute_process(
-  COMMAND ${XVFB_RUN} -a sh ${WORK}/term.sh
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE rc
-  TIMEOUT 90)
+qt_xvfb_run(rc ${WORK} 600 sh ${WORK}/term.sh)
 file(READ ${WORK}/root/tavrek/firefly/lumbrik.log log)
 if(NOT rc EQUAL 1 OR NOT EXISTS ${WORK}/root/tavrek/firefly/lumbrik.txt
    OR NOT log MATCHES "A signal ended lumbrik at its last question: the queue file is kept")
@@ -87,12 +82,8 @@ foreach(n RANGE 1 11)
   file(WRITE ${WORK}/root/tovb/prog${n}.exe "")
 endforeach()
 file(CREATE_LINK ${SETUP} ${WORK}/root/vurnel/bin/tavrek_setup SYMBOLIC)
-execute_process(
-  COMMAND ${XVFB_RUN} -a env KIT_TEST_MENU=box:1@1000 KIT_LOG=${WORK}/setup.txt
-          ${WORK}/root/vurnel/bin/tavrek_setup
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE rc
-  TIMEOUT 90)
+qt_xvfb_run(rc ${WORK} 600 env KIT_TEST_MENU=box:1@1000 KIT_LOG=${WORK}/setup.txt
+            ${WORK}/root/vurnel/bin/tavrek_setup)
 file(READ ${WORK}/setup.txt transcript)
 if(NOT rc EQUAL 0 OR NOT transcript MATCHES "Using installed TINKER files")
   message(FATAL_ERROR "Tavrek Setup ended with ${rc}:\n${transcript}")

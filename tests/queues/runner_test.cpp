@@ -128,8 +128,7 @@ struct Background {
     th = std::thread([this, script] { code = tree.run(script); });
   }
   int fake_pid(const fs::path& pid_file) {
-    for (int i = 0; i < 3000 && read_file(pid_file).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test_support::wait_until([&] { return !read_file(pid_file).empty(); });
     return std::atoi(read_file(pid_file).c_str());
   }
   static int parent_of(int pid) {
@@ -152,24 +151,21 @@ struct Background {
   int code = -1;
 };
 
-// A process that is gone or only waits to be reaped; waits up to a minute for it to go.
+// A process that is gone or only waits to be reaped; waits up to hang_bound(120) for it to go.
 bool gone(int pid) {
-  for (int i = 0; i < 3000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+  return test_support::wait_until([pid] {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!stat || !std::getline(stat, line)) return true;
     const size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-  }
-  return false;
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  });
 }
 
-// Waits up to a minute until no process holds the lock file `path` (a killed runner's guard lets
-// it go once the engine is gone).
+// Waits up to hang_bound(120) until no process holds the lock file `path` (a killed runner's
+// guard lets it go once the engine is gone).
 bool lock_free(const fs::path& path) {
-  for (int i = 0; i < 3000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-    if (host::FileLock(path.string()).held()) return true;
-  return false;
+  return test_support::wait_until([&] { return host::FileLock(path.string()).held(); });
 }
 
 const std::string gopt_deck = " $CONTRL RUNTYP=OPTIMIZE $END\n $DATA\n";
@@ -1021,9 +1017,7 @@ TEST(Runners, EngineThatKillsItsRunnerAtOnceEndsWithIt) {
       t.queue({t.line("killer", deck)});
       t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n");
       std::string left;
-      EXPECT_TRUE(test_support::processes_end_in(d, &left)) << left;
-      EXPECT_FALSE(fs::exists(d / (ff ? "firefly_late" : "fake_orca_late")))
-          << "trial " << trial << ": the engine outlived its runner";
+      EXPECT_TRUE(test_support::processes_end_in(d, &left)) << "trial " << trial << ": the engine outlived its runner: " << left;
       EXPECT_TRUE(lock_free(t.qdir / (program + ".lock")));
     }
   }

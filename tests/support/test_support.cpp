@@ -32,6 +32,31 @@ std::string test_name() {
 
 }  // namespace
 
+int time_scale() {
+  const char* text = std::getenv("SUITE_TEST_TIME_SCALE");
+  if (!text || !*text) return 1;
+  const std::string t = text;
+  if (t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos || std::stoi(t) < 1 ||
+      std::stoi(t) > 100) {
+    ADD_FAILURE() << "SUITE_TEST_TIME_SCALE \"" << t << "\" is no whole number from 1 to 100";
+    return 1;
+  }
+  return std::stoi(t);
+}
+
+std::chrono::milliseconds hang_bound(int seconds) {
+  return std::chrono::milliseconds(1000LL * seconds * time_scale());
+}
+
+bool wait_until(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + hang_bound(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TempFolder::TempFolder() : owner_(getpid()) {
   std::random_device rd;
   const fs::path base = fs::temp_directory_path();
@@ -211,7 +236,7 @@ ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string&
   setenv("KIT_LOG", (files / "transcript.txt").c_str(), 1);
   host::RunOptions o;
   o.folder = folder.string();
-  o.timeout_ms = 60000;
+  o.timeout_ms = static_cast<int>(hang_bound(600).count());
   o.stdout_file = (files / "output.txt").string();
   o.stderr_to_stdout = true;
   const host::RunResult r = host::run(argv, o);
@@ -257,8 +282,7 @@ void ModellerTree::script_hand_back(const std::string& script) const {
 }
 
 std::string ModellerTree::hand_back_log() const {
-  for (int i = 0; i < 600 && !fs::exists(root / "back.done"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return fs::exists(root / "back.done"); }, 300);
   return read_file(root / "back.txt");
 }
 
@@ -299,11 +323,8 @@ std::vector<pid_t> processes_in(const fs::path& folder) {
 }  // namespace
 
 bool processes_end_in(const fs::path& folder, std::string* left) {
-  std::vector<pid_t> live = processes_in(folder);
-  for (int i = 0; i < 3000 && !live.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    live = processes_in(folder);
-  }
+  std::vector<pid_t> live;
+  wait_until([&] { return (live = processes_in(folder)).empty(); });
   if (left) left->clear();
   for (pid_t p : live) {
     ::kill(p, SIGKILL);

@@ -3,11 +3,21 @@
 // job, and running a program of the staged suite tree or under the script backend.
 #include "platform/host/host.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace test_support {
+
+// A bound against a hang, never a measure of speed: `seconds`, far above what the wait takes on a
+// busy machine, times SUITE_TEST_TIME_SCALE (a whole number from 1 to 100, 1 when unset) for
+// machines busier still. A factor that is no such number fails the test and counts as 1.
+std::chrono::milliseconds hang_bound(int seconds);
+int time_scale();
+// Polls `done` every 20 ms until it holds or hang_bound(seconds) has passed; whether it holds.
+bool wait_until(const std::function<bool()>& done, int seconds = 120);
 
 // A fresh empty folder under the system's temporary folder, named after the running test and
 // removed with everything in it at the end.
@@ -113,7 +123,7 @@ std::string water_xyz_titled(const std::string& title);
 extern const char* const water_hh_xyz;
 
 // Whether every other process working in `folder` (its current folder) has ended, waited for up
-// to a minute; the pids of those left (not zombies) are killed and named in `left`.
+// to hang_bound(120); the pids of those left (not zombies) are killed and named in `left`.
 bool processes_end_in(const std::filesystem::path& folder, std::string* left = nullptr);
 
 // Where a program lies in the staged suite tree: <suite>/vurnel/bin/<name>.
@@ -131,8 +141,9 @@ struct ScriptRun {
 };
 // Runs `argv` in `folder` under the script backend on `script`: the script, the transcript
 // (KIT_LOG) and the program's output with its errors go to script.txt, transcript.txt and
-// output.txt in `files`. A run that does not start, or does not end within a minute, fails the
-// test.
+// output.txt in `files`. A run that does not start, or does not end within hang_bound(600)
+// (the longest, the modeller's scans of the fake MOPAC 6, take 8 s at load 9 and 60 to 80 s
+// beside two programs that write and flush large files), fails the test.
 ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string& script,
                         const std::filesystem::path& folder, const std::filesystem::path& files);
 
@@ -150,7 +161,7 @@ public:
   // argument) runs on `script`, its transcript kept for hand_back_log; any other start of
   // vurnel/bin/tavrek runs the modeller as before.
   void script_hand_back(const std::string& script) const;
-  // The transcript of that modeller once it has ended (waited for up to a minute); empty when
+  // The transcript of that modeller once it has ended (waited for up to hang_bound(300)); empty when
   // no hand-back came.
   std::string hand_back_log() const;
   // Runs tavrek with `args` in `folder` on the script; keeps and returns the transcript.

@@ -229,7 +229,7 @@ TEST(SymmolProgram, DamagedInputsEndInAResultOrOneLineOfRefusal) {
   CurrentFolder dir;
   const std::string program = staged("symmol");
   host::RunOptions opt = output_to_file(dir.path());
-  opt.timeout_ms = 60000;
+  opt.timeout_ms = static_cast<int>(test_support::hang_bound(60).count());
   const char* results[] = {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"};
   std::mt19937 random(31);
   auto pick = [&random](size_t from, size_t to) {  // from .. to - 1

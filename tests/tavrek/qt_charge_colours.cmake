@@ -13,7 +13,7 @@ file(WRITE ${WORK}/job/water_chg.log
      "H2           -0.2500\n")
 set(steps 40004@1500 click:1072@1000 button:1@500 40064@2000 button:1@1000 button:1@1000
           40020@2000)
-qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
+qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 600)
 qt_expect_in_transcript("dialog 106 exit 1" "dialog 113 exit 1")
 set(png ${WORK}/job/water_01.png)
 if(NOT EXISTS ${png})

@@ -15,7 +15,7 @@ file(WRITE ${WORK}/job/water.XYZ
      "     3  D2     0.000000   -0.763239   -0.477047    21     1\n")
 set(steps 40005@1500 close@1000 40004@1000 button:1@1000 40064@1000 button:1@1000 button:1@1000
           40003@2000 tools@1000 40077@500 40056@1500 40020@1500)
-qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 150)
+qt_run_tavrek("${steps}" ${WORK}/job/water.XYZ ${WORK}/transcript.txt 600)
 qt_expect_in_transcript("file dialog \"Find the XYZ Input File\" -> cancel" "dialog 106 exit 1"
                         "dialog 112 exit 1" "dialog 113 exit 1" "menu 30003" "toolbar 30103"
                         "status 10 \"Build Idle\"" "toolbar 30103 in 800 px hidden none")
@@ -46,7 +46,7 @@ endif()
 # builds the preset tetrahedral carbon with its four hydrogens.
 file(WRITE ${WORK}/job/empty.XYZ "     0 empty\n")
 qt_run_tavrek(40003@1500,40077@1500,size@1500,button:1@500,40056@2000,40020@1500
-              ${WORK}/job/empty.XYZ ${WORK}/transcript2.txt 100 " on the empty job")
+              ${WORK}/job/empty.XYZ ${WORK}/transcript2.txt 600 " on the empty job")
 file(READ ${WORK}/job/empty.XYZ xyz)
 if(NOT transcript MATCHES "dialog 102 shown" OR NOT xyz MATCHES "^     5 ")
   message(FATAL_ERROR "no methane was built:\n${xyz}\n${transcript}")

@@ -28,7 +28,7 @@ endfunction()
 
 qt_suite_tree()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
-qt_run_tavrek(dialogs@1500,40020@500 ${WORK}/job/water.XYZ ${WORK}/tavrek.txt 100)
+qt_run_tavrek(dialogs@1500,40020@500 ${WORK}/job/water.XYZ ${WORK}/tavrek.txt 600)
 expect_dialogs_fit(tavrek)
 
 qt_program_tree(vixo ${VIXO})
@@ -36,14 +36,14 @@ qt_colour_files(RASCOL.DEF RASMAP1.DEF)
 qt_fake_program(${WORK}/root/vurnel/bin/tavrek "exit 0\n")
 file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/data/water.BGL
      DESTINATION ${WORK}/job)
-qt_run(vixo "water;1;ITVX" dialogs@1500,quit@500 ${WORK}/vixo.txt 100)
+qt_run(vixo "water;1;ITVX" dialogs@1500,quit@500 ${WORK}/vixo.txt 600)
 expect_dialogs_fit(vixo)
 
 qt_program_tree(tavrek9 ${TAVREK9})
 qt_fake_program(${WORK}/root/vurnel/bin/tavrek "exit 0\n")
 file(WRITE ${WORK}/root/vurnel/PALDIR/dir2.def "${WORK}/job\n")
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYONLY)
-qt_run(tavrek9 "water;2;TX" dialogs@1500,40024@500 ${WORK}/tavrek9.txt 100)
+qt_run(tavrek9 "water;2;TX" dialogs@1500,40024@500 ${WORK}/tavrek9.txt 600)
 expect_dialogs_fit(tavrek9)
 
 # The IR window over the modeller's drawing area, from a band list of two bands.
@@ -53,7 +53,7 @@ file(WRITE ${WORK}/job/WATER_IR.LST
      " \n  IR Spectrum\n  freq.cm**-1  Int.\n  1640.00       60.00000\n  3800.00       10.00000\n"
      "  END\n")
 qt_run_tavrek(40014@1500,menu:30004@100,40012@1500,button:1@1500,windows@1000,box:1@500,40001@1500,40020@1500
-              ${WORK}/job/WATER.XYZ ${WORK}/ir.txt 120)
+              ${WORK}/job/WATER.XYZ ${WORK}/ir.txt 600)
 if(NOT transcript MATCHES "drawing area ([0-9]+)x([0-9]+)\\+([0-9]+)\\+([0-9]+)")
   message(FATAL_ERROR "the drawing area was not reported:\n${transcript}")
 endif()

@@ -6,6 +6,7 @@
 #   cmake -DTAVREK=<program> -DSUCCESSOR_BIN=<program> -DSUCCESSOR=<name> -DITEM=<item>
 #         -DSTEPS=<steps> -DSHOWN=<text> -DBACK=<arguments> -DBACK_WORD=<word> -DHANDED=<regex>
 #         -DXVFB_RUN=<xvfb-run> -DSOURCE_ROOT=<source> -DWORK=<folder> -P qt_hand_over.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/qt_tree.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(bin ${WORK}/root/vurnel/bin)
 file(MAKE_DIRECTORY ${bin} ${WORK}/root/vurnel/PALDIR ${WORK}/root/tavrek/scratch ${WORK}/job)
@@ -24,20 +25,24 @@ file(CHMOD ${bin}/tavrek ${bin}/${SUCCESSOR} PERMISSIONS OWNER_READ OWNER_WRITE 
 # The display goes with xvfb-run's first process, so that one waits for the hand-back. A
 # display server that xvfb-run -a shares with one just ending can vanish under the second
 # program ("could not connect to display"): that run is made once more on a fresh server.
+# The run's status is the modeller's own.
+qt_bound(back 300)
+file(WRITE ${WORK}/hand_over.sh
+     "KIT_TEST_MENU=${ITEM}@1500 KIT_LOG='${WORK}/tavrek.txt' '${bin}/tavrek' '${WORK}/job/water.XYZ'\n"
+     "s=$?\n"
+     "end=$(($(date +%s) + ${back}))\n"
+     "while [ ! -f '${WORK}/job/tavrek.args' ] && [ $(date +%s) -le $end ]; do sleep 0.2; done\n"
+     "exit $s\n")
 foreach(attempt 1 2)
   file(REMOVE ${WORK}/tavrek.txt ${WORK}/${SUCCESSOR}.txt ${WORK}/job/tavrek.args)
-  execute_process(
-    COMMAND ${XVFB_RUN} -a sh -c
-            "KIT_TEST_MENU=${ITEM}@1500 KIT_LOG='${WORK}/tavrek.txt' '${bin}/tavrek' '${WORK}/job/water.XYZ'; i=0; while [ ! -f '${WORK}/job/tavrek.args' ] && [ $i -lt 300 ]; do sleep 0.2; i=$((i+1)); done"
-    WORKING_DIRECTORY ${WORK}/job
-    RESULT_VARIABLE rc
-    ERROR_VARIABLE err
-    TIMEOUT 110)
-  message("${err}")
-  if(EXISTS ${WORK}/job/tavrek.args OR NOT err MATCHES "could not connect to display")
+  qt_xvfb_run(status ${WORK}/job 600 sh ${WORK}/hand_over.sh)
+  if(EXISTS ${WORK}/job/tavrek.args OR NOT qt_xvfb_errors MATCHES "could not connect to display")
     break()
   endif()
 endforeach()
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "the modeller ended with ${status}")
+endif()
 file(READ ${WORK}/tavrek.txt modeller)
 if(NOT modeller MATCHES "${HANDED}")
   message(FATAL_ERROR "the modeller did not hand the job to ${SUCCESSOR}:\n${modeller}")

@@ -18,7 +18,7 @@ file(COPY ${WORK}/pelgo DESTINATION ${WORK}/root/vurnel/bin
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
 qt_run_tavrek(40031@1500,40029@4000,40081@2000,40044@7000,40020@2000 ${WORK}/job/water.XYZ
-              ${WORK}/transcript.txt 100)
+              ${WORK}/transcript.txt 600)
 if(NOT transcript MATCHES "status 7 \"C2v    \"")
   message(FATAL_ERROR "the point group was not shown in status part 7:\n${transcript}")
 endif()

@@ -80,7 +80,7 @@ endif()
 # The job's files could not be written at the end either: the modeller ends with 1.
 set(QT_RUN_EXIT 1)
 qt_run_tavrek(box:1@2000,40060@1000,40060@1000,40020@1000 ${folder}/water.XYZ
-              ${WORK}/transcript.txt 60 " on the read-only folder")
+              ${WORK}/transcript.txt 600 " on the read-only folder")
 file(CHMOD ${folder} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE ${read_only})
 
 string(REGEX MATCHALL "cannot create" told "${transcript}")

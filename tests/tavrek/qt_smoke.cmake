@@ -5,7 +5,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/qt_tree.cmake)
 qt_suite_tree()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
-qt_run_tavrek(tools@1500,40060@100,40020@3000 ${WORK}/job/water.XYZ ${WORK}/transcript.txt 100)
+qt_run_tavrek(tools@1500,40060@100,40020@3000 ${WORK}/job/water.XYZ ${WORK}/transcript.txt 600)
 if(NOT transcript MATCHES "toolbar 30101 in 800 px hidden none")
   message(FATAL_ERROR "toolbar buttons are hidden at 800 pixels:\n${transcript}")
 endif()

@@ -33,8 +33,7 @@ protected:
                                           tree.root / (std::string(name) + ".args"));
   }
   std::string args_of(const char* name) {
-    for (int i = 0; i < 1200 && !fs::exists(tree.root / (std::string(name) + ".args")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test_support::wait_until([&] { return fs::exists(tree.root / (std::string(name) + ".args")); });
     return read_file(tree.root / (std::string(name) + ".args"));
   }
   test_support::SuiteTree tree;
@@ -290,12 +289,7 @@ TEST(Tavrek9RoundTrip, ModellerToTavrek9AndBack) {
   EXPECT_NE(tree.log.find("tavrek9"), std::string::npos) << tree.log;
   // The modeller that handed over wrote no DIR.DEF; the one tavrek9 handed back to writes it at
   // its end, after removing tavrek9's view matrices.
-  bool back = false;
-  for (int i = 0; i < 600 && !back; ++i) {
-    back = fs::exists(tree.paldir / "DIR.DEF");
-    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(back);
+  ASSERT_TRUE(test_support::wait_until([&] { return fs::exists(tree.paldir / "DIR.DEF"); }));
   std::string left;
   EXPECT_TRUE(test_support::processes_end_in(tree.work, &left)) << left;  // the modeller has ended
   EXPECT_FALSE(fs::exists(tree.work / "water.MAT"));

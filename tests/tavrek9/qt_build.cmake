@@ -7,7 +7,7 @@ qt_fake_program(${WORK}/root/vurnel/bin/tavrek "echo \"$@\" > ${WORK}/tavrek.arg
 file(WRITE ${WORK}/root/vurnel/PALDIR/dir2.def "${WORK}/job\n")
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYONLY)
 qt_run(tavrek9 "water;2;TX" 40003@1500,menu:30003,40037@500,40056@1000,40024@1000
-       ${WORK}/transcript.txt 100)
+       ${WORK}/transcript.txt 600)
 if(NOT transcript MATCHES "menu 30003.*toolbar 30103.*menu 30001")
   message(FATAL_ERROR "the build mode's menu and toolbar did not come and go:\n${transcript}")
 endif()

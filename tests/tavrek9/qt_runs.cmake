@@ -13,7 +13,7 @@ endforeach()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYONLY)
 qt_run(tavrek9 "water;2"
        tool:40008@1500,tool:40032@1500,menu:30002@100,40035@500,tool:40030@1000,button:1@1000,box:2@1500,40020@1000,box:2@500
-       ${WORK}/transcript.txt 100)
+       ${WORK}/transcript.txt 600)
 file(READ ${WORK}/job/tinker_calls.log calls)
 if(NOT calls MATCHES "^MINIMIZE water.xyz key=water.key answers=\\|0.01\nDYNAMIC water.xyz key=water.key answers=\\|3000\\|1\\|0.1\\|1\n$")
   message(FATAL_ERROR "MINIMIZE and DYNAMIC were not run as expected:\n${calls}\n${transcript}")

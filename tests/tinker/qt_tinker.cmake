@@ -11,7 +11,7 @@ foreach(p MINIMIZE OPTIMIZE ANNEAL DYNAMIC VIBRATE ANALYZE spacefill)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/tinker ${WORK}/root/tovb/${p} SYMBOLIC)
 endforeach()
 qt_run_tavrek("tool:40013@1500,menu:30006@100,tool:40008@1500,tool:40021@1500,tool:40027@1500,button:1@1000,tool:40028@1500,button:1@1000,40001@3000,40020@1000"
-              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 120)
+              ${WORK}/job/water.XYZ ${WORK}/transcript.txt 600)
 file(READ ${WORK}/job/tinker_calls.log calls)
 if(NOT calls STREQUAL "MINIMIZE water.xyz key=water.key answers=|0.01
 ANALYZE water.xyz key=water.key answers=|E

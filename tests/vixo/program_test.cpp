@@ -31,8 +31,7 @@ struct Tree : test_support::ModellerTree {
   }
   // What a recording fake received; the successor runs on after the viewer has ended.
   std::string received(const std::string& program) const {
-    for (int i = 0; i < 1200 && !fs::exists(work / (program + ".args")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test_support::wait_until([&] { return fs::exists(work / (program + ".args")); });
     return read_file(work / (program + ".args"));
   }
   test_support::ScriptRun viewer(const std::vector<std::string>& args, const std::string& script) {

@@ -14,7 +14,7 @@ file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/dat
 
 qt_run(vixo "water;1;ITVX"
        40009@1500,button:1@500,button:1@500,40021@3000,button:1@500,quit@15000
-       ${WORK}/transcript.txt 100)
+       ${WORK}/transcript.txt 600)
 if(transcript MATCHES "message ")
   message(FATAL_ERROR "a message was shown:\n${transcript}")
 endif()

@@ -13,7 +13,7 @@ file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/dat
 
 qt_run(vixo "water;1;ITVX"
        40006@1500,40022@500,40008@500,40001@500,click:1002@500,button:1@300,button:1@500,40001@500,click:1018@500,button:1@300,quit@1000
-       ${WORK}/transcript.txt 100)
+       ${WORK}/transcript.txt 600)
 if(NOT transcript MATCHES "status 1 \"water\"" OR transcript MATCHES "message ")
   message(FATAL_ERROR "the job was not shown:\n${transcript}")
 endif()
@@ -28,7 +28,7 @@ endif()
 if(NOT transcript MATCHES "hand over \"c:\\\\vurnel\\\\bin\\\\tavrek.exe\" \"water\" \"1:\" \"ITVX\"")
   message(FATAL_ERROR "no hand-back at the close box:\n${transcript}")
 endif()
-qt_wait_for(${WORK}/job/tavrek.args 5)
+qt_wait_for(${WORK}/job/tavrek.args 120)
 file(READ ${WORK}/job/tavrek.args args)
 if(NOT args STREQUAL "water 1: ITVX\n")
   message(FATAL_ERROR "the modeller was not started on the job: '${args}'\n${transcript}")

@@ -18,7 +18,7 @@ file(COPY ${SOURCE_ROOT}/tests/vixo/data/water.AGL ${SOURCE_ROOT}/tests/vixo/dat
 set(log ${WORK}/transcript.txt)
 file(WRITE ${WORK}/drive.sh [=[
 set -u
-log=$1 xdotool=$2 work=$3
+log=$1 xdotool=$2 work=$3 bound=$4
 # Without a window manager keys go to the window under the pointer: the drawing area.
 "$xdotool" mousemove 400 300
 KIT_TEST_MENU=40011@1500,frames@100,menu:30001@100,quit@300 KIT_LOG="$log" \
@@ -31,7 +31,7 @@ lines() {
 }
 # Waits until `count` lines of the transcript read `line`; ends the viewer and fails at the guard.
 wait_for() {
-  guard=$(($(date +%s) + 120))
+  guard=$(($(date +%s) + bound))
   while [ "$(lines "$1")" -lt "$2" ]; do
     if [ "$(date +%s)" -gt "$guard" ] || ! kill -0 $pid 2>/dev/null; then
       echo "no $2 lines '$1' in the transcript" >"$work/failed"
@@ -47,18 +47,20 @@ wait_for frame 3
 wait_for "event key 258" 10
 lines frame >"$work/frames_before_esc"
 "$xdotool" key Escape
-guard=$(($(date +%s) + 120))
+guard=$(($(date +%s) + bound))
 while kill -0 $pid 2>/dev/null && [ "$(date +%s)" -le "$guard" ]; do sleep 0.1; done
 kill $pid 2>/dev/null
 wait $pid
 echo $? >"$work/rc"
 ]=])
 file(REMOVE ${WORK}/rc ${WORK}/failed)
+qt_bound(wait_bound 120)
+qt_bound(run_bound 400)
 execute_process(
-  COMMAND ${XVFB_RUN} -a sh ${WORK}/drive.sh ${log} ${XDOTOOL} ${WORK}
+  COMMAND ${XVFB_RUN} -a sh ${WORK}/drive.sh ${log} ${XDOTOOL} ${WORK} ${wait_bound}
   WORKING_DIRECTORY ${WORK}/job
   RESULT_VARIABLE xvfb_rc
-  TIMEOUT 400)
+  TIMEOUT ${run_bound})
 file(READ ${log} transcript)
 if(EXISTS ${WORK}/failed)
   file(READ ${WORK}/failed why)

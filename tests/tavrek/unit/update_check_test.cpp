@@ -197,7 +197,8 @@ TEST_F(UpdateCheck, FailuresAreReported) {
     address(silent.url());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(check_for_updates(tavrek_release, {}, 500), UpdateOutcome::FetchFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The 500 ms given, not the default of 10 s: far below the default on a busy machine too.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
     EXPECT_NE(last_message().find("could not fetch"), std::string::npos);
   }
   // Only http and https are fetched.
@@ -228,8 +229,7 @@ TEST_F(UpdateCheck, YesOpensTheDownloadPageAndEndsTheProgram) {
   EXPECT_EQ(check_for_updates(tavrek_release, yes), UpdateOutcome::Download);
   EXPECT_EQ(srot.cont, 0);
   // The viewer runs beside us; give it a moment to leave its note.
-  for (int i = 0; i < 100 && !fs::exists(root_ / "shown.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  test_support::wait_until([&] { return fs::exists(root_ / "shown.txt"); });
   std::ifstream shown(root_ / "shown.txt");
   std::string page;
   std::getline(shown, page);
