@@ -12,6 +12,7 @@ void lewis_and_os(char instance) {
   if (lewis_command() != LewisRoute::LewisDone) return;
   host::RunOptions o;
   o.wait = true;
+  o.end_with_caller = false;  // the user's own window: our end does not close it
   kit::Kit& k = kit::the();
   if (!k.run(pelgo_argv(instance), o).started)
     k.message(kit::Icon::Warning, kit::Buttons::Ok,

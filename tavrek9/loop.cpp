@@ -47,7 +47,10 @@ void edit(const std::string& file) {
                        "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
     return;
   }
-  kit::the().run(argv, {});
+  host::RunOptions o;
+  o.wait = true;
+  o.end_with_caller = false;  // the user's own window: our end does not close it
+  kit::the().run(argv, o);
   restore_status_bar();
 }
 

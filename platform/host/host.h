@@ -237,7 +237,8 @@ struct RunOptions {
   int timeout_ms = 0;       // with wait: kill the child's process group after this; 0 = never
   std::string folder;       // working folder of the child; empty = ours
   std::string stdin_file;   // fed to the child's standard input ("< file"); else it is empty
-  std::string stdout_file;  // receives its standard output ("> file"), replaced (a link too)
+  std::string stdout_file;  // receives its standard output ("> file"): a new file in place of
+                            // whatever lies at the name (a link too), never written through
   bool append_stdout = false;
   bool stderr_to_stdout = false;
   // Without wait: watch the child this long at most for an end at once (a viewer that finds
@@ -251,10 +252,13 @@ struct RunOptions {
   // With wait: asked about every 20 ms; when it answers true the child's process group is
   // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`.
   std::function<bool()> stop;
-  // With wait: the child's process group ends with us, also when we are killed (SIGKILL): a
-  // guard process, made before the child and bound to our death, then ends it as a stop does.
-  // Off only for a program the user works in (an editor, a terminal), whose unsaved work our
-  // death should not take with it.
+  // With wait: nothing the child starts outlives the run. A guard process, made first and
+  // bound to our death, starts the child and takes in every orphan of the run (a descendant in
+  // a session of its own too); when the child ends, is stopped or timed out, or when we die, even
+  // killed (SIGKILL), it ends what is left of the run (SIGTERM, SIGKILL a second later) before
+  // the run returns. A guard killed from outside ends the run (`problem` says so). Off only for
+  // a program the user works in (an editor, a terminal, a viewer), whose unsaved work our death
+  // should not take with it.
   bool end_with_caller = true;
 };
 struct RunResult {
@@ -262,6 +266,9 @@ struct RunResult {
   bool timed_out = false;
   bool stopped = false;
   int exit_code = -1;  // exit status, or 128 + signal
+  // What went wrong with the run itself (its guard could not be made or was killed), also
+  // written to our standard error; empty otherwise.
+  std::string problem;
 };
 // Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
 // path ending in ".exe" that does not exist runs the file without it. A bare name is looked up

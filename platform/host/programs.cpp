@@ -141,6 +141,23 @@ private:
   posix_spawn_file_actions_t a_;
 };
 
+// Our environment with the given entries in place of those of the same name, in `env` (null
+// ended, pointing into `text`); left empty when no entry is given.
+void make_environment(const std::vector<std::string>& environment, std::vector<std::string>& text,
+                      std::vector<char*>& env) {
+  if (environment.empty()) return;
+  const auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const auto& given : environment) replaced = replaced || name_of(given) == name_of(entry);
+    if (!replaced) text.push_back(entry);
+  }
+  text.insert(text.end(), environment.begin(), environment.end());
+  for (auto& e : text) env.push_back(e.data());
+  env.push_back(nullptr);
+}
+
 // Starts `path` with the arguments of `argv` after its first; 0 or the error number. The child
 // keeps only its standard input, output and error: the caller's open files stay the caller's. A
 // file that the system cannot execute as it stands (no "#!" line) is run by /bin/sh, as execvp
@@ -148,21 +165,9 @@ private:
 int spawn(const std::string& path, const std::string& arg0, const std::vector<std::string>& argv,
           const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr, pid_t* pid,
           const std::vector<std::string>& environment = {}) {
-  // Our environment with the given entries in place of those of the same name.
   std::vector<std::string> env_text;
   std::vector<char*> env;
-  if (!environment.empty()) {
-    const auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      bool replaced = false;
-      for (const auto& given : environment) replaced = replaced || name_of(given) == name_of(entry);
-      if (!replaced) env_text.push_back(entry);
-    }
-    env_text.insert(env_text.end(), environment.begin(), environment.end());
-    for (auto& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-  }
+  make_environment(environment, env_text, env);
   char** const envp = environment.empty() ? environ : env.data();
   std::vector<std::string> args;
   args.push_back(arg0);
@@ -182,48 +187,255 @@ int spawn(const std::string& path, const std::string& arg0, const std::vector<st
   return err;
 }
 
-// A process that outlives us only to end the process group of a run should we die: bound to our
-// death (PR_SET_PDEATHSIG), it then ends the group as a stop does. Made before the run's child
-// (`group` 0), it leads the group the child is then started into, so that the child never runs
-// without it; made again for a running child's `group` (the first one was killed), it has a group
-// of its own. Every signal is blocked in it but the one it waits for, so a stop's SIGTERM to the
-// group passes it by. Only async-signal-safe calls run in it, as we may have threads. -1 when it
-// cannot be made.
-pid_t start_guard(pid_t group) {
-  const pid_t parent = ::getpid();
-  const pid_t guard = ::fork();
-  if (guard < 0) return -1;
-  if (guard > 0) {
-    ::setpgid(guard, guard);  // in place before a child is started into it
-    return guard;
+// What a guarded run's child needs, made before any fork: after a fork from a program that may
+// have threads only async-signal-safe calls run.
+struct Exec {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  char* const* sh_argv = nullptr;  // /bin/sh on the file, for one without a "#!" line
+  char* const* envp = nullptr;
+  const char* folder = nullptr;  // null: ours
+  int in_fd = -1, out_fd = -1;   // out_fd -1: ours
+  bool err_to_out = false;
+};
+
+// Records from a guard to its caller, each written whole at once.
+enum RecordKind : int { record_engine = 1, record_not_started = 2, record_end = 3 };
+struct Record {
+  int kind = 0;
+  int value = 0;
+};
+
+void put_record(int fd, RecordKind kind, int value) {
+  const Record rec{kind, value};
+  while (::write(fd, &rec, sizeof rec) < 0 && errno == EINTR) {
   }
-  ::setpgid(0, 0);
-  const bool leads = group == 0;
-  if (leads) group = ::getpid();
-  sigset_t all, death;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, nullptr);
-  sigemptyset(&death);
-  sigaddset(&death, SIGUSR1);
-  ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
-  if (::getppid() == parent) {  // else we died before the binding took
-    siginfo_t info;
-    while (::sigwaitinfo(&death, &info) < 0) {
-    }
-  }
-  ::kill(-group, SIGTERM);
-  // A second's grace; a guard that leads the group stays in it to the end, and goes with it.
-  const timespec step{0, 10'000'000};
-  for (int i = 0; i < 100 && (leads || ::kill(-group, 0) == 0); ++i) ::nanosleep(&step, nullptr);
-  ::kill(-group, SIGKILL);
-  ::_exit(0);
 }
 
-void end_guard(pid_t guard) {
-  if (guard <= 0) return;
-  ::kill(guard, SIGKILL);
-  while (waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+// The guard's orders from its caller (SIGUSR2 with this value) and its caller's death (SIGUSR1).
+constexpr int order_stop = 0, order_kill = 1;
+
+[[noreturn]] void exec_child(const Exec& x, int err_fd) {
+  const auto fail = [&] {
+    const int e = errno;
+    const ssize_t n = ::write(err_fd, &e, sizeof e);
+    static_cast<void>(n);
+    ::_exit(127);
+  };
+  ::setpgid(0, 0);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int s = 1; s < NSIG; ++s)
+    if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+  // Out of the way of 0 to 3 first, so that no dup2 below takes a descriptor still needed.
+  err_fd = ::fcntl(err_fd, F_DUPFD_CLOEXEC, 10);
+  if (err_fd < 0) ::_exit(127);
+  const int in = ::fcntl(x.in_fd, F_DUPFD_CLOEXEC, 10);
+  const int out = x.out_fd >= 0 ? ::fcntl(x.out_fd, F_DUPFD_CLOEXEC, 10) : -2;
+  if (in < 0 || out == -1) fail();
+  if (::dup2(in, 0) < 0 || (out >= 0 && ::dup2(out, 1) < 0) || (x.err_to_out && ::dup2(1, 2) < 0))
+    fail();
+  if (x.folder && ::chdir(x.folder) != 0) fail();
+  if (::dup2(err_fd, 3) < 0) fail();
+  err_fd = 3;
+  ::fcntl(err_fd, F_SETFD, FD_CLOEXEC);
+  ::closefrom(4);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(x.path, x.argv, x.envp);
+  if (errno == ENOEXEC) ::execve("/bin/sh", x.sh_argv, x.envp);
+  fail();
+  ::_exit(127);
+}
+
+// The guard's children as the system lists them (it has one thread, whose id is its own).
+int list_children(pid_t* out, int most) {
+  char path[64] = "/proc/";
+  char digits[16];
+  const auto append_number = [&](char* at, long n) {
+    int k = 0;
+    do digits[k++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) > 0);
+    while (k > 0) *at++ = digits[--k];
+    *at = '\0';
+    return at;
+  };
+  const long self = ::getpid();
+  char* at = append_number(path + 6, self);
+  const char task[] = "/task/";
+  for (const char* c = task; *c; ++c) *at++ = *c;
+  at = append_number(at, self);
+  const char children[] = "/children";
+  for (const char* c = children; *c; ++c) *at++ = *c;
+  *at = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int count = 0;
+  long value = -1;
+  char buf[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] >= '0' && buf[i] <= '9') {
+        value = (value < 0 ? 0 : value * 10) + (buf[i] - '0');
+      } else if (value >= 0) {
+        if (count < most) out[count++] = static_cast<pid_t>(value);
+        value = -1;
+      }
+    }
   }
+  if (value >= 0 && count < most) out[count++] = static_cast<pid_t>(value);
+  ::close(fd);
+  return count;
+}
+
+// Reaps every ended child but the engine, whose end the guard reads last. True when a child
+// other than the engine is still there.
+bool reap_others(pid_t engine) {
+  pid_t kids[1024];
+  const int n = list_children(kids, 1024);
+  if (n < 0) {  // no list: every ended child but the engine, one by one
+    siginfo_t info{};
+    while (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0 &&
+           info.si_pid != engine) {
+      ::waitpid(info.si_pid, nullptr, WNOHANG);
+      info = siginfo_t{};
+    }
+    info = siginfo_t{};
+    // Someone other than the engine may be left; the caller learns it by trying again.
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != engine;
+  }
+  bool left = false;
+  for (int i = 0; i < n; ++i) {
+    if (kids[i] == engine) continue;
+    if (::waitpid(kids[i], nullptr, WNOHANG) != kids[i]) left = true;
+  }
+  return left;
+}
+
+bool engine_ended(pid_t engine) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(engine), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == engine;
+}
+
+// Sends `sig` to the engine's process group and to each other child of the guard with the group
+// it may lead: processes that left the engine's group (a new session, as MPI launchers and
+// daemons make) come to the guard, the child subreaper, once their parents are gone. The
+// engine stays unreaped, and so do the children, so none of these ids can be another's.
+void signal_run(pid_t engine, int sig) {
+  ::kill(-engine, sig);
+  pid_t kids[1024];
+  const int n = list_children(kids, 1024);
+  for (int i = 0; i < n; ++i) {
+    if (kids[i] == engine) continue;
+    ::kill(-kids[i], sig);
+    ::kill(kids[i], sig);
+  }
+}
+
+// Ends what is left of a run: SIGTERM and a second's grace (unless `at_once`), then SIGKILL
+// until nothing of it is left but the engine, ended.
+void end_run(pid_t engine, bool at_once) {
+  const timespec step{0, 10'000'000};
+  if (!at_once) {
+    signal_run(engine, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      const bool others = reap_others(engine);
+      if (!others && engine_ended(engine)) return;
+      ::nanosleep(&step, nullptr);
+    }
+  }
+  const timespec short_step{0, 1'000'000};
+  for (;;) {
+    signal_run(engine, SIGKILL);
+    const bool others = reap_others(engine);
+    if (!others && engine_ended(engine)) return;
+    ::nanosleep(&short_step, nullptr);
+  }
+}
+
+// A guard: the parent of a waited run's child, and the child subreaper of all it starts, so
+// that orphans of the run, those in sessions of their own too, come to it. It ends what is
+// left of the run when the child ends, when its caller orders it (stop, time-out) and when its
+// caller dies (PR_SET_PDEATHSIG); it then reports the child's exit status through `report`. The
+// child leads a process group of its own. Every signal is blocked in it but those it waits for.
+// Only async-signal-safe calls run in it. -1 when it cannot be made.
+pid_t start_guard(const Exec& x, int report, int report_read) {
+  const pid_t parent = ::getpid();
+  const pid_t guard = ::fork();
+  if (guard != 0) return guard;
+  ::close(report_read);
+  ::setpgid(0, 0);
+  sigset_t all;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, nullptr);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGCHLD, &dfl, nullptr);  // ignored, our children would be reaped unseen
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+    put_record(report, record_not_started, errno);
+    ::_exit(0);
+  }
+  ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (::getppid() != parent) ::_exit(0);  // the caller died before the binding took
+  int err_pipe[2];
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    put_record(report, record_not_started, errno);
+    ::_exit(0);
+  }
+  const pid_t engine = ::fork();
+  if (engine == 0) {
+    ::close(err_pipe[0]);
+    exec_child(x, err_pipe[1]);
+  }
+  if (engine < 0) {
+    put_record(report, record_not_started, errno);
+    ::_exit(0);
+  }
+  ::setpgid(engine, engine);
+  ::close(err_pipe[1]);
+  put_record(report, record_engine, engine);
+  int e = 0;
+  ssize_t n;
+  while ((n = ::read(err_pipe[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  if (n == static_cast<ssize_t>(sizeof e)) {  // not executed
+    while (::waitpid(engine, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    put_record(report, record_not_started, e);
+    ::_exit(0);
+  }
+  ::close(err_pipe[0]);
+
+  sigset_t wanted;
+  sigemptyset(&wanted);
+  for (int s : {SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&wanted, s);
+  bool at_once = false;
+  for (;;) {
+    if (engine_ended(engine)) break;
+    reap_others(engine);  // orphans of the run that ended while it goes on
+    siginfo_t info{};
+    if (::sigwaitinfo(&wanted, &info) < 0) continue;
+    if (info.si_signo == SIGUSR1) break;
+    if (info.si_signo == SIGUSR2 && info.si_pid == parent) {
+      at_once = info.si_value.sival_int == order_kill;
+      break;
+    }
+  }
+  end_run(engine, at_once);
+  int status = 0;
+  while (::waitpid(engine, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  put_record(report, record_end, code);
+  ::_exit(0);
 }
 
 // Whether the child `pid` has ended, without reaping it (its process group id stays taken).
@@ -237,6 +449,135 @@ int ended(pid_t pid, bool block) {
 
 std::string arg0_for(const std::string& given, const std::string& path) {
   return is_bare(given) && !ends_with_exe(given) ? given : path;
+}
+
+using clock = std::chrono::steady_clock;
+
+// The wait between looks at a run: the poll callback about every 100 ms, and naps that start
+// short and grow to 20 ms, so that a child that ends at once costs well under a millisecond.
+class Waiting {
+public:
+  explicit Waiting(const RunOptions& options) : options_(options), last_poll_(clock::now()) {}
+  void nap() {
+    if (options_.poll && clock::now() - last_poll_ >= std::chrono::milliseconds(100)) {
+      options_.poll();
+      last_poll_ = clock::now();
+    }
+    std::this_thread::sleep_for(nap_);
+    nap_ = std::min<std::chrono::microseconds>(nap_ * 2, std::chrono::milliseconds(20));
+  }
+
+private:
+  const RunOptions& options_;
+  clock::time_point last_poll_;
+  std::chrono::microseconds nap_{250};
+};
+
+// Says what went wrong with a run itself, in the result and on our standard error.
+void say(RunResult& r, std::string text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  r.problem = std::move(text);
+}
+
+// A run bound to us: started by a guard (start_guard), which ends what is left of it when it
+// ends, is stopped or timed out, or when we die.
+RunResult run_guarded(const std::string& prog, const std::string& arg0,
+                      const std::vector<std::string>& argv, const std::string& folder, int in_fd,
+                      int out_fd, const RunOptions& options,
+                      const std::function<void()>& close_fds) {
+  RunResult r;
+  std::vector<std::string> env_text;
+  std::vector<char*> env;
+  make_environment(options.environment, env_text, env);
+  std::vector<std::string> args{arg0}, sh{"/bin/sh", prog};
+  args.insert(args.end(), argv.begin() + 1, argv.end());
+  sh.insert(sh.end(), argv.begin() + 1, argv.end());
+  std::vector<char*> arg_ptrs, sh_ptrs;
+  for (auto& a : args) arg_ptrs.push_back(a.data());
+  for (auto& a : sh) sh_ptrs.push_back(a.data());
+  arg_ptrs.push_back(nullptr);
+  sh_ptrs.push_back(nullptr);
+  Exec x;
+  x.path = prog.c_str();
+  x.argv = arg_ptrs.data();
+  x.sh_argv = sh_ptrs.data();
+  x.envp = options.environment.empty() ? environ : env.data();
+  x.folder = folder.empty() ? nullptr : folder.c_str();
+  x.in_fd = in_fd;
+  x.out_fd = out_fd;
+  x.err_to_out = options.stderr_to_stdout;
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close_fds();
+    say(r, "No guard could be made for " + prog + ": it was not started.");
+    return r;
+  }
+  const pid_t guard = start_guard(x, report[1], report[0]);
+  ::close(report[1]);
+  close_fds();
+  if (guard < 0) {
+    ::close(report[0]);
+    say(r, "No guard could be made for " + prog + ": it was not started.");
+    return r;
+  }
+
+  const auto begin = clock::now();
+  Waiting waiting(options);
+  bool ordered = false;
+  const auto order = [&](int what) {
+    sigval v{};
+    v.sival_int = what;
+    ::sigqueue(guard, SIGUSR2, v);
+    ordered = true;
+  };
+  while (true) {
+    const int e = ended(guard, false);
+    if (e != 0) break;  // ended, or reaped elsewhere: what it reported tells
+    if (!ordered && options.timeout_ms > 0 &&
+        clock::now() - begin >= std::chrono::milliseconds(options.timeout_ms)) {
+      order(order_kill);
+      r.timed_out = true;
+    }
+    if (!ordered && options.stop && options.stop()) {
+      order(order_stop);
+      r.stopped = true;
+    }
+    if (ordered) {
+      ended(guard, true);
+      break;
+    }
+    waiting.nap();
+  }
+  int guard_status = 0;
+  while (::waitpid(guard, &guard_status, 0) < 0 && errno == EINTR) {
+  }
+
+  pid_t engine = -1;
+  bool finished = false;
+  for (Record rec; ::read(report[0], &rec, sizeof rec) == static_cast<ssize_t>(sizeof rec);) {
+    if (rec.kind == record_engine) engine = rec.value;
+    if (rec.kind == record_end) {
+      finished = true;
+      r.exit_code = rec.value;
+    }
+  }
+  ::close(report[0]);
+  r.started = engine > 0 && !(!finished && WIFEXITED(guard_status));
+  if (finished || !r.started) {
+    if (!r.started) r.timed_out = r.stopped = false;
+    return r;
+  }
+  // The guard was killed: nothing binds the run to us any more, and its end is not ours to
+  // see. It is ended now with its process group, as a stop ends it; what it started in
+  // sessions of its own is out of reach.
+  ::kill(-engine, SIGTERM);
+  const auto grace = clock::now();
+  while (::kill(-engine, 0) == 0 && clock::now() - grace < std::chrono::seconds(1))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(-engine, SIGKILL);
+  say(r, "The guard that binds " + prog + " to this program was killed: the run was ended.");
+  return r;
 }
 
 }  // namespace
@@ -271,24 +612,35 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   }
   if (!options.stdout_file.empty()) {
     const std::string out = target(in_folder(options.stdout_file));
-    int mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND;
-    if (!options.append_stdout) {
-      // A replaced listing is a new file of the folder: a link in its place goes first, so the
-      // output never lands in the file the link names.
+    if (options.append_stdout) {
+      out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
+    } else {
+      // A replaced listing is a new file of the folder: whatever lies at its name goes first, a
+      // link (symbolic or hard) too, so the output never lands in a file another name reaches.
       struct stat st {};
-      if (::lstat(out.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(out.c_str());
-      mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC | O_NOFOLLOW;
+      if (::lstat(out.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(out.c_str());
+      out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
-    out_fd = ::open(out.c_str(), mode, 0666);
     if (out_fd < 0) {
       close_fds();
       return r;
     }
   }
+  const bool guarded = options.wait && options.end_with_caller;
+  if (guarded) {
+    // Without an input file the child reads an empty input: in a process group of its own it
+    // would otherwise stop at its first read from our terminal, and the wait would never end.
+    if (in_fd < 0) in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) {
+      close_fds();
+      return r;
+    }
+    return run_guarded(prog, arg0_for(argv[0], prog), argv, folder, in_fd, out_fd, options,
+                       close_fds);
+  }
 
   Actions actions;
-  // Without an input file the child reads an empty input: in a process group of its own it
-  // would otherwise stop at its first read from our terminal, and the wait would never end.
+  // Without an input file the child reads an empty input (as above).
   if (in_fd >= 0)
     posix_spawn_file_actions_adddup2(actions.get(), in_fd, 0);
   else
@@ -297,85 +649,56 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (options.stderr_to_stdout) posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
   posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
-  // A run bound to us is started into the group of a guard made first: no moment passes in
-  // which it runs and our death would not end it.
-  pid_t guard = -1;
-  if (options.wait && options.end_with_caller) {
-    guard = start_guard(0);
-    if (guard < 0) {
-      close_fds();
-      return r;
-    }
-  }
-  Attr attr(false, guard > 0 ? guard : 0);
+  Attr attr(false);
 
   pid_t pid = -1;
   int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid,
                   options.environment);
   close_fds();
-  if (err != 0) {
-    end_guard(guard);
-    return r;
-  }
+  if (err != 0) return r;
   r.started = true;
-  const pid_t group = guard > 0 ? guard : pid;
   const int limit_ms = options.wait ? options.timeout_ms : options.watch_ms;
   if (!options.wait && limit_ms <= 0) {
     background().push_back(pid);
     return r;
   }
 
-  // The guard goes before the child is reaped, so that the group id it holds is never another's.
-  using clock = std::chrono::steady_clock;
+  // A program the user works in, waited for but not bound to us: its process group is ended at
+  // a time-out or a stop, and what it leaves running stays.
   const auto begin = clock::now();
-  auto last_poll = begin;
-  // Short children are common (a converter, a check): the first naps are short and grow to
-  // 20 ms, so a child that ends at once costs well under a millisecond of waiting.
-  auto nap = std::chrono::microseconds(250);
   int status = 0;
   bool lost = false;
+  Waiting waiting(options);
   while (true) {
-    // A guard killed from outside is replaced at once: the child stays bound to us.
-    if (guard > 0) {
-      const pid_t w = ::waitpid(guard, nullptr, WNOHANG);
-      if (w == guard || (w < 0 && errno == ECHILD)) guard = start_guard(group);
-    }
     const int e = ended(pid, false);
     if (e == 1) break;
     if (e < 0) {  // reaped elsewhere: the exit code is lost
       lost = true;
       break;
     }
-    auto now = clock::now();
-    if (limit_ms > 0 && now - begin >= std::chrono::milliseconds(limit_ms)) {
+    if (limit_ms > 0 && clock::now() - begin >= std::chrono::milliseconds(limit_ms)) {
       if (!options.wait) {  // watched long enough: it runs beside us
         background().push_back(pid);
         return r;
       }
       // The whole group goes, so a batch file's own children do not live on.
-      ::kill(-group, SIGKILL);
+      ::kill(-pid, SIGKILL);
       ended(pid, true);
       r.timed_out = true;
       break;
     }
     if (options.wait && options.stop && options.stop()) {
-      ::kill(-group, SIGTERM);
+      ::kill(-pid, SIGTERM);
       const auto grace = clock::now();
       while (ended(pid, false) == 0 && clock::now() - grace < std::chrono::seconds(1))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ::kill(-group, SIGKILL);  // what is left of the group
+      ::kill(-pid, SIGKILL);  // what is left of the group
       ended(pid, true);
       r.stopped = true;
       break;
     }
-    if (options.poll && now - last_poll >= std::chrono::milliseconds(100)) {
-      options.poll();
-      last_poll = clock::now();
-    }
-    std::this_thread::sleep_for(nap);
-    nap = std::min<std::chrono::microseconds>(nap * 2, std::chrono::milliseconds(20));
+    waiting.nap();
   }
-  end_guard(guard);
   if (lost) return r;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

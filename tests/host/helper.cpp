@@ -2,8 +2,10 @@
 // (message on stderr), "hand-over-report prog args..." hands over with a report that prints to
 // stdout, "session file" writes its process id and session id into the file. "bound folder" runs,
 // bound to itself, a shell in `folder` that starts a sleeper of its own and writes both process
-// ids (child.pid, grandchild.pid), and waits for it. "bound-sh folder command" runs the shell
-// command in `folder`, bound to itself, and waits for it. "end-at-signal log" writes "begun" to the
+// ids (child.pid, grandchild.pid), and waits for it; then writes the run's problem (problem.txt).
+// "bound-sh folder command" runs the shell command in `folder`, bound to itself, with its own
+// process id in CALLER, and waits for it. Both write their process id first (caller.pid).
+// "end-at-signal log" writes "begun" to the
 // log, arms the immediate end of a signal with code 3 and the line "ended by a signal", writes
 // "<log>.armed" and waits.
 #include "platform/host/host.h"
@@ -28,16 +30,18 @@ int main(int argc, char** argv) {
     std::fclose(f);
     return std::rename(tmp.c_str(), argv[2]) == 0 ? 0 : 1;
   }
-  if (mode == "bound" && argc == 3) {
+  if ((mode == "bound" && argc == 3) || (mode == "bound-sh" && argc == 4)) {
+    const std::string folder = argv[2];
+    host::replace_file(folder + "/caller.pid", std::to_string(getpid()));
     host::RunOptions o;
-    o.folder = argv[2];
-    host::run({"/bin/sh", "-c", "sleep 600 & echo $! > g.tmp; mv g.tmp grandchild.pid; echo $$ > c.tmp; mv c.tmp child.pid; wait"}, o);
-    return 0;
-  }
-  if (mode == "bound-sh" && argc == 4) {
-    host::RunOptions o;
-    o.folder = argv[2];
-    host::run({"/bin/sh", "-c", argv[3]}, o);
+    o.folder = folder;
+    if (mode == "bound-sh") {
+      o.environment.push_back("CALLER=" + std::to_string(getpid()));
+      host::run({"/bin/sh", "-c", argv[3]}, o);
+      return 0;
+    }
+    const host::RunResult r = host::run({"/bin/sh", "-c", "sleep 600 & echo $! > g.tmp; mv g.tmp grandchild.pid; echo $$ > c.tmp; mv c.tmp child.pid; wait"}, o);
+    host::replace_file(folder + "/problem.txt", r.problem);
     return 0;
   }
   if (mode == "end-at-signal" && argc == 3) {

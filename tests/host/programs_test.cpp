@@ -114,6 +114,13 @@ TEST_F(HostPrograms, RedirectsStandardInputAndOutput) {
   EXPECT_EQ(t.read("outside.lst"), "outside\n");
   EXPECT_FALSE(fs::is_symlink(t.path() / "Job/out.lst"));
   EXPECT_EQ(t.read("Job/out.lst"), "listing\n");
+  // A hard link too: the file it shares is left as it was.
+  fs::remove(t.path() / "Job/out.lst");
+  fs::create_hard_link(t.path() / "outside.lst", t.path() / "Job/out.lst");
+  EXPECT_EQ(host::run({"/bin/echo", "second"}, o).exit_code, 0);
+  EXPECT_EQ(t.read("outside.lst"), "outside\n");
+  EXPECT_EQ(fs::hard_link_count(t.path() / "Job/out.lst"), 1u);
+  EXPECT_EQ(t.read("Job/out.lst"), "second\n");
 }
 
 TEST_F(HostPrograms, ArgumentsReachTheChildUnchanged) {
@@ -222,8 +229,7 @@ TEST_F(HostPrograms, BoundRunEndsWithItsKilledCaller) {
   ASSERT_TRUE(wait_for("child.pid"));
   ASSERT_TRUE(wait_for("grandchild.pid"));
   const pid_t child = std::stoi(t.read("child.pid")), grandchild = std::stoi(t.read("grandchild.pid"));
-  const pid_t caller = stat_field(child, 4);  // the shell's parent, the helper
-  ASSERT_GT(caller, 1);
+  const pid_t caller = std::stoi(t.read("caller.pid"));  // the helper
   kill(caller, SIGKILL);
   for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed caller";
 }
@@ -238,7 +244,7 @@ TEST_F(HostPrograms, BoundRunThatKillsItsCallerAtOnceEndsWithIt) {
     const std::string folder = t.at("trial" + std::to_string(i));
     fs::create_directories(folder);
     ASSERT_TRUE(host::run({HOST_HELPER, "bound-sh", folder,
-                           "kill -9 $PPID; sleep 600"},
+                           "kill -9 $CALLER; sleep 600"},
                           o)
                     .started);
   }
@@ -249,31 +255,66 @@ TEST_F(HostPrograms, BoundRunThatKillsItsCallerAtOnceEndsWithIt) {
   }
 }
 
-// A guard killed from outside is made again: the run still ends with its caller.
-TEST_F(HostPrograms, KilledGuardIsReplaced) {
+// A guard killed from outside ends the run it can no longer bind, and the run says so.
+TEST_F(HostPrograms, KilledGuardEndsTheRunAndSaysSo) {
   host::RunOptions o;
   o.wait = false;
   ASSERT_TRUE(host::run({HOST_HELPER, "bound", t.path().string()}, o).started);
   ASSERT_TRUE(wait_for("child.pid"));
   ASSERT_TRUE(wait_for("grandchild.pid"));
   const pid_t child = std::stoi(t.read("child.pid")), grandchild = std::stoi(t.read("grandchild.pid"));
-  const pid_t caller = stat_field(child, 4), guard = stat_field(child, 5);
-  ASSERT_NE(guard, child);  // the child was started into its guard's group
+  const pid_t caller = std::stoi(t.read("caller.pid")), guard = stat_field(child, 4);
+  ASSERT_NE(guard, caller);  // the guard started the child
   ASSERT_EQ(stat_field(guard, 4), caller);
   kill(guard, SIGKILL);
-  // The caller's new child beside the engine.
-  const auto replaced = [&] {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      const std::string name = e.path().filename().string();
-      if (name.empty() || !isdigit(static_cast<unsigned char>(name[0]))) continue;
-      const pid_t p = std::stoi(name);
-      if (p != child && p != guard && !gone(p) && stat_field(p, 4) == caller) return true;
-    }
-    return false;
+  for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed guard";
+  ASSERT_TRUE(wait_for("problem.txt"));
+  EXPECT_NE(t.read("problem.txt").find("was killed: the run was ended"), std::string::npos)
+      << t.read("problem.txt");
+  EXPECT_TRUE(ends(caller));
+}
+
+// What a run leaves running is ended before it returns: in the engine's process group, and in
+// a session of its own (as MPI launchers and daemons make). The exit status is the engine's.
+TEST_F(HostPrograms, WhatARunLeavesEndsWithIt) {
+  const struct {
+    const char* what;
+    const char* command;
+  } cases[] = {
+      {"in its group", "sleep 600 & echo $! > s.tmp; mv s.tmp left.pid; exit 3"},
+      {"in a session of its own",
+       "setsid sh -c 'echo $$ > s.tmp; mv s.tmp left.pid; exec sleep 600' &\n"
+       "while [ ! -e left.pid ]; do sleep 0.01; done; exit 3"},
   };
-  EXPECT_TRUE(test_support::wait_until(replaced)) << "no new guard";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(t.path() / "left.pid");
+    host::RunOptions o;
+    o.folder = t.path().string();
+    const auto r = host::run({"/bin/sh", "-c", c.command}, o);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(r.problem.empty()) << r.problem;
+    ASSERT_TRUE(t.has("left.pid"));
+    const pid_t left = std::stoi(t.read("left.pid"));
+    const bool was_gone = gone(left);  // already when the run returned
+    EXPECT_TRUE(was_gone) << left << " outlived the run";
+    if (!was_gone) kill(left, SIGKILL);
+  }
+}
+
+// A descendant in a session of its own ends with a killed caller too.
+TEST_F(HostPrograms, DescendantInASessionOfItsOwnEndsWithItsKilledCaller) {
+  host::RunOptions o;
+  o.wait = false;
+  ASSERT_TRUE(host::run({HOST_HELPER, "bound-sh", t.path().string(),
+                         "setsid sh -c 'echo $$ > s.tmp; mv s.tmp left.pid; exec sleep 600' & wait"},
+                        o)
+                  .started);
+  ASSERT_TRUE(wait_for("left.pid"));
+  const pid_t left = std::stoi(t.read("left.pid")), caller = std::stoi(t.read("caller.pid"));
+  ASSERT_EQ(stat_field(left, 6), left) << "no session of its own";
   kill(caller, SIGKILL);
-  for (pid_t p : {child, grandchild}) EXPECT_TRUE(ends(p)) << p << " outlived its killed caller";
+  EXPECT_TRUE(ends(left)) << left << " outlived its killed caller";
 }
 
 // While an immediate end is armed, a signal ends the program at once with the code given, its
@@ -350,8 +391,11 @@ TEST_F(HostPrograms, HandOverStartsTheSuccessorInItsOwnSession) {
   fs::create_directories(t.path() / "vurnel/bin");
   fs::copy_file(HOST_HELPER, t.path() / "vurnel/bin/tavrek");
   fs::copy_file(HOST_HELPER, t.path() / "vurnel/bin/vixo");
+  // Started as a user starts it: a successor started within a bound run would end with it.
+  host::RunOptions o;
+  o.end_with_caller = false;
   auto r = host::run({t.at("vurnel/bin/tavrek"), "hand-over", "c:\\vurnel\\bin\\vixo.exe",
-                      "session", t.at("session.txt")});
+                      "session", t.at("session.txt")}, o);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_TRUE(wait_for("session.txt"));

@@ -80,7 +80,9 @@ std::string new_input_run_again(const std::string& settings) {
 // act, takes MOPAC with it: no engine goes on writing into the job folder.
 TEST(MopacRun, EngineEndsWithTheModeller) {
   const std::string sleeper = "#!/bin/sh\necho $$ > mopac.tmp; mv mopac.tmp mopac.pid; sleep 600\n";
-  const std::string killer = "#!/bin/sh\nkill -9 $PPID; sleep 600\n";
+  // The modeller is the parent of the guard that started the engine.
+  const std::string killer =
+      "#!/bin/sh\nkill -9 \"$(sed -n 's/.*) . \\([0-9]*\\) .*/\\1/p' /proc/$PPID/stat)\"; sleep 600\n";
   struct Case {
     const char* what;
     const std::string& engine;
@@ -97,17 +99,22 @@ TEST(MopacRun, EngineEndsWithTheModeller) {
     if (c.signal != 0) {
       const fs::path pid_file = t.work / "mopac.pid";
       test_support::wait_until([&] { return fs::exists(pid_file); });
-      const pid_t engine = std::atoi(read_file(pid_file).c_str());
-      std::ifstream stat("/proc/" + std::to_string(engine) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const size_t close = line.rfind(')');
-      std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      EXPECT_GT(parent, 1) << "no engine running";
-      if (parent > 1) ::kill(parent, c.signal);
+      const auto parent_of = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        return parent;
+      };
+      // The modeller: the parent of the guard that started the engine.
+      const pid_t guard = parent_of(std::atoi(read_file(pid_file).c_str()));
+      const pid_t modeller_pid = guard > 1 ? parent_of(guard) : 0;
+      EXPECT_GT(modeller_pid, 1) << "no engine running";
+      if (modeller_pid > 1) ::kill(modeller_pid, c.signal);
     }
     modeller.join();
     std::string left;

@@ -142,6 +142,8 @@ struct Background {
     rest >> state >> ppid;
     return ppid;
   }
+  // The runner of an engine: the parent of the guard that started it.
+  static int runner_of(int engine) { return parent_of(parent_of(engine)); }
   int join() {
     th.join();
     return code;
@@ -697,7 +699,7 @@ TEST(Varno, LowerCaseStructureGetsItsSpellingBackAfterAKill) {
   const int fake = b.fake_pid(d / "orca.pid");
   ASSERT_GT(fake, 0);
   EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());  // out of ORCA's way while it runs
-  ::kill(Background::parent_of(fake), SIGKILL);
+  ::kill(Background::runner_of(fake), SIGKILL);
   b.join();
   const bool engine_gone = gone(fake);
   EXPECT_TRUE(engine_gone);
@@ -723,7 +725,7 @@ TEST(Lumbrik, SigtermStopsTheQueue) {
   Background b(t, "dialog 102\nok\n");
   const int fake = b.fake_pid(d / "firefly.pid");
   ASSERT_GT(fake, 0);
-  ::kill(Background::parent_of(fake), SIGTERM);
+  ::kill(Background::runner_of(fake), SIGTERM);
   EXPECT_EQ(b.join(), 1) << t.log;
   EXPECT_NE(::kill(fake, 0), 0);  // the engine is gone
   EXPECT_HAS(t.qlog(), "Interrupted");
@@ -946,7 +948,7 @@ TEST(Varno, SigtermRestoresTheStructureAndStops) {
   const int fake = b.fake_pid(d / "orca.pid");
   ASSERT_GT(fake, 0);
   EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());  // whole while ORCA runs
-  ::kill(Background::parent_of(fake), SIGTERM);
+  ::kill(Background::runner_of(fake), SIGTERM);
   EXPECT_EQ(b.join(), 1) << t.log;
   EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
   EXPECT_FALSE(fs::exists(d / "old_dvb.xyz"));
@@ -978,7 +980,7 @@ TEST(Runners, KilledRunnerEndsItsEngineAndGoesOnAfterRestart) {
     Background b(t, script);
     const int fake = b.fake_pid(hang / (ff ? "firefly.pid" : "orca.pid"));
     ASSERT_GT(fake, 0);
-    ::kill(Background::parent_of(fake), SIGKILL);
+    ::kill(Background::runner_of(fake), SIGKILL);
     b.join();
     const bool engine_gone = gone(fake);
     EXPECT_TRUE(engine_gone);
@@ -1043,7 +1045,7 @@ TEST(Runners, KilledQueueRequeuedWithAChangedJobIsANewPass) {
     Background b(t, script);
     const int fake = b.fake_pid(two / (ff ? "firefly.pid" : "orca.pid"));
     ASSERT_GT(fake, 0);
-    ::kill(Background::parent_of(fake), SIGKILL);
+    ::kill(Background::runner_of(fake), SIGKILL);
     b.join();
     if (!gone(fake)) ::kill(fake, SIGKILL);
     ASSERT_TRUE(fs::exists(t.qdir / (program + ".done")));

@@ -239,6 +239,9 @@ ScriptRun run_on_script(const std::vector<std::string>& argv, const std::string&
   o.timeout_ms = static_cast<int>(hang_bound(600).count());
   o.stdout_file = (files / "output.txt").string();
   o.stderr_to_stdout = true;
+  // Run as a user starts it: what it starts beside (a viewer, an editor, its successor) is not
+  // ended with it.
+  o.end_with_caller = false;
   const host::RunResult r = host::run(argv, o);
   unsetenv("KIT_SCRIPT");
   unsetenv("KIT_LOG");
