@@ -295,6 +295,7 @@ bool stage_job_files(host::FileGroup& group, std::string& problem) {
 }
 
 std::string run_end(const host::RunResult& r) {
+  if (!r.problem.empty()) return r.problem;
   if (!r.started) return "the engine could not be started";
   if (r.exit_code > 128) return "the engine was ended by signal " + std::to_string(r.exit_code - 128);
   return "the engine's exit status was " + std::to_string(r.exit_code);

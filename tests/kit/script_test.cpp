@@ -326,6 +326,17 @@ TEST(ScriptKit, RunsAreTranscribed) {
   EXPECT_NE(t.find("run wait \"sh\" \"-c\" \"exit 3\"\nrun ended 3\n"), std::string::npos) << t;
 }
 
+// A run whose guard is killed from outside (here by the program itself, the guard being its
+// parent) ends, and the user is told why in a box, not only on standard error.
+TEST(ScriptKit, RunWhoseGuardIsKilledIsToldInABox) {
+  auto log = temp_file("kit_guard.log");
+  kit::init_script(1, argv0, write_script("kit_guard.txt", "answer ok\n"), log.string());
+  host::RunResult r = kit::the().run({"sh", "-c", "kill -9 $PPID; exec sleep 600"});
+  EXPECT_FALSE(r.problem.empty());
+  const std::string t = read_file(log);
+  EXPECT_NE(t.find("message warning ok \" \" \"" + r.problem + "\" -> ok"), std::string::npos) << t;
+}
+
 TEST(ScriptKit, BellIsTranscribed) {
   auto log = temp_file("kit_bell.log");
   kit::init_script(1, argv0, write_script("kit_bell.txt", ""), log.string());

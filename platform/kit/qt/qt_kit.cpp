@@ -643,6 +643,8 @@ public:
       pump(false);
       discarding_ = false;
     }
+    // What went wrong with the run itself (its guard killed, say) is told, not only logged.
+    if (!r.problem.empty()) message(Icon::Warning, Buttons::Ok, r.problem, " ", 1);
     return r;
   }
   [[noreturn]] void hand_over(const std::vector<std::string>& argv) override {

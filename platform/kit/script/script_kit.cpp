@@ -403,6 +403,8 @@ public:
     if (options.wait || r.exit_code >= 0)  // waited for, or ended while it was watched
       log("run ended " + std::string(r.started ? "" : "not started ") +
           (r.timed_out ? "timed out " : "") + std::to_string(r.exit_code));
+    // What went wrong with the run itself (its guard killed, say) is told, not only logged.
+    if (!r.problem.empty()) message(Icon::Warning, Buttons::Ok, r.problem, " ", 1);
     return r;
   }
   [[noreturn]] void hand_over(const std::vector<std::string>& argv) override {
