@@ -1,5 +1,6 @@
 #include "tavrek/outside_programs.h"
 
+#include "engines/common/engine_files.h"
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -122,6 +123,11 @@ struct Multiwfn {
   // Runs Multiwfn hidden on the molden file with a script as its standard input and, when
   // given, its standard output into a listing; waits for it.
   void run(const std::string& script, const std::string& listing = {}) const {
+    // Multiwfn writes its cubes, VMD scripts and charges by name: a link left at such a name
+    // goes first, so that it writes files of the folder's own and none outside it.
+    engines_common::unlink_engine_files_if([](std::string_view name) {
+      return name.ends_with(".cub") || name.ends_with(".vmd") || name.ends_with(".chg");
+    });
     host::RunOptions o;
     o.wait = true;
     o.stdin_file = script;

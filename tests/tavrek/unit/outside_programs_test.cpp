@@ -269,6 +269,26 @@ TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
   EXPECT_NE(log.find("Open job_orca.pdb and spindensity.cub usoing Chimera"), std::string::npos);
 }
 
+// Multiwfn writes its cube by name: a link left there (symbolic or hard) goes before the run,
+// so the file it led to keeps its text.
+TEST_F(MultiwfnCommand, ALinkAtTheCubeIsNotWrittenThrough) {
+  install_multiwfn();
+  ccpr[ccpr_word::multiplicity] = 3.0f;
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    fs::remove(work / "spindensity.cub");
+    std::ofstream(root / "notes.txt") << "a chemist's notes\n";
+    if (symbolic)
+      fs::create_symlink(root / "notes.txt", work / "spindensity.cub");
+    else
+      fs::create_hard_link(root / "notes.txt", work / "spindensity.cub");
+    run("dialog 127\nset 1049 1\nok\nanswer ok\n");
+    EXPECT_EQ(read_file(root / "notes.txt"), "a chemist's notes\n");
+    EXPECT_FALSE(fs::is_symlink(work / "spindensity.cub"));
+    EXPECT_EQ(fs::hard_link_count(work / "spindensity.cub"), 1u);
+  }
+}
+
 TEST_F(MultiwfnCommand, BasinCountsLeadTheSecondScriptAndTheVmdFilesGoToTheScratchFolder) {
   install_multiwfn();
   std::ofstream(root / "vurnel/bin/basinsyn.vmd") << "# basins\n";
