@@ -840,7 +840,9 @@ public:
   // in no menu is clicked on the toolbar, as is "tool:40031" always. "run:40001" chooses the
   // item while a child program runs. "box:N" answers a message box; "close" closes the dialog
   // shown last by its close box once the program waits for input. "tap" clicks the middle of the
-  // drawing area, press and release together. "click:1072" ticks check box
+  // drawing area, press and release together; a menu or toolbar item, "tap", "tools" and
+  // "windows" wait until the program waits for its user (for input, or in a modal dialog or
+  // box). "click:1072" ticks check box
   // 1072 (or chooses that radio button) of the modal dialog. Two steps only report to the
   // transcript: "tools" which toolbar buttons the window's width leaves hidden, "size" the
   // size of the dialog shown last, "dialogs" the size of every registered dialog (each shown
@@ -864,6 +866,18 @@ public:
     QTimer::singleShot(delay, [this, what = what] { run_hook_step(what); });
   }
   void run_hook_step(const QString& what) {
+    // A menu or toolbar choice, a tap and the reports are made once the program waits for its
+    // user (for an event, or in a modal dialog or box), as a user acts on what the window shows:
+    // on a busy machine the step before may not have been taken yet when its delay is over (and
+    // a run still going drops what comes meanwhile).
+    const bool at_rest = !(what.startsWith("run:") || what.startsWith("box:") ||
+                           what.startsWith("menu:") || what.startsWith("click:") ||
+                           what.startsWith("button:") || what == "close" || what == "size" ||
+                           what == "quit" || what == "dialogs" || what == "frames");
+    if (at_rest && !waiting_ && !QApplication::activeModalWidget()) {
+      QTimer::singleShot(100, [this, what] { run_hook_step(what); });
+      return;
+    }
     if (what.startsWith("run:")) {
       // Made while a child program runs (and its input is dropped), whenever that comes.
       if (!discarding_) {
