@@ -21,6 +21,8 @@ namespace {
 namespace w = ccpr_word;
 
 constexpr int map_group = 1, level_group = 2;
+// Automatic anneal cycles the user sets; 0, the start value, means none.
+constexpr int min_cycles = 1, max_cycles = 999;
 constexpr int map_box = 1061, level_box = 1062, minimize_box = 1091, analyze_box = 1092,
               anneal_box = 1093;
 
@@ -93,7 +95,7 @@ void register_setup_dialog() {
       real_field(1069, "Dump Time Int.(Pico)", "(F6.2)", anneal_box),
       real_field(1070, "Inc.At.Wt (10^)", "(F6.2)", anneal_box),
       text_field(1011, "Curve L  S  E", 1, anneal_box),
-      spin(1101, "Auto Cycles", 0, 9999, anneal_box),
+      spin(1101, "Auto Cycles", min_cycles, max_cycles, anneal_box),
       in_column(within(int_field(1102, "Movie Delay"), 0, 99), 1),
   }});
   // clang-format on
@@ -159,7 +161,11 @@ bool read_setup(kit::Dialog& dlg) {
   if (c == 'L') ccpr[w::cooling] = 1.0f;
   if (c == 'S') ccpr[w::cooling] = 2.0f;
   if (c == 'E') ccpr[w::cooling] = 3.0f;
-  ccpr[w::anneal_cycles] = static_cast<float>(dlg.get_int(1101));
+  // The spin shows the word's 0 (no automatic cycles) as its least value, 1, which asks for no
+  // automatic cycles either: left there, the word keeps its 0.
+  const int cycles = dlg.get_int(1101);
+  if (cycles != min_cycles || ccpr_int(ccpr[w::anneal_cycles]) > 0)
+    ccpr[w::anneal_cycles] = static_cast<float>(cycles);
   ccpr[w::movie_delay] = static_cast<float>(dlg.get_int(1102));
   // The field shows two decimals: a change below that is no change of the user's.
   return std::fabs(ccpr[w::bond_tolerance] - old_tolerance) >= 0.005f;

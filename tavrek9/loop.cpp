@@ -183,7 +183,7 @@ void leave() {
                      kit::answer_yes
                  ? 1
                  : 0;
-  wipef(job_name(), ccpr_int(ccpr[t9w::keep_dyn]), answer);
+  wipef(job_name(), ccpr_int(ccpr[t9w::delete_dyn]), answer);
 }
 
 // The rotation of a cursor key: axis and sign; false for any other key.

@@ -17,7 +17,7 @@ constexpr int view_distance = 11, keep_orientation = 14, type_labels = 17, dyn_d
               rot_step = 20, cooling = 26, not_c1 = 27, label_offset = 28, disc_radius = 29,
               pick_radius = 30, draw_axes = 31, view_coordinates = 32, log_atoms = 33,
               drive_code = 34, draw_atoms = 35, atom_size = 37, movie_files = 38, bond_width = 40,
-              keep_dyn = 42, os_class = 43, set_up_view = 44, bgl_written = 51, switch_to = 54,
+              delete_dyn = 42, os_class = 43, set_up_view = 44, bgl_written = 51, switch_to = 54,
               only_active = 55, aty_list = 58, reset_view = 61, anneal_auto = 74, movie_delay = 77,
               molecule_atoms = 78, bond_list_built = 35, molecule_bonds = 81, multifit = 82, fitted = 83,
               first_turn_zero = 84, optimize = 13;

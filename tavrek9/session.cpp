@@ -67,7 +67,7 @@ void mdefault(std::string& qualifier) {
   d.put_check(1027, is_on(ccpr[t9w::multifit]));
   // Every control shows what is set, so that OK without a change keeps it.
   const std::pair<int, int> checks[] = {
-      {1012, t9w::draw_axes}, {1022, t9w::keep_dyn}, {1036, t9w::type_labels}, {1023, t9w::only_active}};
+      {1012, t9w::draw_axes}, {1022, t9w::delete_dyn}, {1036, t9w::type_labels}, {1023, t9w::only_active}};
   for (const auto& [id, w] : checks) d.put_check(id, is_on(ccpr[w]));
   d.put_text(1011, curve_letter());
   d.put_text(1021, qualifier.empty() ? "E" : qualifier);

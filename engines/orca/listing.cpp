@@ -36,7 +36,6 @@ constexpr std::string_view charges_mark = "MULLIKEN ATOMIC CHARGES";
 constexpr std::string_view ir_mark = "IR SPECTRUM";
 constexpr std::string_view raman_mark = "RAMAN SPECT";
 constexpr std::string_view uv_mark = "ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS";
-constexpr int uv_col = 10;
 constexpr std::string_view energy_mark = "FINAL SINGLE POINT ENERGY";
 constexpr std::string_view time_mark = "TOTAL RUN TIME:";
 constexpr std::string_view thermo_mark = "Summary of contributions to the inner energy";
@@ -58,6 +57,10 @@ constexpr std::string_view thermo_notes =
 // The row number in columns 1-5 is blanked and the numbers after it read free format; a row
 // without them ("   6   25241.0    396.2   spin forbidden (mult=3)") is skipped. A line of 20
 // characters or fewer ends the table and is tested for the other markers as well.
+// The absorption table's title stands at column 10 up to ORCA 5 and at column 22 in ORCA 6, whose
+// rows name the transition in place of a row number:
+//   0-1Ag ->  1-1Bu   5.352154   43168.0   231.7   0.005038390   0.03842 ...
+// (eV, cm-1, nm, fosc, D2): the wavelength and D2 are taken as ORCA 5's wavelength and T2 are.
 // The IR table's lines to skip depend on the release, which pass 1 finds over the whole listing:
 // with `ir_skip` < 0 the release met so far decides, and `skip_differs` tells a caller to read
 // again with the skip of the release found at the end.
@@ -74,7 +77,6 @@ public:
     if (in_ == In::Extra) charge_count(rows_taken_);
     if (in_ == In::Table) end_table(false);
     if (thermo_left_ > 0) s_.thermo += block_;  // the listing ends inside the table
-    s_.uv_not_read = uv_elsewhere_ && !s_.uv_list;
     skip_differs = ir_skip_ < 0 && skip_used_ != 0 && skip_used_ != (s_.version >= 5 ? 5 : 4);
     return std::move(s_);
   }
@@ -174,14 +176,13 @@ private:
       begin_table(ir ? Kind::Ir : Kind::Raman, skip);
       return;
     }
-    if (at(line, uv_col, uv_mark)) {
-      begin_table(Kind::Uv, 4);
-      return;
-    }
-    // The title's V is rare in a listing: only a line that holds one is searched.
-    if (!uv_elsewhere_ && line.size() >= uv_mark.size() && line.find('V') != std::string::npos &&
-        line.find(uv_mark) != std::string::npos)
-      uv_elsewhere_ = true;
+    if (uv_title(line)) begin_table(Kind::Uv, 4);
+  }
+
+  // The absorption table's title as the first text of the line, wherever the release puts it.
+  static bool uv_title(std::string_view line) {
+    const size_t first = line.find_first_not_of(' ');
+    return first != std::string_view::npos && at(line, static_cast<int>(first) + 1, uv_mark);
   }
 
   void begin_table(Kind kind, int skip) {
@@ -214,8 +215,16 @@ private:
     std::string item;
     numbers::Got got;
     if (kind_ == Kind::Uv) {
-      float energy = 0, nm = 0, fosc = 0, t2 = 0;
-      got = numbers::read_finite(rec, {&energy, &nm, &fosc, &t2}, item);
+      float ev = 0, energy = 0, nm = 0, fosc = 0, t2 = 0;
+      if (const size_t arrow = line.find("->"); arrow != std::string_view::npos) {
+        // ORCA 6: the numbers after the final state's name.
+        size_t p = line.find_first_not_of(' ', arrow + 2);
+        p = p == std::string_view::npos ? line.size() : line.find(' ', p);
+        rec = p == std::string_view::npos ? std::string() : std::string(line.substr(p));
+        got = numbers::read_finite(rec, {&ev, &energy, &nm, &fosc, &t2}, item);
+      } else {
+        got = numbers::read_finite(rec, {&energy, &nm, &fosc, &t2}, item);
+      }
       if (got == numbers::Got::Ok)
         table_ += numbers::f_field(nm, 7, 1) + numbers::f_field(t2, 15, 5) + "\n";
     } else {
@@ -278,7 +287,6 @@ private:
   bool km_mol_ = false;
   std::string table_;
   int skip_used_ = 0;  // the IR tables' skip: 0 none met, -1 both
-  bool uv_elsewhere_ = false;
   int thermo_left_ = 0;
   std::string block_;
 };

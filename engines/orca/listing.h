@@ -46,13 +46,11 @@ struct Scan {
   // empty when the listing has none.
   std::string charges_log;
   // The line lists, each from the last table of its kind; absent when there is none. A list
-  // whose table is cut off by the end of the listing has no "  END" line.
+  // whose table is cut off by the end of the listing has no "  END" line. The UV-visible list
+  // holds the wavelength and T2 (D2 in ORCA 6) of the absorption table of any release.
   std::optional<std::string> ir_list, raman_list, uv_list;
   // Any IR or Raman table of the listing was completed (not only the last).
   bool ir_complete = false, raman_complete = false;
-  // An absorption table whose title stands where this reader does not look (ORCA 6's layout):
-  // it was not read.
-  bool uv_not_read = false;
 
   // What the summary and the queue runner's log take (pass 3):
   float summary_energy = 0;  // the last "FINAL SINGLE POINT ENERGY" that could be read

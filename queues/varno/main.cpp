@@ -138,9 +138,6 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
       (s.raman_list && !files.put(job + "_RA.LST", *s.raman_list, why)) ||
       (s.uv_list && !files.put(job + "_UV.LST", *s.uv_list, why)))
     return failed();
-  if (s.uv_not_read)
-    logs.line(" The UV-visible table is laid out as ORCA 6 writes it, which is not read: no " + job +
-              "_UV.LST");
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
   // The helpers and the trajectory go as they do after Update, but every run that ended

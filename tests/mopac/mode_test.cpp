@@ -175,6 +175,23 @@ TEST(MopacRun, WaterOptimisedByMopac2016) {
   EXPECT_FALSE(fs::exists(t.work / "pppall.inp"));
 }
 
+// A freshly started modeller's UpDate, before any NewInput, reads a MOPAC 22 listing as MOPAC
+// 2016's when MOP2016.TXT says that MOPAC was chosen: the optimised geometry, turned by 2 degrees.
+TEST(MopacRun, UpDateAtEntryTakesTheMop2016Marker) {
+  Tree t;
+  t.job("WATER", test_support::water_xyz);
+  write_file(t.work / "WATER.LST", read_file(fs::path(DATA_DIR) / "water.out"));
+  write_file(t.work / "MOP2016.TXT", "           6           4\n");
+  t.go("key M\nmenu 40007\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_NOT_SHOWN(t, "Convergence Fault");
+  const auto a = t.atoms();
+  ASSERT_EQ(a.size(), 3u);
+  const double c = 0.9993908, s = 0.0348995;  // the listing's H1: 0.760815652, -0.464773532
+  EXPECT_NEAR(a[1].y, 0.760815652 * c + 0.464773532 * s, 1e-5);
+  EXPECT_NEAR(a[1].z, 0.760815652 * s - 0.464773532 * c, 1e-5);
+}
+
 TEST(MopacRun, OpenShellGraphicsFileIsCutAfterItsKeywords) {
   Tree t;
   t.job("CH3", ch3_xyz);

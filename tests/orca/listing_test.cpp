@@ -107,7 +107,6 @@ TEST(OrcaListing, RamanRunGivesBothLists) {
 TEST(OrcaListing, TddftRunGivesTheUvListWithoutSpinForbiddenRows) {
   const orca::Scan s = scan(listing("orca-5.0/dvb_td.out"), dvb_atoms);
   ASSERT_TRUE(s.uv_list);
-  EXPECT_FALSE(s.uv_not_read);
   const auto uv = split_lines(*s.uv_list);
   ASSERT_EQ(uv.size(), 6u);
   EXPECT_EQ(uv[0], "  231.7        0.04017");
@@ -134,10 +133,13 @@ TEST(OrcaListing, ReleasesAndTheirTableLayouts) {
               (std::vector<std::string>{"    45.66        0.00004", "    78.63        0.00000"}));
   }
   {
-    SCOPED_TRACE("ORCA 6 moved the absorption table: not read, and said so");
+    SCOPED_TRACE("ORCA 6's absorption table: title at column 22, rows named by their states");
     const orca::Scan six = scan(listing("orca-6/uv_table.out"), 0);
-    EXPECT_FALSE(six.uv_list);
-    EXPECT_TRUE(six.uv_not_read);
+    ASSERT_TRUE(six.uv_list);
+    // The wavelength and D2 of each row, as the table prints them.
+    EXPECT_EQ(split_lines(*six.uv_list),
+              (std::vector<std::string>{"  396.2        0.00000", "  231.7        0.03842",
+                                        "  216.3        8.33915", "  END"}));
   }
 }
 
@@ -269,7 +271,6 @@ TEST(OrcaListing, FileReadInPiecesGivesTheScanOfItsLines) {
       EXPECT_EQ(s.uv_list, whole.uv_list);
       EXPECT_EQ(s.ir_complete, whole.ir_complete);
       EXPECT_EQ(s.raman_complete, whole.raman_complete);
-      EXPECT_EQ(s.uv_not_read, whole.uv_not_read);
       EXPECT_EQ(s.energy, whole.energy);
       EXPECT_EQ(s.summary_log, whole.summary_log);
       EXPECT_EQ(s.geometry_convergence, whole.geometry_convergence);
@@ -312,6 +313,10 @@ TEST(OrcaListing, RefusesNumbersThatAreNotNumbersAndOtherAtomCounts) {
       {"a 20-atom listing for 21 atoms", sp, 21, 2881,
        "the Mulliken charges are of 20 atoms; the job has 21"},
       {"no atoms: the header only", sp, 0, 0, ""},
+      {"an ORCA 6 D2 of nan",
+       with(listing("orca-6/uv_table.out"), 10,
+            "  0-1Ag ->  1-1Bu   5.352154   43168.0   231.7   0.005038390   nan   0.16288"),
+       0, 10, "an absorption value \"nan\" is not a finite number"},
       {"a huge intensity", with(ir, 1985, "  8:    150.50   0.000071 3.6e12  0.000147  ( 0.0 )"), 20,
        0, ""},
   };
@@ -323,6 +328,6 @@ TEST(OrcaListing, RefusesNumbersThatAreNotNumbersAndOtherAtomCounts) {
   }
   EXPECT_EQ(split_lines(scan(with(sp, 2885, "   2 C :   -1e39"), 20).refused.message("dvb.lst"))[0],
             "dvb.lst line 2885: the Mulliken charge \"-1e39\" is not a finite number");
-  const orca::Scan wide = scan(cases[6].lines, 20);
+  const orca::Scan wide = scan(cases[7].lines, 20);
   EXPECT_EQ(rows(*wide.ir_list)[2], "   150.50 3599999959040.00000");
 }

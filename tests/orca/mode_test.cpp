@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -150,8 +151,10 @@ TEST(OrcaMode, ConvergedOptimisationComesBackIntoModelDeckAndPdb) {
   ASSERT_EQ(summary.size(), 4u);
   EXPECT_EQ(summary[2], orca::energy_line(-382.055133372796f));
   EXPECT_EQ(summary[3], "TOTAL RUN TIME: 0 days 0 hours 2 minutes 39 seconds 705 msec");
-  // The charges of the converged geometry (the last block).
-  EXPECT_EQ(read_lines(t.work / "dvb_chg.log").size(), 21u);
+  // The charges of the converged geometry (the last block), as varno takes them.
+  const auto chg = read_lines(t.work / "dvb_chg.log");
+  ASSERT_EQ(chg.size(), 21u);
+  EXPECT_EQ(chg[1], "C      -0.004430");  // the start geometry's block gives -0.004317
 }
 
 // ORCA 6 writes its property file as dvb.property.txt, $Geometry blocks in Bohr: a converged
@@ -478,16 +481,25 @@ TEST(OrcaMode, NewInputAndTheCoreCount) {
   EXPECT_SHOWN(t, (t.root / "orca/MANUAL/MANUAL.pdf").string() + " was not found.");
 }
 
-// ORCA 6 moved the absorption table: Update says it was not read and writes no UV list.
-TEST(OrcaMode, MovedUvTableIsReported) {
+// ORCA 6's absorption table (title at column 22, rows named by their states): Update lists each
+// row's wavelength and D2, and the plot's curve peaks on the strongest of them with its height.
+TEST(OrcaSpectra, Orca6AbsorptionTableIsListedAndPlotted) {
   OrcaTree t;
   write_file(t.work / "dvb.lst", read_file(data / "orca-6/uv_table.out"));
-  t.go("menu 40085\nmenu 40017\nanswer ok\nmenu 40001\n");
+  t.go("menu 40085\nmenu 40017\nmenu 40018\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  EXPECT_SHOWN(
-      t, "(ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6");
-  EXPECT_FALSE(fs::exists(t.work / "dvb_UV.LST"));
-  EXPECT_EQ(t.calls(), std::vector<std::string>{"orca_2mkl dvb -molden"});
+  EXPECT_EQ(read_lines(t.work / "dvb_UV.LST"),
+            (std::vector<std::string>{"  396.2        0.00000", "  231.7        0.03842",
+                                      "  216.3        8.33915", "  END"}));
+  EXPECT_SHOWN(t, "saved dvb_UVvis.png");
+  const auto curve = read_lines(t.work / "dvb_UVvis.LST");
+  ASSERT_EQ(curve.size(), 350u);
+  const auto top = std::max_element(curve.begin(), curve.end(), [](const auto& a, const auto& b) {
+    return std::stod(a.substr(7)) < std::stod(b.substr(7));
+  });
+  EXPECT_EQ(top->substr(0, 7), "   216.");
+  // 216.3 nm on its own point, the 231.7 nm band's tail eight points above it (g(12)).
+  EXPECT_NEAR(std::stod(top->substr(7)), 8.33915 + 0.03842 * std::exp(-0.005 * 16 * 16), 1e-4);
 }
 
 namespace {

@@ -577,19 +577,25 @@ TEST(Lumbrik, FrequencyNotFiniteWritesNoListAndSaysWhy) {
 }
 
 // varno leaves the line lists Update leaves: the TDDFT run's UV-visible list (once deleted
-// before the run and never written), the IR list and the vibration frames of a frequency run.
+// before the run and never written) of ORCA 5 and of ORCA 6 (its table's wavelengths and D2),
+// the IR list and the vibration frames of a frequency run.
 TEST(Varno, LeavesTheListsUpdateLeaves) {
   Tree t("varno", VARNO_BIN, "orca");
   t.orca();
   fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/orca_pltvib", t.root / "orca/orca_pltvib");
-  const fs::path td = t.job("td", "dvb.ino", "! B3LYP SP\n%tddft nroots 10 end\n* xyz 0 1\n*\n");
+  const std::string td_deck = "! B3LYP SP\n%tddft nroots 10 end\n* xyz 0 1\n*\n";
+  const fs::path td = t.job("td", "dvb.ino", td_deck);
   write_file(td / "dvb_UV.LST", "an older list\n");
+  const fs::path td6 = t.job("td6", "dvb.ino", td_deck);
+  write_file(td6 / "fake_orca_listing", SOURCE_ROOT "/tests/orca/data/orca-6/uv_table.out");
   const fs::path ir = t.job("ir", "dvb.ino", "! B3LYP NumFreq\n* xyz 0 1\n*\n");
-  t.queue({t.line("td", "dvb.ino"), t.line("ir", "dvb.ino")});
+  t.queue({t.line("td", "dvb.ino"), t.line("td6", "dvb.ino"), t.line("ir", "dvb.ino")});
   ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
   const std::string uv = read_file(td / "dvb_UV.LST");
   EXPECT_NE(uv, "an older list\n");
   EXPECT_GT(split_lines(uv).size(), 5u) << uv;
+  EXPECT_EQ(read_file(td6 / "dvb_UV.LST"),
+            "  396.2        0.00000\n  231.7        0.03842\n  216.3        8.33915\n  END\n");
   EXPECT_GT(split_lines(read_file(ir / "dvb_IR.LST")).size(), 5u);
   EXPECT_HAS(read_file(ir / "orca_calls.log"), "orca_pltvib dvb.hess ALL");
   EXPECT_FALSE(fs::exists(td / "dvb_IR.LST"));

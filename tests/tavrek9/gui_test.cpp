@@ -163,12 +163,12 @@ TEST_F(Tavrek9Gui, SetupFillsEveryControlAndReadsThemBack) {
         "dialog 106\nset 1011 s\nset 1014 75\nset 1013 30\nset 1012 0\nset 1021 \"V\"\nok\n"
         "dialog 106\nset 1011 X\nset 1078 0.0\ncancel\n");
   ccpr[t9w::draw_axes] = 1.0f;
-  ccpr[t9w::keep_dyn] = 1.0f;
+  ccpr[t9w::delete_dyn] = 1.0f;
   ccpr[t9w::cooling] = 3.0f;
   std::string qualifier;
   mdefault(qualifier);  // OK without a change keeps every setting
   EXPECT_FLOAT_EQ(ccpr[t9w::draw_axes], 1.0f);
-  EXPECT_FLOAT_EQ(ccpr[t9w::keep_dyn], 1.0f);
+  EXPECT_FLOAT_EQ(ccpr[t9w::delete_dyn], 1.0f);
   EXPECT_FLOAT_EQ(ccpr[t9w::cooling], 3.0f);
   EXPECT_FLOAT_EQ(ccpr[t9w::view_distance], 300.0f);
   EXPECT_FLOAT_EQ(ccpr[t9w::atom_size], 0.75f);

@@ -66,9 +66,11 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Setup's Tinker tab: no movie delay, and `cycles` automatic anneal cycles.
+// Setup's Tinker tab: no movie delay, and `cycles` automatic anneal cycles (0: the field left
+// as it opens, which keeps the start value of none).
 std::string setup(int cycles) {
-  return "menu 40017\ndialog 106\nset 1102 0\nset 1101 " + std::to_string(cycles) + "\nok\n";
+  return "menu 40017\ndialog 106\nset 1102 0\n" +
+         (cycles > 0 ? "set 1101 " + std::to_string(cycles) + "\n" : std::string()) + "ok\n";
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ void values_after_build() {
 
 void entry_values() {
   V() = MopacValues{};
+  // The marker keeps the user's choice of MOPAC 2016 between visits: an UpDate before any
+  // NewInput reads the listing of the MOPAC that wrote it.
+  if (host::exists("MOP2016.TXT")) V().version = mopac::mopac2016;
   V().energy_run = is_on(ccpr[ccpr_word::mopac_return]);
   V().charge = nearest(ccpr[ccpr_word::total_charge]);
   V().multiplicity = nearest(ccpr[ccpr_word::multiplicity]);

@@ -185,11 +185,6 @@ void update_command(Visit& v) {
   if (s.ir_list) replace_or_say(job_file("_IR.LST"), *s.ir_list);
   if (s.raman_list) replace_or_say(job_file("_RA.LST"), *s.raman_list);
   if (s.uv_list) replace_or_say(job_file("_UV.LST"), *s.uv_list);
-  if (s.uv_not_read)
-    say("The UV-visible table of " + job_file(".LST") +
-        " (ABSORPTION SPECTRUM VIA TRANSITION ELECTRIC DIPOLE MOMENTS) is laid out as ORCA 6 "
-        "writes it, which is not read: " +
-        job_file("_UV.LST") + " was not written.");
 
   // The summary only for a run that ended normally and converged; thermochemistry of any other
   // run is not written anywhere.

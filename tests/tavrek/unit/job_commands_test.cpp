@@ -168,6 +168,29 @@ TEST_F(SetupDialog, CurveLetters) {
   }
 }
 
+// Auto Cycles takes 1 to 999; the start value 0 (none) survives an OK that leaves the field.
+TEST_F(SetupDialog, AutoCyclesKeepToTheirRange) {
+  const std::pair<int, float> cases[] = {{1000, 999.0f}, {5000, 999.0f}, {999, 999.0f},
+                                         {3, 3.0f},      {0, 1.0f},      {-4, 1.0f}};
+  for (const auto& [put, stored] : cases) {
+    SCOPED_TRACE(put);
+    ccpr[ccpr_word::anneal_cycles] = 7.0f;
+    fill_setup(*dlg_);
+    dlg_->put_int(1101, put);
+    read_setup(*dlg_);
+    EXPECT_FLOAT_EQ(ccpr[ccpr_word::anneal_cycles], stored);
+  }
+  ccpr[ccpr_word::anneal_cycles] = 0.0f;
+  fill_setup(*dlg_);
+  read_setup(*dlg_);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::anneal_cycles], 0.0f);
+  // The user's 2 from none.
+  fill_setup(*dlg_);
+  dlg_->put_int(1101, 2);
+  read_setup(*dlg_);
+  EXPECT_FLOAT_EQ(ccpr[ccpr_word::anneal_cycles], 2.0f);
+}
+
 TEST_F(SetupDialog, ReportsAChangedToleranceOnly) {
   ccpr[ccpr_word::bond_tolerance] = 0.25f;
   fill_setup(*dlg_);
