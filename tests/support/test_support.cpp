@@ -337,14 +337,15 @@ bool processes_end_in(const fs::path& folder, std::string* left) {
 }
 
 void write_parent_killer(const fs::path& program, const fs::path& folder) {
-  const std::string f = "'" + folder.string() + "/";
-  write_program(program, "#!/bin/sh\n"
-                         "trap 'echo ended > " + f + "stand_in_ended'; exit 0' TERM HUP\n"
-                         "echo $$ > " + f + "stand_in.tmp'; mv " + f + "stand_in.tmp' " + f +
-                         "stand_in.pid'\n"
-                         "kill -9 $PPID\n"
-                         "while [ ! -e " + f + "stand_in_go' ]; do sleep 0.02; done\n"
-                         "echo lived > " + f + "stand_in_lived'\n");
+  const auto at = [&](const char* name) { return "\"" + (folder / name).string() + "\""; };
+  std::string text = "#!/bin/sh\n";
+  text += "trap 'echo ended > " + at("stand_in_ended") + "; exit 0' TERM HUP\n";
+  text += "echo $$ > " + at("stand_in.tmp") + "; mv " + at("stand_in.tmp") + " " +
+          at("stand_in.pid") + "\n";
+  text += "kill -9 $PPID\n";
+  text += "while [ ! -e " + at("stand_in_go") + " ]; do sleep 0.02; done\n";
+  text += "echo lived > " + at("stand_in_lived") + "\n";
+  write_program(program, text);
 }
 
 namespace {
