@@ -57,14 +57,24 @@ void continuous_rotation(int axis) {
   vview.sign = 1.0f;
   vview.pause = 0;
   k.status(1, "Press Esc to stop");
-  for (;;) {
+  for (bool stop = false; !stop;) {
     draw_scene();
-    int key = 0, redraw = 0;
-    peek_viewer_event(key, redraw);
-    if (key == kit::key_up) ++vview.pause;
-    if (key == kit::key_down) --vview.pause;
-    if (vview.pause > 0) k.wait(vview.pause * 10);
-    if (key == kit::key_esc) break;
+    // Every key queued since the last frame is taken now: a burst of Up presses or a held key
+    // would otherwise be taken one a frame, each adding its pause, with Esc waiting behind them.
+    // Esc ends the spin whatever came before it. The kit gives queued keys ahead of other
+    // events, so the first peek that gives no key ends them; that event is dropped.
+    for (;;) {
+      int key = 0, redraw = 0;
+      peek_viewer_event(key, redraw);
+      if (key == 0) break;
+      if (key == kit::key_up) ++vview.pause;
+      if (key == kit::key_down) --vview.pause;
+      if (key == kit::key_esc) {
+        stop = true;  // keys after it stay queued for the viewer
+        break;
+      }
+    }
+    if (!stop && vview.pause > 0) k.wait(vview.pause * 10);
   }
   k.status(1, vstart.job);
   vview.axis = 0;

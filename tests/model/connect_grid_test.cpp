@@ -89,8 +89,9 @@ void number_by_sweeps(int& b, int n) {
 
 // n atoms of mixed elements at random in a box sized for `per_a3` atoms per cubic Angstrom:
 // dense boxes fill all eight slots, sparse ones leave many molecules. Some atoms sit on top of
-// others, one lies far off, and one has no finite coordinate.
-void random_model(int n, double per_a3, unsigned seed) {
+// others, and one has no finite coordinate; with `far_off` one lies far off, which widens the
+// grid's cells until the box lies in one of them.
+void random_model(int n, double per_a3, unsigned seed, bool far_off = true) {
   fresh_model();
   std::mt19937 gen(seed);
   const double side = std::cbrt(n / per_a3);
@@ -104,7 +105,7 @@ void random_model(int n, double per_a3, unsigned seed) {
       for (int c = 1; c <= 3; ++c) srot.REC(i, c) = srot.REC(i - 3, c);
   }
   if (n >= 10) {
-    srot.REC(n / 2, 1) = 1.0e6f;
+    if (far_off) srot.REC(n / 2, 1) = 1.0e6f;
     srot.REC(n / 3, 2) = std::numeric_limits<float>::quiet_NaN();
   }
   srot.NATOMS = n;
@@ -142,11 +143,13 @@ constexpr Size sizes[] = {{2, 0.1}, {40, 0.05}, {600, 0.02}, {600, 0.3}, {2500, 
 
 }  // namespace
 
+// Clouds that span many cells (partners found in neighbouring rows and cells, and in cell
+// order, not by number), and with seed 2 one far-off atom that puts the cloud in one cell.
 TEST(ConnectGrid, RebondMatchesAllPairs) {
   for (const Size& s : sizes)
     for (unsigned seed = 1; seed <= (s.atoms > 1000 ? 1u : 3u); ++seed) {
       SCOPED_TRACE(testing::Message() << s.atoms << " atoms, " << s.per_a3 << "/A3, seed " << seed);
-      random_model(s.atoms, s.per_a3, seed);
+      random_model(s.atoms, s.per_a3, seed, seed == 2);
       ccpr[ccpr_word::bond_tolerance] = seed == 3 ? 1.5f : 0.25f;
       rebond_all_pairs();
       const std::vector<int> expected = conn_table(s.atoms);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -59,6 +60,18 @@ TEST(LewisCommand, WaterIsListedWrittenAndShownInTheViewer) {
   EXPECT_EQ(read_file(t.root / "seen.brt"), brt);
   const std::string pelgo = read_file(t.root / "pelgo.txt");
   EXPECT_EQ(pelgo, "args 1\nfolder " + fs::canonical(t.work).string() + "\n");
+}
+
+// The Lewis viewer is the user's own window: the modeller killed while it is open leaves it
+// open. The viewer stand-in kills the modeller itself.
+TEST(LewisCommand, ViewerOutlivesAKilledModeller) {
+  Tree t(false);
+  write_file(t.work / "water.XYZ", water_xyz);
+  test_support::write_parent_killer(t.root / "vurnel/bin/pelgo", t.work);
+  t.run("menu 40081\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 128 + SIGKILL) << t.log;
+  std::string why;
+  EXPECT_TRUE(test_support::outlived_its_program(t.work, &why)) << why;
 }
 
 TEST(LewisCommand, ChargeThatCannotBePlacedIsShownAndNoViewerStarts) {

@@ -336,4 +336,71 @@ bool processes_end_in(const fs::path& folder, std::string* left) {
   return live.empty();
 }
 
+void write_parent_killer(const fs::path& program, const fs::path& folder) {
+  const auto at = [&](const char* name) { return "\"" + (folder / name).string() + "\""; };
+  std::string text = "#!/bin/sh\n";
+  text += "trap 'echo ended > " + at("stand_in_ended") + "; exit 0' TERM HUP\n";
+  text += "echo $$ > " + at("stand_in.tmp") + "; mv " + at("stand_in.tmp") + " " +
+          at("stand_in.pid") + "\n";
+  text += "kill -9 $PPID\n";
+  text += "while [ ! -e " + at("stand_in_go") + " ]; do sleep 0.02; done\n";
+  text += "echo lived > " + at("stand_in_lived") + "\n";
+  write_program(program, text);
+}
+
+namespace {
+
+// Field `n` of a process's stat line (5: its process group); 0 when it is gone.
+int stat_field(pid_t pid, int n) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  std::string value;
+  for (int f = 3; f <= n; ++f) rest >> value;
+  return std::atoi(value.c_str());
+}
+
+bool alive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+bool outlived_its_program(const fs::path& folder, std::string* why) {
+  const auto fail = [&](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (!wait_until([&] { return fs::exists(folder / "stand_in.pid"); }, 60))
+    return fail("the stand-in was never started");
+  const pid_t stand_in = std::atoi(read_file(folder / "stand_in.pid").c_str());
+  const int group = stat_field(stand_in, 5);
+  const auto others_in_group = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t p = std::atoi(name.c_str());
+      if (p != stand_in && alive(p) && stat_field(p, 5) == group) return true;
+    }
+    return false;
+  };
+  wait_until([&] { return group <= 0 || !others_in_group(); }, 60);
+  write_file(folder / "stand_in_go", "");
+  wait_until([&] { return !alive(stand_in) || fs::exists(folder / "stand_in_lived"); }, 60);
+  const bool lived = fs::exists(folder / "stand_in_lived");
+  const bool ended = fs::exists(folder / "stand_in_ended");
+  if (alive(stand_in)) ::kill(stand_in, SIGKILL);
+  if (ended) return fail("the stand-in was ended by a signal with its program");
+  if (!lived) return fail("the stand-in ended with its program");
+  return true;
+}
+
 }  // namespace test_support

@@ -126,6 +126,17 @@ extern const char* const water_hh_xyz;
 // to hang_bound(120); the pids of those left (not zombies) are killed and named in `left`.
 bool processes_end_in(const std::filesystem::path& folder, std::string* left = nullptr);
 
+// A stand-in for a program the user works in (an editor, a viewer), written at `program`: it
+// kills the program that started it (its parent, SIGKILL), then stays until it is let go by
+// outlived_its_program() and records in `folder` that it lived on, or that SIGTERM or SIGHUP
+// ended it first.
+void write_parent_killer(const std::filesystem::path& program, const std::filesystem::path& folder);
+// After the program that started such a stand-in was killed by it: waits until no other process
+// of the stand-in's process group is left (whatever would end it with its program is done by
+// then), lets it go and tells whether it lived on; what went wrong in `why`. Each wait is
+// bounded by hang_bound(60); the stand-in is killed at the end if it is still there.
+bool outlived_its_program(const std::filesystem::path& folder, std::string* why);
+
 // Where a program lies in the staged suite tree: <suite>/vurnel/bin/<name>.
 std::string staged(const std::string& program);
 

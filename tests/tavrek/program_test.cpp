@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -387,6 +388,20 @@ TEST(TavrekCommands, EditGeoWaitsForTheEditorAndLogsOn) {
   EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tavrek.html\"");
   EXPECT_SHOWN(t, "run \"/bin/true\" \"" + help + "/tutorial.html\"");
   EXPECT_EQ(read_file(t.work / "water.GEO"), " Tavrek water\n edited by hand\n");
+}
+
+// The editor is the user's own window: the modeller killed while it is open leaves it open.
+// The editor stand-in kills the modeller itself.
+TEST(TavrekCommands, EditorOutlivesAKilledModeller) {
+  Tree t;
+  write_file(t.work / "water.XYZ", water_xyz);
+  t.working_folder(1, t.work);
+  test_support::write_parent_killer(t.root / "editor", t.work);
+  write_file(t.paldir / "hostprogs.def", "editor " + (t.root / "editor").string() + " %f\n");
+  t.run({"water", "1"}, "menu 40045\nmenu 40020\n", t.scratch);
+  EXPECT_EQ(t.exit_code, 128 + SIGKILL) << t.log;
+  std::string why;
+  EXPECT_TRUE(test_support::outlived_its_program(t.work, &why)) << why;
 }
 
 TEST(TavrekCommands, CurrentJobAndDisabledCommands) {

@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 using test_support::read_file;
@@ -304,58 +300,13 @@ TEST(Tavrek9RoundTrip, ModellerToTavrek9AndBack) {
 }  // namespace
 
 // The editor is the user's own window: tavrek9 killed while it is open leaves it open, with
-// whatever the user has not saved yet. The editor stand-in kills tavrek9 itself, then waits to
-// be let go.
+// whatever the user has not saved yet. The editor stand-in kills tavrek9 itself.
 TEST_F(Tavrek9Program, EditorOutlivesAKilledTavrek9) {
-  test_support::write_program(tree.root / "editor",
-                              "#!/bin/sh\n"
-                              "trap 'echo ended > editor_ended; exit 0' TERM\n"
-                              "echo $$ > e.tmp; mv e.tmp editor.pid\n"
-                              "kill -9 $PPID\n"
-                              "while [ ! -e editor_go ]; do sleep 0.02; done\n"
-                              "echo lived > editor_lived\n");
+  test_support::write_parent_killer(tree.root / "editor", tree.work);
   test_support::write_file(tree.paldir / "hostprogs.def",
                            "editor " + (tree.root / "editor").string() + " %f\n");
   const auto r = run({"water", "2"}, "menu 40014\n");
   EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.transcript;
-  ASSERT_TRUE(fs::exists(tree.work / "editor.pid"));
-  const pid_t editor = std::atoi(read_file(tree.work / "editor.pid").c_str());
-  // A field of a process's stat line (5: its process group); 0 when it is gone.
-  const auto field = [](pid_t pid, int n) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string value;
-    for (int f = 3; f <= n; ++f) rest >> value;
-    return std::atoi(value.c_str());
-  };
-  const auto alive = [&](pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-  };
-  // Whatever would end the editor with tavrek9 (a process of its group) is done first.
-  const int group = field(editor, 5);
-  const auto others_in_group = [&] {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      const std::string name = e.path().filename().string();
-      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t p = std::atoi(name.c_str());
-      if (p != editor && alive(p) && field(p, 5) == group) return true;
-    }
-    return false;
-  };
-  for (int i = 0; i < 3000 && group > 0 && others_in_group(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  test_support::write_file(tree.work / "editor_go", "");
-  for (int i = 0; i < 3000 && alive(editor) && !fs::exists(tree.work / "editor_lived"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(fs::exists(tree.work / "editor_lived")) << "the editor ended with tavrek9";
-  EXPECT_FALSE(fs::exists(tree.work / "editor_ended"));
-  if (alive(editor)) ::kill(editor, SIGKILL);
+  std::string why;
+  EXPECT_TRUE(test_support::outlived_its_program(tree.work, &why)) << why;
 }

@@ -52,19 +52,45 @@ TEST_F(ViewerLoop, AtomSizeStepsWithTheRotationStepAndStaysInRange) {
   EXPECT_TRUE(shown("status 5 \"Asize 2.20\"")) << transcript();
 }
 
-TEST_F(ViewerLoop, ContinuousRotationPausesAfterThreeUps) {
-  run("menu 40011\nkey 258\nkey 258\nkey 258\nidle 1\nkey 27\nmenu 40012\nkey 27\n");
-  EXPECT_TRUE(shown("status 1 \"Press Esc to stop\""));
-  EXPECT_TRUE(shown("wait 10\n"));
-  EXPECT_TRUE(shown("wait 20\n"));
-  EXPECT_TRUE(shown("wait 30\n"));
-  EXPECT_EQ(vview.axis, 0);
-  EXPECT_EQ(vview.sign, 0.0f);
-  // R_Z starts without pauses: the Esc right after it waits for nothing new.
+// The waits of a spin, in order, for keys given one a frame (an idle peek between them) or
+// queued together: each frame takes every queued key, and Esc ends the spin without the wait of
+// the keys before it. A key after Esc is left to the viewer: Up turns the model about z.
+TEST_F(ViewerLoop, ContinuousRotationPausesByTheKeysOfEachFrame) {
+  const struct {
+    const char* keys;
+    const char* waits;
+    int axis_after;
+  } cases[] = {
+      {"key 258\nidle 1\nkey 258\nidle 1\nkey 258\nidle 1\nkey 27\n", "10 20 30 ", 0},
+      {"key 258\nkey 258\nkey 258\nidle 1\nkey 27\n", "30 ", 0},
+      {"key 258\nkey 258\nidle 1\nkey 259\nidle 1\nkey 27\n", "20 10 ", 0},
+      {"key 259\nkey 259\nidle 1\nkey 258\nidle 1\nkey 27\n", "", 0},
+      {"key 258\nkey 258\nkey 258\nkey 27\n", "", 0},
+      {"key 258\nidle 1\nkey 258\nkey 258\nkey 27\nkey 258\n", "10 ", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    run(std::string("menu 40011\n") + c.keys);
+    const std::string t = transcript();
+    std::string waits;
+    for (size_t at = t.find("\nwait "); at != std::string::npos; at = t.find("\nwait ", at + 1))
+      waits += t.substr(at + 6, t.find('\n', at + 1) - at - 6) + " ";
+    EXPECT_EQ(waits, c.waits) << t;
+    const size_t spin = t.find("status 1 \"Press Esc to stop\"");
+    ASSERT_NE(spin, std::string::npos) << t;
+    EXPECT_NE(t.find("status 1 \"job\"", spin), std::string::npos) << t;  // it ended
+    EXPECT_EQ(vview.axis, c.axis_after) << t;
+  }
+}
+
+TEST_F(ViewerLoop, ContinuousRotationStartsWithoutPauses) {
+  // R_Z after a spin slowed by Up: the Esc right after it waits for nothing new.
+  run("menu 40011\nkey 258\nidle 1\nkey 27\nmenu 40012\nkey 27\n");
   const std::string t = transcript();
+  EXPECT_TRUE(shown("wait 10\n")) << t;
   const size_t rz = t.find("event menu 40012");
-  ASSERT_NE(rz, std::string::npos);
-  EXPECT_EQ(t.find("wait", rz), std::string::npos);
+  ASSERT_NE(rz, std::string::npos) << t;
+  EXPECT_EQ(t.find("wait", rz), std::string::npos) << t;
 }
 
 // The rotation's end shows the job name, not the title (a map's "M.O. 7" or a plane's indices).

@@ -197,8 +197,11 @@ TEST_F(UpdateCheck, FailuresAreReported) {
     address(silent.url());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(check_for_updates(tavrek_release, {}, 500), UpdateOutcome::FetchFailed);
-    // The 500 ms given, not the default of 10 s: far below the default on a busy machine too.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    // The 500 ms given, not the default of 10 s: waited for, and (unscaled) far below the
+    // default on a busy machine too.
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(450));
+    EXPECT_LT(took, test_support::hang_bound(9));
     EXPECT_NE(last_message().find("could not fetch"), std::string::npos);
   }
   // Only http and https are fetched.
