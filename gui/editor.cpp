@@ -15,7 +15,7 @@ void open_in_editor(const std::string& file) {
   const std::vector<std::string> argv = host::host_program("editor", absolute_path(file));
   if (argv.empty()) {
     kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No text editor was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+                       "No text editor was found.\r" + host::host_program_hint("editor"));
     return;
   }
   host::RunOptions o;
@@ -35,7 +35,7 @@ void open_beside(std::string_view role, const std::string& file, std::string_vie
     if (r.started && (r.exit_code == -1 || r.exit_code == 0)) return;
   }
   std::string text =
-      "No " + std::string(what) + " was found.\rName one in vurnel/PALDIR/hostprogs.def.";
+      "No " + std::string(what) + " was found.\r" + host::host_program_hint(role);
   if (!shown.empty()) text += "\r" + shown;
   kit::the().message(kit::Icon::Warning, kit::Buttons::Ok, text);
 }

@@ -65,7 +65,7 @@ void run_in_terminal(const std::vector<std::string>& argv, bool wait) {
   const std::vector<std::string> terminal = host::host_program("terminal", folder);
   if (terminal.empty()) {
     info("No terminal program was found to run " + argv.front() +
-         " in.\rName one in vurnel/PALDIR/hostprogs.def.");
+         " in.\r" + host::host_program_hint("terminal"));
     return;
   }
   std::string command = "cd " + sh_quote(folder) + " && exec";
@@ -515,7 +515,7 @@ void engine_console(const std::string& folder) {
   const std::vector<std::string> argv = host::host_program("terminal", host::current_folder());
   if (argv.empty()) {
     kit::the().message(kit::Icon::Warning, kit::Buttons::Ok,
-                       "No terminal program was found.\rName one in vurnel/PALDIR/hostprogs.def.");
+                       "No terminal program was found.\r" + host::host_program_hint("terminal"));
     return;
   }
   host::RunOptions o;

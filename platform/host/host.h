@@ -319,10 +319,14 @@ private:
 // the role is unknown or no program of the role is found.
 //
 // Defaults, the first whose programs are on PATH:
-//   editor        gedit --wait, kate --block, gvim -f, xterm -e nano, xterm -e vi
+//   editor        gedit --wait, kate --block, mousepad --disable-server, featherpad --standalone,
+//                 pluma, gvim -f; then sensible-editor, editor, nano, vim or vi in the first of
+//                 the terminals below (x-terminal-emulator -e, xterm -e, gnome-terminal --wait --,
+//                 konsole --separate -e, xfce4-terminal --disable-server -x)
 //   image_viewer  xdg-open, eog, ristretto, feh
 //   html_viewer   xdg-open, sensible-browser, x-www-browser, firefox
-//   terminal      x-terminal-emulator or xterm, running $SHELL (else /bin/sh) in the folder
+//   terminal      one of those terminals running $SHELL (else /bin/sh) in the folder, or
+//                 lxterminal --no-remote --working-directory=<folder>
 //
 // <root>/vurnel/PALDIR/hostprogs.def overrides them, read at every call. Each line is
 //   role program args...
@@ -333,6 +337,9 @@ private:
 //   editor xterm -e nano %f
 //   terminal xfce4-terminal --working-directory=%f
 std::vector<std::string> host_program(std::string_view role, std::string_view file);
+// The lines a message that found no program of `role` ends with: the file to name one in
+// (<root>/vurnel/PALDIR/hostprogs.def, as a host path), the form of its line and an example.
+std::string host_program_hint(std::string_view role);
 
 // --- Outside engines -------------------------------------------------------------------------
 // Where an outside engine (MOPAC, Tinker's programs, Firefly, ORCA, ICONC, ...) was found.

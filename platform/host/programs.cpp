@@ -780,12 +780,65 @@ std::vector<std::string> fill(std::vector<std::string> argv, const std::string& 
   return argv;
 }
 
-// A default is usable when its program, and the program a terminal is to run, are there.
-bool available(const std::vector<std::string>& argv) {
+// A default is usable when its program, and the program it runs in a terminal (word `inner`,
+// 0 when none), are there.
+struct Default {
+  std::vector<std::string> argv;
+  size_t inner = 0;
+};
+
+bool available(const Default& d) {
   auto there = [](const std::string& p) { return p[0] == '/' ? runnable(p) : !on_path(p).empty(); };
-  if (!there(argv[0])) return false;
-  if (argv.size() > 2 && argv[1] == "-e" && !there(argv[2])) return false;
-  return true;
+  return there(d.argv[0]) && (d.inner == 0 || there(d.argv[d.inner]));
+}
+
+// Debian's terminals, each as the words that run the program after them in a window of its own
+// until it ends (x-terminal-emulator waits as xterm does). lxterminal takes its command as one
+// string only, so it serves as the plain terminal alone.
+const std::vector<std::vector<std::string>>& terminals() {
+  static const std::vector<std::vector<std::string>> t{
+      {"x-terminal-emulator", "-e"},        {"xterm", "-e"},
+      {"gnome-terminal", "--wait", "--"},   {"konsole", "--separate", "-e"},
+      {"xfce4-terminal", "--disable-server", "-x"}};
+  return t;
+}
+
+std::vector<Default> defaults_of(std::string_view role) {
+  std::vector<Default> d;
+  if (same_role(role, "editor")) {
+    // Editors with a window of their own, each in the form that waits until it is closed, then
+    // the editors of a terminal (the user's choice first) in the first terminal there.
+    for (auto argv : std::vector<std::vector<std::string>>{{"gedit", "--wait"},
+                                                           {"kate", "--block"},
+                                                           {"mousepad", "--disable-server"},
+                                                           {"featherpad", "--standalone"},
+                                                           {"pluma"},
+                                                           {"gvim", "-f"}})
+      d.push_back({argv, 0});
+    for (const auto& t : terminals())
+      for (const char* e : {"sensible-editor", "editor", "nano", "vim", "vi"}) {
+        auto argv = t;
+        argv.push_back(e);
+        d.push_back({argv, t.size()});
+      }
+  } else if (same_role(role, "image_viewer")) {
+    for (const char* v : {"xdg-open", "eog", "ristretto", "feh"}) d.push_back({{v}, 0});
+  } else if (same_role(role, "html_viewer")) {
+    for (const char* v : {"xdg-open", "sensible-browser", "x-www-browser", "firefox"})
+      d.push_back({{v}, 0});
+  } else if (same_role(role, "terminal")) {
+    // The user's shell in the folder, which the script gets as an argument of its own.
+    const std::string in_folder = "cd -- \"$1\"; exec \"${SHELL:-/bin/sh}\"";
+    for (const auto& t : terminals()) {
+      auto argv = t;
+      argv.insert(argv.end(), {"/bin/sh", "-c", in_folder, "sh"});
+      d.push_back({argv, 0});
+    }
+    d.push_back({{"lxterminal", "--no-remote", "--working-directory=%f"}, 0});  // runs $SHELL
+  }
+  for (auto& one : d)
+    if (one.argv.back().find("%f") == std::string::npos) one.argv.push_back("%f");
+  return d;
 }
 
 }  // namespace
@@ -802,33 +855,20 @@ std::vector<std::string> host_program(std::string_view role, std::string_view fi
     return fill({words.begin() + 1, words.end()}, f);
   }
 
-  // A terminal runs the user's shell in the folder, which it gets as an argument of its own.
-  const std::string in_folder = "cd -- \"$1\"; exec \"${SHELL:-/bin/sh}\"";
-  const std::vector<std::vector<std::string>> defaults =
-      same_role(role, "editor")
-          ? std::vector<std::vector<std::string>>{{"gedit", "--wait", "%f"},
-                                                  {"kate", "--block", "%f"},
-                                                  {"gvim", "-f", "%f"},
-                                                  {"xterm", "-e", "nano", "%f"},
-                                                  {"xterm", "-e", "vi", "%f"}}
-      : same_role(role, "image_viewer") ? std::vector<std::vector<std::string>>{{"xdg-open", "%f"},
-                                                                                {"eog", "%f"},
-                                                                                {"ristretto", "%f"},
-                                                                                {"feh", "%f"}}
-      : same_role(role, "html_viewer")
-          ? std::vector<std::vector<std::string>>{{"xdg-open", "%f"},
-                                                  {"sensible-browser", "%f"},
-                                                  {"x-www-browser", "%f"},
-                                                  {"firefox", "%f"}}
-      : same_role(role, "terminal")
-          ? std::vector<std::vector<std::string>>{{"x-terminal-emulator", "-e", "/bin/sh", "-c",
-                                                   in_folder, "sh", "%f"},
-                                                  {"xterm", "-e", "/bin/sh", "-c",
-                                                   in_folder, "sh", "%f"}}
-          : std::vector<std::vector<std::string>>{};
-  for (const auto& d : defaults)
-    if (available(d)) return fill(d, f);
+  for (const auto& d : defaults_of(role))
+    if (available(d)) return fill(d.argv, f);
   return {};
+}
+
+std::string host_program_hint(std::string_view role) {
+  const std::string r(role);
+  const std::string example = same_role(role, "editor")         ? "xterm -e nano %f"
+                              : same_role(role, "terminal")     ? "xfce4-terminal --working-directory=%f"
+                              : same_role(role, "html_viewer")  ? "firefox %f"
+                                                                : "eog %f";
+  return "Name one in " + resolve(root() + "/vurnel/PALDIR/hostprogs.def") + " by a line\r" + r +
+         " PROGRAM ARGUMENTS (%f stands for the " + (same_role(role, "terminal") ? "folder" : "file") +
+         "), for example\r" + r + " " + example;
 }
 
 EngineLookup find_engine(const std::vector<std::string>& paths, std::string_view role,

@@ -451,6 +451,88 @@ TEST_F(HostPrograms, HostProgramDefaultsFollowWhatIsInstalled) {
   EXPECT_EQ(t.read("pwd.txt"), t.at("Odd Folder; x") + "\n");
 }
 
+// Debian's editors and terminals, each alone on a PATH of the test's own: an editor with a
+// window of its own in the form that waits, an editor of a terminal in the terminal's form that
+// runs it and waits; a terminal without such an editor, or such an editor without a terminal,
+// is no editor.
+TEST_F(HostPrograms, HostProgramDefaultsTakeDebiansEditorsAndTerminals) {
+  using V = std::vector<std::string>;
+  const std::string f = "/j/a.key";
+  const struct {
+    V installed;
+    std::string role;
+    V expected;
+  } cases[] = {
+      {{"mousepad"}, "editor", {"mousepad", "--disable-server", f}},
+      {{"featherpad"}, "editor", {"featherpad", "--standalone", f}},
+      {{"pluma"}, "editor", {"pluma", f}},
+      {{"kate", "mousepad"}, "editor", {"kate", "--block", f}},
+      {{"gnome-terminal", "nano"}, "editor", {"gnome-terminal", "--wait", "--", "nano", f}},
+      {{"konsole", "vim"}, "editor", {"konsole", "--separate", "-e", "vim", f}},
+      {{"xfce4-terminal", "editor", "nano"},
+       "editor",
+       {"xfce4-terminal", "--disable-server", "-x", "editor", f}},
+      {{"x-terminal-emulator", "xterm", "sensible-editor", "vi"},
+       "editor",
+       {"x-terminal-emulator", "-e", "sensible-editor", f}},
+      {{"konsole"}, "editor", {}},
+      {{"nano", "vim"}, "editor", {}},
+      {{"lxterminal", "nano"}, "editor", {}},
+      {{"lxterminal"}, "terminal", {"lxterminal", "--no-remote", "--working-directory=/j"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installed.front() + " " + c.role);
+    const fs::path bin = t.path() / ("bin" + std::to_string(++n));
+    for (const auto& p : c.installed)
+      write_program(fs::relative(bin / p, t.path()).string(), "#!/bin/sh\n");
+    PathScope path(bin.string());
+    EXPECT_EQ(host::host_program(c.role, c.role == "terminal" ? "/j" : f), c.expected);
+  }
+
+  // Each terminal runs the user's shell in the folder: the same script after the terminal's own
+  // words.
+  for (const V& terminal : {V{"gnome-terminal", "--wait", "--"}, V{"konsole", "--separate", "-e"},
+                            V{"xfce4-terminal", "--disable-server", "-x"}}) {
+    const fs::path bin = t.path() / ("term-" + terminal[0]);
+    write_program(fs::relative(bin / terminal[0], t.path()).string(), "#!/bin/sh\n");
+    PathScope path(bin.string());
+    const V argv = host::host_program("terminal", "/j");
+    ASSERT_EQ(argv.size(), terminal.size() + 5) << terminal[0];
+    EXPECT_EQ(V(argv.begin(), argv.begin() + terminal.size()), terminal);
+    EXPECT_EQ(V(argv.begin() + terminal.size(), argv.end()),
+              (V{"/bin/sh", "-c", "cd -- \"$1\"; exec \"${SHELL:-/bin/sh}\"", "sh", "/j"}));
+  }
+}
+
+// The message of a missing host program names the settings file as a host path and shows the
+// line's form with an example, and that example, written there, is read back as the program.
+TEST_F(HostPrograms, HostProgramHintNamesTheFileAndTheLinesForm) {
+  PathScope path(t.at("empty"));
+  const std::string def = t.at("vurnel/PALDIR/hostprogs.def");
+  for (const std::string role : {"editor", "terminal", "image_viewer", "html_viewer"}) {
+    SCOPED_TRACE(role);
+    ASSERT_TRUE(host::host_program(role, "/j/a").empty());
+    const std::string hint = host::host_program_hint(role);
+    EXPECT_EQ(hint.rfind("Name one in " + def + " by a line\r" + role +
+                             " PROGRAM ARGUMENTS (%f stands for the ",
+                         0),
+              0u)
+        << hint;
+    const std::string example = hint.substr(hint.rfind('\r') + 1);
+    EXPECT_EQ(example.rfind(role + " ", 0), 0u) << hint;
+    t.write("vurnel/PALDIR/hostprogs.def", example + "\n");
+    std::vector<std::string> words;
+    std::istringstream in(example.substr(role.size()));
+    for (std::string w; in >> w;) {
+      if (const size_t at = w.find("%f"); at != std::string::npos) w.replace(at, 2, "/j/a");
+      words.push_back(w);
+    }
+    EXPECT_EQ(host::host_program(role, "/j/a"), words);
+    fs::remove(def);
+  }
+}
+
 TEST_F(HostPrograms, FindsAnEngineAtItsDrivePathThenByRoleThenOnPath) {
   write_program("PROGRAM FILES/MOPAC/MOPAC2016", "#!/bin/sh\n");
   write_program("bin/mymopac", "#!/bin/sh\n");

@@ -850,7 +850,9 @@ TEST(TavrekCommands, PagesWithoutAWorkingHtmlViewerSaySo) {
           t.scratch);
     EXPECT_EQ(t.exit_code, 0);
     const std::string no_viewer =
-        "\"No HTML viewer was found. | Name one in vurnel/PALDIR/hostprogs.def. | The page is ";
+        "\"No HTML viewer was found. | Name one in " + (t.paldir / "hostprogs.def").string() +
+        " by a line | html_viewer PROGRAM ARGUMENTS (%f stands for the file), for example | "
+        "html_viewer firefox %f | The page is ";
     const fs::path help = t.root / "vurnel/help";
     for (const fs::path& page : {help / "tavrek.html", help / "tutorial.html",
                                  t.root / "vurnel/bin/pconvrt.html", help / "tavrek.html"}) {
