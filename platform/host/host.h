@@ -268,7 +268,8 @@ struct RunOptions {
   // bound to our death, starts the child and takes in every orphan of the run (a descendant in
   // a session of its own too); when the child ends, is stopped or timed out, or when we die, even
   // killed (SIGKILL), it ends what is left of the run (SIGTERM, SIGKILL a second later) before
-  // the run returns. A guard killed from outside ends the run (`problem` says so). Off only for
+  // the run returns. A guard killed from outside ends the run, and one that cannot stand (no
+  // child subreaper, pipe or fork) starts nothing; `problem` says so. Off only for
   // a program the user works in (an editor, a terminal, a viewer), whose unsaved work our death
   // should not take with it.
   bool end_with_caller = true;
