@@ -347,7 +347,9 @@ TEST_F(HostPrograms, StopAndTheEndOfWhatARunLeaves) {
     const auto r = host::run({"/bin/sh", "-c", c.command}, o);
     EXPECT_TRUE(t.has("termed")) << "no SIGTERM reached what the run left";
     EXPECT_EQ(r.stopped, c.stopped);
-    if (!c.stopped) EXPECT_EQ(r.exit_code, 0);
+    if (!c.stopped) {
+      EXPECT_EQ(r.exit_code, 0);
+    }
   }
 }
 
