@@ -71,8 +71,9 @@ bool is_dir(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// Why a file could not be made or written, from the system's error number.
-std::string cause(int error) {
+}  // namespace
+
+std::string write_cause(int error) {
   switch (error) {
   case ELOOP: return "a link is in the way";
   case EACCES:
@@ -87,6 +88,10 @@ std::string cause(int error) {
   default: return std::strerror(error);
   }
 }
+
+namespace {
+
+std::string cause(int error) { return write_cause(error); }
 
 // The entry of `folder` named `name` without regard to case; the first in byte order when
 // several differ only in case. Empty when there is none.
@@ -513,6 +518,41 @@ int remove_matching(std::string_view folder, std::string_view prefix, std::strin
   return count;
 }
 
+namespace {
+
+// "<name>.<6 letters or digits>.tmp" or ".new": a temporary name of replace_file or FileGroup.
+bool temporary_name(std::string_view name) {
+  constexpr size_t tail = 1 + 6 + 4;
+  if (name.size() <= tail) return false;
+  const std::string_view end = name.substr(name.size() - 4);
+  if (end != ".tmp" && end != ".new") return false;
+  const std::string_view mid = name.substr(name.size() - tail, 7);
+  if (mid[0] != '.') return false;
+  return std::all_of(mid.begin() + 1, mid.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+}  // namespace
+
+int remove_temporaries(std::string_view folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(resolve(folder));
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (!it->is_directory(ec2) && temporary_name(it->path().filename().string()))
+      doomed.push_back(it->path());
+  }
+  int count = 0;
+  for (const auto& p : doomed) {
+    std::error_code ec2;
+    if (fs::remove(p, ec2) && !ec2) ++count;
+  }
+  return count;
+}
+
 std::string current_folder() {
   std::error_code ec;
   fs::path p = fs::current_path(ec);
@@ -638,6 +678,7 @@ FileLock::FileLock(std::string_view path) {
   fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0 && errno == ELOOP && ::unlink(p.c_str()) == 0)
     fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) problem_ = "cannot create " + p + ": " + cause(errno);
   if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd_);
     fd_ = -1;

@@ -207,7 +207,8 @@ std::FILE* open_log(std::string_view path, bool append, std::string& problem);
 // An exclusive lock on the file at `path` (created when absent; a link there is replaced by a
 // file of our own, never followed), held while the object lives and by the guard of a run bound
 // to us (RunOptions::end_with_caller) until that run's engine is gone; the system frees it when
-// they die. held() is false when another process holds it.
+// they die. held() is false when another process holds it, or when the file cannot be made
+// (problem() then names it and the cause, as a read-only folder).
 class FileLock {
 public:
   explicit FileLock(std::string_view path);
@@ -215,10 +216,19 @@ public:
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  const std::string& problem() const { return problem_; }
 
 private:
   int fd_;
+  std::string problem_;
 };
+
+// Removes from `folder` the files that a writer killed while it wrote left at temporary names of
+// replace_file, FileReplacer and FileGroup ("<name>.<6 letters or digits>.tmp" or ".new"), and
+// nothing else; the number removed.
+int remove_temporaries(std::string_view folder);
+// Why a file could not be made or written, from the system's error number ("the disk is full").
+std::string write_cause(int error);
 
 std::string current_folder();
 bool change_folder(std::string_view path);
@@ -250,13 +260,16 @@ struct RunOptions {
   // Called about every 100 ms while waiting or watching, so a window can keep painting.
   std::function<void()> poll;
   // With wait: asked about every 20 ms; when it answers true the child's process group is
-  // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`.
+  // ended (SIGTERM, then SIGKILL after a second) and the run reports `stopped`. A stop asked for
+  // before the child started is kept (it is not started, and `stopped` is set); a child that
+  // ended by itself before the stop took hold reports its end, not `stopped`.
   std::function<bool()> stop;
   // With wait: nothing the child starts outlives the run. A guard process, made first and
   // bound to our death, starts the child and takes in every orphan of the run (a descendant in
   // a session of its own too); when the child ends, is stopped or timed out, or when we die, even
   // killed (SIGKILL), it ends what is left of the run (SIGTERM, SIGKILL a second later) before
-  // the run returns. A guard killed from outside ends the run (`problem` says so). Off only for
+  // the run returns. A guard killed from outside ends the run, and one that cannot stand (no
+  // child subreaper, pipe or fork) starts nothing; `problem` says so. Off only for
   // a program the user works in (an editor, a terminal, a viewer), whose unsaved work our death
   // should not take with it.
   bool end_with_caller = true;
@@ -266,9 +279,12 @@ struct RunResult {
   bool timed_out = false;
   bool stopped = false;
   int exit_code = -1;  // exit status, or 128 + signal
-  // What went wrong with the run itself (its guard could not be made or was killed), also
-  // written to our standard error; empty otherwise.
+  // What went wrong with the run itself (its guard could not be made, failed a step of its own or
+  // was killed), also written to our standard error; empty otherwise.
   std::string problem;
+  // Why the program was not started (none found, no folder, an input or output file, the cause
+  // its start failed); empty when it was started or when `problem` says why.
+  std::string not_started;
 };
 // Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
 // path ending in ".exe" that does not exist runs the file without it. A bare name is looked up

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -197,17 +199,30 @@ struct Exec {
   const char* folder = nullptr;  // null: ours
   int in_fd = -1, out_fd = -1;   // out_fd -1: ours
   bool err_to_out = false;
+  // A test hook: the guard sends SIGTERM to its caller at once and waits for its order.
+  bool term_caller_at_start = false;
 };
 
-// Records from a guard to its caller, each written whole at once.
-enum RecordKind : int { record_engine = 1, record_not_started = 2, record_end = 3 };
+// Records from a guard to its caller, each written whole at once: the engine's process id, the
+// error number of an engine that could not be executed, its exit status, a step of the guard
+// itself that failed (`what`, with its error number), and that the guard ended the run on its
+// caller's order (before the engine started or while it ran, not after it ended by itself).
+enum RecordKind : int {
+  record_engine = 1,
+  record_not_started = 2,
+  record_end = 3,
+  record_guard_failed = 4,
+  record_ordered = 5
+};
+enum GuardStep : int { step_subreaper = 1, step_pipe = 2, step_fork = 3 };
 struct Record {
   int kind = 0;
   int value = 0;
+  int what = 0;
 };
 
-void put_record(int fd, RecordKind kind, int value) {
-  const Record rec{kind, value};
+void put_record(int fd, RecordKind kind, int value, int what = 0) {
+  const Record rec{kind, value, what};
   while (::write(fd, &rec, sizeof rec) < 0 && errno == EINTR) {
   }
 }
@@ -250,29 +265,28 @@ constexpr int order_stop = 0, order_kill = 1;
   ::_exit(127);
 }
 
-// The guard's children as the system lists them (it has one thread, whose id is its own).
-int list_children(pid_t* out, int most) {
-  char path[64] = "/proc/";
-  char digits[16];
-  const auto append_number = [&](char* at, long n) {
-    int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) > 0);
-    while (k > 0) *at++ = digits[--k];
-    *at = '\0';
-    return at;
-  };
-  const long self = ::getpid();
-  char* at = append_number(path + 6, self);
-  const char task[] = "/task/";
-  for (const char* c = task; *c; ++c) *at++ = *c;
-  at = append_number(at, self);
-  const char children[] = "/children";
-  for (const char* c = children; *c; ++c) *at++ = *c;
+// Appends `n` in decimal at `at`; returns the end.
+char* append_number(char* at, long n) {
+  char digits[24];
+  int k = 0;
+  do digits[k++] = static_cast<char>('0' + n % 10);
+  while ((n /= 10) > 0);
+  while (k > 0) *at++ = digits[--k];
   *at = '\0';
+  return at;
+}
+
+char* append_text(char* at, const char* text) {
+  while (*text) *at++ = *text++;
+  *at = '\0';
+  return at;
+}
+
+// Appends to `out` (at most `most` in all, `count` so far) the process ids listed in the file
+// `path`; false when it cannot be opened.
+bool read_ids(const char* path, pid_t* out, int most, int& count) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int count = 0;
+  if (fd < 0) return false;
   long value = -1;
   char buf[512];
   for (;;) {
@@ -290,8 +304,47 @@ int list_children(pid_t* out, int most) {
   }
   if (value >= 0 && count < most) out[count++] = static_cast<pid_t>(value);
   ::close(fd);
-  return count;
+  return true;
 }
+
+// The children of `pid` as the system lists them, for each of its threads; -1 when there is no
+// list. Only async-signal-safe calls (the folder is read by getdents64).
+int list_children_of(pid_t pid, pid_t* out, int most) {
+  char path[96];
+  char* at = append_text(path, "/proc/");
+  at = append_number(at, pid);
+  char* const task_end = append_text(at, "/task");
+  const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct Entry {
+    unsigned long long ino;
+    long long off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+  };
+  int count = 0;
+  bool listed = false;
+  alignas(8) char buf[2048];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n <= 0) break;
+    for (long off = 0; off < n;) {
+      const Entry* e = reinterpret_cast<const Entry*>(buf + off);
+      off += e->reclen;
+      if (e->name[0] < '0' || e->name[0] > '9') continue;
+      char* end = append_text(task_end, "/");
+      end = append_text(end, e->name);
+      append_text(end, "/children");
+      listed = read_ids(path, out, most, count) || listed;
+    }
+  }
+  ::close(dir);
+  return listed ? count : -1;
+}
+
+// The guard's children (it has one thread).
+int list_children(pid_t* out, int most) { return list_children_of(::getpid(), out, most); }
 
 // Reaps every ended child but the engine, whose end the guard reads last. True when a child
 // other than the engine is still there.
@@ -323,18 +376,26 @@ bool engine_ended(pid_t engine) {
          info.si_pid == engine;
 }
 
-// Sends `sig` to the engine's process group and to each other child of the guard with the group
-// it may lead: processes that left the engine's group (a new session, as MPI launchers and
-// daemons make) come to the guard, the child subreaper, once their parents are gone. The
-// engine stays unreaped, and so do the children, so none of these ids can be another's.
+// Sends `sig` to the engine's process group, to each other child of the guard with the group
+// it may lead, and to every descendant of these: processes that left the engine's group (a new
+// session, as MPI launchers and daemons make) come to the guard, the child subreaper, once their
+// parents are gone, and one whose parent still lives is found below it, so each gets the
+// SIGTERM before the SIGKILL. The engine stays unreaped, and so do the guard's children, so none
+// of their ids can be another's.
 void signal_run(pid_t engine, int sig) {
   ::kill(-engine, sig);
-  pid_t kids[1024];
-  const int n = list_children(kids, 1024);
+  constexpr int most = 4096;
+  static pid_t run[most];
+  int n = list_children(run, most);
   for (int i = 0; i < n; ++i) {
-    if (kids[i] == engine) continue;
-    ::kill(-kids[i], sig);
-    ::kill(kids[i], sig);
+    if (run[i] != engine) ::kill(-run[i], sig);
+    ::kill(run[i], sig);
+  }
+  // Below the children, level by level (the list holds each process once: it is a tree).
+  for (int i = 0; i < n && n < most; ++i) {
+    const int found = list_children_of(run[i], run + n, most - n);
+    for (int k = n; k < n + std::max(found, 0); ++k) ::kill(run[k], sig);
+    n += std::max(found, 0);
   }
 }
 
@@ -367,26 +428,55 @@ void end_run(pid_t engine, bool at_once) {
 // Only async-signal-safe calls run in it. -1 when it cannot be made.
 pid_t start_guard(const Exec& x, int report, int report_read) {
   const pid_t parent = ::getpid();
-  const pid_t guard = ::fork();
-  if (guard != 0) return guard;
-  ::close(report_read);
-  ::setpgid(0, 0);
-  sigset_t all;
+  // Every signal is blocked across the fork, so none can end the guard before it stands: an
+  // order that comes early waits for it. The caller's own mask is back once the fork is made.
+  sigset_t all, before;
   sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t guard = ::fork();
+  if (guard != 0) {
+    const int e = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = e;
+    return guard;
+  }
+  ::close(report_read);
+  sigset_t orders;
+  sigemptyset(&orders);
+  for (int s : {SIGUSR1, SIGUSR2}) sigaddset(&orders, s);
+  if (x.term_caller_at_start) {
+    ::kill(parent, SIGTERM);
+    const timespec step{0, 1'000'000};
+    for (int i = 0; i < 10'000; ++i) {
+      sigset_t pending;
+      ::sigpending(&pending);
+      if (sigismember(&pending, SIGUSR2) || sigismember(&pending, SIGUSR1)) break;
+      ::nanosleep(&step, nullptr);
+    }
+  }
+  ::setpgid(0, 0);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   ::sigaction(SIGCHLD, &dfl, nullptr);  // ignored, our children would be reaped unseen
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-    put_record(report, record_not_started, errno);
+    put_record(report, record_guard_failed, errno, step_subreaper);
     ::_exit(0);
   }
   ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
   if (::getppid() != parent) ::_exit(0);  // the caller died before the binding took
+  // An order given before the engine starts: it is not started.
+  const timespec no_wait{0, 0};
+  for (siginfo_t info{}; ::sigtimedwait(&orders, &info, &no_wait) > 0; info = siginfo_t{}) {
+    if (info.si_signo == SIGUSR1) ::_exit(0);
+    if (info.si_pid == parent) {
+      put_record(report, record_ordered, info.si_value.sival_int);
+      ::_exit(0);
+    }
+  }
   int err_pipe[2];
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    put_record(report, record_not_started, errno);
+    put_record(report, record_guard_failed, errno, step_pipe);
     ::_exit(0);
   }
   const pid_t engine = ::fork();
@@ -395,7 +485,7 @@ pid_t start_guard(const Exec& x, int report, int report_read) {
     exec_child(x, err_pipe[1]);
   }
   if (engine < 0) {
-    put_record(report, record_not_started, errno);
+    put_record(report, record_guard_failed, errno, step_fork);
     ::_exit(0);
   }
   ::setpgid(engine, engine);
@@ -424,6 +514,8 @@ pid_t start_guard(const Exec& x, int report, int report_read) {
     if (::sigwaitinfo(&wanted, &info) < 0) continue;
     if (info.si_signo == SIGUSR1) break;
     if (info.si_signo == SIGUSR2 && info.si_pid == parent) {
+      // An engine that ended by itself before the order came was not ended by it.
+      if (!engine_ended(engine)) put_record(report, record_ordered, info.si_value.sival_int);
       at_once = info.si_value.sival_int == order_kill;
       break;
     }
@@ -506,6 +598,9 @@ RunResult run_guarded(const std::string& prog, const std::string& arg0,
   x.in_fd = in_fd;
   x.out_fd = out_fd;
   x.err_to_out = options.stderr_to_stdout;
+  // The test hook of a stop that comes as the guard starts: a file of this name in the folder.
+  if (const char* name = std::getenv("HOST_TEST_TERM_CALLER_AT_GUARD_START"); name && *name)
+    x.term_caller_at_start = ::access(((folder.empty() ? "" : folder + "/") + name).c_str(), F_OK) == 0;
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -554,9 +649,13 @@ RunResult run_guarded(const std::string& prog, const std::string& arg0,
   }
 
   pid_t engine = -1;
-  bool finished = false;
+  bool finished = false, order_taken = false;
+  Record failed;
   for (Record rec; ::read(report[0], &rec, sizeof rec) == static_cast<ssize_t>(sizeof rec);) {
     if (rec.kind == record_engine) engine = rec.value;
+    if (rec.kind == record_not_started) r.not_started = prog + ": " + std::strerror(rec.value);
+    if (rec.kind == record_guard_failed) failed = rec;
+    if (rec.kind == record_ordered) order_taken = true;
     if (rec.kind == record_end) {
       finished = true;
       r.exit_code = rec.value;
@@ -564,8 +663,20 @@ RunResult run_guarded(const std::string& prog, const std::string& arg0,
   }
   ::close(report[0]);
   r.started = engine > 0 && !(!finished && WIFEXITED(guard_status));
+  // An engine that ended by itself ended normally, whatever order came after; an order given
+  // before it started holds.
+  if (finished && !order_taken) r.timed_out = r.stopped = false;
+  if (failed.kind != 0) {
+    const char* step = failed.what == step_subreaper ? "become the child subreaper of its run"
+                       : failed.what == step_pipe    ? "make its pipe"
+                                                     : "start it";
+    say(r, "The guard of " + prog + " could not " + step + " (" + std::strerror(failed.value) +
+               "): it was not started.");
+  }
   if (finished || !r.started) {
-    if (!r.started) r.timed_out = r.stopped = false;
+    if (!r.started && failed.kind == 0 && r.not_started.empty() && WIFSIGNALED(guard_status))
+      say(r, "The guard that binds " + prog + " to this program was killed before it started it: "
+             "it was not started.");
     return r;
   }
   // The guard was killed: nothing binds the run to us any more, and its end is not ours to
@@ -580,17 +691,22 @@ RunResult run_guarded(const std::string& prog, const std::string& arg0,
   return r;
 }
 
-}  // namespace
-
-RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+// run() up to its end; a stop asked for while nothing could start is added by run().
+RunResult run_once(const std::vector<std::string>& argv, const RunOptions& options) {
   RunResult r;
   reap_background();
-  if (argv.empty() || argv[0].empty()) return r;
+  if (argv.empty() || argv[0].empty()) {
+    r.not_started = "no program was named";
+    return r;
+  }
 
   std::string folder;
   if (!options.folder.empty()) {
     folder = resolve(options.folder);
-    if (!is_folder(folder)) return r;
+    if (!is_folder(folder)) {
+      r.not_started = "no folder " + folder;
+      return r;
+    }
   }
   // Redirection files are named as the child sees them, in its working folder.
   auto in_folder = [&](const std::string& f) {
@@ -599,7 +715,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     return m;
   };
   std::string prog = program_path(argv[0], folder);
-  if (prog.empty()) return r;
+  if (prog.empty()) {
+    r.not_started = "no program " + argv[0] + " was found";
+    return r;
+  }
 
   int in_fd = -1, out_fd = -1;
   auto close_fds = [&] {
@@ -607,8 +726,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (out_fd >= 0) ::close(out_fd);
   };
   if (!options.stdin_file.empty()) {
-    in_fd = ::open(resolve(in_folder(options.stdin_file)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in_fd < 0) return r;
+    const std::string in = resolve(in_folder(options.stdin_file));
+    in_fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_fd < 0) {
+      r.not_started = "its input " + in + " cannot be read: " + std::strerror(errno);
+      return r;
+    }
   }
   if (!options.stdout_file.empty()) {
     const std::string out = target(in_folder(options.stdout_file));
@@ -622,6 +745,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
       out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
     if (out_fd < 0) {
+      r.not_started = "its output " + out + " cannot be created: " + std::strerror(errno);
       close_fds();
       return r;
     }
@@ -632,6 +756,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     // would otherwise stop at its first read from our terminal, and the wait would never end.
     if (in_fd < 0) in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (in_fd < 0) {
+      r.not_started = std::string("/dev/null cannot be read: ") + std::strerror(errno);
       close_fds();
       return r;
     }
@@ -655,7 +780,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   int err = spawn(prog, arg0_for(argv[0], prog), argv, actions.get(), attr.get(), &pid,
                   options.environment);
   close_fds();
-  if (err != 0) return r;
+  if (err != 0) {
+    r.not_started = prog + ": " + std::strerror(err);
+    return r;
+  }
   r.started = true;
   const int limit_ms = options.wait ? options.timeout_ms : options.watch_ms;
   if (!options.wait && limit_ms <= 0) {
@@ -706,6 +834,15 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     r.exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     r.exit_code = 128 + WTERMSIG(status);
+  return r;
+}
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  RunResult r = run_once(argv, options);
+  // A stop asked for while the run could not start is the run's end: it is reported stopped.
+  if (!r.started && options.wait && options.stop && options.stop()) r.stopped = true;
   return r;
 }
 

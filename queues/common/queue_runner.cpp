@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <sstream>
 
@@ -23,13 +24,6 @@ using engines_common::queue_records;
 namespace {
 
 constexpr size_t max_job = 50;
-
-void put(std::FILE* f, std::string_view text) {
-  if (!f) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fputc('\n', f);
-  std::fflush(f);
-}
 
 }  // namespace
 
@@ -184,9 +178,10 @@ bool start_logs(Logs& logs, Progress& progress, const std::string& qdir, const s
   return true;
 }
 
-bool Decks::first(const std::string& line) {
+bool Decks::first(const std::string& line, std::string_view run_extension) {
   const QueueLine q = split_line(line);
-  return !q.problem.empty() || seen_.insert(upper_case(host::map_path(q.folder) + "/" + q.deck)).second;
+  const std::string deck = run_extension.empty() ? q.deck : q.job + std::string(run_extension);
+  return !q.problem.empty() || seen_.insert(upper_case(host::map_path(q.folder) + "/" + deck)).second;
 }
 
 std::string job_log_name(int number) {
@@ -208,9 +203,27 @@ std::string free_text(std::string_view text) { return " " + trim_end(text); }
 
 Logs::~Logs() { close(); }
 
+void Logs::put(std::FILE* f, const std::string& path, std::string_view text) {
+  if (!f) return;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
+                       std::fputc('\n', f) != EOF && std::fflush(f) == 0;
+  if (!written && failed_.empty())
+    failed_ = "cannot write " + path + ": " + host::write_cause(errno != 0 ? errno : EIO);
+}
+
+void Logs::close_file(std::FILE*& f, const std::string& path) {
+  if (!f) return;
+  errno = 0;
+  if (std::fclose(f) != 0 && failed_.empty())
+    failed_ = "cannot write " + path + ": " + host::write_cause(errno != 0 ? errno : EIO);
+  f = nullptr;
+}
+
 bool Logs::open_queue(const std::string& path, bool append, std::string& problem) {
-  if (queue_) std::fclose(queue_);
+  close_file(queue_, queue_path_);
   queue_ = host::open_log(path, append, problem);
+  queue_path_ = host::target(path);
   return queue_ != nullptr;
 }
 
@@ -218,26 +231,26 @@ void Logs::open_job(const std::string& path) {
   close_job();
   std::string problem;
   job_ = host::open_log(path, false, problem);
-  if (!job_) queue_line(" No job log: " + problem);
+  job_path_ = host::target(path);
+  if (!job_) {
+    queue_line(" No job log: " + problem);
+    if (failed_.empty()) failed_ = problem;
+  }
 }
 
-void Logs::close_job() {
-  if (job_) std::fclose(job_);
-  job_ = nullptr;
-}
+void Logs::close_job() { close_file(job_, job_path_); }
 
 void Logs::close() {
   close_job();
-  if (queue_) std::fclose(queue_);
-  queue_ = nullptr;
+  close_file(queue_, queue_path_);
 }
 
 void Logs::line(std::string_view text) {
-  put(queue_, text);
-  put(job_, text);
+  put(queue_, queue_path_, text);
+  put(job_, job_path_, text);
 }
 
-void Logs::queue_line(std::string_view text) { put(queue_, text); }
+void Logs::queue_line(std::string_view text) { put(queue_, queue_path_, text); }
 
 void Logs::not_finished(std::string_view reason) {
   line("Structure NOT updated");
@@ -296,7 +309,8 @@ bool stage_job_files(host::FileGroup& group, std::string& problem) {
 
 std::string run_end(const host::RunResult& r) {
   if (!r.problem.empty()) return r.problem;
-  if (!r.started) return "the engine could not be started";
+  if (!r.started)
+    return "the engine could not be started" + (r.not_started.empty() ? std::string() : " (" + r.not_started + ")");
   if (r.exit_code > 128) return "the engine was ended by signal " + std::to_string(r.exit_code - 128);
   return "the engine's exit status was " + std::to_string(r.exit_code);
 }

@@ -54,8 +54,11 @@ private:
 // The decks of a queue met so far: a deck queued twice runs once.
 class Decks {
 public:
-  // False when the line's deck was met before; a line that cannot be split is always new.
-  bool first(const std::string& line);
+  // False when the deck the line runs was met before; a line that cannot be split is always new.
+  // `run_extension`: the extension of the deck the runner runs in place of the queued one (the
+  // job name and it, as varno runs "<job>.ino" whatever the line's extension); empty: the deck
+  // named.
+  bool first(const std::string& line, std::string_view run_extension = {});
 
 private:
   std::set<std::string> seen_;
@@ -70,6 +73,7 @@ std::string free_text(std::string_view text);
 
 // The queue log and the log of the current job. Every line goes to both (the job log only while
 // one is open) and is flushed as it is written, so a runner that dies leaves its logs whole.
+// Every write is checked: the first that fails (a full disk, ...) is kept in failed().
 class Logs {
 public:
   Logs() = default;
@@ -79,7 +83,8 @@ public:
   // Never through a link (host::open_log). The queue log is replaced, or appended when a queue
   // goes on after a restart; false with `problem` when it cannot be opened.
   bool open_queue(const std::string& path, bool append, std::string& problem);
-  // Replaced; a job log that cannot be opened is named in the queue log and left out.
+  // Replaced; a job log that cannot be opened is named in the queue log and left out, and is a
+  // failed write.
   void open_job(const std::string& path);
   void close_job();
   void close();
@@ -91,10 +96,15 @@ public:
   void not_finished(std::string_view reason);
   // "Finished Successfully at" with the time and a blank line; the job log is closed.
   void finished();
+  // The first write of a log that failed: "cannot write <file>: <cause>"; empty while none did.
+  const std::string& failed() const { return failed_; }
 
 private:
+  void put(std::FILE* f, const std::string& path, std::string_view text);
+  void close_file(std::FILE*& f, const std::string& path);
   std::FILE* queue_ = nullptr;
   std::FILE* job_ = nullptr;
+  std::string queue_path_, job_path_, failed_;
 };
 
 // The start of a pass over the queue `lines` with its logs in the folder `qdir`. A queue that

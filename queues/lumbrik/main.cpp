@@ -16,6 +16,7 @@
 #include "queues/common/queue_runner.h"
 #include "queues/lumbrik/scan.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ JobEnd Runner::job(const std::string& line, int number) {
     logs.not_finished("No job folder " + q.folder);
     return JobEnd::Next;
   }
+  host::remove_temporaries("");  // left by a runner killed while it wrote here
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
   std::string problem;
@@ -223,11 +225,15 @@ int main(int argc, char** argv) {
   }
   host::FileLock lock(queue_folder + "\\lumbrik.lock");
   if (!lock.held()) {
-    k.message(kit::Icon::Warning, kit::Buttons::Ok,
-              "Another lumbrik is running this queue:\r" + host::map_path(queue_file));
+    const std::string text = lock.problem().empty()
+                                 ? "Another lumbrik is running this queue:\r" + host::map_path(queue_file)
+                                 : "lumbrik cannot run this queue: its lock " + lock.problem();
+    if (!lock.problem().empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, text);
     k.close_window();
     return 1;
   }
+  host::remove_temporaries(queue_folder);  // left by a runner killed while it wrote here
   if (auto d = k.load_dialog(cores_dialog)) {
     const host::EndAtSignal at_once(nullptr, {}, 1);  // a signal ends the dialog and the runner
     d->show();
@@ -247,9 +253,14 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
   bool whole = true;
   JobEnd end = JobEnd::Next;
+  std::string write_failed;  // a log or record that could not be written: no job runs unrecorded
   for (; next < lines.size(); ++next) {
     if (host::end_requested()) {  // a signal between two engine runs
       end = JobEnd::Interrupted;
+      break;
+    }
+    if (!run.logs.failed().empty()) {
+      write_failed = run.logs.failed();
       break;
     }
     host::change_folder(qdir);
@@ -258,6 +269,10 @@ int main(int argc, char** argv) {
     if (number < 100) run.logs.open_job(qdir + "/" + queues::job_log_name(number));
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
+    if (!run.logs.failed().empty()) {
+      write_failed = run.logs.failed();
+      break;
+    }
     if (!decks.first(line)) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
     } else {
@@ -267,8 +282,12 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (std::string why; !progress.done(line, number, why))
+    if (std::string why; !progress.done(line, number, why)) {
       run.logs.queue_line(" The queue's progress cannot be recorded (" + why + ")");
+      write_failed = why;
+      ++next;
+      break;
+    }
     if (end == JobEnd::Raman) {
       ++next;
       break;
@@ -279,12 +298,26 @@ int main(int argc, char** argv) {
   if (end == JobEnd::Raman) count = number - 1;
   if (next < lines.size()) {
     whole = false;
-    run.logs.queue_line(end == JobEnd::Raman ? " Jobs left unrun after the RAMAN job:"
-                                             : " Jobs left unrun after the interruption:");
+    run.logs.queue_line(!write_failed.empty()   ? " Jobs left unrun after a failed write:"
+                        : end == JobEnd::Raman ? " Jobs left unrun after the RAMAN job:"
+                                               : " Jobs left unrun after the interruption:");
     for (; next < lines.size(); ++next) run.logs.queue_line(" " + lines[next]);
   }
   if (end == JobEnd::Interrupted) {  // the progress stays: the next start goes on from here
     run.logs.close();
+    k.close_window();
+    return 1;
+  }
+  if (write_failed.empty()) write_failed = run.logs.failed();
+  if (!write_failed.empty()) {  // the progress stays too
+    run.logs.close();
+    const std::string text = "Failed write: " + write_failed +
+                             "\rThe queue stops: the jobs not done are left for the next start.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    {
+      const host::EndAtSignal at_once(nullptr, {}, 1);
+      k.message(kit::Icon::Error, kit::Buttons::Ok, text);
+    }
     k.close_window();
     return 1;
   }

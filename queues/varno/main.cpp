@@ -14,6 +14,7 @@
 #include "platform/textio/textio.h"
 #include "queues/common/queue_runner.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ JobEnd Runner::job(const std::string& line) {
     logs.not_finished("No job folder " + q.folder);
     return JobEnd::NotCounted;
   }
+  host::remove_temporaries("");  // left by a runner killed while it wrote here
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
   // A structure renamed out of ORCA's way by a runner that was killed gets its spelling back.
@@ -236,11 +238,15 @@ int main(int argc, char** argv) {
   }
   host::FileLock lock(qdir + "/varno.lock");
   if (!lock.held()) {
-    k.message(kit::Icon::Warning, kit::Buttons::Ok,
-              "Another varno is running this queue:\r" + qdir + "/varno.txt");
+    const std::string text = lock.problem().empty()
+                                 ? "Another varno is running this queue:\r" + qdir + "/varno.txt"
+                                 : "varno cannot run this queue: its lock " + lock.problem();
+    if (!lock.problem().empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, text);
     k.close_window();
     return 1;
   }
+  host::remove_temporaries(qdir);  // left by a runner killed while it wrote here
   queues::Progress progress(qdir + "/varno.done");
   size_t next = 0;
   int count = 0;
@@ -249,12 +255,18 @@ int main(int argc, char** argv) {
     k.close_window();
     return 1;
   }
+  // Every deck runs as <job>.ino, whatever the extension queued.
   queues::Decks decks;
-  for (size_t i = 0; i < next; ++i) decks.first(lines[i]);
+  for (size_t i = 0; i < next; ++i) decks.first(lines[i], ".ino");
   bool stopped = false;
+  std::string write_failed;  // a log or record that could not be written: no job runs unrecorded
   for (; next < lines.size(); ++next) {
     if (host::end_requested()) {  // a signal between two engine runs
       stopped = true;
+      break;
+    }
+    if (!run.logs.failed().empty()) {
+      write_failed = run.logs.failed();
       break;
     }
     host::change_folder(qdir);
@@ -263,8 +275,12 @@ int main(int argc, char** argv) {
     if (number < 99) run.logs.open_job(qdir + "/" + queues::job_log_name(number));
     run.logs.line(std::string(line.substr(0, textio::trimmed_length(line))));
     run.logs.line(queues::time_line("Started at "));
+    if (!run.logs.failed().empty()) {
+      write_failed = run.logs.failed();
+      break;
+    }
     k.status(4, textio::fmt("(I4)", {number}));
-    if (!decks.first(line)) {
+    if (!decks.first(line, ".ino")) {
       run.logs.not_finished("This deck was met before in this queue: not run twice");
     } else {
       const JobEnd end = run.job(line);
@@ -275,18 +291,36 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (std::string why; !progress.done(line, count, why))
+    if (std::string why; !progress.done(line, count, why)) {
       run.logs.queue_line(" The queue's progress cannot be recorded (" + why + ")");
+      write_failed = why;
+      ++next;
+      break;
+    }
   }
   host::change_folder(qdir);
   if (next < lines.size()) {
-    run.logs.queue_line(" Jobs left unrun after the interruption:");
+    run.logs.queue_line(write_failed.empty() ? " Jobs left unrun after the interruption:"
+                                             : " Jobs left unrun after a failed write:");
     for (; next < lines.size(); ++next) run.logs.queue_line(" " + lines[next]);
   }
   run.logs.close();
+  if (write_failed.empty()) write_failed = run.logs.failed();
   host::remove(qdir + "/back.log");
-  host::copy(qdir + "/varno.log", qdir + "/back.log");
+  if (std::string why; !host::copy(qdir + "/varno.log", qdir + "/back.log", why) && write_failed.empty())
+    write_failed = why;
   if (stopped) {  // the progress stays: the next start goes on from here
+    k.close_window();
+    return 1;
+  }
+  if (!write_failed.empty()) {  // the progress stays too
+    const std::string text = "Failed write: " + write_failed +
+                             "\rThe queue stops: the jobs not done are left for the next start.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    {
+      const host::EndAtSignal at_once(nullptr, {}, 1);
+      k.message(kit::Icon::Error, kit::Buttons::Ok, text);
+    }
     k.close_window();
     return 1;
   }

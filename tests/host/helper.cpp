@@ -5,6 +5,8 @@
 // ids (child.pid, grandchild.pid), and waits for it; then writes the run's problem (problem.txt).
 // "bound-sh folder command" runs the shell command in `folder`, bound to itself, with its own
 // process id in CALLER, and waits for it. Both write their process id first (caller.pid).
+// "stoppable folder command" runs the shell command in `folder`, bound to itself and stopped by
+// SIGTERM, and writes "started stopped exit-code" and the run's problem (result.txt).
 // "end-at-signal log" writes "begun" to the
 // log, arms the immediate end of a signal with code 3 and the line "ended by a signal", writes
 // "<log>.armed" and waits.
@@ -42,6 +44,17 @@ int main(int argc, char** argv) {
     }
     const host::RunResult r = host::run({"/bin/sh", "-c", "sleep 600 & echo $! > g.tmp; mv g.tmp grandchild.pid; echo $$ > c.tmp; mv c.tmp child.pid; wait"}, o);
     host::replace_file(folder + "/problem.txt", r.problem);
+    return 0;
+  }
+  if (mode == "stoppable" && argc == 4) {
+    host::catch_end_signals();
+    host::RunOptions o;
+    o.folder = argv[2];
+    o.stop = host::end_requested;
+    const host::RunResult r = host::run({"/bin/sh", "-c", argv[3]}, o);
+    host::replace_file(std::string(argv[2]) + "/result.txt",
+                       std::to_string(r.started) + " " + std::to_string(r.stopped) + " " +
+                           std::to_string(r.exit_code) + "\n" + r.problem + "\n");
     return 0;
   }
   if (mode == "end-at-signal" && argc == 3) {

@@ -302,6 +302,74 @@ TEST_F(HostPrograms, WhatARunLeavesEndsWithIt) {
   }
 }
 
+// A stop that reaches the caller as its guard starts (the test hook sends SIGTERM to the caller
+// between the guard's fork and anything else) holds: nothing runs and the run is stopped.
+// Before, the stop order killed the guard there and the run came back "not started", unstopped.
+TEST_F(HostPrograms, StopThatComesAsTheGuardStartsHolds) {
+  t.write("trigger", "");
+  host::RunOptions o;
+  o.environment = {"HOST_TEST_TERM_CALLER_AT_GUARD_START=trigger"};
+  const auto r = host::run({HOST_HELPER, "stoppable", t.path().string(), "echo ran > ran"}, o);
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_TRUE(t.has("result.txt"));
+  EXPECT_EQ(t.read("result.txt"), "0 1 -1\n\n");  // not started, stopped, no problem
+  EXPECT_FALSE(t.has("ran"));
+}
+
+// The stop and the end of what a run leaves, each in a race with the other: an engine that ended
+// by itself before the stop took hold ended normally (before, the run said `stopped`), and a
+// descendant in a session of its own whose parent still lives gets SIGTERM before SIGKILL
+// (before, only SIGKILL).
+TEST_F(HostPrograms, StopAndTheEndOfWhatARunLeaves) {
+  const struct {
+    const char* what;
+    const char* command;
+    const char* stop_at;  // the file whose appearance stops the run
+    bool stopped;
+  } cases[] = {
+      {"engine ended before the stop",
+       "setsid sh -c 'trap \"touch termed; sleep 0.5; exit\" TERM; touch ready; "
+       "while :; do sleep 0.05; done' &\n"
+       "while [ ! -e ready ]; do sleep 0.01; done; exit 0",
+       "termed", false},
+      {"descendant of a living engine",
+       "trap : TERM; setsid sh -c 'trap \"touch termed; exit\" TERM; touch ready; "
+       "while :; do sleep 0.05; done' &\n"
+       "while :; do sleep 0.05; done",
+       "ready", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"ready", "termed"}) fs::remove(t.path() / f);
+    host::RunOptions o;
+    o.folder = t.path().string();
+    o.stop = [&] { return t.has(c.stop_at); };
+    const auto r = host::run({"/bin/sh", "-c", c.command}, o);
+    EXPECT_TRUE(t.has("termed")) << "no SIGTERM reached what the run left";
+    EXPECT_EQ(r.stopped, c.stopped);
+    if (!c.stopped) {
+      EXPECT_EQ(r.exit_code, 0);
+    }
+  }
+}
+
+// A guard that cannot become its run's child subreaper (a preloaded library makes the system
+// refuse it) says so, in the result and on standard error, and starts nothing. Before, the run
+// was silently not started.
+TEST_F(HostPrograms, GuardThatCannotStandSaysWhy) {
+  host::RunOptions o;
+  o.environment = {std::string("LD_PRELOAD=") + PRCTL_SHIM,
+                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+  o.stdout_file = t.at("out.txt");
+  o.stderr_to_stdout = true;
+  ASSERT_EQ(host::run({HOST_HELPER, "bound", t.path().string()}, o).exit_code, 0) << t.read("out.txt");
+  const std::string said = "could not become the child subreaper of its run (Operation not permitted): "
+                           "it was not started.";
+  EXPECT_NE(t.read("problem.txt").find(said), std::string::npos) << t.read("problem.txt");
+  EXPECT_NE(t.read("out.txt").find(said), std::string::npos) << t.read("out.txt");
+  EXPECT_FALSE(t.has("child.pid"));
+}
+
 // A descendant in a session of its own ends with a killed caller too.
 TEST_F(HostPrograms, DescendantInASessionOfItsOwnEndsWithItsKilledCaller) {
   host::RunOptions o;

@@ -1184,3 +1184,141 @@ TEST(Runners, MissingEngineAndSecondRunnerChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop that reaches the runner as a job's guard starts (the test hook sends the runner SIGTERM
+// between the guard's fork and the engine's start, in the folder holding "stop_here") keeps the
+// job for the next start: it is interrupted, not recorded done, and the restart runs it. Before,
+// the job was logged as an engine that could not be started, recorded done and never run.
+TEST(Runners, StopAsAJobsEngineStartsKeepsTheJob) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    RunnerTree t(program);
+    t.engine();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
+    for (const char* dir : {"one", "two"}) t.job(dir, deck, ff ? gopt_deck : orca_sp);
+    const fs::path two = t.work / "two";
+    write_file(two / "stop_here", "");
+    t.queue({t.line("one", deck), t.line("two", deck)});
+    const std::string script = ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n";
+    setenv("HOST_TEST_TERM_CALLER_AT_GUARD_START", "stop_here", 1);
+    const int stopped = t.run(script);
+    unsetenv("HOST_TEST_TERM_CALLER_AT_GUARD_START");
+    EXPECT_EQ(stopped, 1) << t.log;
+    EXPECT_FALSE(fs::exists(two / calls));  // the engine never started
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Interrupted: the engine was ended and the queue stops");
+    EXPECT_LACKS(t.qlog(), "could not be started");
+
+    fs::remove(two / "stop_here");
+    ASSERT_TRUE(lock_free(t.qdir / (program + ".lock")));
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(t.log, ff ? "   2 Firefly Job(s) Run" : "   2 Orca Job(s) Run");
+    EXPECT_TRUE(fs::exists(two / calls));
+    EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
+  }
+}
+
+// An engine that cannot be started (its interpreter is missing) is logged with the reason and
+// passed over; the queue goes on. Before, the log said only that it could not be started.
+TEST(Varno, EngineThatCannotBeStartedIsLoggedWithTheReason) {
+  Tree t("varno", VARNO_BIN, "orca");
+  fs::create_directories(t.root / "orca");
+  test_support::write_program(t.root / "orca/orca", "#!/nonexistent/interpreter\n");
+  t.job("a", "dvb.ino", orca_sp);
+  t.queue({t.line("a", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(t.qlog(), "No listing dvb.lst: the engine could not be started (" +
+                           (t.root / "orca/orca").string() + ": No such file or directory)");
+  EXPECT_HAS(t.log, "   0 Orca Job(s) Run");
+}
+
+// A full or read-only queue folder: the runner names the file and the cause on its standard
+// error and in its box, and runs no job it could not record (before: empty logs and "1 Orca
+// Job(s) Run" on a full disk, "Another varno is running this queue" on a read-only folder). Once
+// there is room the queue runs.
+TEST(Runners, FullOrReadOnlyQueueFolderIsNamedAndRunsNoJob) {
+  for (const std::string program : {"lumbrik", "varno"})
+    for (const bool full : {true, false}) {
+      SCOPED_TRACE(program + (full ? ": full" : ": read-only"));
+      const bool ff = program == "lumbrik";
+      RunnerTree t(program);
+      t.engine();
+      SmallDisk disk(t.qdir);
+      if (!disk.mounted) GTEST_SKIP() << "no mount for a small disk";
+      const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+      const std::string calls = ff ? "firefly_calls.log" : "orca_calls.log";
+      t.job("a", deck, ff ? gopt_deck : orca_sp);
+      t.queue({t.line("a", deck)});
+      if (full)
+        std::system(("dd if=/dev/zero of=" + (t.qdir / "filler").string() + " bs=4096 2>/dev/null").c_str());
+      else
+        ASSERT_TRUE(disk.read_only());
+      // (lumbrik asks for its cores only once it holds the lock)
+      const std::string script = ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n";
+      EXPECT_EQ(t.run(full || !ff ? script : "answer ok\n"), 1) << t.log;
+      const std::string said =
+          full ? "Failed write: cannot write " + (t.qdir / (program + ".log")).string() + ": the disk is full"
+               : program + " cannot run this queue: its lock cannot create " +
+                     (t.qdir / (program + ".lock")).string() + ": the folder is on a read-only file system";
+      EXPECT_HAS(t.log, said);
+      EXPECT_HAS(read_file(t.path() / "output.txt"), said);
+      EXPECT_LACKS(t.log, "Job(s) Run");
+      EXPECT_LACKS(t.log, "Another " + program);
+      EXPECT_FALSE(fs::exists(t.work / "a" / calls));
+
+      if (full) {
+        fs::remove(t.qdir / "filler");
+        ASSERT_EQ(t.run(script), 0) << t.log;
+        EXPECT_HAS(t.log, ff ? "   1 Firefly Job(s) Run" : "   1 Orca Job(s) Run");
+        EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
+      }
+    }
+}
+
+// varno runs <job>.ino whatever extension a line gives: the same deck queued under other
+// extensions (one with a tab in it) runs once in a pass. Before, once per spelling.
+TEST(Varno, OneDeckUnderOtherExtensionsRunsOnce) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path d = t.job("a", "dvb.ino", orca_sp);
+  t.queue({t.line("a", "dvb.INO"), t.line("a", "dvb.INP"), t.line("a", "dvb.I\tO")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  size_t runs = 0;
+  for (const std::string& l : split_lines(read_file(d / "orca_calls.log"))) runs += l.rfind("orca dvb.ino", 0) == 0;
+  EXPECT_EQ(runs, 1u);
+  EXPECT_HAS(t.log, "   1 Orca Job(s) Run");
+  const std::string q = t.qlog();
+  size_t met = 0;
+  for (size_t at = q.find("This deck was met before"); at != std::string::npos;
+       at = q.find("This deck was met before", at + 1))
+    ++met;
+  EXPECT_EQ(met, 2u) << q;
+}
+
+// Temporary files that a killed runner left in the queue folder and a job folder (names of the
+// suite's own temporary pattern) are removed by the next runner; other names stay.
+TEST(Runners, TemporariesOfAKilledRunnerAreRemoved) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    const bool ff = program == "lumbrik";
+    RunnerTree t(program);
+    t.engine();
+    const std::string deck = ff ? "dvb.INP" : "dvb.ino";
+    const fs::path d = t.job("a", deck, ff ? gopt_deck : orca_sp);
+    t.queue({t.line("a", deck)});
+    const std::vector<fs::path> left = {d / "dvb.INS.a1B2c3.new", d / "dvb.lst.Xy12Zq.tmp",
+                                        t.qdir / (program + ".done.q1W2e3.tmp")};
+    const std::vector<fs::path> kept = {d / "notes.tmp", d / "dvb.INS.abc.new", d / "dvb.INS.abcdefg.new",
+                                        d / "x.ab-def.tmp", t.qdir / "keep.tmp"};
+    for (const auto& f : left) write_file(f, "left\n");
+    for (const auto& f : kept) write_file(f, "kept\n");
+    ASSERT_EQ(t.run(ff ? "dialog 102\nok\nanswer ok\nanswer no\n" : "answer ok\n"), 0) << t.log;
+    for (const auto& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_EQ(read_file(f), "kept\n") << f;
+  }
+}
+
+}  // namespace
