@@ -79,7 +79,7 @@ bool read_group(const std::string& path, std::vector<GroupAtom>& group, std::str
     if (textio::read_fmt(line, "(I6,2X,A4,F11.6,2F12.6)", {&serial, &label, &a.x, &a.y, &a.z}) !=
         textio::Rd::Ok) {
       // A coordinate that is no finite number is named, as the job reader refuses it.
-      for (const auto [first, width] : {std::pair{13, 11}, std::pair{24, 12}, std::pair{36, 12}}) {
+      for (const auto& [first, width] : {std::pair{13, 11}, std::pair{24, 12}, std::pair{36, 12}}) {
         float v = 0;
         std::string item;
         if (numbers::field_finite(line, first, width, 6, v, item) == numbers::Got::NotFinite)

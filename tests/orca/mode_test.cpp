@@ -628,7 +628,7 @@ TEST(OrcaSpectra, ListValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
   EXPECT_FALSE(fs::exists(t.work / "dvb_IR.png"));
   EXPECT_FALSE(fs::exists(t.work / "dvb_irspec.lst"));
   EXPECT_NOT_SHOWN(t, "saved dvb_");
-  const std::string said = "dvb_IR.LST line 4: a spectrum value \\\"NaN\\\" is not a finite number";
+  const std::string said = "dvb_IR.LST line 4: a spectrum value \"NaN\" is not a finite number";
   EXPECT_NE(t.log.find(said + "; no spectrum is drawn."), std::string::npos) << t.log;
   EXPECT_NE(t.log.find(said + ": the vibration is not animated."), std::string::npos) << t.log;
   EXPECT_EQ(t.log.find("dialog 117"), std::string::npos) << t.log;
