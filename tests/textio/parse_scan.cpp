@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -107,13 +108,16 @@ Kind declared(std::string_view code, const std::string& name, bool subscripted, 
                    name + "$"),
         std::regex("<\\s*" + type + R"(\s*(?:,[^<>;]*)?>\s*(?:[*&]\s*)?)" + name + "$")};
   };
-  const auto [float_direct, float_container] = patterns(floating);
-  const auto [int_direct, int_container] = patterns(integral);
+  // Made at the first occurrence: most sources never name it.
+  std::optional<std::pair<std::regex, std::regex>> float_patterns, int_patterns;
   Kind nearest = Kind::Unknown, first = Kind::Unknown;
   for (size_t at = code.find(name); at != std::string_view::npos; at = code.find(name, at + 1)) {
     const size_t end = at + name.size();
     if ((at > 0 && ident_char(code[at - 1])) || (end < code.size() && ident_char(code[end])))
       continue;
+    if (!float_patterns) float_patterns = patterns(floating), int_patterns = patterns(integral);
+    const auto& [float_direct, float_container] = *float_patterns;
+    const auto& [int_direct, int_container] = *int_patterns;
     // The declaration before the name reaches back to the start of its statement or list.
     size_t from = code.find_last_of(";{}", at);
     from = from == std::string_view::npos ? 0 : from + 1;
@@ -239,13 +243,22 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
   };
   using It = std::string::const_iterator;
 
+  // Each pattern runs only on a source that holds its word: std::regex is slow.
+  const auto holds = [&](std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return code.find(w) != std::string::npos; });
+  };
   static const std::regex c_reader(
       R"(\b((?:std\s*::\s*)?(?:strto(?:d|f|ld)|wcsto(?:d|f|ld)|atof|sto(?:d|f|ld)))\s*\()");
-  for (std::regex_iterator<It> it(code.begin(), code.end(), c_reader), end; it != end; ++it)
-    add(static_cast<size_t>(it->position(0)), it->str(1));
+  if (holds({"sto", "strto", "wcsto", "atof"}))
+    for (std::regex_iterator<It> it(code.begin(), code.end(), c_reader), end; it != end; ++it)
+      add(static_cast<size_t>(it->position(0)), it->str(1));
 
   static const std::regex scanf_call(R"(\b(v?(?:s|f|sw|fw|w)?scanf(?:_s)?)\s*\()");
-  for (std::regex_iterator<It> it(code.begin(), code.end(), scanf_call), end; it != end; ++it) {
+  for (std::regex_iterator<It> it(holds({"scanf"}) ? code.begin() : code.end(), code.end(),
+                                   scanf_call),
+       end;
+       it != end; ++it) {
     const size_t at = static_cast<size_t>(it->position(0));
     const size_t open = at + static_cast<size_t>(it->length(0)) - 1;
     const size_t close = closing(code, open);
@@ -257,8 +270,10 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
   }
 
   static const std::regex from_chars_call(R"(\bfrom_chars\s*\()");
-  for (std::regex_iterator<It> it(code.begin(), code.end(), from_chars_call), end; it != end;
-       ++it) {
+  for (std::regex_iterator<It> it(holds({"from_chars"}) ? code.begin() : code.end(), code.end(),
+                                   from_chars_call),
+       end;
+       it != end; ++it) {
     const size_t at = static_cast<size_t>(it->position(0));
     const size_t open = at + static_cast<size_t>(it->length(0)) - 1;
     const size_t close = closing(code, open);
@@ -273,13 +288,15 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
 
   // A shift by a float is ill-formed, so ">>" before a float or double is a stream read.
   static const std::regex extraction(
-      R"(>>(?!=)\s*([A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*(?:\s*(?:\.|->)\s*[A-Za-z_]\w*|\s*\[[^\]]*\])*))");
-  for (std::regex_iterator<It> it(code.begin(), code.end(), extraction), end; it != end; ++it) {
-    const size_t at = static_cast<size_t>(it->position(0));
+      R"(^>>(?!=)\s*([A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*(?:\s*(?:\.|->)\s*[A-Za-z_]\w*|\s*\[[^\]]*\])*))");
+  for (size_t at = code.find(">>"); at != std::string::npos; at = code.find(">>", at + 2)) {
     if (at >= 8 && code.compare(at - 8, 8, "operator") == 0) continue;
     if (closes_templates(code, at)) continue;
+    const std::string window = code.substr(at, 200);
+    std::smatch m;
+    if (!std::regex_search(window, m, extraction)) continue;
     Operand o;
-    if (!operand(it->str(1), o)) continue;
+    if (!operand(m.str(1), o)) continue;
     bool is_float = !o.member && declared(code, o.name, o.subscripted, at) == Kind::Floating;
     // A member may be declared in any source; one declared float or double anywhere counts.
     if (o.member)
