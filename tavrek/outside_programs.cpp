@@ -399,8 +399,8 @@ bool hirshfeld_to_charges_log(std::string& problem) {
         double v = 0;
         std::string item;
         if (numbers::field_finite(line, c.first, c.width, v, item) == numbers::Got::NotFinite) {
-          problem = chg + " line " + std::to_string(i) + ": " + numbers::not_finite(c.what, item) +
-                    ".";
+          problem =
+              chg + " line " + std::to_string(i) + ": " + numbers::not_finite(c.what, item) + ".";
           return false;
         }
       }

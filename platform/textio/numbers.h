@@ -36,8 +36,7 @@ Got read_finite(std::string_view record, std::initializer_list<textio::Target> t
                 std::string& item);
 // textio::Reader::list of `targets`, with the same three outcomes (Bad when the file ends
 // first); the value refused lies in reader.record(), at line reader.line_number().
-Got list_finite(textio::Reader& reader, std::span<const textio::Target> targets,
-                std::string& item);
+Got list_finite(textio::Reader& reader, std::span<const textio::Target> targets, std::string& item);
 Got list_finite(textio::Reader& reader, std::initializer_list<textio::Target> targets,
                 std::string& item);
 // The column field as textio::field_real reads it (decimals < 0: as it stands; otherwise as the

@@ -71,8 +71,8 @@ using Target = std::variant<int*, long long*, float*, double*, std::string*, boo
 // descriptors: blank fields read as zero and blanks inside a number are ignored; a short record
 // reads as if blank padded; a real without a decimal point takes the last d digits as its
 // fraction (F10.5 reads "12345" as 0.12345); A without a width takes the rest of the record.
-// Err on a bad value (a real that is not finite too), a wrong target type or a literal; End when the format needs a further
-// record. A trailing '\r' is no part of the record.
+// Err on a bad value (a real that is not finite too), a wrong target type or a literal; End when
+// the format needs a further record. A trailing '\r' is no part of the record.
 Rd read_fmt(std::string_view record, std::string_view format,
             std::initializer_list<Target> targets);
 Rd read_fmt(std::string_view record, std::string_view format, std::span<const Target> targets);

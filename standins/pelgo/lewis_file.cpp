@@ -109,11 +109,13 @@ bool read_lewis(std::istream& in, LewisFile& out, std::string& error) {
     Atom& a = out.atoms[static_cast<size_t>(i - 1)];
     a.label = std::string(trimmed(textio::field(line, 1, 4)));
     if (a.label.empty()) return fail("no label and coordinates for atom " + std::to_string(i));
-    for (const auto& [first, value] : {std::pair{8, &a.x}, std::pair{17, &a.y}, std::pair{26, &a.z}}) {
+    for (const auto& [first, value] :
+         {std::pair{8, &a.x}, std::pair{17, &a.y}, std::pair{26, &a.z}}) {
       std::string item;
       const numbers::Got got = numbers::field_finite(line, first, 9, -1, *value, item);
       if (got == numbers::Got::NotFinite)
-        return fail("atom " + std::to_string(i) + ": " + numbers::not_finite("the coordinate", item));
+        return fail("atom " + std::to_string(i) + ": " +
+                    numbers::not_finite("the coordinate", item));
       if (got != numbers::Got::Ok)
         return fail("no label and coordinates for atom " + std::to_string(i));
     }

@@ -384,8 +384,9 @@ TEST_F(SuiteTree, ColourValueThatIsNoFiniteNumberIsRefusedWithItsLine) {
                                           std::string(value) + " 30\n 5 10 20 30\n");
     ccpr[ccpr_word::colour_map] = 1.0f;
     load_colour_map();
-    EXPECT_EQ(last_message().substr(0, last_message().find('\r')), "RASMAP1.DEF line 4: the colour value \"" + std::string(value) +
-                                  "\" is not a finite number; 3 of 16 colours read.");
+    EXPECT_EQ(last_message().substr(0, last_message().find('\r')),
+              "RASMAP1.DEF line 4: the colour value \"" + std::string(value) +
+                  "\" is not a finite number; 3 of 16 colours read.");
     EXPECT_FLOAT_EQ(palette.B[3], 30.0f / 255.0f);
     for (int i = 4; i <= 16; ++i) EXPECT_TRUE(std::isfinite(palette.G[i])) << i;
     EXPECT_EQ(read_file(root_ / "work" / "RGB.LST").find("NaN"), std::string::npos);

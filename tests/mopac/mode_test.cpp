@@ -597,8 +597,9 @@ TEST(MopacVibrations, IrSpectrumWithoutAnimateReadsTheListing) {
 TEST(MopacVibrations, BandValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
   PlotTree t;
   t.job("WATER", test_support::water_xyz);
-  write_file(t.work / "WATER_IR.LST", "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n"
-                                      "  1597.10       NaN    1\n  3736.20   0.33100    2\n  END\n");
+  write_file(t.work / "WATER_IR.LST",
+             "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n"
+             "  1597.10       NaN    1\n  3736.20   0.33100    2\n  END\n");
   t.go("key M\nmenu 40012\ndialog 119\nok\nanswer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "WATER_IR.LST line 4: a spectrum value \"NaN\" is not a finite number; no "

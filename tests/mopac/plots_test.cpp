@@ -301,7 +301,8 @@ TEST(IrBandCurve, BandListReadBackAndFrames) {
     std::vector<std::string_view> bad_views(bad.begin(), bad.end());
     EXPECT_TRUE(spectrum::read_spectrum_list(bad_views, refused).empty()) << value;
     EXPECT_EQ(refused.message("WATER_IR.LST"), "WATER_IR.LST line 5: a spectrum value \"" +
-                                                   std::string(value) + "\" is not a finite number");
+                                                   std::string(value) +
+                                                   "\" is not a finite number");
   }
 
   // D = 155 - 8A; 20 steps: MV01-MV05 in phase 1, 16-20 in phase 4; 40 steps: one per step.

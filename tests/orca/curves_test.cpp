@@ -255,8 +255,8 @@ TEST(LineLists, ValueThatIsNoFiniteNumberIsRefusedWithItsLine) {
     EXPECT_TRUE(orca::list_rows(list, refused).empty());
     EXPECT_EQ(refused.message("WATER_IR.LST"), "WATER_IR.LST line 5: " + reason);
 
-    const auto uv = orca::uv_curve(std::vector<std::string>{"  400.0        1.00000", bad, "  END"},
-                                   profile());
+    const auto uv =
+        orca::uv_curve(std::vector<std::string>{"  400.0        1.00000", bad, "  END"}, profile());
     EXPECT_EQ(uv.refused.message("w_UV.LST"), "w_UV.LST line 2: " + reason);
     EXPECT_EQ(uv.peak, 0);
   }

@@ -103,9 +103,10 @@ Kind declared(std::string_view code, const std::string& name, bool subscripted, 
               bool any_float = false) {
   const auto patterns = [&](const std::string& type) {
     return std::pair{
-        std::regex("\\b" + type +
-                   R"(\s*(?:[*&]\s*)?(?:const\s+)?(?:[A-Za-z_]\w*\s*(?:\[[^\]]*\])?\s*(?:=[^,;(){}]*|\{[^{}]*\})?\s*,\s*(?:[*&]\s*)?)*)" +
-                   name + "$"),
+        std::regex(
+            "\\b" + type +
+            R"(\s*(?:[*&]\s*)?(?:const\s+)?(?:[A-Za-z_]\w*\s*(?:\[[^\]]*\])?\s*(?:=[^,;(){}]*|\{[^{}]*\})?\s*,\s*(?:[*&]\s*)?)*)" +
+            name + "$"),
         std::regex("<\\s*" + type + R"(\s*(?:,[^<>;]*)?>\s*(?:[*&]\s*)?)" + name + "$")};
   };
   // Made at the first occurrence: most sources never name it.
@@ -144,10 +145,9 @@ bool floating_conversion(std::string_view format) {
     if (format[i] != '%') continue;
     ++i;
     if (i < format.size() && format[i] == '%') continue;
-    while (i < format.size() && (format[i] == '*' || digit(format[i]) || format[i] == '$' ||
-                                 format[i] == '.' ||
-                                 std::string_view("hlLjztqm'").find(format[i]) !=
-                                     std::string_view::npos))
+    while (i < format.size() &&
+           (format[i] == '*' || digit(format[i]) || format[i] == '$' || format[i] == '.' ||
+            std::string_view("hlLjztqm'").find(format[i]) != std::string_view::npos))
       ++i;
     if (i < format.size() && std::string_view("aAeEfFgG").find(format[i]) != std::string_view::npos)
       return true;
@@ -210,10 +210,11 @@ std::string code_only(std::string_view text) {
     } else if (c == '"' && raw_prefix(text, i)) {
       const size_t paren = text.find('(', i);
       const std::string delim =
-          ")" + std::string(text.substr(i + 1, paren == std::string_view::npos ? 0 : paren - i - 1)) +
+          ")" +
+          std::string(text.substr(i + 1, paren == std::string_view::npos ? 0 : paren - i - 1)) +
           "\"";
-      const size_t close = paren == std::string_view::npos ? std::string_view::npos
-                                                           : text.find(delim, paren);
+      const size_t close =
+          paren == std::string_view::npos ? std::string_view::npos : text.find(delim, paren);
       const size_t end = close == std::string_view::npos ? text.size() : close + delim.size();
       blank(i + 1, end - 1);
       i = end;
@@ -255,8 +256,8 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
       add(static_cast<size_t>(it->position(0)), it->str(1));
 
   static const std::regex scanf_call(R"(\b(v?(?:s|f|sw|fw|w)?scanf(?:_s)?)\s*\()");
-  for (std::regex_iterator<It> it(holds({"scanf"}) ? code.begin() : code.end(), code.end(),
-                                   scanf_call),
+  for (std::regex_iterator<It>
+           it(holds({"scanf"}) ? code.begin() : code.end(), code.end(), scanf_call),
        end;
        it != end; ++it) {
     const size_t at = static_cast<size_t>(it->position(0));
@@ -270,8 +271,8 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
   }
 
   static const std::regex from_chars_call(R"(\bfrom_chars\s*\()");
-  for (std::regex_iterator<It> it(holds({"from_chars"}) ? code.begin() : code.end(), code.end(),
-                                   from_chars_call),
+  for (std::regex_iterator<It>
+           it(holds({"from_chars"}) ? code.begin() : code.end(), code.end(), from_chars_call),
        end;
        it != end; ++it) {
     const size_t at = static_cast<size_t>(it->position(0));
@@ -281,8 +282,7 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
     const auto args = arguments(code, open, close);
     if (args.size() < 3) continue;
     Operand o;
-    if (!operand(args[2].second, o) ||
-        declared(code, o.name, o.subscripted, at) != Kind::Integral)
+    if (!operand(args[2].second, o) || declared(code, o.name, o.subscripted, at) != Kind::Integral)
       add(at, "from_chars into a value not declared as a whole number");
   }
 
@@ -300,9 +300,11 @@ std::vector<Finding> scan_source(const std::string& file, std::string_view text,
     bool is_float = !o.member && declared(code, o.name, o.subscripted, at) == Kind::Floating;
     // A member may be declared in any source; one declared float or double anywhere counts.
     if (o.member)
-      is_float = std::any_of(all_code.begin(), all_code.end(), [&](const std::string& other) {
-                   return declared(other, o.name, false, 0, true) == Kind::Floating;
-                 }) || declared(code, o.name, false, 0, true) == Kind::Floating;
+      is_float = std::any_of(all_code.begin(), all_code.end(),
+                             [&](const std::string& other) {
+                               return declared(other, o.name, false, 0, true) == Kind::Floating;
+                             }) ||
+                 declared(code, o.name, false, 0, true) == Kind::Floating;
     if (is_float) add(at, "a stream read into the float or double " + o.name);
   }
   std::sort(found.begin(), found.end(),

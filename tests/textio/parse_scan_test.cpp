@@ -45,7 +45,8 @@ TEST(ParseScan, FindsEveryFormOfFloatingParse) {
       {"sscanf(s, \"%Le\", &v);", "sscanf with a floating conversion"},
       {"sscanf(s, \"%a\", &v);", "sscanf with a floating conversion"},
       {"sscanf(s, fmt, &v);", "sscanf with a format that is no literal"},
-      {"double v = 0;\nstd::from_chars(p, q, v);", "from_chars into a value not declared as a whole number"},
+      {"double v = 0;\nstd::from_chars(p, q, v);",
+       "from_chars into a value not declared as a whole number"},
       {"bool f(float* out) {\n  return std::from_chars(p, q, out[k]).ec == std::errc();\n}",
        "from_chars into a value not declared as a whole number"},
       {"std::array<double, 3> xyz;\nstd::from_chars(p, q, xyz[1]);",
@@ -57,7 +58,8 @@ TEST(ParseScan, FindsEveryFormOfFloatingParse) {
        "a stream read into the float or double level"},
       {"std::vector<float> v(3);\nstd::istringstream(s) >> v[0];",
        "a stream read into the float or double v"},
-      {"struct A { float x; };\nvoid f(A& a) { in >> a.x; }", "a stream read into the float or double x"},
+      {"struct A { float x; };\nvoid f(A& a) { in >> a.x; }",
+       "a stream read into the float or double x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -102,10 +102,10 @@ TEST(NonFinite, EveryReaderRefusesAndNumbersTellsWhy) {
     const char* text;
     bool float_only;  // finite as a double
   };
-  const Case cases[] = {{"nan", false},       {"NaN", false},       {"-nan", false},
-                        {"inf", false},       {"+Inf", false},      {"-Infinity", false},
-                        {"1.e309", false},    {"-1.0D+400", false}, {"1.5+999", false},
-                        {"1.0e39", true},     {"-3.5E38", true}};
+  const Case cases[] = {{"nan", false},    {"NaN", false},       {"-nan", false},
+                        {"inf", false},    {"+Inf", false},      {"-Infinity", false},
+                        {"1.e309", false}, {"-1.0D+400", false}, {"1.5+999", false},
+                        {"1.0e39", true},  {"-3.5E38", true}};
   // (Each has a decimal point: in a field of Fw.d, 1e39 without one is 1e33.)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

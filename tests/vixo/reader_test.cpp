@@ -182,8 +182,8 @@ TEST(ViewerReader, FourierMapReplacesTheFileAtItsNumber) {
   vstart.job = "pppdens";
   const fs::path work = f.tree.work, outside = f.tree.root / "outside.txt";
   enum class Lies { Map, Symlink, Hardlink };
-  for (const auto& [ipsi, lies] : {std::pair{7, Lies::Map}, std::pair{8, Lies::Symlink},
-                                   std::pair{9, Lies::Hardlink}}) {
+  for (const auto& [ipsi, lies] :
+       {std::pair{7, Lies::Map}, std::pair{8, Lies::Symlink}, std::pair{9, Lies::Hardlink}}) {
     SCOPED_TRACE(ipsi);
     const std::string name = "mo_00" + std::to_string(ipsi) + ".fou";
     write_file(outside, "outside\n");

@@ -23,9 +23,9 @@ void need(textio::Reader& rd, std::initializer_list<textio::Target> targets,
   std::string item;
   if (st == textio::Rd::Err &&
       numbers::read_finite(rd.record(), targets, item) == numbers::Got::NotFinite)
-    throw Failure(fmt::format("{} line {}: {}", name, rd.line_number(),
-                              refusal.empty() ? std::string(what) + " is not a finite number"
-                                              : refusal));
+    throw Failure(
+        fmt::format("{} line {}: {}", name, rd.line_number(),
+                    refusal.empty() ? std::string(what) + " is not a finite number" : refusal));
   if (st == textio::Rd::Err)
     throw Failure(fmt::format("{} line {}: {} is not a number", name, rd.line_number(), what));
 }

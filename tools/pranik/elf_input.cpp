@@ -78,9 +78,8 @@ bool read_box(std::istream& in, const std::string& file, Box& box, std::string& 
       return false;
     }
     std::string item;
-    if (r != textio::Rd::Ok &&
-        numbers::read_finite(reader.record(), {&p[0], &p[1], &p[2]}, item) ==
-            numbers::Got::NotFinite) {
+    if (r != textio::Rd::Ok && numbers::read_finite(reader.record(), {&p[0], &p[1], &p[2]}, item) ==
+                                   numbers::Got::NotFinite) {
       error = file + " line " + std::to_string(reader.line_number()) +
               ": a coordinate is not a finite number";
       return false;

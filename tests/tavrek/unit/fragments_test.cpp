@@ -119,10 +119,11 @@ TEST_F(BuildFolder, FragmentCoordinateThatIsNoFiniteNumberIsRefusedWithItsLine) 
         << "     1  C1     1.397000    0.000000    0.000000     2     2\n"
         << "     2  H1  " << value << "    1.209837    0.000000     2     1\n";
     EXPECT_EQ(add_fragment(1), fragment_failed);
-    EXPECT_NE(last_message().find("benzene.xyz line 3: the coordinate \"" +
-                                  std::string(value).substr(std::string(value).find_first_not_of(' ')) +
-                                  "\" is not a finite number"),
-              std::string::npos)
+    EXPECT_NE(
+        last_message().find("benzene.xyz line 3: the coordinate \"" +
+                            std::string(value).substr(std::string(value).find_first_not_of(' ')) +
+                            "\" is not a finite number"),
+        std::string::npos)
         << last_message();
     EXPECT_EQ(srot.NATOMS, 5);
   }

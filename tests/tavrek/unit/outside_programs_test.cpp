@@ -224,13 +224,15 @@ TEST_F(MultiwfnCommand, HirshfeldValueThatIsNoFiniteNumberIsRefusedWithItsLine) 
        "water.chg line 2: the y coordinate \"inf\" is not a finite number."},
       {row("0.000000", "0.763239", "1.0e400", "0.1672839450"),
        "water.chg line 2: the z coordinate \"1.0e400\" is not a finite number."},
-      {row("0.000000", "0.763239", "-0.477047", ""), "water.chg line 2: no charge in columns 39-53."},
+      {row("0.000000", "0.763239", "-0.477047", ""),
+       "water.chg line 2: no charge in columns 39-53."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     std::ofstream(work / "water_chg.log") << "old\n";
-    std::ofstream(work / "water.chg") << "O     0.000000    0.000000    0.119262  -0.3345678901\n"
-                                      << c.second << row("0.000000", "-0.763239", "-0.477047", "0.1672839451");
+    std::ofstream(work / "water.chg")
+        << "O     0.000000    0.000000    0.119262  -0.3345678901\n"
+        << c.second << row("0.000000", "-0.763239", "-0.477047", "0.1672839451");
     std::string problem;
     EXPECT_FALSE(hirshfeld_to_charges_log(problem));
     EXPECT_EQ(problem, c.problem);
