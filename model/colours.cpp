@@ -33,14 +33,21 @@ void write_lines(std::string& out, const std::string& records) { out += records 
 
 }  // namespace
 
-int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b) {
+int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b,
+                         numbers::Refusal& refused) {
+  refused = {};
   const std::string name = "RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF";
   int read = 0;
   if (std::ifstream in(host::resolve(settings_file(drive, name)), std::ios::binary); in) {
     textio::Reader reader(in);
     for (int i = 1; i <= 16; ++i) {
       float index = 0, red = 0, green = 0, blue = 0;
-      if (reader.list({&index, &red, &green, &blue}) != textio::Rd::Ok) break;
+      std::string item;
+      const numbers::Got got = numbers::list_finite(reader, {&index, &red, &green, &blue}, item);
+      if (got == numbers::Got::NotFinite)
+        refused = {static_cast<size_t>(reader.line_number()),
+                   numbers::not_finite("the colour value", item)};
+      if (got != numbers::Got::Ok) break;
       r[i] = red / 255.0f;
       g[i] = green / 255.0f;
       b[i] = blue / 255.0f;
@@ -58,10 +65,12 @@ int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapCol
 void load_colour_map() {
   const int n = ccpr_int(ccpr[ccpr_word::colour_map]);
   MapColours r, g, b;
-  const int read = read_colour_map_file(rot.drive, n, r, g, b);
+  numbers::Refusal refused;
+  const int read = read_colour_map_file(rot.drive, n, r, g, b, refused);
+  const std::string name = "RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF";
   if (read < 16)
-    show_message({"RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF: " +
-                      std::to_string(read) + " of 16 colours read.",
+    show_message({(refused ? refused.message(name) + "; " : name + ": ") + std::to_string(read) +
+                      " of 16 colours read.",
                   "The built-in colours are used for the others."});
   for (int i = 1; i <= 16; ++i) {
     palette.R[i] = r[i];

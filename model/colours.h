@@ -3,6 +3,7 @@
 // the installed colour map RASMAP<n>.DEF, and the element colour numbers of RASCOL.DEF.
 #include "model/arr1.h"
 #include "model/model.h"
+#include "platform/textio/numbers.h"
 
 constexpr int palette_colours = 48, contour_levels = 32;
 struct Palette {
@@ -30,9 +31,11 @@ void load_colour_map();
 // The 16 colours of the colour map RASMAP<n>.DEF (n = 1, 2 or 3) in the settings folder of the
 // suite drive, each record an index (not used) and red, green and blue in 0..255, into r, g, b
 // as 0..1. Entries the file does not give (missing or short file) take the built-in map 1.
-// Returns the number of colours read from the file.
+// Returns the number of colours read from the file; a value that is no finite number ends the
+// reading, `refused` then holds its line and value.
 using MapColours = Arr1<float, 16>;
-int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b);
+int read_colour_map_file(char drive, int n, MapColours& r, MapColours& g, MapColours& b,
+                         numbers::Refusal& refused);
 
 // The distinct element symbols of the first n labels, after C, H, N, O and a blank entry, in
 // order of first appearance; at most 20 entries, a 21st symbol and later ones replace entry 20.

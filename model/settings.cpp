@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -86,7 +87,13 @@ void read_settings() {
   float level = 1.0f;
   const bool ok_library = read_folder_record(reader, library, 1);
   const bool ok_scratch = ok_library && read_folder_record(reader, scratch, 2);
-  const bool ok_level = ok_scratch && reader.list({&level}) == textio::Rd::Ok;
+  std::string item;
+  const numbers::Got got =
+      ok_scratch ? numbers::list_finite(reader, {&level}, item) : numbers::Got::Bad;
+  const bool ok_level = got == numbers::Got::Ok;
+  if (got == numbers::Got::NotFinite)
+    show_message("tavrek.def line " + std::to_string(reader.line_number()) + ": " +
+                 numbers::not_finite("the user level", item) + "; it starts again at 1.");
   in.close();
   linep.set_library(ok_library ? std::string_view(library) : default_library);
   linep.set_scratch(ok_scratch ? std::string_view(scratch) : default_scratch);

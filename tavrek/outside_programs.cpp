@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tavrek/hardcopy.h"
 
@@ -387,6 +388,22 @@ bool hirshfeld_to_charges_log(std::string& problem) {
     if (textio::read_fmt(line, "(A2,3F12.6,F15.10)", {&element, &x, &y, &z, &q}) !=
             textio::Rd::Ok ||
         textio::trimmed_length(textio::field(line, 39, 15)) == 0) {
+      // A value that is no finite number (Multiwfn writes NaN for a failed partition) is
+      // named as it stands.
+      struct Column {
+        int first, width;
+        const char* what;
+      };
+      for (const Column c : {Column{3, 12, "the x coordinate"}, Column{15, 12, "the y coordinate"},
+                             Column{27, 12, "the z coordinate"}, Column{39, 15, "the charge"}}) {
+        double v = 0;
+        std::string item;
+        if (numbers::field_finite(line, c.first, c.width, v, item) == numbers::Got::NotFinite) {
+          problem =
+              chg + " line " + std::to_string(i) + ": " + numbers::not_finite(c.what, item) + ".";
+          return false;
+        }
+      }
       problem = chg + " line " + std::to_string(i) + ": no charge in columns 39-53.";
       return false;
     }

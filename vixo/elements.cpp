@@ -96,8 +96,10 @@ void haid(int& result, const Label& label) {
 void read_colour_map() {
   MapColours r, g, b;
   const int n = vview.colour_map;
-  if (read_colour_map_file(vstart.drive, n, r, g, b) < 16)
-    show_message({"RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF is missing or short.",
+  numbers::Refusal refused;
+  const std::string name = "RASMAP" + std::to_string(n == 2 || n == 3 ? n : 1) + ".DEF";
+  if (read_colour_map_file(vstart.drive, n, r, g, b, refused) < 16)
+    show_message({refused ? refused.message(name) + "." : name + " is missing or short.",
                   "The built-in colours are used for the colours it does not give."});
   for (int k = 1; k <= 16; ++k) {
     vpalette.R[k] = r[k];

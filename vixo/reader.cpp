@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -107,7 +106,10 @@ void write_electron_count(int nelecs) {
   host::replace_file("pppele.dat", textio::list_write({nelecs}) + "\n");
 }
 
-// A density map's Fourier map file from fovrik is kept as mo_NNN.fou (NNN the orbital number).
+// A density map's Fourier map file from fovrik is kept as mo_NNN.fou (NNN the orbital number):
+// copied over the file at that number, which an earlier map of the orbital may hold, as a new
+// file (a link at the name is replaced, never written through), then deleted. A failed copy
+// keeps pptest.fou.
 void file_fourier_map() {
   if (!host::exists("pptest.fou")) return;
   if (vfile.ipsi < 0 || vfile.ipsi > 999) {
@@ -117,36 +119,12 @@ void file_fourier_map() {
   }
   char name[16];
   std::snprintf(name, sizeof name, "mo_%03d.fou", vfile.ipsi);
-  if (host::exists(name)) {
-    show_status(6, std::string(name) + " exists: pptest.fou kept");
-    return;
-  }
-  host::rename("pptest.fou", name);
-}
-
-// The first `count` numbers of a record of plain blank-separated reals; false for anything a
-// list-directed read must sort out itself (commas, repeats, slashes, D exponents, signs "+").
-bool plain_reals(std::string_view record, float* out, int count) {
-  const char* p = record.data();
-  const char* end = p + record.size();
-  for (int k = 0; k < count; ++k) {
-    while (p < end && *p == ' ') ++p;
-    if (p == end) return false;
-    const char* q = p;
-    while (q < end && *q != ' ') ++q;
-    const auto r = std::from_chars(p, q, out[k]);
-    if (r.ec != std::errc() || r.ptr != q) return false;
-    p = q;
-  }
-  return true;
+  if (host::copy("pptest.fou", name)) host::remove("pptest.fou");
 }
 
 template <size_t n>
 textio::Rd read_reals(std::string_view record, std::array<float, n>& v) {
-  if (plain_reals(record, v.data(), static_cast<int>(n))) return textio::Rd::Ok;
-  std::array<textio::Target, n> targets;
-  for (size_t k = 0; k < n; ++k) targets[k] = &v[k];
-  return textio::list_read(record, std::span<const textio::Target>(targets));
+  return textio::list_read_reals(record, v);
 }
 
 bool label_begins(const Label& l, std::string_view prefix) {

@@ -1,5 +1,6 @@
 #include "engines/common/band_curve.h"
 
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <algorithm>
@@ -27,7 +28,14 @@ WavenumberCurve wavenumber_curve(std::span<const std::string> list, float scale)
     const std::string& row = list[r];
     if (textio::trimmed_length(row) < 18) break;
     float f = 0.0f, intensity = 0.0f;
-    if (textio::list_read(row, {&f, &intensity}) != textio::Rd::Ok) break;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(row, {&f, &intensity}, item);
+    if (got == numbers::Got::NotFinite) {
+      c = WavenumberCurve{};
+      c.refused = {r + 1, numbers::not_finite("a spectrum value", item)};
+      return c;
+    }
+    if (got != numbers::Got::Ok) break;
     if (f < 0.0f) {
       c.imaginary = true;
       return c;
@@ -65,14 +73,21 @@ std::string curve_file_text(const WavenumberCurve& c) {
   return text;
 }
 
-std::vector<Peak> read_spectrum_list(std::span<const std::string_view> list) {
+std::vector<Peak> read_spectrum_list(std::span<const std::string_view> list,
+                                     numbers::Refusal& refused) {
+  refused = {};
   std::vector<Peak> peaks;
   size_t i = 0;
   while (i < list.size() && !list[i].starts_with("  freq.")) ++i;
   for (++i; i < list.size() && !list[i].starts_with("  END"); ++i) {
     Peak p;
-    if (textio::list_read(list[i], {&p.frequency, &p.intensity}) == textio::Rd::Ok)
-      peaks.push_back(p);
+    std::string item;
+    const numbers::Got got = numbers::read_finite(list[i], {&p.frequency, &p.intensity}, item);
+    if (got == numbers::Got::NotFinite) {
+      refused = {i + 1, numbers::not_finite("a spectrum value", item)};
+      return {};
+    }
+    if (got == numbers::Got::Ok) peaks.push_back(p);
   }
   return peaks;
 }

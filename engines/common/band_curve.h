@@ -4,6 +4,8 @@
 // 4000 cm-1) with the job-log records of its scaled lines, and the curve files
 // <job>_irspec.lst and <job>_raspec.lst; the band list reader and the transmission curve that the
 // Firefly and MOPAC modes draw in their IR window, and the frame helpers of their animations.
+#include "platform/textio/numbers.h"
+
 #include <array>
 #include <span>
 #include <string>
@@ -26,6 +28,7 @@ struct WavenumberCurve {
   int peak = 1;                              // grid point of the strongest line
   std::vector<std::string> log;              // the scaled lines, "(F9.2,F10.5)", for the job log
   bool imaginary = false;  // a negative frequency stopped the list: nothing to draw
+  numbers::Refusal refused;  // a value that is no finite number (line from 1): nothing to draw
 };
 
 // The curve of a line list: after 3 header records, one line per row until the end of the list
@@ -43,7 +46,9 @@ std::string curve_file_text(const WavenumberCurve& c);
 struct Peak {
   float frequency = 0, intensity = 0;
 };
-std::vector<Peak> read_spectrum_list(std::span<const std::string_view> list);
+// A value that is no finite number gives no bands: `refused` then holds its line and value.
+std::vector<Peak> read_spectrum_list(std::span<const std::string_view> list,
+                                     numbers::Refusal& refused);
 
 // The transmission curve of the IR window: 1900 points, point k for 198 + 2k cm-1 (200 to
 // 3998), every point starting at 0.001 absorbance; each band (frequency times `scale`) on its

@@ -20,10 +20,18 @@ void gauss_profile40(std::span<float, 40> g) {
 
 UvCurve uv_curve(std::span<const std::string> uv_list, std::span<const float, 40> g) {
   UvCurve c;
-  for (const std::string& row : uv_list) {
+  for (size_t r = 0; r < uv_list.size(); ++r) {
+    const std::string& row = uv_list[r];
     if (at_end(row)) break;
     float w = 0.0f, intensity = 0.0f;
-    if (textio::list_read(row, {&w, &intensity}) != textio::Rd::Ok) break;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(row, {&w, &intensity}, item);
+    if (got == numbers::Got::NotFinite) {
+      c = UvCurve{};
+      c.refused = {r + 1, numbers::not_finite("a spectrum value", item)};
+      return c;
+    }
+    if (got != numbers::Got::Ok) break;
     int j = 0;
     float best = 1000.0f;
     for (int i = 1; i <= uv_points; ++i) {
@@ -51,11 +59,18 @@ std::string uv_curve_file(const UvCurve& c) {
   return text;
 }
 
-std::vector<ListLine> list_rows(std::span<const std::string> list) {
+std::vector<ListLine> list_rows(std::span<const std::string> list, numbers::Refusal& refused) {
+  refused = {};
   std::vector<ListLine> rows;
   for (size_t r = 3; r < list.size() && !at_end(list[r]); ++r) {
     ListLine l;
-    if (textio::list_read(list[r], {&l.freq, &l.intensity}) != textio::Rd::Ok) break;
+    std::string item;
+    const numbers::Got got = numbers::read_finite(list[r], {&l.freq, &l.intensity}, item);
+    if (got == numbers::Got::NotFinite) {
+      refused = {r + 1, numbers::not_finite("a spectrum value", item)};
+      return {};
+    }
+    if (got != numbers::Got::Ok) break;
     rows.push_back(l);
   }
   return rows;

@@ -21,6 +21,7 @@ inline float wavelength(int i) { return 100.0f + 2.0f * static_cast<float>(i); }
 struct UvCurve {
   std::array<float, uv_points> y{};  // y(i) at index i - 1
   int peak = 0;                      // grid point of the largest y; 0 when every y is 0
+  numbers::Refusal refused;  // a value that is no finite number (line from 1): nothing to draw
 };
 
 // The curve of <job>_UV.LST's rows (wavelength, intensity) until "  END": each transition on
@@ -37,8 +38,9 @@ struct ListLine {
   float freq = 0.0f, intensity = 0.0f;
 };
 // The rows of <job>_IR.LST or <job>_RA.LST after its 3 header records, until "  END" or the
-// end of the list (a list cut off inside its table keeps all its rows).
-std::vector<ListLine> list_rows(std::span<const std::string> list);
+// end of the list (a list cut off inside its table keeps all its rows). A value that is no
+// finite number gives no rows: `refused` then holds its line and value.
+std::vector<ListLine> list_rows(std::span<const std::string> list, numbers::Refusal& refused);
 // The animation's choice: "(F9.2,F15.5,I5)" of frequency, intensity and item number 1, 2, ...
 std::vector<std::string> vibration_choices(std::span<const ListLine> rows);
 

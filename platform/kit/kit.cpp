@@ -82,13 +82,10 @@ std::string show_real(double v, std::string_view format) {
 }
 
 double parse_real(std::string_view text) {
-  std::string t = trim(text);
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'E';
+  // Read as a list-directed READ of the field's text does: the suite's one reader, which takes
+  // a typed "nan" or "inf" for no value, as text that is no number.
   double v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  // Typed "nan" or "inf" is no value, as text that is no number.
-  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+  if (textio::list_read(trim(text), {&v}) != textio::Rd::Ok) return 0;
   return v;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/textio/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <variant>
@@ -132,6 +133,35 @@ Got read_finite(std::string_view record, std::span<const textio::Target> targets
 Got read_finite(std::string_view record, std::initializer_list<textio::Target> targets,
                 std::string& item) {
   return read_finite(record, std::span<const textio::Target>(targets.begin(), targets.size()), item);
+}
+
+Got list_finite(textio::Reader& reader, std::span<const textio::Target> targets,
+                std::string& item) {
+  const textio::Rd r = reader.list(targets);
+  if (r == textio::Rd::Ok) return Got::Ok;
+  if (r == textio::Rd::End) return Got::Bad;
+  // The read stopped at the value it refused, in the record it ended in; the items read before
+  // it were finite.
+  const bool has_float = std::any_of(targets.begin(), targets.end(), [](const textio::Target& t) {
+    return std::holds_alternative<float*>(t);
+  });
+  const std::string_view record = reader.record();
+  for (const std::string_view it : items(record, record.size())) {
+    double d = 0;
+    float f = 0;
+    if (real_form(it) && (textio::list_read(it, {&d}) != textio::Rd::Ok ||
+                          (has_float && textio::list_read(it, {&f}) != textio::Rd::Ok))) {
+      item = std::string(it);
+      return Got::NotFinite;
+    }
+  }
+  return Got::Bad;
+}
+
+Got list_finite(textio::Reader& reader, std::initializer_list<textio::Target> targets,
+                std::string& item) {
+  return list_finite(reader, std::span<const textio::Target>(targets.begin(), targets.size()),
+                     item);
 }
 
 namespace {

@@ -34,6 +34,11 @@ enum class Got { Ok, Bad, NotFinite };
 Got read_finite(std::string_view record, std::span<const textio::Target> targets, std::string& item);
 Got read_finite(std::string_view record, std::initializer_list<textio::Target> targets,
                 std::string& item);
+// textio::Reader::list of `targets`, with the same three outcomes (Bad when the file ends
+// first); the value refused lies in reader.record(), at line reader.line_number().
+Got list_finite(textio::Reader& reader, std::span<const textio::Target> targets, std::string& item);
+Got list_finite(textio::Reader& reader, std::initializer_list<textio::Target> targets,
+                std::string& item);
 // The column field as textio::field_real reads it (decimals < 0: as it stands; otherwise as the
 // descriptor Fw.d does), with the same three outcomes; `item` holds the field, trimmed.
 Got field_finite(std::string_view record, int first, int width, int decimals, float& value,

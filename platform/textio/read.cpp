@@ -11,6 +11,7 @@
 #include <istream>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace textio {
 
@@ -53,13 +54,6 @@ bool parse_integer(std::string_view s, long long& out) {
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   if (v > (unsigned long long)std::numeric_limits<long long>::max() + (neg ? 1 : 0)) return false;
   out = neg ? (long long)(0ULL - v) : (long long)v;
-  return true;
-}
-
-bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != b[i]) return false;
   return true;
 }
 
@@ -116,8 +110,10 @@ bool plain_real(const Plain& n, int implied, T& out) {
 }
 
 // A real in any Fortran input form: 1, -2.5, .5, 1.5E3, 1.5e-3, 1.5D+03 (double-precision
-// exponent), 1.5+003 (exponent without its letter), Inf, NaN. Without a decimal point the last
-// `implied` digits are the fraction, as in an F10.5 field holding 12345. Locale-independent.
+// exponent), 1.5+003 (exponent without its letter). Without a decimal point the last `implied`
+// digits are the fraction, as in an F10.5 field holding 12345. Locale-independent. Only finite
+// values are read: Inf, NaN and a value beyond the type's largest are no value, so no reader of
+// the suite takes one in, whether or not it checks.
 template <class T>
 bool parse_real(std::string_view s, int implied, T& out) {
   if (s.empty()) {
@@ -128,15 +124,6 @@ bool parse_real(std::string_view s, int implied, T& out) {
   size_t i = 0;
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') neg = s[i++] == '-';
-  std::string_view rest = s.substr(i);
-  if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) {
-    out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-    return true;
-  }
-  if (equals_nocase(rest, "nan")) {
-    out = std::numeric_limits<T>::quiet_NaN();
-    return true;
-  }
   char buf[160];
   size_t n = 0;
   size_t digits = 0;
@@ -565,12 +552,43 @@ Rd Reader::list(std::initializer_list<Target> targets) {
 
 int Reader::line_number() const { return line_no_; }
 
+std::string_view Reader::record() const { return record_; }
+
 Rd list_read(std::string_view record, std::span<const Target> targets) {
   return ListScanner<OneRecord>(OneRecord{record}).read(targets);
 }
 
 Rd list_read(std::string_view record, std::initializer_list<Target> targets) {
   return list_read(record, std::span<const Target>(targets.begin(), targets.size()));
+}
+
+namespace {
+
+// The first out.size() numbers of a record of plain blank-separated finite reals; false for
+// anything the list-directed read must sort out itself (commas, repeats, slashes, D exponents,
+// signs "+", values that are not finite).
+bool plain_reals(std::string_view record, std::span<float> out) {
+  const char* p = record.data();
+  const char* const end = p + record.size();
+  for (float& v : out) {
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return false;
+    const char* q = p;
+    while (q < end && *q != ' ') ++q;
+    const auto r = std::from_chars(p, q, v);
+    if (r.ec != std::errc() || r.ptr != q || !std::isfinite(v)) return false;
+    p = q;
+  }
+  return true;
+}
+
+}  // namespace
+
+Rd list_read_reals(std::string_view record, std::span<float> out) {
+  if (plain_reals(record, out)) return Rd::Ok;
+  std::vector<Target> targets(out.size());
+  for (size_t k = 0; k < out.size(); ++k) targets[k] = &out[k];
+  return list_read(record, targets);
 }
 
 std::string_view field(std::string_view record, int first, int width) {

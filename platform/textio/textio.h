@@ -71,8 +71,8 @@ using Target = std::variant<int*, long long*, float*, double*, std::string*, boo
 // descriptors: blank fields read as zero and blanks inside a number are ignored; a short record
 // reads as if blank padded; a real without a decimal point takes the last d digits as its
 // fraction (F10.5 reads "12345" as 0.12345); A without a width takes the rest of the record.
-// Err on a bad value, a wrong target type or a literal; End when the format needs a further
-// record. A trailing '\r' is no part of the record.
+// Err on a bad value (a real that is not finite too), a wrong target type or a literal; End when
+// the format needs a further record. A trailing '\r' is no part of the record.
 Rd read_fmt(std::string_view record, std::string_view format,
             std::initializer_list<Target> targets);
 Rd read_fmt(std::string_view record, std::string_view format, std::span<const Target> targets);
@@ -86,9 +86,13 @@ public:
   // READ(u,*) list: starts on a new record and takes values across records as needed; blanks or
   // commas separate, r*c repeats, r* null values leave targets unchanged, "/" ends the read,
   // quoted strings ('...' or "...") for character targets. End when the file ends first.
+  // Err, as every read of a real here, on a value that is no finite number of its type (nan,
+  // inf, 1e309, 1e39 for a float): numbers::read_finite tells that apart from text that is
+  // no number.
   Rd list(std::initializer_list<Target> targets);
   Rd list(std::span<const Target> targets);
   int line_number() const;  // records consumed so far
+  std::string_view record() const;  // the record the last list read ended in
 
 private:
   std::istream& in_;
@@ -100,11 +104,16 @@ private:
 Rd list_read(std::string_view record, std::initializer_list<Target> targets);
 Rd list_read(std::string_view record, std::span<const Target> targets);
 
+// list_read of out.size() floats, each number of a record of plain blank-separated reals read
+// where it stands.
+Rd list_read_reals(std::string_view record, std::span<float> out);
+
 // Fields by columns, first column 1; a record shorter than the field reads as blank padded, so
 // field() gives only the part that is present. A trailing '\r' is no part of the record.
 std::string_view field(std::string_view record, int first, int width);
 // Numeric fields: blank reads as 0, blanks inside are ignored, reals in any Fortran form
-// (1.5, -2, 1.5E3, 1.5D+03, 1.5+003); Err when the field holds no number.
+// (1.5, -2, 1.5E3, 1.5D+03, 1.5+003); Err when the field holds no number or one that is not
+// finite in its type (numbers::field_finite tells the two apart).
 Rd field_int(std::string_view record, int first, int width, int& out);
 Rd field_real(std::string_view record, int first, int width, double& out);
 Rd field_real(std::string_view record, int first, int width, float& out);

@@ -1,6 +1,7 @@
 #include "standins/dulke/zmatrix.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <fmt/format.h>
@@ -113,8 +114,15 @@ bool read_fhz(std::istream& in, Molecule& m, std::string& error) {
     double f[3] = {};
     for (int k = 0; k < 3; ++k) {
       const int first = 4 + 9 * k;
-      if (textio::trimmed_length(textio::field(rec, first, 9)) == 0 ||
-          textio::field_real(rec, first, 9, f[k]) != textio::Rd::Ok) {
+      std::string item;
+      const numbers::Got got = textio::trimmed_length(textio::field(rec, first, 9)) == 0
+                                   ? numbers::Got::Bad
+                                   : numbers::field_finite(rec, first, 9, f[k], item);
+      if (got == numbers::Got::NotFinite) {
+        error = tag + ": x, y and z must be numbers within 1000000 A";
+        return false;
+      }
+      if (got != numbers::Got::Ok) {
         error = tag + ": x, y and z expected in columns 4-30";
         return false;
       }

@@ -1,5 +1,6 @@
 #include "standins/pelgo/lewis_file.h"
 
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <array>
@@ -107,10 +108,17 @@ bool read_lewis(std::istream& in, LewisFile& out, std::string& error) {
       continue;
     Atom& a = out.atoms[static_cast<size_t>(i - 1)];
     a.label = std::string(trimmed(textio::field(line, 1, 4)));
-    if (a.label.empty() || textio::field_real(line, 8, 9, a.x) != Rd::Ok ||
-        textio::field_real(line, 17, 9, a.y) != Rd::Ok ||
-        textio::field_real(line, 26, 9, a.z) != Rd::Ok)
-      return fail("no label and coordinates for atom " + std::to_string(i));
+    if (a.label.empty()) return fail("no label and coordinates for atom " + std::to_string(i));
+    for (const auto& [first, value] :
+         {std::pair{8, &a.x}, std::pair{17, &a.y}, std::pair{26, &a.z}}) {
+      std::string item;
+      const numbers::Got got = numbers::field_finite(line, first, 9, -1, *value, item);
+      if (got == numbers::Got::NotFinite)
+        return fail("atom " + std::to_string(i) + ": " +
+                    numbers::not_finite("the coordinate", item));
+      if (got != numbers::Got::Ok)
+        return fail("no label and coordinates for atom " + std::to_string(i));
+    }
     ++i;
   }
   // The bond midpoints (BM sites) are not needed: the bonds come from the BOND block.

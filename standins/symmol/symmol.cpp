@@ -1,6 +1,7 @@
 #include "standins/symmol/symmol.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <fmt/format.h>
@@ -81,14 +82,17 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
   }
 
   int flag1 = 0, flag2 = 0;
-  if (reader.line(rec) != textio::Rd::Ok ||
-      textio::list_read(rec, {&flag1, &flag2, &input.tolerance, &input.set_tolerance}) !=
-          textio::Rd::Ok) {
+  std::string item;
+  const numbers::Got got =
+      reader.line(rec) != textio::Rd::Ok
+          ? numbers::Got::Bad
+          : numbers::read_finite(rec, {&flag1, &flag2, &input.tolerance, &input.set_tolerance},
+                                 item);
+  if (got == numbers::Got::Bad) {
     error = line_tag(2) + ": two flags and two tolerances expected";
     return false;
   }
-  if (!(input.tolerance > 0) || !(input.set_tolerance > 0) || !std::isfinite(input.tolerance) ||
-      !std::isfinite(input.set_tolerance)) {
+  if (got == numbers::Got::NotFinite || !(input.tolerance > 0) || !(input.set_tolerance > 0)) {
     error = line_tag(2) + ": the tolerances must be positive";
     return false;
   }
@@ -107,9 +111,17 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
     double f[3] = {};
     for (int k = 0; k < 3; ++k) {
       const int first = 7 + 9 * k;
-      if (textio::trimmed_length(textio::field(rec, first, 9)) == 0 ||
-          textio::field_real(rec, first, 9, f[k]) != textio::Rd::Ok) {
+      std::string value;
+      const numbers::Got read = textio::trimmed_length(textio::field(rec, first, 9)) == 0
+                                    ? numbers::Got::Bad
+                                    : numbers::field_finite(rec, first, 9, f[k], value);
+      if (read == numbers::Got::Bad) {
         error = line_tag(line) + ": x, y and z expected in columns 7-33";
+        return false;
+      }
+      if (read == numbers::Got::NotFinite) {
+        error =
+            line_tag(line) + ": atom " + a.label + ": x, y and z must be numbers within 1000000 A";
         return false;
       }
     }

@@ -8,6 +8,7 @@
 #include "model/linep.h"
 #include "model/notify.h"
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tavrek/build/geom_edit.h"
 #include "tavrek/build/removal.h"
@@ -76,8 +77,16 @@ bool read_group(const std::string& path, std::vector<GroupAtom>& group, std::str
     int serial = 0;
     std::string label;
     if (textio::read_fmt(line, "(I6,2X,A4,F11.6,2F12.6)", {&serial, &label, &a.x, &a.y, &a.z}) !=
-        textio::Rd::Ok)
+        textio::Rd::Ok) {
+      // A coordinate that is no finite number is named, as the job reader refuses it.
+      for (const auto& [first, width] : {std::pair{13, 11}, std::pair{24, 12}, std::pair{36, 12}}) {
+        float v = 0;
+        std::string item;
+        if (numbers::field_finite(line, first, width, 6, v, item) == numbers::Got::NotFinite)
+          return at(numbers::not_finite("the coordinate", item));
+      }
       return at("unreadable atom line");
+    }
     a.label = make_label(label);
     ulcase(a.label);
     Label probe = a.label;

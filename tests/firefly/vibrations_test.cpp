@@ -178,7 +178,8 @@ TEST(FireflyVibrations, InputGeometryOnlyFromAWholeEcho) {
 }
 
 std::vector<firefly::Peak> list_peaks(const std::string& list) {
-  return firefly::read_spectrum_list(firefly::split_lines(list));
+  numbers::Refusal refused;
+  return firefly::read_spectrum_list(firefly::split_lines(list), refused);
 }
 
 int lowest_point(const firefly::Curve& c) {

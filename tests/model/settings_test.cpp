@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -76,6 +77,23 @@ TEST_F(SuiteTree, DamagedSettingsFileIsRewrittenKeepingItsFolders) {
   write_file(paldir("tavrek.def"), "/only/library\n");
   read_settings();
   EXPECT_EQ(read_file(paldir("tavrek.def")), "/only/library\nc:\\tavrek\\scratch\n   1\n");
+}
+
+// A user level that is no finite number is refused with its line; the file is rewritten with
+// its folders and level 1, as a damaged one is.
+TEST_F(SuiteTree, UserLevelThatIsNoFiniteNumberIsRefusedWithItsLine) {
+  for (const char* level : {"nan", "-Infinity", "1e39", " 1.0D+400"}) {
+    SCOPED_TRACE(level);
+    reset_notify();
+    write_file(paldir("tavrek.def"), std::string("/chem/lib\n/chem/scratch\n") + level + "\n");
+    ccpr[ccpr_word::user_level] = 3.0f;
+    read_settings();
+    EXPECT_EQ(ccpr[ccpr_word::user_level], 1.0f);
+    EXPECT_EQ(last_message(), "tavrek.def line 3: the user level \"" +
+                                  std::string(level).substr(level[0] == ' ' ? 1 : 0) +
+                                  "\" is not a finite number; it starts again at 1.");
+    EXPECT_EQ(read_file(paldir("tavrek.def")), "/chem/lib\n/chem/scratch\n   1\n");
+  }
 }
 
 TEST_F(SuiteTree, SetupStoresTheUserLevelInTheFileReadAtStartUp) {
@@ -353,6 +371,25 @@ TEST_F(SuiteTree, ColourMapPaletteAndListing) {
     load_colour_map();
     EXPECT_EQ(message_count(), word == 3.0f ? 1 : 0);
     EXPECT_EQ(palette.R[1], word == 3.0f ? 0.0f : 1.0f);
+  }
+}
+
+// A colour value that is no finite number ends the map at its line, said with the line; the
+// colours from there on are the built-in ones.
+TEST_F(SuiteTree, ColourValueThatIsNoFiniteNumberIsRefusedWithItsLine) {
+  for (const char* value : {"nan", "Inf", "1e39"}) {
+    SCOPED_TRACE(value);
+    reset_notify();
+    write_file(paldir("RASMAP1.DEF"), " 1 255 0 0\n 2 10 20 30\n 3 10 20 30\n 4 10 " +
+                                          std::string(value) + " 30\n 5 10 20 30\n");
+    ccpr[ccpr_word::colour_map] = 1.0f;
+    load_colour_map();
+    EXPECT_EQ(last_message().substr(0, last_message().find('\r')),
+              "RASMAP1.DEF line 4: the colour value \"" + std::string(value) +
+                  "\" is not a finite number; 3 of 16 colours read.");
+    EXPECT_FLOAT_EQ(palette.B[3], 30.0f / 255.0f);
+    for (int i = 4; i <= 16; ++i) EXPECT_TRUE(std::isfinite(palette.G[i])) << i;
+    EXPECT_EQ(read_file(root_ / "work" / "RGB.LST").find("NaN"), std::string::npos);
   }
 }
 

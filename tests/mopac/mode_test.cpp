@@ -609,6 +609,23 @@ TEST(MopacVibrations, IrSpectrumWithoutAnimateReadsTheListing) {
   EXPECT_NE(geo.find(" freq.cm**-1  Int.", ir), std::string::npos) << geo;
 }
 
+// A band list value that is no finite number draws no IR window and writes no plot files; its
+// file and line are said.
+TEST(MopacVibrations, BandValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
+  PlotTree t;
+  t.job("WATER", test_support::water_xyz);
+  write_file(t.work / "WATER_IR.LST",
+             "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n"
+             "  1597.10       NaN    1\n  3736.20   0.33100    2\n  END\n");
+  t.go("key M\nmenu 40012\ndialog 119\nok\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "WATER_IR.LST line 4: a spectrum value \"NaN\" is not a finite number; no "
+                  "spectrum is drawn.");
+  EXPECT_NOT_SHOWN(t, "written to WATER_ir.hgl");
+  EXPECT_FALSE(fs::exists(t.work / "WATER_ir.hgl"));
+  EXPECT_FALSE(fs::exists(t.work / "WATER_ir.png"));
+}
+
 TEST(MopacPlot, WaterHomoToTheViewerAndBackForTheLumo) {
   PlotTree t;
   t.job("WATER", test_support::water_xyz);

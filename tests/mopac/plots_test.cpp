@@ -289,9 +289,21 @@ TEST(IrBandCurve, BandListReadBackAndFrames) {
                            "  2809.40   1.25840    2\n  END\n";
   const auto lines = split_lines(text);
   std::vector<std::string_view> views(lines.begin(), lines.end());
-  const auto peaks = spectrum::read_spectrum_list(views);
+  numbers::Refusal refused;
+  const auto peaks = spectrum::read_spectrum_list(views, refused);
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_FLOAT_EQ(peaks[1].intensity, 1.2584f);
+  EXPECT_FALSE(refused);
+  // A value that is no finite number gives no bands, and its line.
+  for (const char* value : {"NaN", "-inf", "1e39"}) {
+    auto bad = lines;
+    bad[4] = std::string("  2809.40   ") + value + "    2";
+    std::vector<std::string_view> bad_views(bad.begin(), bad.end());
+    EXPECT_TRUE(spectrum::read_spectrum_list(bad_views, refused).empty()) << value;
+    EXPECT_EQ(refused.message("WATER_IR.LST"), "WATER_IR.LST line 5: a spectrum value \"" +
+                                                   std::string(value) +
+                                                   "\" is not a finite number");
+  }
 
   // D = 155 - 8A; 20 steps: MV01-MV05 in phase 1, 16-20 in phase 4; 40 steps: one per step.
   EXPECT_FLOAT_EQ(spectrum::step_divisor(5), 115.0f);

@@ -210,9 +210,11 @@ TEST(WavenumberCurve, FileHoldsBandsAbove1000) {
 
 TEST(Vibrations, ChoiceAndFrameFiles) {
   // A list cut off inside its table keeps all its rows.
-  const auto rows =
-      orca::list_rows(ir_list({"   401.25        0.50000", "  1650.00       12.25000"}, false));
+  numbers::Refusal refused;
+  const auto rows = orca::list_rows(
+      ir_list({"   401.25        0.50000", "  1650.00       12.25000"}, false), refused);
   ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(refused);
   EXPECT_EQ(
       orca::vibration_choices(rows),
       (std::vector<std::string>{"   401.25        0.50000    1", "  1650.00       12.25000    2"}));
@@ -227,6 +229,37 @@ TEST(Vibrations, ChoiceAndFrameFiles) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(orca::frame_file("dvb", c.item, c.rows, c.natoms), c.file) << c.item << " " << c.rows;
+}
+
+// A value of a line list that is no finite number is refused with its line by each reader of
+// the list: no curve, no rows, nothing drawn from the rows before it.
+TEST(LineLists, ValueThatIsNoFiniteNumberIsRefusedWithItsLine) {
+  for (const char* bad : {"  1650.00            NaN", "      inf       12.25000",
+                          " -Infinity       12.25000", "  1650.00          1e39"}) {
+    SCOPED_TRACE(bad);
+    const std::string item = [&] {
+      std::string b = bad;
+      for (const std::string_view v : {"NaN", "inf", "-Infinity", "1e39"})
+        if (b.find(v) != std::string::npos) return std::string(v);
+      return std::string();
+    }();
+    const std::string reason = "a spectrum value \"" + item + "\" is not a finite number";
+    const auto list = ir_list({"   401.25        0.50000", bad, "  2000.00        1.00000"});
+
+    const auto curve = spectrum::wavenumber_curve(list, 1.0f);
+    EXPECT_EQ(curve.refused.message("WATER_IR.LST"), "WATER_IR.LST line 5: " + reason);
+    EXPECT_TRUE(curve.log.empty());
+    for (const float y : curve.y) ASSERT_EQ(y, 0.0f);
+
+    numbers::Refusal refused;
+    EXPECT_TRUE(orca::list_rows(list, refused).empty());
+    EXPECT_EQ(refused.message("WATER_IR.LST"), "WATER_IR.LST line 5: " + reason);
+
+    const auto uv =
+        orca::uv_curve(std::vector<std::string>{"  400.0        1.00000", bad, "  END"}, profile());
+    EXPECT_EQ(uv.refused.message("w_UV.LST"), "w_UV.LST line 2: " + reason);
+    EXPECT_EQ(uv.peak, 0);
+  }
 }
 
 TEST(Vibrations, FramesReadUpToACut) {

@@ -629,6 +629,23 @@ TEST(OrcaSpectra, NegativeFrequencyKeepsOnlyTheJobLogLines) {
   EXPECT_EQ(log.find("-145"), std::string::npos) << log;
 }
 
+// A line list value that is no finite number draws no spectrum and plays no animation; the
+// file and line are said.
+TEST(OrcaSpectra, ListValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
+  OrcaTree t;
+  write_file(t.work / "dvb_IR.LST",
+             " \n  IR Spectrum\n   freq.cm**-1  Int.\n  1031.00            NaN\n  END\n");
+  t.go("menu 40085\nmenu 40013\nanswer ok\nmenu 40014\nanswer ok\nmenu 40001\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_FALSE(fs::exists(t.work / "dvb_IR.png"));
+  EXPECT_FALSE(fs::exists(t.work / "dvb_irspec.lst"));
+  EXPECT_NOT_SHOWN(t, "saved dvb_");
+  const std::string said = "dvb_IR.LST line 4: a spectrum value \"NaN\" is not a finite number";
+  EXPECT_NE(t.log.find(said + "; no spectrum is drawn."), std::string::npos) << t.log;
+  EXPECT_NE(t.log.find(said + ": the vibration is not animated."), std::string::npos) << t.log;
+  EXPECT_EQ(t.log.find("dialog 117"), std::string::npos) << t.log;
+}
+
 // Animate IR on a prepared list and frame files; the job structure file is as before every
 // time.
 TEST(OrcaSpectra, AnimationPlaysTheChosenFramesAndPutsTheMoleculeBack) {

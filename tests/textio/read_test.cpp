@@ -1,7 +1,10 @@
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +92,75 @@ TEST(ListRead, BadValuesAndShortRecords) {
   EXPECT_EQ(textio::list_read("1 2", {&i, &j, &x}), Rd::End);
   EXPECT_EQ(textio::list_read("", {&i}), Rd::End);
   EXPECT_EQ(textio::list_read("'open", {&s}), Rd::End);
+}
+
+// Every plain reader of a real refuses a value that is no finite number of its target's type,
+// so a caller that forgets its check still takes none in; numbers tells such a value (kept as
+// written) from text that is no number, for the caller's message.
+TEST(NonFinite, EveryReaderRefusesAndNumbersTellsWhy) {
+  struct Case {
+    const char* text;
+    bool float_only;  // finite as a double
+  };
+  const Case cases[] = {{"nan", false},    {"NaN", false},       {"-nan", false},
+                        {"inf", false},    {"+Inf", false},      {"-Infinity", false},
+                        {"1.e309", false}, {"-1.0D+400", false}, {"1.5+999", false},
+                        {"1.0e39", true},  {"-3.5E38", true}};
+  // (Each has a decimal point: in a field of Fw.d, 1e39 without one is 1e33.)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string t = c.text;
+    const std::string field = std::string(14 - t.size(), ' ') + t;
+    float f = 7;
+    double d = 7;
+    EXPECT_EQ(textio::list_read(t, {&f}), Rd::Err);
+    EXPECT_EQ(textio::field_real(field, 1, 14, f), Rd::Err);
+    EXPECT_EQ(textio::field_real(field, 1, 14, 6, f), Rd::Err);
+    EXPECT_EQ(textio::read_fmt(field, "(F14.6)", {&f}), Rd::Err);
+    EXPECT_EQ(textio::read_fmt(field, "(E14.6)", {&f}), Rd::Err);
+    std::array<float, 2> two{};
+    EXPECT_EQ(textio::list_read_reals("1.5 " + t, two), Rd::Err);
+    EXPECT_TRUE(std::isfinite(f));
+    if (!c.float_only) {
+      EXPECT_EQ(textio::list_read(t, {&d}), Rd::Err);
+      EXPECT_EQ(textio::field_real(field, 1, 14, d), Rd::Err);
+      EXPECT_EQ(textio::read_fmt(field, "(G14.6)", {&d}), Rd::Err);
+      std::istringstream in("1 2\n" + t + "\n");
+      textio::Reader r(in);
+      double a = 0, b = 0;
+      EXPECT_EQ(r.list({&a, &b, &d}), Rd::Err);
+      EXPECT_TRUE(std::isfinite(d));
+    } else {
+      EXPECT_EQ(textio::list_read(t, {&d}), Rd::Ok);
+    }
+
+    std::string item;
+    EXPECT_EQ(numbers::read_finite("2 " + t, {&d, &f}, item), numbers::Got::NotFinite);
+    EXPECT_EQ(item, t);
+    item.clear();
+    EXPECT_EQ(numbers::field_finite(field, 1, 14, 6, f, item), numbers::Got::NotFinite);
+    EXPECT_EQ(item, t);
+    std::istringstream in("3 " + t + " 4\n");
+    textio::Reader r(in);
+    float a = 0, b = 0;
+    item.clear();
+    EXPECT_EQ(numbers::list_finite(r, {&a, &f, &b}, item), numbers::Got::NotFinite);
+    EXPECT_EQ(item, t);
+  }
+  // Text that is no number is told apart.
+  float f = 0;
+  std::string item;
+  EXPECT_EQ(numbers::read_finite("2 x", {&f, &f}, item), numbers::Got::Bad);
+  EXPECT_EQ(numbers::field_finite("  infra", 1, 7, 6, f, item), numbers::Got::Bad);
+  std::istringstream in("1 2\n");
+  textio::Reader r(in);
+  EXPECT_EQ(numbers::list_finite(r, {&f, &f, &f}, item), numbers::Got::Bad);
+  // The plain path of list_read_reals keeps finite values as they are.
+  std::array<float, 3> three{};
+  EXPECT_EQ(textio::list_read_reals(" 1.5  -2e3 3.4e38", three), Rd::Ok);
+  EXPECT_EQ(three, (std::array<float, 3>{1.5f, -2000.0f, 3.4e38f}));
+  EXPECT_EQ(textio::list_read_reals("1,2 +3", three), Rd::Ok);
+  EXPECT_EQ(three, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
 }
 
 TEST(ListRead, CorrectlyRoundedAtTheLimits) {

@@ -173,13 +173,39 @@ TEST(ViewerReader, ElectronCountAndFourierMapCopy) {
   EXPECT_EQ(read_file(f.tree.work / "pppele.dat"), "          10\n");
   EXPECT_EQ(read_file(f.tree.work / "mo_007.fou"), "map\n");
   EXPECT_FALSE(fs::exists(f.tree.work / "pptest.fou"));
+}
 
-  // A second map does not overwrite mo_007.fou; the new file stays where fovrik left it.
-  write_file(f.tree.work / "pptest.fou", "second\n");
-  read_structure(vview.reader_scale);
-  EXPECT_EQ(read_file(f.tree.work / "mo_007.fou"), "map\n");
-  EXPECT_EQ(read_file(f.tree.work / "pptest.fou"), "second\n");
-  EXPECT_EQ(last_status(6), "mo_007.fou exists: pptest.fou kept");
+// The map of an orbital replaces the file at its number, whatever lies there: an earlier map of
+// the orbital, a symbolic or a hard link to a file elsewhere (which stays as it was).
+TEST(ViewerReader, FourierMapReplacesTheFileAtItsNumber) {
+  ViewerFiles f;
+  vstart.job = "pppdens";
+  const fs::path work = f.tree.work, outside = f.tree.root / "outside.txt";
+  enum class Lies { Map, Symlink, Hardlink };
+  for (const auto& [ipsi, lies] :
+       {std::pair{7, Lies::Map}, std::pair{8, Lies::Symlink}, std::pair{9, Lies::Hardlink}}) {
+    SCOPED_TRACE(ipsi);
+    const std::string name = "mo_00" + std::to_string(ipsi) + ".fou";
+    write_file(outside, "outside\n");
+    fs::remove(work / name);
+    if (lies == Lies::Map) write_file(work / name, "an earlier map of the orbital\n");
+    if (lies == Lies::Symlink) fs::create_symlink(outside, work / name);
+    if (lies == Lies::Hardlink) fs::create_hard_link(outside, work / name);
+    f.agl("TITL Korvu\n    QDXMP\nREM  NELECS IPSI   10   " + std::to_string(ipsi) +
+              "\nCELL   0.71069  1. 1. 1. 90. 90. 90.\nFVAR\n"
+              "O    2      0.00000   0.00000   0.00000  .05\n" +
+              point(1, 0, 0, 0.5f) + "HKLF 4\n",
+          "pppdens");
+    write_file(work / "pptest.fou", "map of orbital " + std::to_string(ipsi) + "\n");
+    read_structure(vview.reader_scale);
+    EXPECT_EQ(read_file(work / name), "map of orbital " + std::to_string(ipsi) + "\n");
+    EXPECT_FALSE(fs::is_symlink(work / name));
+    EXPECT_EQ(fs::hard_link_count(work / name), 1u);
+    EXPECT_FALSE(fs::exists(work / "pptest.fou"));
+    EXPECT_EQ(read_file(outside), "outside\n");
+    // The next orbital's name is not taken.
+    EXPECT_FALSE(fs::exists(work / ("mo_00" + std::to_string(ipsi + 1) + ".fou")));
+  }
 }
 
 TEST(ViewerReader, FilesThatEndEarly) {

@@ -1,6 +1,7 @@
 #include "tools/fovrik/fourier.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tools/common/fields.h"
 #include "tools/common/files.h"
@@ -30,6 +31,25 @@ bool read_numbers(std::string record, int keyword_columns, int first, int width,
   for (int i = 0; i < n; ++i)
     if (textio::field_real(record, first + i * width, width, v[i]) != Rd::Ok) return false;
   return true;
+}
+
+// Whether a record that read_numbers refused holds, after its keyword, a number that is not
+// finite.
+bool numbers_not_finite(std::string record, int keyword_columns) {
+  record.replace(0, static_cast<size_t>(keyword_columns), static_cast<size_t>(keyword_columns),
+                 ' ');
+  size_t at = 0;
+  for (;;) {
+    at = record.find_first_not_of(' ', at);
+    if (at == std::string::npos) return false;
+    const size_t end = std::min(record.find(' ', at), record.size());
+    float v = 0;
+    std::string item;
+    if (numbers::read_finite(std::string_view(record).substr(at, end - at), {&v}, item) ==
+        numbers::Got::NotFinite)
+      return true;
+    at = end;
+  }
 }
 
 template <size_t n>
@@ -72,12 +92,16 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (!next()) return bad("the file ends before the \"REM MIN\" record");
     if (line.size() >= 29 && line.compare(25, 4, "Fire") == 0) map.firefly = true;
     if (line.starts_with("REM  NSTEP")) {
-      if (!read_numbers(line, 10, 11, 10, map.step.data(), 3)) return bad("cannot read the steps");
+      if (!read_numbers(line, 10, 11, 10, map.step.data(), 3))
+        return bad(numbers_not_finite(line, 10) ? "a step is not a finite number"
+                                                : "cannot read the steps");
       if (!finite(map.step)) return bad("a step is not a finite number");
       for (float v : map.step)
         if (!fits(v)) return too_wide("a step", v);
     } else if (line.starts_with("REM MIN")) {
-      if (!read_numbers(line, 7, 8, 12, map.box.data(), 6)) return bad("cannot read the box");
+      if (!read_numbers(line, 7, 8, 12, map.box.data(), 6))
+        return bad(numbers_not_finite(line, 7) ? "a bound of the box is not a finite number"
+                                               : "cannot read the box");
       if (!finite(map.box)) return bad("a bound of the box is not a finite number");
       for (float v : map.box)
         if (!fits(v)) return too_wide("a bound of the box", v);
@@ -96,10 +120,15 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     Atom a;
     int scattering = 0;
     if (textio::read_fmt(line, "(A4,I2,3X,3F10.5)", {&a.name, &scattering, &a.x, &a.y, &a.z}) !=
-        Rd::Ok)
+        Rd::Ok) {
+      for (const int first : {10, 20, 30}) {
+        float v = 0;
+        std::string item;
+        if (numbers::field_finite(line, first, 10, 5, v, item) == numbers::Got::NotFinite)
+          return bad("a coordinate of the atom record is not a finite number");
+      }
       return bad("cannot read the atom record");
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
-      return bad("a coordinate of the atom record is not a finite number");
+    }
     for (float v : {a.x, a.y, a.z})
       if (!fits(v)) return too_wide("a coordinate of the atom record", v);
     a.name.resize(4, ' ');
@@ -110,9 +139,10 @@ bool read_map(std::istream& in, Map& map, std::string& error) {
     if (static_cast<long long>(map.values.size()) == max_grid_values)
       return bad("more than " + std::to_string(max_grid_values) + " grid values");
     float v = 0;
-    if (textio::read_fmt(line, "(40X,F10.5)", {&v}) != Rd::Ok)
-      return bad("cannot read the grid value");
-    if (!std::isfinite(v)) return bad("the grid value is not a finite number");
+    std::string item;
+    const numbers::Got got = numbers::field_finite(line, 41, 10, 5, v, item);
+    if (got == numbers::Got::NotFinite) return bad("the grid value is not a finite number");
+    if (got != numbers::Got::Ok) return bad("cannot read the grid value");
     if (!fits(v)) return too_wide("the grid value", v);
     map.values.push_back(v);
     if (!next()) return bad("the file ends before \"HKLF 4\"");

@@ -1,5 +1,6 @@
 #include "tools/korvup/graph.h"
 
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
 #include <fmt/format.h>
@@ -11,12 +12,20 @@ namespace korvup {
 
 namespace {
 
-// One list-directed read that must succeed; the message names the file and the record.
+// One list-directed read that must succeed; the message names the file and the record. A value
+// that is no finite number is refused with `refusal` (what + " is not a finite number" when
+// empty).
 void need(textio::Reader& rd, std::initializer_list<textio::Target> targets,
-          const std::string& name, const char* what) {
+          const std::string& name, const char* what, const std::string& refusal = "") {
   const textio::Rd st = rd.list(targets);
   if (st == textio::Rd::End)
     throw Failure(fmt::format("{}: ends early, while reading {}", name, what));
+  std::string item;
+  if (st == textio::Rd::Err &&
+      numbers::read_finite(rd.record(), targets, item) == numbers::Got::NotFinite)
+    throw Failure(
+        fmt::format("{} line {}: {}", name, rd.line_number(),
+                    refusal.empty() ? std::string(what) + " is not a finite number" : refusal));
   if (st == textio::Rd::Err)
     throw Failure(fmt::format("{} line {}: {} is not a number", name, rd.line_number(), what));
 }
@@ -40,9 +49,13 @@ bool read_occupations(textio::Reader& rd, int K, std::vector<double>& occ,
   double v = 0;
   const textio::Rd st = rd.list({&v});
   if (st == textio::Rd::End) return false;
+  std::string item;
+  if (st == textio::Rd::Err &&
+      numbers::read_finite(rd.record(), {&v}, item) == numbers::Got::NotFinite)
+    throw Failure(
+        fmt::format("{} line {}: an occupation is not a finite number", name, rd.line_number()));
   if (st == textio::Rd::Err)
     throw Failure(fmt::format("{} line {}: an occupation is not a number", name, rd.line_number()));
-  check_finite(name, rd.line_number(), "an occupation", v);
   occ.assign(1, v);
   for (int m = 1; m < K; ++m) {
     need(rd, {&v}, name, "an occupation");
@@ -98,7 +111,8 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   const int na = d.NATOMS;
   d.xyz.resize(na);
   for (auto& p : d.xyz) {
-    need(rd, {&p[0], &p[1], &p[2]}, name, "atom coordinates");
+    need(rd, {&p[0], &p[1], &p[2]}, name, "atom coordinates",
+         fmt::format("an atom coordinate must be a number within {:.0f} A", max_coordinate));
     // The grid spans the atoms in single precision; the map writes them so.
     for (double v : p)
       if (!(std::fabs(v) <= max_coordinate))
@@ -127,7 +141,7 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   d.n.resize(na);
   for (int a = 0; a < na; ++a) {
     need(rd, {&d.zeta_s[a], &d.zeta_p[a], &d.zeta_d[a], &d.Z[a]}, name,
-         "exponents and atomic number");
+         "exponents and atomic number", "an exponent is not a finite number");
     for (double v : {d.zeta_s[a], d.zeta_p[a], d.zeta_d[a]})
       check_finite(name, rd.line_number(), "an exponent", v);
     check_range(name, rd.line_number(), "atomic number", d.Z[a], 1, max_z);
@@ -147,14 +161,16 @@ OrbitalData read_orbital_data(std::istream& in, int L, const std::string& name) 
   if (L >= 0) {
     for (int j = 0; j < no; ++j)
       for (int i = 0; i < no; ++i) {
-        need(rd, {&T(i, j)}, name, "the transformation block");
+        need(rd, {&T(i, j)}, name, "the transformation block",
+             "a value of the transformation block is not a finite number");
         check_finite(name, rd.line_number(), "a value of the transformation block", T(i, j));
       }
   } else {
     // Lower triangle row by row; the first value's record also carries the text "INV".
     for (int i = 0; i < no; ++i)
       for (int j = 0; j <= i; ++j) {
-        need(rd, {&T(i, j)}, name, "the transformation block");
+        need(rd, {&T(i, j)}, name, "the transformation block",
+             "a value of the transformation block is not a finite number");
         check_finite(name, rd.line_number(), "a value of the transformation block", T(i, j));
         T(j, i) = T(i, j);
       }

@@ -1,6 +1,7 @@
 #include "tools/korvup/korvup.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tools/common/fields.h"
 #include "tools/korvup/fast_grid.h"
@@ -8,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>  // std::all_of, std::min, std::max, std::clamp
-#include <charconv>   // std::from_chars
 #include <cmath>      // std::isfinite
 #include <fstream>    // std::ifstream
 #include <limits>     // std::numeric_limits
@@ -264,10 +264,10 @@ std::vector<std::string> read_atom_lines(const std::string& path, int A) {
       if (at == std::string::npos) break;
       const size_t end = std::min(line.find(' ', at), line.size());
       double v = 0;
-      const auto [ptr, ec] = std::from_chars(line.data() + at, line.data() + end, v);
-      if (ptr == line.data() + end && (ec == std::errc::result_out_of_range || !std::isfinite(v)))
-        throw Failure(fmt::format("pppdens.atl line {}: {} is not a finite number", a + 1,
-                                  line.substr(at, end - at)));
+      std::string item;
+      if (numbers::read_finite(std::string_view(line).substr(at, end - at), {&v}, item) ==
+          numbers::Got::NotFinite)
+        throw Failure(fmt::format("pppdens.atl line {}: {} is not a finite number", a + 1, item));
       at = end;
     }
     lines.push_back(std::move(line));

@@ -1,6 +1,7 @@
 #include "tools/pranik/elf_input.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tools/common/files.h"
 
@@ -76,14 +77,16 @@ bool read_box(std::istream& in, const std::string& file, Box& box, std::string& 
       error = file + " ends after " + std::to_string(i - 1) + " of " + std::to_string(n) + " atoms";
       return false;
     }
+    std::string item;
+    if (r != textio::Rd::Ok && numbers::read_finite(reader.record(), {&p[0], &p[1], &p[2]}, item) ==
+                                   numbers::Got::NotFinite) {
+      error = file + " line " + std::to_string(reader.line_number()) +
+              ": a coordinate is not a finite number";
+      return false;
+    }
     if (r != textio::Rd::Ok) {
       error =
           file + " line " + std::to_string(reader.line_number()) + ": three coordinates expected";
-      return false;
-    }
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-      error = file + " line " + std::to_string(reader.line_number()) +
-              ": a coordinate is not a finite number";
       return false;
     }
     for (int k = 0; k < 3; ++k) {

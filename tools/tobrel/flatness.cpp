@@ -1,6 +1,7 @@
 #include "tools/tobrel/flatness.h"
 
 #include "platform/host/host.h"
+#include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 #include "tools/common/fields.h"
 
@@ -68,23 +69,27 @@ bool read_input(std::istream& in, Input& input, std::string& error) {
       e.label = rec.substr(0, 4);
       e.label.resize(4, ' ');
       rec.replace(0, 4, 4, ' ');
-      if (textio::list_read(rec, {&e.x, &e.y, &e.z}) != textio::Rd::Ok) {
-        error = line_tag(line) + ": three coordinates expected after the label";
+      std::string item;
+      const numbers::Got got = numbers::read_finite(rec, {&e.x, &e.y, &e.z}, item);
+      if (got == numbers::Got::NotFinite) {
+        error = line_tag(line) + ": a coordinate is not a finite number";
         return false;
       }
-      if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z)) {
-        error = line_tag(line) + ": a coordinate is not a finite number";
+      if (got != numbers::Got::Ok) {
+        error = line_tag(line) + ": three coordinates expected after the label";
         return false;
       }
       entries.push_back(e);
     } else {
       float m = 0;
-      if (textio::list_read(rec, {&m}) != textio::Rd::Ok) {
-        error = line_tag(line) + ": a number expected";
+      std::string item;
+      const numbers::Got got = numbers::read_finite(rec, {&m}, item);
+      if (got == numbers::Got::NotFinite) {
+        error = line_tag(line) + ": the minimum cell dimension is not a finite number";
         return false;
       }
-      if (!std::isfinite(m)) {
-        error = line_tag(line) + ": the minimum cell dimension is not a finite number";
+      if (got != numbers::Got::Ok) {
+        error = line_tag(line) + ": a number expected";
         return false;
       }
       input.m = m;

@@ -3,6 +3,7 @@
 // and the answers to dialogs, message boxes and file choices come from the script in order;
 // everything shown goes to the transcript.
 #include "platform/kit/kit_impl.h"
+#include "platform/textio/textio.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -196,11 +197,11 @@ public:
     const std::string& w = l.words[0];
     auto num = [&](size_t i) -> double {
       if (i >= l.words.size()) fail(l.no, "'" + w + "' needs more values");
-      try {
-        return std::stod(l.words[i]);
-      } catch (...) {
-        fail(l.no, "'" + l.words[i] + "' is not a number");
-      }
+      const std::string& word = l.words[i];
+      double v = 0;
+      if (textio::field_real(word, 1, static_cast<int>(word.size()), v) != textio::Rd::Ok)
+        fail(l.no, "'" + word + "' is not a number");
+      return v;
     };
     auto integer = [&](size_t i) -> int {
       double v = num(i);

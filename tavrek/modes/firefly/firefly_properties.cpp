@@ -123,9 +123,17 @@ void firefly_spectrum_plot(FireflyState& s, bool raman) {
   job_log_line(raman ? " Raman Spectrum" : " IR Spectrum");
   job_log().write(textio::list_write({std::string_view(" frequency scale factor "), s.scale}));
   job_log_line(" freq.cm**-1  Int.");
-  const firefly::Curve c =
-      firefly::spectrum_curve(firefly::read_spectrum_list(firefly::split_lines(*list)), s.scale,
-                              raman);
+  numbers::Refusal refused;
+  const std::vector<firefly::Peak> peaks =
+      firefly::read_spectrum_list(firefly::split_lines(*list), refused);
+  if (refused) {
+    message(refused.message(job_file(raman ? "_RA.LST" : "_IR.LST")) + "; no spectrum is drawn.");
+    rot.axis = copy_back;
+    prepare_drawing();
+    update();
+    return;
+  }
+  const firefly::Curve c = firefly::spectrum_curve(peaks, s.scale, raman);
   for (const std::string& line : c.log) job_log().write(line);
   job_log_line("");
 

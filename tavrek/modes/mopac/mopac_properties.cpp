@@ -323,8 +323,15 @@ void mopac_ir_window() {
     lines.push_back(l);
     at = end + 1;
   }
-  const spectrum::Curve c =
-      spectrum::spectrum_curve(spectrum::read_spectrum_list(lines), V().scale, false);
+  numbers::Refusal refused;
+  const std::vector<spectrum::Peak> peaks = spectrum::read_spectrum_list(lines, refused);
+  if (refused) {
+    message(refused.message(job_file("_IR.LST")) + "; no spectrum is drawn.");
+    prepare_drawing();
+    update();
+    return;
+  }
+  const spectrum::Curve c = spectrum::spectrum_curve(peaks, V().scale, false);
   for (const std::string& row : c.log) job_log().write(row);
   job_log_line("");
   show_band_window("IR Spectrum", c.x, c.y, job_name(), V().scale, job_name() + "_ir.hgl",

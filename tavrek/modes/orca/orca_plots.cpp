@@ -72,6 +72,10 @@ void plot_uv_visible(std::span<const float, 40> g) {
     return;
   }
   const orca::UvCurve c = orca::uv_curve(list, g);
+  if (c.refused) {
+    say(c.refused.message(uv) + "; no spectrum is drawn.");
+    return;
+  }
   replace_or_say(job_file("_UVvis.LST"), orca::uv_curve_file(c));
   std::vector<double> x, y;
   for (int i = 1; i <= orca::uv_points; ++i) {
@@ -95,6 +99,10 @@ void plot_ir_raman_spectrum(float scale, const std::string& job, int kind) {
   job_log().write(textio::list_write({" frequency scale factor ", scale}));
   job_log_line(" freq.cm**-1  Int.");
   const spectrum::WavenumberCurve c = spectrum::wavenumber_curve(list, scale);
+  if (c.refused) {
+    say(c.refused.message(job + (ir ? "_IR.LST" : "_RA.LST")) + "; no spectrum is drawn.");
+    return;
+  }
   for (const std::string& line : c.log) job_log().write(line);
   if (c.imaginary) return;
   job_log_line("");
@@ -122,7 +130,13 @@ void animate_vibration(int kind) {
   const Coordinates saved = save_coordinates();
   std::vector<std::string> list;
   if (!read_list(job_file(kind == 1 ? "_IR.LST" : "_RA.LST"), list)) return;
-  const std::vector<orca::ListLine> rows = orca::list_rows(list);
+  numbers::Refusal row_refused;
+  const std::vector<orca::ListLine> rows = orca::list_rows(list, row_refused);
+  if (row_refused) {
+    say(row_refused.message(job_file(kind == 1 ? "_IR.LST" : "_RA.LST")) +
+        ": the vibration is not animated.");
+    return;
+  }
   const std::vector<std::string> items = orca::vibration_choices(rows);
   const int passes = kind == 1 ? 2 : 3;
   for (;;) {

@@ -3,6 +3,7 @@
 #include "tavrek/build/geom_edit.h"
 #include "tavrek/build/removal.h"
 
+#include <fstream>
 #include <string>
 
 namespace build_test {
@@ -102,6 +103,30 @@ TEST_F(BuildFolder, MissingOrOversizedFragmentLeavesTheModel) {
   EXPECT_EQ(add_fragment(1), fragment_failed);
   EXPECT_EQ(srot.NATOMS, max_atoms - 3);
   EXPECT_NE(last_message().find("2500"), std::string::npos);
+}
+
+// A library atom whose coordinate is no finite number is refused with its line, as the job
+// reader refuses it; the model stays as it was.
+TEST_F(BuildFolder, FragmentCoordinateThatIsNoFiniteNumberIsRefusedWithItsLine) {
+  methane();
+  const fs::path lib = root_ / "lib";
+  fs::create_directories(lib / "aromatics");
+  linep.set_library(lib.string());
+  for (const char* value : {"        nan", "  -Infinity", "     1e+309"}) {
+    SCOPED_TRACE(value);
+    std::ofstream(lib / "aromatics/benzene.xyz")
+        << "     2 benzene chamul   0   1\n"
+        << "     1  C1     1.397000    0.000000    0.000000     2     2\n"
+        << "     2  H1  " << value << "    1.209837    0.000000     2     1\n";
+    EXPECT_EQ(add_fragment(1), fragment_failed);
+    EXPECT_NE(
+        last_message().find("benzene.xyz line 3: the coordinate \"" +
+                            std::string(value).substr(std::string(value).find_first_not_of(' ')) +
+                            "\" is not a finite number"),
+        std::string::npos)
+        << last_message();
+    EXPECT_EQ(srot.NATOMS, 5);
+  }
 }
 
 TEST_F(BuildFolder, JoinAlongALineWithTheHydrogenOnTheWrongSide) {

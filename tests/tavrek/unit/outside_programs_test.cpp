@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,43 @@ TEST_F(MultiwfnCommand, HirshfeldKeepsTheOldLogWhenTheResultIsShort) {
   EXPECT_FALSE(fs::exists(work / "water.chg"));
   EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
   EXPECT_NE(log2.find("Multiwfn wrote no water.chg."), std::string::npos) << log2;
+}
+
+// A value of Multiwfn's charges file that is no finite number is refused with its line, and
+// the charges log of the last good run stays.
+TEST_F(MultiwfnCommand, HirshfeldValueThatIsNoFiniteNumberIsRefusedWithItsLine) {
+  // A record as Multiwfn writes it, "(A2,3F12.6,F15.10)", each value as text.
+  const auto row = [](const char* x, const char* y, const char* z, const char* q) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%-2s%12s%12s%12s%15s\n", "H", x, y, z, q);
+    return std::string(line);
+  };
+  const struct {
+    std::string second;
+    const char* problem;
+  } cases[] = {
+      {row("0.000000", "0.763239", "-0.477047", "NaN"),
+       "water.chg line 2: the charge \"NaN\" is not a finite number."},
+      {row("0.000000", "0.763239", "-0.477047", "-Infinity"),
+       "water.chg line 2: the charge \"-Infinity\" is not a finite number."},
+      {row("0.000000", "inf", "-0.477047", "0.1672839450"),
+       "water.chg line 2: the y coordinate \"inf\" is not a finite number."},
+      {row("0.000000", "0.763239", "1.0e400", "0.1672839450"),
+       "water.chg line 2: the z coordinate \"1.0e400\" is not a finite number."},
+      {row("0.000000", "0.763239", "-0.477047", ""),
+       "water.chg line 2: no charge in columns 39-53."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    std::ofstream(work / "water_chg.log") << "old\n";
+    std::ofstream(work / "water.chg")
+        << "O     0.000000    0.000000    0.119262  -0.3345678901\n"
+        << c.second << row("0.000000", "-0.763239", "-0.477047", "0.1672839451");
+    std::string problem;
+    EXPECT_FALSE(hirshfeld_to_charges_log(problem));
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(read_file(work / "water_chg.log"), "old\n");
+  }
 }
 
 TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
