@@ -1,5 +1,6 @@
 // Starting programs from argument vectors: run, hand-over and the table of host programs.
 #include "platform/host/host.h"
+#include "platform/host/run_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -583,6 +584,7 @@ RunResult run_guarded(const std::string& prog, const std::string& arg0,
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (options.own_folder && options.wait && !argv.empty()) return run_in_own_folder(argv, options);
   RunResult r;
   reap_background();
   if (argv.empty() || argv[0].empty()) return r;
