@@ -38,8 +38,10 @@ Dgrid write_dgrid_input(std::string_view job, char drive) {
     result = Dgrid::Written;
     break;
   }
+  // pranik in a folder of its own: nothing it writes reaches a file outside the job folder.
   host::RunOptions o;
   o.wait = true;
+  o.own_folder = true;
   host::run({bin + "pranik", j}, o);
   return result;
 }

@@ -180,18 +180,23 @@ public:
         }
       return;
     }
-    const std::string dest = spelling_in(to, name);
+    // A file beside which the run kept another spelling of its name in its folder is a file of
+    // its own (ORCA's <job>.xyz beside the job's <job>.XYZ): it takes its exact name, and the
+    // other spelling stays.
+    bool beside = false;
+    for (const std::string& n : names_in(from)) beside = beside || (n != name && same_name(n, name));
+    const std::string dest = beside ? name : spelling_in(to, name);
     put(src, to, dest.empty() ? name : dest, g == given_.end() || st.st_ino != g->second.ino,
-        shown);
+        shown, !beside);
   }
 
   std::vector<std::string> new_files_;
 
 private:
-  // Renames `src` over `dest` of `to` (a link there is replaced) and removes every other
-  // spelling of it, so that the run's file is the one found by name.
+  // Renames `src` over `dest` of `to` (a link there is replaced) and, with `only_spelling`,
+  // removes every other spelling of it, so that the run's file is the one found by name.
   void put(const std::string& src, const std::string& to, const std::string& dest, bool made,
-           const std::string& shown = {}) {
+           const std::string& shown = {}, bool only_spelling = true) {
     struct stat dt {};
     if (stat_of(to + "/" + dest, dt) && S_ISDIR(dt.st_mode))
       return say(r_, "The file " + shown + dest + " the run wrote could not be put in place: a folder "
@@ -199,7 +204,7 @@ private:
     if (::rename(src.c_str(), (to + "/" + dest).c_str()) != 0)
       return say(r_, "The file " + shown + dest + " the run wrote could not be put in place: " +
                          std::strerror(errno) + ".");
-    for (const std::string& n : names_in(to)) {
+    for (const std::string& n : only_spelling ? names_in(to) : std::vector<std::string>{}) {
       struct stat ot {};
       if (n != dest && same_name(n, dest) && stat_of(to + "/" + n, ot) && !S_ISDIR(ot.st_mode))
         ::unlink((to + "/" + n).c_str());

@@ -125,6 +125,21 @@ TEST_F(RunFolder, InputsAreReadAndKeepTheirSpellingAndDeletionsCarryOver) {
   EXPECT_TRUE(r.wrote("KEEP.ARC"));
 }
 
+// An engine that writes a file whose name differs only in case from one it was given and kept
+// (ORCA's coordinates dvb.xyz beside the job's dvb.XYZ) wrote a file of its own: both stay.
+TEST_F(RunFolder, AFileBesideAnotherSpellingItKeptIsItsOwn) {
+  test_support::write_file(job / "dvb.XYZ", "the job's structure\n");
+  test_support::write_file(job / "Notes.TXT", "old notes\n");
+  const host::RunResult r = sh("echo coordinates > dvb.xyz; rm Notes.TXT; echo new > notes.txt");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(test_support::read_file(job / "dvb.XYZ"), "the job's structure\n");
+  EXPECT_EQ(test_support::read_file(job / "dvb.xyz"), "coordinates\n");
+  EXPECT_TRUE(r.wrote("dvb.xyz"));
+  // A file it replaced under another spelling keeps the folder's spelling, and is one file.
+  EXPECT_EQ(test_support::read_file(job / "Notes.TXT"), "new\n");
+  EXPECT_FALSE(fs::exists(job / "notes.txt"));
+}
+
 TEST_F(RunFolder, TheNextRunTakesNothingOfTheEarlierOnesResults) {
   {
     host::RunRecord rec(job.string(), "j.engine");
