@@ -239,6 +239,8 @@ std::vector<Entry> list_folder(std::string_view path);
 // replaced or changed is never touched), so a later command finds this run's files or none.
 class RunRecord {
 public:
+  // Fresh folders of runs whose program has died go first (their second names of the folder's
+  // files would leave them not the folder's own).
   RunRecord(std::string_view folder, std::string_view key);
   // Removes the previous set's files that are still as they were taken, and forgets the set.
   void clear();

@@ -310,6 +310,9 @@ RunResult run_in_own_folder(const std::vector<std::string>& argv, const RunOptio
 RunRecord::RunRecord(std::string_view folder, std::string_view key)
     : folder_(resolve(folder.empty() ? current_folder() : std::string(folder))),
       file_(folder_ + "/." + std::string(key) + ".made") {
+  // A run killed with its program left second names of the folder's files (this record among
+  // them) in its fresh folder: they go first, so that the files are the folder's own again.
+  remove_stale_run_folders(folder_);
   std::string text;
   if (!read_own_file(file_, text)) return;
   size_t at = 0;

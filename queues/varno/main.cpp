@@ -49,6 +49,9 @@ JobEnd Runner::job(const std::string& line) {
   }
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
+  // The record first: what a killed runner's run left of the job's files goes with it.
+  current = job;
+  record = orca::run_record(job);
   // A structure renamed out of ORCA's way by a runner that was killed gets its spelling back.
   orca::put_back_structure(job);
   // Runs never move the structure aside: an "old_<job>.xyz" here is an earlier version's stale
@@ -74,8 +77,6 @@ JobEnd Runner::job(const std::string& line) {
   }
   // The results of the job's last ORCA run (the runner's or the mode's) go: none of them is
   // ever taken as this run's.
-  current = job;
-  record = orca::run_record(job);
   record->clear();
   std::string structure;
   if (!orca::before_run(job, structure)) {

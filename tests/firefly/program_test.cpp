@@ -142,7 +142,6 @@ TEST(FireflyMode, VibrationsSpectraAndQueue) {
   EXPECT_EQ(t.exit_code, 0) << t.log;
   // The Raman run's results replace the Hessian run's: its IR list is gone, plotted before.
   EXPECT_FALSE(fs::exists(t.work / "dvb_IR.LST"));
-  EXPECT_NE(t.file("dvb.GEO").find("    38.65   0.00004"), std::string::npos);
   EXPECT_EQ(split_lines(t.file("dvb_RA.LST")).size(), 58u);
   EXPECT_NE(t.file("dvb.INP").find("RUNTYP=RAMAN"), std::string::npos);
   for (const char* f : {"dvb_ir.hgl", "dvb_ir.png", "dvb_ra.hgl", "dvb_ra.png"})

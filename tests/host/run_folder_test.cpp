@@ -177,11 +177,21 @@ TEST_F(RunFolder, AFolderLeftByADeadProgramGoesAndALiveOnesStays) {
   ::waitpid(dead, &status, 0);
   const fs::path stale = job / (".suite-run." + std::to_string(dead) + ".abcdef");
   const fs::path live = job / (".suite-run." + std::to_string(::getpid()) + ".ghijkl");
+  {
+    host::RunRecord rec(job.string(), "j.engine");
+    test_support::write_file(job / "j.out", "a result\n");
+    rec.add("j.out");
+  }
   fs::create_directories(stale);
   fs::create_directories(live);
   test_support::write_file(stale / "half.lst", "cut short");
-  ASSERT_EQ(sh("true").exit_code, 0);
+  // The dead run was given the record of the job's runs, a second name of it: the record is read
+  // as the folder's own once that folder is gone.
+  fs::create_hard_link(job / ".j.engine.made", stale / ".j.engine.made");
+  host::RunRecord rec(job.string(), "j.engine");
   EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(rec.has("j.out"));
+  ASSERT_EQ(sh("true").exit_code, 0);
   EXPECT_TRUE(fs::exists(live));
   EXPECT_FALSE(fs::exists(job / "half.lst"));
 }

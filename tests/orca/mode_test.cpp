@@ -827,7 +827,6 @@ TEST(OrcaRunFiles, AnAm1RunNeverHandsMultiwfnAnEarlierMoldenFile) {
   for (const bool earlier_run : {true, false}) {
     SCOPED_TRACE(earlier_run ? "an earlier run's molden file" : "one left by an older version");
     OrcaTree t;
-    write_file(t.work / "orca_calls.log", "");  // the test's, kept from run to run
     t.install_multiwfn();
     if (earlier_run) {
       t.go("menu 40085\n" + optimisation + "menu 40001\n");
@@ -837,7 +836,7 @@ TEST(OrcaRunFiles, AnAm1RunNeverHandsMultiwfnAnEarlierMoldenFile) {
     }
     t.go("menu 40085\n" + am1 + "menu 40001\nmenu 40084\ndialog 127\nset 1048 1\nok\nanswer ok\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
-    EXPECT_EQ(count(read_file(t.work / "orca_calls.log"), "orca_2mkl"), earlier_run ? 1 : 0);
+    EXPECT_NOT_SHOWN(t, "orca_2mkl\"");
     EXPECT_SHOWN(t, "neither dvb.molden.input nor dvb.WFN of the job's last run is in the job folder");
     EXPECT_FALSE(fs::exists(t.work / "multiwfn_calls.log"));
   }

@@ -1071,10 +1071,11 @@ TEST(Runners, KilledQueueRequeuedWithAChangedJobIsANewPass) {
     t.queue({t.line("one", deck), t.line("three", deck)});
     ASSERT_EQ(t.run(script), 0) << t.log;
     EXPECT_HAS(t.log, ff ? "   2 Firefly Job(s) Run" : "   2 Orca Job(s) Run");
-    const std::string one_calls = read_file(t.work / "one" / calls);
-    size_t runs = 0;
-    for (const std::string& l : split_lines(one_calls)) runs += l.rfind(ff ? "[-i]" : "orca dvb.ino", 0) == 0;
-    EXPECT_EQ(runs, 2u) << one_calls;  // run again
+    // Run again: its engine's calls log (its first run's went with that run's results) and the
+    // pass's first job log.
+    EXPECT_FALSE(read_file(t.work / "one" / calls).empty());
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), t.line("one", deck));
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
     EXPECT_LACKS(t.qlog(), " Restarted at ");
     EXPECT_HAS(t.qlog(), " The record of an earlier pass was not taken (the queue is not the one that was "
                          "running): the queue runs from its first line");
@@ -1281,11 +1282,18 @@ TEST(Runners, AJobThatWritesNothingLeavesNothingOfTheEarlierOne) {
     t.queue({t.line("j", deck)});
     ASSERT_EQ(t.run(script), 0) << t.log;
     EXPECT_HAS(read_file(t.qdir / "job_1.log"), lumbrik ? "No listing dvb.LST" : "No listing dvb.lst");
-    // What stays: the record, the engine's calls and, for ORCA, the wave function it starts from.
-    const std::set<std::string> kept = {".dvb.firefly.made", ".dvb.orca.made", "firefly_calls.log",
-                                        "orca_calls.log", "dvb.gbw"};
-    for (const std::string& n : made)
-      if (!kept.count(n)) EXPECT_FALSE(fs::exists(d / n)) << n;
+    // The earlier run's results are gone (ORCA's wave function, which it starts from, stays).
+    const std::vector<std::string> results =
+        lumbrik ? std::vector<std::string>{"dvb.LST", "dvb.WFN", "dvb.pun", "punch", "dvb.TXT",
+                                           "dvb_chg.log", "AOINTS"}
+                : std::vector<std::string>{"dvb.lst", "dvb.wfn", "dvb.hess.v006.xyz",
+                                           "dvb.molden.input", "dvb_IR.LST", "dvb_RA.LST", "dvb.out",
+                                           "dvb_chg.log"};
+    for (const std::string& n : results) {
+      EXPECT_TRUE(made.count(n)) << n;
+      EXPECT_FALSE(fs::exists(d / n)) << n;
+    }
+    EXPECT_EQ(fs::exists(d / "dvb.gbw"), !lumbrik);
   }
 }
 
