@@ -440,13 +440,17 @@ void multiwfn_command() {
     return;
   }
   w.molden = job_name() + ".molden.input";
-  if (host::size(w.molden) <= 100 || (choice == 2 && trim_blanks(list).empty())) {
+  // Only a wavefunction of the job's last ORCA or Firefly run: one an earlier run left is not
+  // the model's.
+  const host::RunRecord orca_run("", job_name() + ".orca"), firefly_run("", job_name() + ".firefly");
+  const bool molden = host::size(w.molden) > 100 && orca_run.has(w.molden);
+  if (!molden || (choice == 2 && trim_blanks(list).empty())) {
     const std::string wfn = job_file(".WFN");
-    if (host::size(wfn) > 100)
+    if (host::size(wfn) > 100 && (orca_run.has(wfn) || firefly_run.has(wfn)))
       run_in_terminal(w.on(host::current_folder() + "/" + host::resolve(wfn)), false);
-    else if (host::size(w.molden) <= 100)
+    else if (!molden)
       info("Multiwfn needs the wavefunction of an ORCA or Firefly run: neither " + w.molden +
-           " nor " + wfn + " is in the job folder.");
+           " nor " + wfn + " of the job's last run is in the job folder.");
     else
       info("Give the orbital numbers for the cube files, comma delimited.");
     return;

@@ -27,7 +27,10 @@ std::string dgrid_script(std::string_view job) {
 
 Dgrid write_dgrid_input(std::string_view job, char drive) {
   const std::string j(job);
-  if (!host::exists(j + ".WFN")) return Dgrid::NoWavefunction;
+  // Only the wavefunction of the job's last Firefly run: one an earlier run left is not the
+  // model's.
+  host::RunRecord record("", j + ".firefly");
+  if (!record.has(j + ".WFN")) return Dgrid::NoWavefunction;
   const std::string bin = std::string(1, drive) + ":\\vurnel\\bin\\";
   Dgrid result = Dgrid::NoDgrid;
   for (const char* version : {"DGRID-5.1-WIN", "DGRID-5.0-WIN"}) {
@@ -38,8 +41,11 @@ Dgrid write_dgrid_input(std::string_view job, char drive) {
     result = Dgrid::Written;
     break;
   }
+  // pranik in a folder of its own: nothing it writes reaches a file outside the job folder.
   host::RunOptions o;
   o.wait = true;
+  o.own_folder = true;
+  o.record = &record;
   host::run({bin + "pranik", j}, o);
   return result;
 }

@@ -11,12 +11,12 @@ namespace firefly {
 std::string dgrid_script(std::string_view job);
 
 enum class Dgrid {
-  NoWavefunction,  // no <job>.WFN in the job folder: nothing done
+  NoWavefunction,  // no <job>.WFN of the job's last Firefly run in the job folder: nothing done
   NoDgrid,         // neither DGRID 5.1 nor 5.0 found: only pranik is run
   Written,         // <job>_D.BAT and <job>_D.inp written, pranik run
 };
 // In the current folder, with the programs in <drive>:\vurnel\bin. The batch file names the
-// found DGRID by its host path.
+// found DGRID by its host path; pranik runs in a folder of its own, its files in the record.
 Dgrid write_dgrid_input(std::string_view job, char drive);
 
 }  // namespace firefly

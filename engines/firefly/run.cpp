@@ -1,6 +1,5 @@
 #include "engines/firefly/run.h"
 
-#include "engines/common/engine_files.h"
 #include "engines/firefly/listing.h"
 #include "model/lines.h"
 #include "platform/host/host.h"
@@ -16,14 +15,6 @@ std::vector<std::string> run_argv(const std::vector<std::string>& command, std::
   argv.insert(argv.end(), {"-i", std::string(job) + ".INP", "-o", std::string(job) + ".LST"});
   if (cores > 1) argv.insert(argv.end(), {"-np", std::to_string(cores)});
   return argv;
-}
-
-void unlink_work_files(std::string_view job) {
-  const std::string j(job);
-  engines_common::unlink_engine_files({j + ".LST", "punch", j + ".47", "IRCDATA", "fort.26",
-                                       "fort.19", "file.48", "shutdown"});
-  for (const char* family : {"dictnry", "AOINTS", "for01"})
-    engines_common::unlink_engine_files_if(engines_common::beginning(family));
 }
 
 void place_mpi_binding(char drive, int cores) {

@@ -24,12 +24,6 @@ namespace firefly {
 std::vector<std::string> run_argv(const std::vector<std::string>& command, std::string_view job,
                                   int cores);
 
-// Before every run: a link at a file the engine writes in the working folder (the listing
-// <job>.LST, "punch", the NBO file <job>.47, "IRCDATA", "fort.26", "fort.19", "file.48",
-// "shutdown", "dictnry*", "AOINTS*", "for01*") is removed, so the engine writes a new file there
-// rather than one the link leads to. Plain files stay (IRCDATA is kept for the next run).
-void unlink_work_files(std::string_view job);
-
 // Before every run, the engine's MPI binding library for the core count in its bin folder
 // <drive>:\vurnel\bin\: mpibind.dll becomes a copy of mpibind.nt-mpich-smp.dll (more than one
 // core) or of mpibind.seq.dll (one). The old one goes first, with one left in <drive>:\EXE\, so

@@ -1,6 +1,5 @@
 #include "engines/orca/run.h"
 
-#include "engines/common/engine_files.h"
 #include "model/lines.h"
 
 #include <string_view>
@@ -53,29 +52,30 @@ std::string listing_file(const std::string& job) { return host::target(job + ".l
 
 namespace {
 
-// The files ORCA and its helpers write in the job folder under the deck's base name (the deck,
-// listing and <job>.out are the suite's own).
-const char* const engine_outputs[] = {
-    ".gbw",      ".xyz",          "_trj.xyz",      ".trj",           ".opt",         ".engrad",
-    ".hess",     ".densities",    ".densitiesinfo", "_property.txt", ".property.txt", ".prop",
-    ".cis",      ".bibtex",       ".molden.input", ".spectrum",     ".tmp"};
-
 // The record of a job structure file renamed out of ORCA's way: its own spelling, kept until
 // it is back, so that a run killed in between is put right by the next one.
 std::string renamed_record(const std::string& base) { return base + ".xyz.renamed"; }
 
 }  // namespace
 
-void unlink_engine_outputs(const std::string& job) {
-  const std::string base = deck_base(job);
-  std::vector<std::string> names;
-  for (const char* suffix : engine_outputs) names.push_back(base + suffix);
-  engines_common::unlink_engine_files(names);
-  // orca_pltvib's frames <base>.hess.v<NNN>.xyz (the name taken literally, never as a pattern)
-  const auto frames = engines_common::beginning(base + ".hess.v");
-  engines_common::unlink_engine_files_if([&](std::string_view name) {
-    return name.size() > base.size() + 11 && frames(name) && name.ends_with(".xyz");
-  });
+host::RunRecord run_record(const std::string& job) { return host::RunRecord("", job + ".orca"); }
+
+host::RunOptions run_options(const std::string& job, host::RunRecord& record) {
+  host::RunOptions o;
+  o.wait = true;
+  o.own_folder = true;
+  o.record = &record;
+  o.carried = {deck_base(job) + ".gbw"};
+  return o;
+}
+
+void record_written(const host::RunResult& r, const host::RunOptions& o) {
+  if (!o.record) return;
+  for (const std::string& w : r.written) {
+    bool carried = false;
+    for (const std::string& c : o.carried) carried = carried || lower_case(c) == lower_case(w);
+    if (!carried) o.record->add(w);
+  }
 }
 
 void put_back_structure(const std::string& job) {
@@ -105,31 +105,21 @@ bool before_run(const std::string& job, std::string& structure) {
       host::remove(renamed_record(base));
       return false;
     }
-  } else if (exactly(base + ".xyz")) {
-    host::remove(base + ".xyz");  // ORCA's coordinates of an earlier run
   }
-  host::remove(job + "_chg.log");
-  remove_earlier_results(job);
-  // The property file gives the geometry: one of an earlier run is never taken as this run's.
-  for (const char* suffix : {"_property.txt", ".property.txt"}) {
-    host::remove(base + suffix);
-    host::remove(job + suffix);
-  }
-  // ORCA writes through nothing that leads outside the job folder.
-  unlink_engine_outputs(job);
   return true;
 }
 
-void remove_earlier_results(const std::string& job) {
-  for (const char* suffix : {".out", "_ir.lst", "_ra.lst", "_UV.LST"}) host::remove(job + suffix);
-  host::remove_matching("", job + ".lst.v", ".xyz");
-}
-
-void after_run(const std::string& job, const std::string& structure) {
+void after_run(const std::string& job, const std::string& structure, const host::RunResult& r,
+               host::RunRecord& record) {
   const std::string base = deck_base(job);
-  // Renamed, not copied: on a full disk a copy would leave an empty <job>.out.
-  if (exactly(base + ".xyz") && !host::rename(base + ".xyz", job + ".out"))
-    host::remove(base + ".xyz");
+  // Renamed, not copied: on a full disk a copy would leave an empty <job>.out. Only this run's:
+  // one of an earlier run went with its record.
+  if (exactly(base + ".xyz") && r.wrote(base + ".xyz")) {
+    if (host::rename(base + ".xyz", job + ".out"))
+      record.add(job + ".out");
+    else
+      host::remove(base + ".xyz");
+  }
   if (structure == base + ".xyz" && exactly(base + ".XYZ") && !exactly(structure) &&
       host::rename(base + ".XYZ", structure))
     host::remove(renamed_record(base));
@@ -142,7 +132,6 @@ void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empi
                           ? end != RunEnd::Failed
                           : end == RunEnd::NotOptimisation ||
                                 (end == RunEnd::GeometryTaken && !semi_empirical);
-  if (frames || wanted) unlink_engine_outputs(job);
   if (frames) helper("orca_pltvib", {deck_base(job) + ".hess", "ALL"});
   if (wanted) helper("orca_2mkl", {deck_base(job), "-molden"});
   if (s.ir_complete || end == RunEnd::GeometryTaken) host::remove(job + "_trj.xyz");

@@ -32,31 +32,31 @@ std::string deck_base(const std::string& job);
 // never leaves two listings differing in case.
 std::string listing_file(const std::string& job);
 
-// The results of an earlier run that a new run of the job replaces: <job>.out, the IR, Raman
-// and UV-visible lists and <job>.lst.v*.xyz (names compared literally: a job name is never a
-// pattern). Deleted when the job is run or queued.
-void remove_earlier_results(const std::string& job);
-// Before a run: the results of an earlier run are deleted (the charges log,
-// remove_earlier_results, ORCA's own coordinate file and its property files, from which the
-// geometry is taken), and a link at any file ORCA or its helpers write (unlink_engine_outputs).
-// ORCA writes its coordinates to <base>.xyz (deck_base): a job structure file spelt exactly so is
-// renamed to <base>.XYZ, the same job file to the suite, so that at every moment of the run, a
-// killed run too, the job's structure lies whole under a name of its own; <base>.xyz.renamed
-// records the spelling until it is back. False (nothing renamed) when that rename fails.
-// structure: the job structure file's spelling, for after_run.
+// The record of the files the ORCA runs of the job produced (ORCA's, its helpers' and those the
+// suite derives from the listing), in the job folder as ".<job>.orca.made": the mode and the
+// queue runner keep one record, so a run of either clears the other's results.
+host::RunRecord run_record(const std::string& job);
+// ORCA or a helper of the job in a folder of its own inside the current one (nothing it writes
+// reaches a file outside the job folder through a link), its new files added to `record`; the
+// wave function <base>.gbw, ORCA's start at its next run, is carried.
+host::RunOptions run_options(const std::string& job, host::RunRecord& record);
+// After such a run: every file it wrote goes into the record, one it wrote in place too (a file
+// of an earlier run the record did not hold), but the carried ones.
+void record_written(const host::RunResult& r, const host::RunOptions& o);
+// Before a run: ORCA writes its coordinates to <base>.xyz (deck_base): a job structure file spelt
+// exactly so is renamed to <base>.XYZ, the same job file to the suite, so that at every moment of
+// the run, a killed run too, the job's structure lies whole under a name of its own;
+// <base>.xyz.renamed records the spelling until it is back. False (nothing renamed) when that
+// rename fails. structure: the job structure file's spelling, for after_run.
 bool before_run(const std::string& job, std::string& structure);
 // A job structure file left as <base>.XYZ by a run that was killed is put back under its own
 // spelling <base>.xyz (ORCA's coordinates of that run beside it are deleted). Called by
 // before_run, and by the queue runner before it reads the job.
 void put_back_structure(const std::string& job);
-// A symbolic link, or a name of a file with other names (a hard link), at a file ORCA or its
-// helpers write in the job folder (<base>.gbw, .hess, the property files, .molden.input, the
-// vibration frames <base>.hess.vNNN.xyz, ...) is removed, so that they write a new file there
-// and never one the link leads to. Files of their own stay (ORCA starts from its .gbw).
-void unlink_engine_outputs(const std::string& job);
-// After a run, whether it left a listing or not: ORCA's <base>.xyz kept as <job>.out, and the
-// job structure file back under its own spelling.
-void after_run(const std::string& job, const std::string& structure);
+// After a run, whether it left a listing or not: ORCA's <base>.xyz of this run kept as <job>.out
+// (in the record), and the job structure file back under its own spelling.
+void after_run(const std::string& job, const std::string& structure, const host::RunResult& r,
+               host::RunRecord& record);
 
 // How the run whose listing was read ended, for follow_up.
 enum class RunEnd {
@@ -72,8 +72,8 @@ enum class Molden { UnlessGeometryNotTaken, EveryNormalEnd };
 // What Update and the queue runner leave beside a read listing, one way for both: the vibration
 // frames of a completed IR or Raman table (orca_pltvib on <base>.hess), the molden file of a run
 // that ended normally (orca_2mkl on <base>) as `molden` says, and no <job>_trj.xyz once an IR
-// table was completed or a geometry taken. Links at the helpers' files go first. `helper` runs the named helper of ORCA with its
-// arguments.
+// table was completed or a geometry taken. `helper` runs the named helper of ORCA with its
+// arguments (with run_options, so that its files are in the run's record).
 using HelperRun = std::function<void(const std::string& name, const std::vector<std::string>& args)>;
 void follow_up(const std::string& job, const Scan& s, RunEnd end, bool semi_empirical,
                const HelperRun& helper, Molden molden = Molden::UnlessGeometryNotTaken);

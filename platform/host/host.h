@@ -242,6 +242,36 @@ struct Entry {
 std::vector<Entry> list_folder(std::string_view path);
 
 // --- Programs --------------------------------------------------------------------------------
+// The files that the runs of one engine for one job produced, kept in their folder as
+// ".<key>.made" (name, and the file's identity when it was taken). A result of an earlier run is
+// never taken as this run's: before the next run of that engine for the job, clear() removes the
+// files of the previous set that are still as that run left them (a file the user has since
+// replaced or changed is never touched), so a later command finds this run's files or none.
+class RunRecord {
+public:
+  // Fresh folders of runs whose program has died go first (their second names of the folder's
+  // files would leave them not the folder's own).
+  RunRecord(std::string_view folder, std::string_view key);
+  // Removes the previous set's files that are still as they were taken, and forgets the set.
+  void clear();
+  // Takes a file of the folder that this run produced (written by the engine, or made by us
+  // from what it wrote); nothing when it is absent.
+  void add(std::string_view name);
+  // Whether the set holds `name` (without regard to case) as it is on disk now.
+  bool has(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+private:
+  struct Made {
+    std::string name;
+    unsigned long long dev = 0, ino = 0;
+    long long size = 0, mtime = 0;
+  };
+  void save();
+  std::string folder_, file_;
+  std::vector<Made> made_;
+};
+
 struct RunOptions {
   bool wait = true;
   int timeout_ms = 0;       // with wait: kill the child's process group after this; 0 = never
@@ -273,6 +303,23 @@ struct RunOptions {
   // a program the user works in (an editor, a terminal, a viewer), whose unsaved work our death
   // should not take with it.
   bool end_with_caller = true;
+  // With wait: the child works in a fresh folder of its own made inside `folder` (so on the same
+  // file system), that holds every file of `folder` (a second name of it, or a copy of a file
+  // that is a link or has names elsewhere); what it writes there under any name is moved into
+  // `folder` by rename when it ends (a link at that name is replaced, never written through; an
+  // existing file keeps its spelling), a file it deletes is deleted there too, and the fresh
+  // folder goes. Nothing the child writes reaches a file outside `folder` through a link. Its
+  // redirection files and relative names are taken in the fresh folder. Subfolders of `folder`
+  // are not given to it.
+  bool own_folder = false;
+  // With own_folder: names the child opens exactly as spelt here; a file of `folder` under
+  // another spelling of one is given to it under this one and keeps its own spelling.
+  std::vector<std::string> spelt;
+  // With own_folder: every file the run wrote that it did not find (a new file, or one it
+  // replaced) is added to this record, but those named in `carried` (without regard to case):
+  // files the engine appends to or reads again at its next run (an archive, a restart file).
+  RunRecord* record = nullptr;
+  std::vector<std::string> carried;
 };
 struct RunResult {
   bool started = false;
@@ -285,6 +332,10 @@ struct RunResult {
   // Why the program was not started (none found, no folder, an input or output file, the cause
   // its start failed); empty when it was started or when `problem` says why.
   std::string not_started;
+  // With own_folder: the files of the folder the run wrote (new, replaced or changed), under
+  // their spelling in the folder.
+  std::vector<std::string> written;
+  bool wrote(std::string_view name) const;  // without regard to case
 };
 // Starts argv[0] (mapped, resolved) with the given arguments, never through a shell. A program
 // path ending in ".exe" that does not exist runs the file without it. A bare name is looked up

@@ -1,5 +1,6 @@
 // Starting programs from argument vectors: run, hand-over and the table of host programs.
 #include "platform/host/host.h"
+#include "platform/host/run_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -840,6 +841,7 @@ RunResult run_once(const std::vector<std::string>& argv, const RunOptions& optio
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (options.own_folder && options.wait && !argv.empty()) return run_in_own_folder(argv, options);
   RunResult r = run_once(argv, options);
   // A stop asked for while the run could not start is the run's end: it is reported stopped.
   if (!r.started && options.wait && options.stop && options.stop()) r.stopped = true;

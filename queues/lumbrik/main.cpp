@@ -73,9 +73,10 @@ JobEnd Runner::job(const std::string& line, int number) {
   const std::string deck = host::resolve(q.deck);
   for (const char* f : {"punch", "INPUT", "OUTPUT", "fort.26", "IRCDATA"}) host::remove(f);
   host::remove_matching("", "dictnry");
-  host::remove(job + ".LST");
-  host::remove(job + ".47");
-  firefly::unlink_work_files(job);
+  // The results of the job's last Firefly run (the runner's or the mode's) go: none of them is
+  // ever taken as this run's.
+  host::RunRecord record("", job + ".firefly");
+  record.clear();
   // The engine reads INPUT as well as the deck: without a whole copy the run is not made.
   if (std::string why; !host::copy(deck, "INPUT", why)) {
     host::remove("INPUT");
@@ -90,16 +91,27 @@ JobEnd Runner::job(const std::string& line, int number) {
   std::vector<std::string> argv = firefly::run_argv(firefly.command, job, cores);
   for (size_t a = 0; a + 1 < argv.size(); ++a)
     if (argv[a] == "-i") argv[a + 1] = deck.substr(deck.find_last_of('/') + 1);
+  // In a folder of its own: nothing it writes reaches a file outside the job folder.
   host::RunOptions o;
   o.stop = host::end_requested;
+  o.own_folder = true;
+  o.record = &record;
+  o.carried = {"IRCDATA"};
   const host::RunResult r = k.run(argv, o);
 
   host::remove("dictnry");
   host::remove_matching("", "dictnry.");
-  // A punch file that cannot be copied whole leaves none: the WFN is never made from a part.
-  if (std::string why; host::exists("punch") && !host::copy("punch", job + ".pun", why)) {
-    host::remove(job + ".pun");
-    logs.line(" The punch file cannot be copied to " + job + ".pun (" + why + ")");
+  // Only this run's punch file is copied, and the WFN made only from that copy; one that cannot
+  // be copied whole leaves none: the WFN is never made from a part.
+  bool punched = false;
+  if (std::string why; r.wrote("punch")) {
+    punched = host::copy("punch", job + ".pun", why);
+    if (punched) {
+      record.add(job + ".pun");
+    } else {
+      host::remove(job + ".pun");
+      logs.line(" The punch file cannot be copied to " + job + ".pun (" + why + ")");
+    }
   }
   k.status(5, "Firefly finished");
   host::remove_matching("", "for01");
@@ -111,7 +123,7 @@ JobEnd Runner::job(const std::string& line, int number) {
   }
 
   lumbrik::Scan s;
-  if (!lumbrik::scan_listing(host::resolve(job + ".LST"), job, s)) {
+  if (!r.wrote(job + ".LST") || !lumbrik::scan_listing(host::resolve(job + ".LST"), job, s)) {
     logs.not_finished("No listing " + job + ".LST: " + queues::run_end(r));
     return JobEnd::Next;
   }
@@ -148,13 +160,20 @@ JobEnd Runner::job(const std::string& line, int number) {
     }
     if (staged && s.located && s.optimize) staged = queues::stage_job_files(files, why);
     if (staged && s.aimpac) {
-      const std::optional<std::string> punch = firefly::read_text(host::resolve(job + ".PUN"));
+      const std::optional<std::string> punch =
+          punched ? firefly::read_text(host::resolve(job + ".PUN")) : std::nullopt;
       const std::optional<std::string> wfn = punch ? firefly::wfn_from_punch(*punch) : std::nullopt;
       if (wfn) staged = files.put(job + ".WFN", *wfn, why);
       no_wfn = !wfn;
     }
   }
   const bool committed = staged && files.commit(why);
+  if (committed) {  // what the listing and punch gave joins the run's record
+    if (s.charges)
+      for (const char* suffix : {"_chg.log", ".TXT"}) record.add(job + suffix);
+    if (vib_list) record.add(job + "_IR.LST");
+    if (s.aimpac && !no_wfn) record.add(job + ".WFN");
+  }
   // The outcome is logged once it is known: " Structure Updated" only with the files in place.
   for (const std::string& l : s.located_log) logs.line(l);
   if (committed && reason.empty() && s.located) logs.line(" Structure Updated");
@@ -188,7 +207,12 @@ JobEnd Runner::job(const std::string& line, int number) {
         break;
       }
   }
-  if (s.aimpac) k.run({bin + "pranik", job}, {});
+  if (s.aimpac) {
+    host::RunOptions p;
+    p.own_folder = true;
+    p.record = &record;
+    k.run({bin + "pranik", job}, p);
+  }
   logs.finished();
   return JobEnd::Next;
 }

@@ -15,6 +15,7 @@
 #include "queues/common/queue_runner.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Runner {
   kit::Kit& k;
   queues::Logs logs;
   host::EngineLookup orca;
+  std::optional<host::RunRecord> record;  // of the job being run
+  std::string current;                    // that job
 
   JobEnd job(const std::string& line);
   void helper(const std::string& name, const std::vector<std::string>& args);
@@ -48,6 +51,9 @@ JobEnd Runner::job(const std::string& line) {
   host::remove_temporaries("");  // left by a runner killed while it wrote here
   // The job's files take the spelling of its deck on disk ("DVB.INO" queued, dvb.ino there).
   const std::string job = queues::job_on_disk(q);
+  // The record first: what a killed runner's run left of the job's files goes with it.
+  current = job;
+  record = orca::run_record(job);
   // A structure renamed out of ORCA's way by a runner that was killed gets its spelling back.
   orca::put_back_structure(job);
   // Runs never move the structure aside: an "old_<job>.xyz" here is an earlier version's stale
@@ -71,23 +77,27 @@ JobEnd Runner::job(const std::string& line) {
                       host::current_folder() + " (" + why + "): the job is skipped");
     return JobEnd::NotCounted;
   }
+  // The results of the job's last ORCA run (the runner's or the mode's) go: none of them is
+  // ever taken as this run's.
+  record->clear();
   std::string structure;
   if (!orca::before_run(job, structure)) {
     logs.not_finished("Failed write: " + structure + " cannot be renamed out of ORCA's way");
     return JobEnd::NotCounted;
   }
   k.status(5, "Orca running");
-  host::RunOptions o;
+  host::RunOptions o = orca::run_options(job, *record);
   o.stdout_file = listing;
   o.stop = host::end_requested;
   const host::RunResult r = k.run(orca::orca_argv(orca, job), o);
-  orca::after_run(job, structure);
+  orca::record_written(r, o);
+  orca::after_run(job, structure, r, *record);
   k.status(5, "");
   if (r.stopped) {
     logs.not_finished("Interrupted: the engine was ended and the queue stops");
     return JobEnd::Interrupted;
   }
-  if (!host::exists(job + ".lst") || host::size(job + ".lst") == 0) {
+  if (!r.wrote(listing) || host::size(listing) == 0) {
     logs.not_finished("No listing " + job + ".lst: " + queues::run_end(r));
     return JobEnd::NotCounted;
   }
@@ -105,7 +115,8 @@ void Runner::helper(const std::string& name, const std::vector<std::string>& arg
   }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
-  k.run(argv, {});
+  const host::RunOptions o = orca::run_options(current, *record);
+  orca::record_written(k.run(argv, o), o);
 }
 
 // The model's atoms as deck records.
@@ -134,11 +145,21 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   const auto failed = [&] {
     logs.not_finished("Failed write: " + why + "; the job's files are left as they were");
   };
+  // The files derived from the listing join the run's record once they are in place.
+  std::vector<std::string> derived;
+  const auto put = [&](const std::string& name, const std::string& text) {
+    derived.push_back(name);
+    return files.put(name, text, why);
+  };
+  const auto commit = [&] {
+    if (!files.commit(why)) return false;
+    for (const std::string& d : derived) record->add(d);
+    return true;
+  };
   const std::string charges = s.charges_log.empty() ? std::string("#Orca mulliken charges\n") : s.charges_log;
-  if (!files.put(job + "_chg.log", charges, why) ||
-      (s.ir_list && !files.put(job + "_IR.LST", *s.ir_list, why)) ||
-      (s.raman_list && !files.put(job + "_RA.LST", *s.raman_list, why)) ||
-      (s.uv_list && !files.put(job + "_UV.LST", *s.uv_list, why)))
+  if (!put(job + "_chg.log", charges) || (s.ir_list && !put(job + "_IR.LST", *s.ir_list)) ||
+      (s.raman_list && !put(job + "_RA.LST", *s.raman_list)) ||
+      (s.uv_list && !put(job + "_UV.LST", *s.uv_list)))
     return failed();
   const float energy = s.energy;
   const bool converged = s.geometry_convergence, normal = s.normal_end;
@@ -153,16 +174,16 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   };
   for (const std::string& line : s.summary_log) logs.line(line);
   if (!normal) {
-    if (!files.commit(why)) return failed();
+    if (!commit()) return failed();
     follow_up(orca::RunEnd::Failed);
     std::string reason = "ORCA did not terminate normally";
     if (r.exit_code != 0) reason += "; " + queues::run_end(r);
     logs.not_finished(reason);
     return;
   }
-  if (converged && !files.put(job + "_SUMMARY.LST", orca::summary_text(s, job), why)) return failed();
+  if (converged && !put(job + "_SUMMARY.LST", orca::summary_text(s, job))) return failed();
   if (!converged) {
-    if (!files.commit(why)) return failed();
+    if (!commit()) return failed();
     follow_up(orca::RunEnd::NotOptimisation);
     logs.finished();
     return;
@@ -176,7 +197,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
   std::vector<std::string> property;
   std::string reason;
   orca::PropertyGeometry g;
-  if (!host::exists(property_name) || !orca::read_lines(host::resolve(property_name), property))
+  if (!record->has(property_name) || !orca::read_lines(host::resolve(property_name), property))
     reason = "No property file " + property_name + ": no geometry taken";
   else if (natoms == 0)
     reason = "No atoms in " + job + ".XYZ: no geometry taken";
@@ -184,7 +205,7 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     reason = "The property file " + property_name + " was not read: " + g.problem +
              "; no geometry taken";
   if (!reason.empty()) {
-    if (!files.commit(why)) return failed();
+    if (!commit()) return failed();
     follow_up(orca::RunEnd::GeometryNotTaken);
     logs.not_finished(reason);
     return;
@@ -201,8 +222,8 @@ void Runner::scan(const std::string& job, const host::RunResult& r) {
     return failed();
   }
   if (!files.put(job + ".ino", orca::rewritten_deck(old_deck, deck_atoms()), why) ||
-      !files.put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols), why) ||
-      !queues::stage_job_files(files, why) || !files.commit(why))
+      !put(job + "_orca.pdb", orca::pdb_text(deck_atoms(), symbols)) ||
+      !queues::stage_job_files(files, why) || !commit())
     return failed();
   follow_up(orca::RunEnd::GeometryTaken);
   logs.finished();
@@ -230,7 +251,7 @@ int main(int argc, char** argv) {
     k.close_window();
     return 0;
   }
-  Runner run{k, {}, orca::find_orca()};
+  Runner run{k, {}, orca::find_orca(), {}, {}};
   if (run.orca.command.empty()) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok, host::engine_missing("ORCA", run.orca));
     k.close_window();

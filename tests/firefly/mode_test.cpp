@@ -87,6 +87,10 @@ protected:
     ASSERT_NO_FATAL_FAILURE(ModeFolder::SetUp());
     register_firefly_resources();
   }
+  // A file of the job's last Firefly run, as the run left it: in the record.
+  void recorded(const std::string& name) const {
+    host::RunRecord(work.string(), "dvb.firefly").add(name);
+  }
   // Every file of the job folder with its bytes.
   std::map<std::string, std::string> folder() const {
     std::map<std::string, std::string> m;
@@ -414,6 +418,7 @@ TEST_F(FireflyFolder, SpectrumPlotOutputs) {
   write_file(work / "dvb_IR.LST",
              "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n    38.65   0.00004    1\n"
              "  3000.00   1.00000    2\n  END\n");
+  recorded("dvb_IR.LST");
   script("dialog 119\nset 1071 0.96\nok\nanswer ok\n");
   FireflyState s = firefly_start_state();
   open_job_log(false);
@@ -439,6 +444,7 @@ TEST_F(FireflyFolder, SpectrumPlotOutputs) {
 TEST_F(FireflyFolder, PlotMo) {
   link_program(tree.root, "milast", MILAST);
   fs::copy_file(CUBE_PUNCH, work / "dvb.pun");
+  recorded("dvb.pun");
   write_file(work / "dvb.KEW", " 0 750 1\n");
   FireflyState s = firefly_start_state();
   script("file cancel\n");

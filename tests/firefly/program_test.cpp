@@ -1,11 +1,13 @@
 // The Firefly mode in the modeller, run under the script backend in a temporary suite tree with
 // the fake Firefly replaying real Firefly 8.0 listings, on a 20-atom divinylbenzene job.
 #include "platform/textio/textio.h"
+#include "tests/support/run_files_b.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -58,6 +60,7 @@ struct Tree : test_support::ModellerTree {
 // Use Firefly, NewInput with "Run Firefly": an energy on 12 cores, then on one core.
 TEST(FireflyMode, EnergyRunsOnTheChosenCores) {
   Tree t;
+  write_file(t.work / "firefly_calls.log", "");  // the test's, kept from run to run
   t.run_script("key F\n"
                "menu 40023\ndialog 116\nset 1054 1\nset 1095 12\nexit 3\n"
                "menu 40023\ndialog 116\nset 1054 1\nset 1095 1\nexit 3\n"
@@ -137,9 +140,8 @@ TEST(FireflyMode, VibrationsSpectraAndQueue) {
                "menu 40016\ndialog 119\nok\nanswer ok\n"
                "menu 40010\nanswer ok\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
-  const auto ir = split_lines(t.file("dvb_IR.LST"));
-  ASSERT_EQ(ir.size(), 58u);
-  EXPECT_EQ(ir[3], "    38.65   0.00004    1");
+  // The Raman run's results replace the Hessian run's: its IR list is gone, plotted before.
+  EXPECT_FALSE(fs::exists(t.work / "dvb_IR.LST"));
   EXPECT_EQ(split_lines(t.file("dvb_RA.LST")).size(), 58u);
   EXPECT_NE(t.file("dvb.INP").find("RUNTYP=RAMAN"), std::string::npos);
   for (const char* f : {"dvb_ir.hgl", "dvb_ir.png", "dvb_ra.hgl", "dvb_ra.png"})
@@ -180,8 +182,9 @@ TEST(FireflyMode, RunWithoutResults) {
   Tree t;
   write_file(t.work / "firefly_writes_nothing", "");
   write_file(t.work / "dvb_chg.log", "#an earlier log\n");
-  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nanswer ok\nmenu 40023\n"
-               "dialog 116\ncancel\nmenu 40001\n");
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nanswer ok\nanswer ok\n"
+               "menu 40023\ndialog 116\ncancel\nmenu 40001\n");
+  EXPECT_SHOWN(t, "Firefly wrote no listing dvb.LST: nothing was read.");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST]\n");
   EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
@@ -198,8 +201,10 @@ TEST(FireflyMode, AnEarlierWavefunctionNeverStandsAsThisRuns) {
     Tree t;
     write_file(t.work / switch_file, "4000\n");
     write_file(t.work / "dvb.WFN", "an earlier run's wavefunction\n");
-    t.run_script("key F\nmenu 40023\ndialog 116\nset 1054 1\nset 1099 1\nexit 3\n"
-                 "answer ok\nmenu 40001\n");
+    // Without a listing the box says so too.
+    t.run_script("key F\nmenu 40023\ndialog 116\nset 1054 1\nset 1099 1\nexit 3\nanswer ok\n" +
+                 std::string(switch_file == std::string("firefly_cut") ? "" : "answer ok\n") +
+                 "menu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_EQ(t.calls(), "[-i][dvb.INP][-o][dvb.LST]\n");
     EXPECT_FALSE(fs::exists(t.work / "dvb.WFN"));
@@ -337,3 +342,79 @@ TEST(FireflyMode, BuildAndEditors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of the mode that write the most: an optimisation with the wavefunction (listing, punch
+// and its copy, WFN, ELF coordinates, charges log, pranik's files), a Hessian (its IR list) and
+// an energy with the NBO archive.
+struct RunCase {
+  const char* what;
+  std::string script;
+  std::vector<std::string> named;  // among the files found
+};
+const RunCase firefly_runs[] = {
+    {"optimisation with WFN", "key F\nmenu 40023\ndialog 116\nset 1099 1\nexit 3\nmenu 40001\n",
+     {"dvb.LST", "dvb.WFN", "dvb.TXT", "dvb_chg.log", "AOINTS"}},
+    {"Hessian", "key F\nmenu 40023\ndialog 116\nset 1048 1\nexit 3\ndialog 117\ncancel\nmenu 40001\n",
+     {"dvb.LST", "dvb_IR.LST"}},
+    {"energy with NBO", "key F\nmenu 40023\ndialog 116\nset 1054 1\nset 1098 1\nexit 3\nmenu 40001\n",
+     {"dvb.LST", "dvb.47"}},
+};
+
+}  // namespace
+
+// Every file a run leaves, found by comparing the folder before and after, then links (hard and
+// symbolic, each name both ways) at each of them to files outside: the next run writes through
+// none of them.
+TEST(FireflyRunFiles, NoRunWritesThroughALinkAtAnyNameItLeaves) {
+  for (const RunCase& c : firefly_runs) {
+    SCOPED_TRACE(c.what);
+    Tree t;
+    fs::create_symlink(test_support::staged("pranik"), t.root / "vurnel/bin/pranik");
+    const run_files::Snapshot before = run_files::snapshot(t.work);
+    t.run_script(c.script);
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    const std::set<std::string> made =
+        run_files::made(before, run_files::snapshot(t.work), {"dvb.XYZ"});
+    for (const std::string& n : c.named) EXPECT_TRUE(made.count(n)) << n;
+    for (const bool hard : {true, false}) {
+      const run_files::Bait bait =
+          run_files::link_outside(t.work, made, t.root / (hard ? "outside1" : "outside2"), hard);
+      t.run_script(c.script);
+      ASSERT_EQ(t.exit_code, 0) << t.log;
+      run_files::expect_untouched(bait);
+    }
+  }
+}
+
+// After a run whose engine ends normally and writes nothing, nothing of the earlier runs is
+// taken: their results went before the run, and each command says what it misses.
+TEST(FireflyRunFiles, ARunThatWritesNothingLeavesNothingOfTheEarlierOneToTake) {
+  Tree t;
+  fs::create_directories(t.root / "multiwfn");
+  fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/multiwfn", t.root / "multiwfn/Multiwfn");
+  const run_files::Snapshot before = run_files::snapshot(t.work);
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1048 1\nset 1099 1\nexit 3\ndialog 117\ncancel\n"
+               "menu 40001\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  const std::set<std::string> made = run_files::made(before, run_files::snapshot(t.work), {"dvb.XYZ"});
+  write_file(t.work / "firefly_writes_nothing", "");
+  t.run_script("key F\nmenu 40023\ndialog 116\nset 1048 1\nset 1099 1\nexit 3\nanswer ok\nanswer ok\n"
+               "menu 40017\nanswer ok\nmenu 40020\nanswer ok\n"
+               "menu 40002\ndialog 119\nok\nanswer ok\nmenu 40016\ndialog 119\nok\nanswer ok\n"
+               "menu 40001\nmenu 40084\ndialog 127\nset 1048 1\nok\nanswer ok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "Firefly wrote no wavefunction");
+  EXPECT_SHOWN(t, "Firefly wrote no listing dvb.LST: nothing was read.");
+  EXPECT_SHOWN(t, "dvb.LST is missing: no vibrations were read.");
+  EXPECT_SHOWN(t, "No IR spectrum to plot: dvb_IR.LST is missing.");
+  EXPECT_SHOWN(t, "No Raman spectrum to plot: dvb_RA.LST is missing.");
+  EXPECT_SHOWN(t, "neither dvb.molden.input nor dvb.WFN of the job's last run is in the job folder");
+  EXPECT_FALSE(fs::exists(t.work / "multiwfn_calls.log"));
+  // The results of the earlier runs are gone.
+  for (const char* n : {"dvb.LST", "dvb_IR.LST", "dvb.WFN", "dvb_chg.log", "AOINTS"}) {
+    EXPECT_TRUE(made.count(n)) << n;
+    EXPECT_FALSE(fs::exists(t.work / n)) << n;
+  }
+}

@@ -8,6 +8,8 @@ include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/firefly ${WORK}/root/vurnel/bin/firefly SYMBOLIC)
 configure_file(${SOURCE_ROOT}/tests/data/dvb.XYZ ${WORK}/job/dvb.XYZ COPYONLY)
+# The fake's calls log, kept from run to run (a file a run made would go with its results).
+file(WRITE ${WORK}/job/firefly_calls.log "")
 set(steps 40015@1500 menu:30002@100 40023@1500 button:3@1500 40023@3000 click:1048@1000 button:3@500
           button:2@3000 40002@1500 button:1@1000 box:1@1500 40010@1000 box:1@1000 40001@1500
           40020@1500)

@@ -160,7 +160,9 @@ TEST(FireflyDgrid, ScriptAndBatch) {
   test_support::SuiteTree tree;
   EXPECT_EQ(firefly::write_dgrid_input("benz", 'c'), firefly::Dgrid::NoWavefunction);
   EXPECT_FALSE(host::exists("benz_D.inp"));
-  tree.write("work/benz.WFN", "wfn\n");
+  tree.write("work/benz.WFN", "wfn\n");  // one an earlier run or version left
+  EXPECT_EQ(firefly::write_dgrid_input("benz", 'c'), firefly::Dgrid::NoWavefunction);
+  host::RunRecord("", "benz.firefly").add("benz.WFN");  // the last run's
   EXPECT_EQ(firefly::write_dgrid_input("benz", 'c'), firefly::Dgrid::NoDgrid);
   EXPECT_FALSE(host::exists("benz_D.BAT"));
   tree.write("vurnel/bin/DGRID-5.0-WIN.EXE", "");

@@ -4,6 +4,7 @@
 #include "engines/orca/listing.h"
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tests/support/run_files_b.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,16 @@ struct OrcaTree : test_support::ModellerTree {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(work)) m[e.path().filename()] = read_file(e.path());
     return m;
+  }
+  // Files of the job's last ORCA run, as an earlier run of the mode or the queue runner left
+  // them: in the record the next run clears.
+  void recorded(std::initializer_list<const char*> names) const {
+    host::RunRecord record(work.string(), "dvb.orca");
+    for (const char* n : names) record.add(n);
+  }
+  void install_multiwfn() {
+    fs::create_directories(root / "multiwfn");
+    fs::create_symlink(fakes / "multiwfn", root / "multiwfn/Multiwfn");
   }
   // Names in the job folder equal to `name` without regard to case.
   int spellings(std::string name) const {
@@ -187,6 +199,7 @@ TEST(OrcaMode, Orca6OptimisationTakesItsOwnPropertyFile) {
 
   // A property file of neither layout is reported and nothing is taken.
   write_file(t.work / "dvb.property.txt", "$Results\n   &Energy -382.0\n$End\n");
+  t.recorded({"dvb.property.txt"});
   const std::string before = read_file(t.work / "dvb.XYZ");
   write_file(t.work / "dvb.lst", gopt);
   t.go("menu 40085\nmenu 40017\nanswer ok\nmenu 40001\n");
@@ -214,6 +227,7 @@ TEST(OrcaMode, HelpersGetTheNamesOrcaWrote) {
 TEST(OrcaMode, RamanRunGivesBothListsAndTheVibrationFrames) {
   OrcaTree t;
   write_file(t.work / "dvb_UV.LST", "  231.7        0.04017\n  END\n");  // an earlier TDDFT run
+  t.recorded({"dvb_UV.LST"});
   t.go("menu 40085\nmenu 40002\ndialog 125\nset 1016 1\nset 1059 1\nexit 2\n"
        "answer yes\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
@@ -267,6 +281,7 @@ TEST(OrcaMode, UpdateReportsHowTheOptimisationEnded) {
     OrcaTree t;
     write_file(t.work / "dvb.lst", c.listing);
     if (c.property_atoms) write_file(t.work / "dvb_property.txt", property(c.property_atoms));
+    t.recorded({"dvb_property.txt"});  // of the run whose listing Update reads
     const std::string xyz = read_file(t.work / "dvb.XYZ");
     t.go(std::string("menu 40085\n") + save_optimisation + "menu 40017\nanswer ok\nmenu 40001\n");
     EXPECT_EQ(t.exit_code, 0) << t.log;
@@ -354,7 +369,7 @@ TEST(OrcaMode, EarlierPropertyFileIsNeverTakenAsTheRunsOwn) {
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "dvb_property.txt was not found");
   EXPECT_NOT_SHOWN(t, "Geometry converged");
-  EXPECT_FALSE(fs::exists(t.work / "dvb_property.txt"));
+  EXPECT_EQ(read_file(t.work / "dvb_property.txt"), old_geometry);  // not the run's: left alone
   EXPECT_EQ(read_file(t.work / "dvb.XYZ"), xyz);
   EXPECT_FALSE(fs::exists(t.work / "dvb_orca.pdb"));
 }
@@ -436,6 +451,8 @@ TEST(OrcaMode, QueueAddsTheDeckOnceAndKeepsTheJob) {
                                          "dvbx.lst.v006.xyz", "dvb.hess.v006.xyz", "other.out"};
   for (const auto& f : results) write_file(t.work / f, f);
   for (const auto& f : kept) write_file(t.work / f, f);
+  host::RunRecord earlier(t.work.string(), "dvb.orca");  // the earlier run's results
+  for (const auto& f : results) earlier.add(f);
   t.go(std::string("menu 40085\nmenu 40010\n") +  // no deck yet: nothing, no message
        save_optimisation + "menu 40010\nanswer ok\n" + "menu 40010\nanswer ok\nmenu 40001\n");
   EXPECT_SHOWN(t, "The queue folder " + (t.root / "tavrek/orca").string() + " does not exist");
@@ -576,10 +593,13 @@ TEST(OrcaSpectra, PlotsAreSavedWrittenAndLeftOnTheScreen) {
     SCOPED_TRACE(c.listing);
     OrcaTree t;
     write_file(t.work / "dvb.lst", read_file(data / "orca-5.0" / c.listing));
-    // The IR and Raman plots without a list do nothing; the UV-visible plot says why.
+    // A plot without its list says which list is missing.
     const bool uv = std::string(c.curve) == "dvb_UVvis.LST";
-    t.go(std::string("menu 40085\nmenu 40017\nmenu 40013\nmenu 40015\nmenu 40018\n") +
-         (uv ? "" : "answer ok\n") + "menu 40001\n");
+    const bool ir = std::string(c.listing) != "dvb_td.out", raman = c.pictures == 2;
+    t.go(std::string("menu 40085\nmenu 40017\nmenu 40013\n") + (ir ? "" : "answer ok\n") +
+         "menu 40015\n" + (raman ? "" : "answer ok\n") + "menu 40018\n" + (uv ? "" : "answer ok\n") +
+         "menu 40001\n");
+    EXPECT_EQ(t.shows("No Raman spectrum to plot: dvb_RA.LST is missing."), !raman) << t.log;
     EXPECT_EQ(t.exit_code, 0) << t.log;
     EXPECT_EQ(t.shows("\"No UV-visible spectrum to plot: dvb_UV.LST is missing. | Update writes it "
                       "from a listing with an absorption spectrum (a TD-DFT or CIS run).\""),
@@ -618,6 +638,7 @@ TEST(OrcaSpectra, NegativeFrequencyKeepsOnlyTheJobLogLines) {
   write_file(t.work / "dvb_IR.LST",
              " \n  IR Spectrum\n   freq.cm**-1  Int.\n  1031.00        2.50000\n"
              "  -150.00        1.00000\n  END\n");
+  t.recorded({"dvb_IR.LST"});
   t.go("menu 40085\nmenu 40013\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_FALSE(fs::exists(t.work / "dvb_IR.png"));
@@ -672,6 +693,7 @@ TEST(OrcaSpectra, AnimationPlaysTheChosenFramesAndPutsTheMoleculeBack) {
     OrcaTree t;
     write_file(t.work / "dvb_IR.LST", dvb_ir_list());
     if (!c.frames.empty()) write_file(t.work / "dvb.hess.v006.xyz", c.frames);
+    t.recorded({"dvb_IR.LST", "dvb.hess.v006.xyz"});  // as the last run left them
     t.go("menu 40085\nmenu 40001\n");
     const std::string before = read_file(t.work / "dvb.XYZ");
     t.go("menu 40085\n" + c.script + "menu 40001\n");
@@ -696,10 +718,14 @@ TEST(OrcaSpectra, LinearMoleculeAnimatesItsFirstVibrationFromV005) {
   for (int f = 1; f <= 20; ++f)
     frames += "3\nv005\nC    0.0 0.0 0.05\nO    1.16 0.0 -0.02\nO   -1.16 0.0 -0.02\n";
   write_file(t.work / "co2.hess.v005.xyz", frames);
+  host::RunRecord last(t.work.string(), "co2.orca");  // as the job's last ORCA run left them
+  last.add("co2_IR.LST");
+  last.add("co2.hess.v005.xyz");
   t.run({"co2", "1"}, "menu 40085\nmenu 40001\n", t.scratch);
   const std::string before = read_file(t.work / "co2.XYZ");
   t.run({"co2", "1"},
-        "menu 40085\nmenu 40016\nmenu 40014\ndialog 117\nok\ndialog 117\ncancel\nmenu 40001\n",
+        "menu 40085\nmenu 40016\nanswer ok\nmenu 40014\ndialog 117\nok\ndialog 117\ncancel\n"
+        "menu 40001\n",
         t.scratch);
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_EQ(count(t.log, "\nwait 10\n"), 24) << t.log;
@@ -718,4 +744,129 @@ TEST(OrcaSpectra, RamanRunThenAnimateRaman) {
   EXPECT_EQ(count(t.log, "\nwait 10\n"), 36) << t.log;
   EXPECT_NOT_SHOWN(t, "Check LST file");
   EXPECT_EQ(read_file(t.work / "dvb.XYZ"), before);
+}
+
+namespace {
+
+// A Raman run with the box WFN (ORCA with its AIM wavefunction, orca_pltvib's frames, orca_2mkl's
+// molden file, the lists) and a converged optimisation (its trajectory and optimiser files, the
+// summary, orca1.pdb): the mode's runs that write the most.
+const std::string raman_wfn =
+    "menu 40002\ndialog 125\nset 1016 1\nset 1059 1\nset 1031 1\nexit 2\nanswer yes\n";
+const std::string optimisation =
+    std::string(save_optimisation) + "menu 40003\nanswer yes\nanswer ok\n";
+
+}  // namespace
+
+// Every file a run leaves, found by comparing the folder before and after, then links (hard and
+// symbolic, each name both ways) at each of them to files outside: the next run writes through
+// none of them.
+TEST(OrcaRunFiles, NoRunWritesThroughALinkAtAnyNameItLeaves) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> named;  // among the files found: the cases that were missed before
+  };
+  const Case cases[] = {
+      {"Raman with WFN", raman_wfn,
+       {"dvb.wfn", "dvb.hess.v006.xyz", "dvb.molden.input", "dvb_IR.LST", "dvb.gbw"}},
+      {"optimisation", optimisation,
+       {"dvb.opt", "dvb.engrad", "dvb_property.txt", "dvb_SUMMARY.LST", "dvb.out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrcaTree t;
+    const run_files::Snapshot before = run_files::snapshot(t.work);
+    t.go("menu 40085\n" + c.script + "menu 40001\n");
+    ASSERT_EQ(t.exit_code, 0) << t.log;
+    const std::set<std::string> made =
+        run_files::made(before, run_files::snapshot(t.work), {"dvb.XYZ"});
+    for (const std::string& n : c.named) EXPECT_TRUE(made.count(n)) << n;
+    for (const bool hard : {true, false}) {
+      const run_files::Bait bait =
+          run_files::link_outside(t.work, made, t.root / (hard ? "outside1" : "outside2"), hard);
+      t.go("menu 40085\n" + c.script + "menu 40001\n");
+      ASSERT_EQ(t.exit_code, 0) << t.log;
+      run_files::expect_untouched(bait);
+    }
+  }
+}
+
+// After a run whose engine ends normally and writes nothing, nothing of the earlier run is taken:
+// its results went before the run, and each command says what it misses.
+TEST(OrcaRunFiles, ARunThatWritesNothingLeavesNothingOfTheEarlierOneToTake) {
+  OrcaTree t;
+  t.install_multiwfn();
+  const run_files::Snapshot before = run_files::snapshot(t.work);
+  t.go("menu 40085\n" + raman_wfn + "menu 40001\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  const std::set<std::string> made = run_files::made(before, run_files::snapshot(t.work), {"dvb.XYZ"});
+  write_file(t.work / "fake_orca_silent", "");
+  t.go("menu 40085\nmenu 40003\nanswer yes\n"
+       "menu 40017\nanswer ok\n"
+       "menu 40013\nanswer ok\nmenu 40014\nanswer ok\n"
+       "menu 40015\nanswer ok\nmenu 40016\nanswer ok\nmenu 40018\nanswer ok\n"
+       "menu 40001\nmenu 40084\ndialog 127\nset 1048 1\nok\nanswer ok\n");
+  ASSERT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "dvb.LST was not found: nothing was updated.");
+  EXPECT_SHOWN(t, "No IR spectrum to plot: dvb_IR.LST is missing.");
+  EXPECT_SHOWN(t, "No vibrations to animate: dvb_IR.LST is missing.");
+  EXPECT_SHOWN(t, "No Raman spectrum to plot: dvb_RA.LST is missing.");
+  EXPECT_SHOWN(t, "No vibrations to animate: dvb_RA.LST is missing.");
+  EXPECT_SHOWN(t, "No UV-visible spectrum to plot: dvb_UV.LST is missing.");
+  EXPECT_SHOWN(t, "neither dvb.molden.input nor dvb.WFN of the job's last run is in the job folder");
+  EXPECT_FALSE(fs::exists(t.work / "multiwfn_calls.log"));
+  // The first run's results are gone (ORCA's wave function, which it starts from, stays).
+  for (const char* n : {"dvb.wfn", "dvb.hess.v006.xyz", "dvb.molden.input", "dvb_IR.LST",
+                        "dvb_RA.LST", "dvb.hess", "dvb_chg.log", "dvb.out", "dvb.lst"}) {
+    EXPECT_TRUE(made.count(n)) << n;
+    EXPECT_FALSE(fs::exists(t.work / n)) << n;
+  }
+  EXPECT_TRUE(fs::exists(t.work / "dvb.gbw"));
+}
+
+// Animate IR plays only frames orca_pltvib made after the job's last ORCA run: with orca_pltvib
+// missing, neither an earlier run's frames nor those an older version left are played, and the
+// box says to check the listing.
+TEST(OrcaRunFiles, FramesOfAnEarlierRunAreNeverPlayed) {
+  for (const bool earlier_run : {true, false}) {
+    SCOPED_TRACE(earlier_run ? "an earlier run's frames" : "frames left by an older version");
+    OrcaTree t;
+    if (earlier_run) {
+      t.go("menu 40085\n" + raman_wfn + "menu 40001\n");
+      ASSERT_TRUE(fs::exists(t.work / "dvb.hess.v006.xyz")) << t.log;
+    } else {
+      write_file(t.work / "dvb.hess.v006.xyz", dvb_frames());
+    }
+    fs::remove(t.root / "orca/orca_pltvib");
+    t.go("menu 40085\n" + raman_wfn + "answer ok\n" +
+         "menu 40014\ndialog 117\nok\nanswer ok\nmenu 40001\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_SHOWN(t, "orca_pltvib was not found beside ORCA");
+    EXPECT_SHOWN(t, "\"Check LST file to troubleshoot\"");
+    EXPECT_EQ(count(t.log, "\nwait 10\n"), 0) << t.log;
+  }
+}
+
+// An AM1 optimisation gets no molden file (by the mode's rule): Multiwfn is never handed the one
+// an earlier run or an older version left.
+TEST(OrcaRunFiles, AnAm1RunNeverHandsMultiwfnAnEarlierMoldenFile) {
+  const std::string am1 = "menu 40002\ndialog 125\nset 1053 1\nset 1057 1\nok\n"
+                          "menu 40003\nanswer yes\nanswer ok\n";
+  for (const bool earlier_run : {true, false}) {
+    SCOPED_TRACE(earlier_run ? "an earlier run's molden file" : "one left by an older version");
+    OrcaTree t;
+    t.install_multiwfn();
+    if (earlier_run) {
+      t.go("menu 40085\n" + optimisation + "menu 40001\n");
+      ASSERT_TRUE(fs::exists(t.work / "dvb.molden.input")) << t.log;
+    } else {
+      write_file(t.work / "dvb.molden.input", "[Molden Format]\n" + std::string(200, '#') + "\n");
+    }
+    t.go("menu 40085\n" + am1 + "menu 40001\nmenu 40084\ndialog 127\nset 1048 1\nok\nanswer ok\n");
+    EXPECT_EQ(t.exit_code, 0) << t.log;
+    EXPECT_NOT_SHOWN(t, "orca_2mkl\"");
+    EXPECT_SHOWN(t, "neither dvb.molden.input nor dvb.WFN of the job's last run is in the job folder");
+    EXPECT_FALSE(fs::exists(t.work / "multiwfn_calls.log"));
+  }
 }

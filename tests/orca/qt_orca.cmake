@@ -14,6 +14,18 @@ foreach(p orca orca_pltvib orca_2mkl)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/${p} ${WORK}/root/orca/${p} SYMBOLIC)
 endforeach()
 file(CREATE_LINK ${SOURCE_ROOT}/tests/orca/data/orca-5.0 ${WORK}/root/orca/samples SYMBOLIC)
+# Files of the job's last ORCA run, as a run leaves them: in its record ".<job>.orca.made" (device,
+# inode, size, modification time in nanoseconds, name), which the plots and the animation take.
+function(orca_recorded job)
+  set(text "")
+  foreach(f ${ARGN})
+    execute_process(COMMAND stat -c "%d %i %s %.9Y" ${WORK}/job/${f} OUTPUT_VARIABLE st
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REPLACE "." "" st "${st}")
+    string(APPEND text "${st} ${f}\n")
+  endforeach()
+  file(WRITE ${WORK}/job/.${job}.orca.made "${text}")
+endfunction()
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40002@1000,button:1@1000,40003@1000,box:1@500,40001@3000,40020@1000"
               ${WORK}/job/dvb.XYZ ${WORK}/transcript.txt 600)
 file(READ ${WORK}/job/orca_calls.log calls)
@@ -40,6 +52,7 @@ foreach(f RANGE 1 20)
   string(APPEND frames "3\nframe ${f}\nO    0.0 0.0 0.12\nH    0.0 0.8 -0.48\nH    0.0 -0.8 -0.48\n")
 endforeach()
 file(WRITE ${WORK}/job/water.hess.v006.xyz "${frames}")
+orca_recorded(water water_IR.LST water_UV.LST water.hess.v006.xyz)
 # The ORCA mode takes the water job into its own frame once; the animation must leave it so.
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40001@1000,40020@1000" ${WORK}/job/water.XYZ
               ${WORK}/transcript_water.txt 600)
@@ -72,6 +85,9 @@ qt_fake_program(${WORK}/root/vurnel/bin/shot
 file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "editor ${WORK}/root/vurnel/bin/shot\n")
 file(REMOVE ${WORK}/shot_dvb.INO.png ${WORK}/shot_dvb.GEO.png)
 configure_file(${WORK}/job/water_IR.LST ${WORK}/job/dvb_IR.LST COPYONLY)
+orca_recorded(dvb dvb_IR.LST)
+# A frequency deck: the run's own IR list replaces the one above for the second Plot IR.
+file(WRITE ${WORK}/job/dvb.INO "! B3LYP NumFreq\n* xyz 0 1\n  C 0 0 0\n*\n")
 qt_run_tavrek("tool:40085@1500,menu:30008@100,40013@1000,windows@500,tap@300,40003@1000,box:1@500,40005@3000,40013@2000,40001@1000,40045@1500,40020@2000"
               ${WORK}/job/dvb.XYZ ${WORK}/transcript3.txt 600)
 if(NOT transcript MATCHES "drawing area [0-9]+x([0-9]+)\\+([0-9]+)\\+([0-9]+)")

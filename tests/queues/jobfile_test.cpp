@@ -314,7 +314,10 @@ TEST(OrcaRunFiles, FullDiskLeavesNoEmptyCopies) {
   const std::string engine_xyz = "1\ncoordinates of dvb\n  C 0.1 0.2 0.3\n";
   write_file(dir / "dvb.xyz", engine_xyz);
   std::system(("dd if=/dev/zero of=" + (dir / "filler").string() + " bs=4096 2>/dev/null").c_str());
-  orca::after_run("dvb", structure);
+  host::RunResult run;
+  run.written = {"dvb.xyz"};
+  host::RunRecord record(dir.string(), "dvb.orca");
+  orca::after_run("dvb", structure, run, record);
   EXPECT_EQ(read_file(dir / "dvb.out"), engine_xyz);
   EXPECT_EQ(split_lines(read_file(dir / "dvb.XYZ"))[0], "     1 dvb");
   EXPECT_FALSE(orca::replace_deck("dvb.ino", "! B3LYP OPT\n* xyz 0 1\n  C 1 1 1\n*\n"));

@@ -3,6 +3,7 @@
 // divinylbenzene: each queue holds a good job, the failures a queue meets and a last good job.
 #include "platform/host/host.h"
 #include "platform/textio/textio.h"
+#include "tests/support/run_files_b.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -127,9 +129,19 @@ struct Background {
   Background(Tree& t, const std::string& script) : tree(t) {
     th = std::thread([this, script] { code = tree.run(script); });
   }
+  // The fake writes its pid file in the folder it works in: the job folder's fresh folder of the
+  // run, or the job folder itself once the run has ended.
   int fake_pid(const fs::path& pid_file) {
-    test_support::wait_until([&] { return !read_file(pid_file).empty(); });
-    return std::atoi(read_file(pid_file).c_str());
+    std::string pid;
+    test_support::wait_until([&] {
+      pid = read_file(pid_file);
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(pid_file.parent_path(), ec))
+        if (pid.empty() && e.path().filename().string().rfind(".suite-run.", 0) == 0)
+          pid = read_file(e.path() / pid_file.filename());
+      return !pid.empty();
+    });
+    return std::atoi(pid.c_str());
   }
   static int parent_of(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -371,7 +383,8 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
     const bool ff = program == "lumbrik";
     RunnerTree t(program);
     SmallDisk disk(t.work / "full");
-    std::set<std::string> engine = {"fill_disk", "filler", "INPUT", "punch", "firefly_calls.log", "orca_calls.log"};
+    std::set<std::string> engine = {"fill_disk", "filler", "INPUT", "punch", "firefly_calls.log",
+                                    "orca_calls.log", "AOINTS", ".dvb.firefly.made", ".dvb.orca.made"};
     if (ff) {
       test_support::write_program(t.root / "vurnel/bin/firefly",
                                   fill_after(SOURCE_ROOT "/tests/fakes/firefly"));
@@ -381,7 +394,8 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
       fs::rename(t.root / "orca/orca", t.root / "orca/orca_fake");
       test_support::write_program(t.root / "orca/orca",
                                   fill_after((t.root / "orca/orca_fake").string()));
-      engine.insert({"dvb.lst", "dvb_property.txt", "dvb.out", "dvb.gbw"});
+      engine.insert({"dvb.lst", "dvb_property.txt", "dvb.out", "dvb.gbw", "dvb.densities",
+                     "dvb_trj.xyz", "dvb.opt", "dvb.engrad"});
     }
     const fs::path d = t.job("full", ff ? "dvb.INP" : "dvb.ino", ff ? gopt_deck : orca_opt);
     // (varno deletes an earlier run's results before the run, as the ORCA mode does.)
@@ -401,8 +415,9 @@ TEST(Runners, FullDiskLeavesEveryJobFileOld) {
     EXPECT_HAS(t.qlog(), "Failed write: ");
     if (disk.mounted) {  // (a size limit would hold for the next job as well)
       // The file that did not fit is named with the cause, as every other file is.
-      EXPECT_HAS(t.qlog(), ff ? "Failed write: cannot write dvb.KEY: the disk is full; the job's files are left"
-                              : "Failed write: cannot write dvb.ino: the disk is full; the job's files are left");
+      EXPECT_TRUE(std::regex_search(t.qlog(), std::regex("Failed write: cannot write dvb[^ ]*: the disk "
+                                                         "is full; the job's files are left")))
+          << t.qlog();
       EXPECT_HAS(read_file(t.qdir / "job_2.log"), "Finished Successfully at");
     }
   }
@@ -915,7 +930,8 @@ TEST(Varno, Orca6OptimisationTakesItsOwnPropertyFile) {
     EXPECT_EQ(read_file(d / "dvb.XYZ"), dvb_xyz());
     EXPECT_EQ(read_file(d / "dvb.ino"), orca_opt);
     EXPECT_FALSE(fs::exists(d / "dvb_orca.pdb"));
-    EXPECT_FALSE(fs::exists(d / "dvb_property.txt"));  // an earlier run's: gone before the run
+    // An earlier version's: never taken as this run's, and left as it was.
+    EXPECT_EQ(read_file(d / "dvb_property.txt").substr(0, 16), "    Coordinates:");
     // The run ended normally: its orbitals are converted whatever becomes of its geometry.
     EXPECT_EQ(read_file(d / "orca_calls.log"), "orca dvb.ino\norca_2mkl dvb -molden\n");
   }
@@ -1061,10 +1077,11 @@ TEST(Runners, KilledQueueRequeuedWithAChangedJobIsANewPass) {
     t.queue({t.line("one", deck), t.line("three", deck)});
     ASSERT_EQ(t.run(script), 0) << t.log;
     EXPECT_HAS(t.log, ff ? "   2 Firefly Job(s) Run" : "   2 Orca Job(s) Run");
-    const std::string one_calls = read_file(t.work / "one" / calls);
-    size_t runs = 0;
-    for (const std::string& l : split_lines(one_calls)) runs += l.rfind(ff ? "[-i]" : "orca dvb.ino", 0) == 0;
-    EXPECT_EQ(runs, 2u) << one_calls;  // run again
+    // Run again: its engine's calls log (its first run's went with that run's results) and the
+    // pass's first job log.
+    EXPECT_FALSE(read_file(t.work / "one" / calls).empty());
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), t.line("one", deck));
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "Finished Successfully at");
     EXPECT_LACKS(t.qlog(), " Restarted at ");
     EXPECT_HAS(t.qlog(), " The record of an earlier pass was not taken (the queue is not the one that was "
                          "running): the queue runs from its first line");
@@ -1321,4 +1338,143 @@ TEST(Runners, TemporariesOfAKilledRunnerAreRemoved) {
   }
 }
 
+// An AIMPAC optimisation deck and the real listing made to say it asked for the wavefunction.
+fs::path aimpac_job(const Tree& t, const std::string& dir) {
+  const fs::path d = t.job(dir, "dvb.INP", " $CONTRL RUNTYP=OPTIMIZE AIMPAC=1 $END\n $DATA\n");
+  std::string text = read_file(SAMPLES "/firefly-8.0/dvb_gopt_a.out");
+  const size_t p = text.find(" INPUT CARD> $CONTRL UNITS=ANGS");
+  text.replace(p, 31, " INPUT CARD> $CONTRL AIMPAC=1 UNITS=ANGS");
+  write_file(d / "aim.out", text);
+  write_file(d / "firefly_listing", (d / "aim.out").string());
+  return d;
+}
+
+const std::string lumbrik_script = "dialog 102\nok\nanswer ok\nanswer yes\n";
+const std::string orca_raman_aim = "! B3LYP AIM\n%elprop Polar 1 end\n* xyz 0 1\n  C 0 0 0\n*\n";
+
 }  // namespace
+
+// Every file a runner's job leaves in its folder, found by comparing the folder before and
+// after, then links (hard and symbolic, each name both ways) at each of them to files outside:
+// the next run of the job writes through none of them.
+TEST(Runners, NoJobWritesThroughALinkAtAnyNameItLeaves) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> named;  // among the files found
+  };
+  const Case cases[] = {
+      {"lumbrik, AIMPAC optimisation", "lumbrik", {"dvb.LST", "punch", "dvb.pun", "dvb.WFN", "dvb.TXT"}},
+      {"varno, Raman with AIM", "varno",
+       {"dvb.lst", "dvb.wfn", "dvb.hess.v006.xyz", "dvb.molden.input", "dvb_RA.LST", "dvb.gbw"}},
+      {"varno, optimisation", "varno", {"dvb.opt", "dvb.engrad", "dvb_orca.pdb", "dvb_SUMMARY.LST"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunnerTree t(c.program);
+    t.engine();
+    fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
+    if (c.program == "varno")
+      fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/orca_pltvib", t.root / "orca/orca_pltvib");
+    const bool lumbrik = c.program == "lumbrik";
+    const fs::path d = lumbrik ? aimpac_job(t, "j")
+                               : t.job("j", "dvb.ino", c.what == std::string("varno, optimisation")
+                                                           ? orca_opt : orca_raman_aim);
+    const std::string deck = lumbrik ? "dvb.INP" : "dvb.ino";
+    const std::string script = lumbrik ? lumbrik_script : "answer ok\n";
+    const run_files::Snapshot before = run_files::snapshot(d);
+    t.queue({t.line("j", deck)});
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(t.qlog(), "Finished Successfully");
+    const std::set<std::string> made =
+        run_files::made(before, run_files::snapshot(d), {"dvb.XYZ", deck});
+    for (const std::string& n : c.named) EXPECT_TRUE(made.count(n)) << n;
+    for (const bool hard : {true, false}) {
+      const run_files::Bait bait =
+          run_files::link_outside(d, made, t.root / (hard ? "outside1" : "outside2"), hard);
+      t.queue({t.line("j", deck)});
+      ASSERT_EQ(t.run(script), 0) << t.log;
+      run_files::expect_untouched(bait);
+    }
+  }
+}
+
+// After a job whose engine ends normally and writes nothing, nothing of the job's earlier run is
+// left to be taken as its results.
+TEST(Runners, AJobThatWritesNothingLeavesNothingOfTheEarlierOne) {
+  for (const std::string program : {"lumbrik", "varno"}) {
+    SCOPED_TRACE(program);
+    RunnerTree t(program);
+    t.engine();
+    fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
+    const bool lumbrik = program == "lumbrik";
+    if (!lumbrik)
+      fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/orca_pltvib", t.root / "orca/orca_pltvib");
+    const fs::path d = lumbrik ? aimpac_job(t, "j") : t.job("j", "dvb.ino", orca_raman_aim);
+    const std::string deck = lumbrik ? "dvb.INP" : "dvb.ino";
+    const std::string script = lumbrik ? lumbrik_script : "answer ok\n";
+    const run_files::Snapshot before = run_files::snapshot(d);
+    t.queue({t.line("j", deck)});
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    const std::set<std::string> made =
+        run_files::made(before, run_files::snapshot(d), {"dvb.XYZ", deck});
+    write_file(d / (lumbrik ? "firefly_writes_nothing" : "fake_orca_silent"), "");
+    t.queue({t.line("j", deck)});
+    ASSERT_EQ(t.run(script), 0) << t.log;
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), lumbrik ? "No listing dvb.LST" : "No listing dvb.lst");
+    // The earlier run's results are gone (ORCA's wave function, which it starts from, stays).
+    const std::vector<std::string> results =
+        lumbrik ? std::vector<std::string>{"dvb.LST", "dvb.WFN", "dvb.pun", "punch", "dvb.TXT",
+                                           "dvb_chg.log", "AOINTS"}
+                : std::vector<std::string>{"dvb.lst", "dvb.wfn", "dvb.hess.v006.xyz",
+                                           "dvb.molden.input", "dvb_IR.LST", "dvb_RA.LST", "dvb.out",
+                                           "dvb_chg.log"};
+    for (const std::string& n : results) {
+      EXPECT_TRUE(made.count(n)) << n;
+      EXPECT_FALSE(fs::exists(d / n)) << n;
+    }
+    EXPECT_EQ(fs::exists(d / "dvb.gbw"), !lumbrik);
+  }
+}
+
+// An engine that writes only its listing beside a punch file with its AIMPAC part (an earlier
+// run's, or one lying there) gives no dvb.WFN: the wavefunction comes only from this run's punch.
+TEST(Lumbrik, WavefunctionOnlyFromThisRunsPunch) {
+  for (const bool earlier_run : {true, false}) {
+    SCOPED_TRACE(earlier_run ? "an earlier run's punch" : "a punch lying there");
+    RunnerTree t("lumbrik");
+    t.engine();
+    fs::create_symlink(PRANIK_BIN, t.root / "vurnel/bin/pranik");
+    const fs::path d = aimpac_job(t, "j");
+    if (earlier_run) {
+      t.queue({t.line("j", "dvb.INP")});
+      ASSERT_EQ(t.run(lumbrik_script), 0) << t.log;
+      ASSERT_TRUE(fs::exists(d / "dvb.WFN"));
+    } else {
+      fs::copy_file(SAMPLES "/gamess-us-2018/dvb_sp.dat", d / "dvb.pun");
+    }
+    write_file(d / "firefly_listing_only", "");
+    t.queue({t.line("j", "dvb.INP")});
+    ASSERT_EQ(t.run(lumbrik_script), 0) << t.log;
+    EXPECT_FALSE(fs::exists(d / "dvb.WFN"));
+    EXPECT_HAS(read_file(t.qdir / "job_1.log"), "so no dvb.WFN was written");
+  }
+}
+
+// varno with orca_pltvib missing leaves no vibration frames of the job's earlier run.
+TEST(Varno, FramesOfAnEarlierRunGoWithIt) {
+  Tree t("varno", VARNO_BIN, "orca");
+  t.orca();
+  const fs::path pltvib = t.root / "orca/orca_pltvib";
+  fs::create_symlink(fs::path(SOURCE_ROOT) / "tests/fakes/orca_pltvib", pltvib);
+  const fs::path d = t.job("j", "dvb.ino", orca_raman_aim);
+  t.queue({t.line("j", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  ASSERT_TRUE(fs::exists(d / "dvb.hess.v006.xyz"));
+  fs::remove(pltvib);
+  t.queue({t.line("j", "dvb.ino")});
+  ASSERT_EQ(t.run("answer ok\n"), 0) << t.log;
+  EXPECT_HAS(read_file(t.qdir / "job_1.log"), "orca_pltvib was not found beside ORCA: no vibration frames");
+  EXPECT_TRUE(fs::exists(d / "dvb_IR.LST"));
+  EXPECT_FALSE(fs::exists(d / "dvb.hess.v006.xyz"));
+}

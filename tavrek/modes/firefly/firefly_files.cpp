@@ -43,6 +43,17 @@ bool replace_exact(const std::string& name, std::string_view text) {
   return written(name, host::replace_file_exact(name, text, problem), problem);
 }
 
+host::RunRecord run_record() { return host::RunRecord("", job_name() + ".firefly"); }
+
+host::RunOptions run_options(host::RunRecord& record) {
+  host::RunOptions o;
+  o.wait = true;
+  o.own_folder = true;
+  o.record = &record;
+  o.carried = {"IRCDATA"};
+  return o;
+}
+
 std::vector<firefly::DeckAtom> model_atoms() {
   std::vector<firefly::DeckAtom> atoms;
   for (int i = 1; i <= srot.NATOMS; ++i)

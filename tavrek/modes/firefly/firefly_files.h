@@ -3,6 +3,7 @@
 // replaced whole with the reason told when it cannot be (under its exact name for an outside
 // program), a file deleted under every spelling, and the model's atoms for a deck.
 #include "engines/firefly/deck.h"
+#include "platform/host/host.h"
 
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ bool replace(const std::string& name, std::string_view text);
 bool replace_exact(const std::string& name, std::string_view text);
 // Deletes the file under every spelling of its name, so that none is read as the next run's.
 void remove_every(const std::string& name);
+// The record of the files the job's Firefly runs produced (the engine's, its helpers' and those
+// derived from them), ".<job>.firefly.made" in the job folder: the queue runner keeps the same.
+host::RunRecord run_record();
+// A run of the engine or a helper of the command in a folder of its own inside the job folder
+// (nothing it writes reaches a file outside through a link), its files added to `record`;
+// IRCDATA, which the next run goes on from, is carried.
+host::RunOptions run_options(host::RunRecord& record);
 // The model's atoms (labels and coordinates) as the deck writer takes them.
 std::vector<firefly::DeckAtom> model_atoms();
 

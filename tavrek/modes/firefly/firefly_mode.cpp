@@ -35,6 +35,8 @@ using firefly_mode_files::read_whole;
 using firefly_mode_files::remove_every;
 using firefly_mode_files::replace;
 using firefly_mode_files::replace_exact;
+using firefly_mode_files::run_options;
+using firefly_mode_files::run_record;
 
 // Words of ccpr this mode sets.
 constexpr int orbital_asked = 81, cores_word = 85, nbo_word = 87;
@@ -121,7 +123,8 @@ bool write_deck(const FireflyState& s) {
   if (c.zmat) {
     const std::vector<std::string> mopac6 = firefly_find_mopac6();
     if (mopac6.empty()) return false;
-    const std::optional<std::string> records = firefly_zmatrix(mopac6);
+    host::RunRecord record = run_record();
+    const std::optional<std::string> records = firefly_zmatrix(mopac6, record);
     if (!records) return false;
     // A deck that could not be written is no deck: the run must not take an older one.
     if (!replace_exact(job_file(".INP"), firefly::with_zmatrix(d.inp, *records))) return false;
@@ -315,20 +318,27 @@ void firefly_run(FireflyState& s) {
     s.command = 23;
     if (!firefly_new_input(s)) return;
   }
+  // The results of the job's last Firefly run (the mode's or the queue runner's) go: none of
+  // them is ever taken as this run's.
+  host::RunRecord record = run_record();
+  record.clear();
   for (const char* f : {"punch", "INPUT"}) host::remove(f);
   if (s.deck.run_type == 3) host::remove("IRCDATA");
   replace(job_file(".KEW"), firefly::kew_record(s.deck.plot_kind != 0));
-  if (s.deck.profile && firefly_scan(s, ff.command)) {
+  if (s.deck.profile && firefly_scan(s, ff.command, record)) {
     s.command = 0;
     return;
   }
   k().status(9, "Firefly running");
-  if (!firefly_engine_pass(s, ff.command))
+  const FireflyPass pass = firefly_engine_pass(s, ff.command, record);
+  if (s.deck.wfn && !pass.wavefunction)
     message("Firefly wrote no wavefunction: " + std::string(no_wavefunction) + ".\r" +
             job_file(".WFN") + " was not written, and none of an earlier run is left.");
   k().status(9, "Firefly finished");
-  const std::optional<std::string> text = read_whole(job_file(".LST"));
+  const std::optional<std::string> text =
+      pass.listing ? read_whole(job_file(".LST")) : std::nullopt;
   if (!text) {
+    message("Firefly wrote no listing " + job_file(".LST") + ": nothing was read.");
     s.command = 0;
     return;
   }
@@ -350,35 +360,41 @@ void firefly_run(FireflyState& s) {
     log_records(e->log);
     k().status(9, e->status);
   }
-  if (c) replace(job_file("_chg.log"), c->log);
+  if (c && replace(job_file("_chg.log"), c->log)) record.add(job_file("_chg.log"));
   // An optimisation goes on to the listing reader, a Hessian or Raman run of at most 100
   // atoms to the vibration reader.
   s.command = s.deck.run_type == 2 ? 7 : s.deck.run_type == 3 && srot.NATOMS <= 100 ? 3 : 0;
 }
 
-bool firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine) {
+FireflyPass firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine,
+                                host::RunRecord& record) {
   host::remove(job_file("_chg.log"));
   host::remove("punch");
   host::remove_matching("", "dictnry");
+  // The listing the engine writes is the only one under any spelling.
   remove_every(job_file(".LST"));
   // The wavefunction of an earlier run never stands as this one's.
   if (s.deck.wfn) remove_every(job_file(".WFN"));
-  firefly::unlink_work_files(job_name());
   firefly::place_mpi_binding(rot.drive, s.cores);
-  host::RunOptions o;
-  o.wait = true;
-  k().run(firefly::run_argv(engine, job_name(), s.cores), o);
-  const bool punched = host::exists("punch") && host::copy("punch", job_file(".pun"));
-  if (!s.deck.wfn) return true;
+  const host::RunResult r =
+      k().run(firefly::run_argv(engine, job_name(), s.cores), run_options(record));
+  FireflyPass pass;
+  pass.listing = r.wrote(job_file(".LST"));
+  // Only this run's punch file: the copy and the wavefunction are never made from another.
+  const bool punched = r.wrote("punch") && host::copy("punch", job_file(".pun"));
+  if (punched) record.add(job_file(".pun"));
+  if (!s.deck.wfn) return pass;
   if (punched)
     if (const auto punch = read_whole(job_file(".PUN")))
       if (const auto wfn = firefly::wfn_from_punch(*punch)) {
-        replace_exact(job_file(".WFN"), *wfn);  // a failed write is said there
-        return true;
+        if (replace_exact(job_file(".WFN"), *wfn))  // a failed write is said there
+          record.add(job_file(".WFN"));
+        pass.wavefunction = true;
+        return pass;
       }
   job_log_line(" No wavefunction: " + std::string(no_wavefunction) + ", so no " +
                job_file(".WFN") + " was written");
-  return false;
+  return pass;
 }
 
 bool firefly_update(FireflyState& s) {
@@ -421,18 +437,22 @@ bool firefly_update(FireflyState& s) {
     return true;
   }
   log_records(r.log);
-  replace(job_file(".TXT"), r.summary);
+  // What the listing gives joins the record of the job's Firefly run.
+  host::RunRecord record = run_record();
+  const auto derived = [&](const std::string& name, std::string_view text) {
+    if (replace(name, text)) record.add(name);
+  };
+  derived(job_file(".TXT"), r.summary);
   if (r.elf) {
-    replace(job_file(".TXT"), *r.elf);
-    host::RunOptions o;
-    o.wait = true;
-    k().run({std::string(1, rot.drive) + ":\\vurnel\\bin\\pranik", job_name()}, o);
+    derived(job_file(".TXT"), *r.elf);
+    k().run({std::string(1, rot.drive) + ":\\vurnel\\bin\\pranik", job_name()},
+            run_options(record));
   }
   if (!r.problem.empty()) k().message(kit::Icon::Warning, kit::Buttons::Ok, r.problem);
   // The charges the listing holds, whether or not it goes on to a located geometry: the queue
   // runner writes the same log for the same listing.
   if (r.charges) {
-    replace(job_file("_chg.log"), r.charges->log);
+    derived(job_file("_chg.log"), r.charges->log);
     for (size_t i = 0; i < r.charges->charges.size(); ++i)
       store_charge(static_cast<int>(i) + 1, r.charges->charges[i]);
     ccpr[ccpr_word::show_charges] = is_on(ccpr[ccpr_word::keep_charges]) ? 1.0f : 0.0f;

@@ -4,6 +4,7 @@
 // the model, the job log and the charges log.
 #include "engines/firefly/deck.h"
 #include "engines/firefly/zmatrix.h"
+#include "platform/host/host.h"
 
 #include <optional>
 #include <string>
@@ -80,17 +81,24 @@ void firefly_queue_command(int command);
 
 // MOPAC 6 as the suite looks for it; empty (and said) when missing.
 std::vector<std::string> firefly_find_mopac6();
-// The Z-matrix atom records and " $END" of the model from one MOPAC 6 run; nothing, with the
-// message shown, when MOPAC 6 or its readable output is missing.
+// The Z-matrix atom records and " $END" of the model from one MOPAC 6 run, its files in
+// `record`; nothing, with the message shown, when MOPAC 6 or an OUTPUT of this run is missing.
 std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
+                                           host::RunRecord& record,
                                            std::vector<firefly::ZAtom>* z = nullptr);
-// One engine run on <job>.INP with its punch copy and wavefunction file. False when the deck
-// asked for the wavefunction (box "WFN") and the run left none: <job>.WFN is then absent (that
-// of an earlier run goes before the run) and the job log says so.
-bool firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine);
+// One engine run on <job>.INP with its punch copy and wavefunction file, every file of it in
+// `record`. The punch copy <job>.pun and <job>.WFN come only from a punch file this run wrote.
+struct FireflyPass {
+  bool listing = false;       // the run wrote <job>.LST
+  bool wavefunction = false;  // the deck asked for the wavefunction (box "WFN") and it was made
+};
+// When the run left no wavefunction that was asked for, <job>.WFN is absent (that of an earlier
+// run goes before the run) and the job log says so.
+FireflyPass firefly_engine_pass(const FireflyState& s, const std::vector<std::string>& engine,
+                                host::RunRecord& record);
 // The dihedral scan of Run with the profile flag; false when there is no idhed.dat (the deck
 // then runs once as usual).
-bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine);
+bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine, host::RunRecord& record);
 
 // The mode's loop; returns to the display mode at End.
 void firefly_mode();

@@ -25,6 +25,7 @@ namespace {
 using firefly_mode_files::message;
 using firefly_mode_files::read_whole;
 using firefly_mode_files::replace;
+using firefly_mode_files::run_record;
 
 constexpr int fast_drawing = 62;
 
@@ -71,7 +72,10 @@ void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
     return;
   }
   const std::optional<std::string> text = read_whole(job_file(".LST"));
-  if (!text) return;
+  if (!text) {
+    message(job_file(".LST") + " is missing: no vibrations were read.");
+    return;
+  }
   const firefly::Lines listing = firefly::split_lines(*text);
   const firefly::VibRead r = firefly::read_vibrations(listing, srot.NATOMS, raman);
   if (r.status == firefly::VibStatus::NotStationary) {
@@ -94,7 +98,8 @@ void firefly_vibrations(FireflyState& s, bool raman, bool animation) {
   }
   s.raman = false;
   if (geometry) set_positions(*geometry);
-  replace(job_file(raman ? "_RA.LST" : "_IR.LST"), firefly::spectrum_list(r.v, raman));
+  const std::string list = job_file(raman ? "_RA.LST" : "_IR.LST");
+  if (replace(list, firefly::spectrum_list(r.v, raman))) run_record().add(list);
   if (raman) {
     k().status(9, "Raman Spectrum file written");
     ccpr[fast_drawing] = 0.0f;
@@ -112,8 +117,14 @@ void firefly_spectrum_plot(FireflyState& s, bool raman) {
     s.scale = static_cast<float>(std::clamp(d->get_real(scale_ctl::scale), 0.1, 1.0));
   }
   const std::string lower = raman ? "_ra" : "_ir";
-  const std::optional<std::string> list = read_whole(job_file(raman ? "_RA.LST" : "_IR.LST"));
+  // Only a list of the job's last Firefly run: one an earlier run left is not this model's.
+  const std::string file = job_file(raman ? "_RA.LST" : "_IR.LST");
+  const std::optional<std::string> list =
+      run_record().has(file) ? read_whole(file) : std::nullopt;
   if (!list) {
+    message(std::string("No ") + (raman ? "Raman" : "IR") + " spectrum to plot: " + file +
+            (host::exists(file) ? " is not of the job's last Firefly run." : " is missing.") +
+            "\rThe vibration reader writes it from the listing of a Hessian or Raman run.");
     rot.axis = copy_back;
     prepare_drawing();
     update();
@@ -164,9 +175,11 @@ void firefly_plot_mo(const FireflyState& s) {
   const std::string folder = host::current_folder();
   std::string proposed = job_name() + ".pun";
   std::string title = "Find the PUN file to Plot";
-  if (s.plot_orbital > 0) {
+  host::RunRecord record = run_record();
+  // The orbital's copy only of the punch file of the job's last run.
+  if (s.plot_orbital > 0 && record.has(job_file(".pun"))) {
     proposed = job_name() + textio::fmt("(I4)", {s.plot_orbital}) + ".pun";
-    host::copy(job_file(".pun"), proposed);
+    if (host::copy(job_file(".pun"), proposed)) record.add(proposed);
     title = "Plot this PUN file";
   }
   const std::optional<std::string> chosen =
@@ -179,13 +192,17 @@ void firefly_plot_mo(const FireflyState& s) {
   host::copy(job_file(".kew"), "pppdens.kew");
   const std::vector<std::string> milast = suite_program("milast");
   if (milast.empty()) return;
-  host::remove("pppdens.AGL");
   k().status(9, "Calculating Map");
+  // milast in a folder of its own; the map it made before goes first.
+  host::RunRecord maps("", "pppdens.milast");
+  maps.clear();
   host::RunOptions o;
   o.wait = true;
+  o.own_folder = true;
+  o.record = &maps;
   const host::RunResult r = k().run(milast, o);
   k().status(9, " ");
-  if (!r.started || r.exit_code != 0 || !host::exists("pppdens.AGL")) {
+  if (!r.started || r.exit_code != 0 || !r.wrote("pppdens.AGL")) {
     message("milast made no map from " + *chosen + ": the viewer was not started.");
     return;
   }

@@ -1,6 +1,5 @@
 // The Firefly mode's Z-matrix coordinates from MOPAC 6 and the dihedral scan: one engine run
 // per step of the stored dihedral, the energy table in the job log, and its plot.
-#include "engines/common/engine_files.h"
 #include "engines/firefly/deck.h"
 #include "engines/firefly/listing.h"
 #include "engines/firefly/run.h"
@@ -32,6 +31,7 @@ using firefly_mode_files::read_whole;
 using firefly_mode_files::remove_every;
 using firefly_mode_files::replace;
 using firefly_mode_files::replace_exact;
+using firefly_mode_files::run_options;
 
 kit::Kit& k() { return kit::the(); }
 
@@ -74,18 +74,15 @@ std::vector<std::string> firefly_find_mopac6() {
 }
 
 std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac6,
+                                           host::RunRecord& record,
                                            std::vector<firefly::ZAtom>* z_out) {
   const std::vector<firefly::DeckAtom> atoms = model_atoms();
   if (!replace_exact("INPUT", firefly::mopac_input(atoms))) return std::nullopt;
-  remove_every("OUTPUT");
-  engines_common::unlink_engine_files({"shutdown", "punch"});
-  engines_common::unlink_engine_files_if(engines_common::beginning("for0"));
-  host::RunOptions o;
-  o.wait = true;
-  k().run(mopac6, o);
+  const host::RunResult r = k().run(mopac6, run_options(record));
   host::remove_matching("", "for0");
-  const std::optional<std::string> out = read_whole("OUTPUT");
-  if (out) host::copy("OUTPUT", "output2");
+  // Only the OUTPUT of this run: one an earlier run left is not this model's.
+  const std::optional<std::string> out = r.wrote("OUTPUT") ? read_whole("OUTPUT") : std::nullopt;
+  if (out && host::copy("OUTPUT", "output2")) record.add("output2");
   numbers::Refusal refused;
   const auto z = out ? firefly::read_zmatrix(firefly::split_lines(*out), srot.NATOMS, refused)
                      : std::nullopt;
@@ -103,7 +100,7 @@ std::optional<std::string> firefly_zmatrix(const std::vector<std::string>& mopac
   return firefly::zmatrix_records(atoms, *z);
 }
 
-bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
+bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine, host::RunRecord& record) {
   k().status(10, "Calculating");
   job_log().write(firefly::scan_title(s.deck.method, job_name()));
   std::optional<std::string> idhed = read_whole("idhed.dat");
@@ -160,7 +157,7 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
     std::string bottom;
     if (s.zmat) {
       std::vector<firefly::ZAtom> z;
-      const std::optional<std::string> records = firefly_zmatrix(mopac6, &z);
+      const std::optional<std::string> records = firefly_zmatrix(mopac6, record, &z);
       if (!records) break;
       bottom = *records;
       if (s.frozen_index == 0)
@@ -179,8 +176,10 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
       replace("pppgamet.tmp", *top);
     }
     replace_exact(job_file(".INP"), *top + bottom);
-    firefly_engine_pass(s, engine);
-    const std::optional<std::string> lst = read_whole(job_file(".LST"));
+    // Each step reads only the listing of its own run.
+    const FireflyPass pass = firefly_engine_pass(s, engine, record);
+    const std::optional<std::string> lst =
+        pass.listing ? read_whole(job_file(".LST")) : std::nullopt;
     if (!lst) break;
     const firefly::Lines listing = firefly::split_lines(*lst);
     numbers::Refusal refused;
@@ -194,7 +193,7 @@ bool firefly_scan(FireflyState& s, const std::vector<std::string>& engine) {
         for (const std::string& r : report->log) job_log().write(r);
     const std::optional<firefly::ChargeTable> c =
         firefly::run_charges(listing, labels, job_name(), s.deck.chelpg, true);
-    if (c && !c->refused) replace(job_file("_chg.log"), c->log);
+    if (c && !c->refused && replace(job_file("_chg.log"), c->log)) record.add(job_file("_chg.log"));
     if (step == points) break;
     pick(a);
     dangle(d, 0);

@@ -109,35 +109,42 @@ bool new_input(Visit& v) {
   return button == 2;
 }
 
-// A helper of ORCA run and waited for; a missing helper is reported and the update goes on.
-void run_helper(const std::string& name, const std::vector<std::string>& args) {
-  const host::EngineLookup engine = orca::find_orca();
-  const std::string program = orca::helper(engine, name);
-  if (program.empty()) {
-    say(name + " was not found beside ORCA" +
-        (engine.command.empty() ? std::string(".") : " (" + engine.command.front() + ").") +
-        " Its files were not made.");
-    return;
-  }
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  host::RunOptions o;
-  o.wait = true;
-  k().run(argv, o);
+// A helper of ORCA run and waited for, its files in the run's record; a missing helper is
+// reported and the update goes on.
+orca::HelperRun helper_runner(host::RunRecord& record) {
+  return [&record](const std::string& name, const std::vector<std::string>& args) {
+    const host::EngineLookup engine = orca::find_orca();
+    const std::string program = orca::helper(engine, name);
+    if (program.empty()) {
+      say(name + " was not found beside ORCA" +
+          (engine.command.empty() ? std::string(".") : " (" + engine.command.front() + ").") +
+          " Its files were not made.");
+      return;
+    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const host::RunOptions o = orca::run_options(job(), record);
+    orca::record_written(k().run(argv, o), o);
+  };
 }
 
-void replace_or_say(const std::string& file, const std::string& text) {
+// A file the suite derives from the run's listing: in the run's record once written.
+void replace_or_say(const std::string& file, const std::string& text, host::RunRecord& record) {
   std::string problem;
-  if (!host::replace_file(file, text, problem)) say(file + " could not be written: " + problem);
+  if (!host::replace_file(file, text, problem))
+    say(file + " could not be written: " + problem);
+  else
+    record.add(file);
 }
 
 // The converged geometry from the property file (<job>_property.txt, or <job>.property.txt of
 // ORCA 6) into the model, the deck and orca1.pdb. False when there was none to take (the files
-// are then left as they were).
-bool take_geometry(int version) {
+// are then left as they were). Only a property file of the run's record is taken: one an earlier
+// run left is not the listing's.
+bool take_geometry(int version, const host::RunRecord& record) {
   const std::string property = orca::property_file(job(), version);
   std::vector<std::string> lines;
-  if (!host::exists(property) || !orca::read_lines(host::resolve(property), lines)) {
+  if (!record.has(property) || !orca::read_lines(host::resolve(property), lines)) {
     say(property + " was not found: the geometry of " + job_file(".LST") +
         " was not taken, and the model, " + job_file(".INO") + " and orca1.pdb are unchanged.");
     return false;
@@ -161,7 +168,9 @@ bool take_geometry(int version) {
   if (!orca::replace_deck(job_file(".ino"), orca::rewritten_deck(old_deck, model_atoms())))
     say(job_file(".ino") + " could not be written.");
   host::remove("orca1.pdb");
-  replace_or_say("orca1.pdb", orca::pdb_text(model_atoms(), symbols));
+  std::string problem;
+  if (!host::replace_file("orca1.pdb", orca::pdb_text(model_atoms(), symbols), problem))
+    say("orca1.pdb could not be written: " + problem);
   wfile();
   return true;
 }
@@ -170,9 +179,11 @@ bool take_geometry(int version) {
 void update_command(Visit& v) {
   k().status(9, "Updating files");
   orca::Scan s;
-  if (!host::exists(job_file(".LST")) ||
-      !orca::scan_listing(host::resolve(job_file(".LST")), srot.NATOMS, s))
+  if (!host::exists(job_file(".LST"))) {
+    say(job_file(".LST") + " was not found: nothing was updated.");
     return;
+  }
+  if (!orca::scan_listing(host::resolve(job_file(".LST")), srot.NATOMS, s)) return;
   if (s.refused) {
     say(s.refused.message(job_file(".LST")) + ".\rNothing was taken: the job's files are as they were.");
     k().status(9, " ");
@@ -180,21 +191,22 @@ void update_command(Visit& v) {
   }
   if (s.converged) v.converged = v.optimisation = 1;
 
+  host::RunRecord record = orca::run_record(job());
   host::remove(job_file("_chg.log"));
-  replace_or_say(job_file("_chg.log"), s.charges_log);
-  if (s.ir_list) replace_or_say(job_file("_IR.LST"), *s.ir_list);
-  if (s.raman_list) replace_or_say(job_file("_RA.LST"), *s.raman_list);
-  if (s.uv_list) replace_or_say(job_file("_UV.LST"), *s.uv_list);
+  replace_or_say(job_file("_chg.log"), s.charges_log, record);
+  if (s.ir_list) replace_or_say(job_file("_IR.LST"), *s.ir_list, record);
+  if (s.raman_list) replace_or_say(job_file("_RA.LST"), *s.raman_list, record);
+  if (s.uv_list) replace_or_say(job_file("_UV.LST"), *s.uv_list, record);
 
   // The summary only for a run that ended normally and converged; thermochemistry of any other
   // run is not written anywhere.
   if (s.normal_end && v.converged) {
     host::remove(job_file("_SUMMARY.LST"));
-    replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(s, job()));
+    replace_or_say(job_file("_SUMMARY.LST"), orca::summary_text(s, job()), record);
   }
   // The helpers and the trajectory go as they do after the queue runner's reading.
   const auto follow_up = [&](orca::RunEnd end) {
-    orca::follow_up(job(), s, end, v.semi_empirical != 0, run_helper);
+    orca::follow_up(job(), s, end, v.semi_empirical != 0, helper_runner(record));
   };
   if (!s.normal_end) {
     follow_up(orca::RunEnd::Failed);
@@ -202,7 +214,7 @@ void update_command(Visit& v) {
     return;
   }
   if (!v.optimisation) return follow_up(orca::RunEnd::NotOptimisation);
-  if (!take_geometry(s.version)) return follow_up(orca::RunEnd::GeometryNotTaken);
+  if (!take_geometry(s.version, record)) return follow_up(orca::RunEnd::GeometryNotTaken);
   say(v.converged ? "Geometry converged" : "ORCA TERMINATED NORMALLY");
   if (v.converged) {
     prepare_drawing();
@@ -225,18 +237,22 @@ void run_command(Visit& v) {
     return;
   }
   wfile();
+  // The results of the job's last ORCA run (the mode's or the queue runner's) go: none of them
+  // is ever taken as this run's.
+  host::RunRecord record = orca::run_record(job());
+  record.clear();
   std::string structure;
   if (!orca::before_run(job(), structure)) {
     say(structure + " could not be moved aside for the run: ORCA was not started.");
     return;
   }
-  host::RunOptions o;
-  o.wait = true;
+  host::RunOptions o = orca::run_options(job(), record);
   o.stdout_file = orca::listing_file(job());
   k().status(9, "Orca running");
-  k().run(orca::orca_argv(engine, job()), o);
+  const host::RunResult r = k().run(orca::orca_argv(engine, job()), o);
+  orca::record_written(r, o);
   k().status(9, " ");
-  orca::after_run(job(), structure);
+  orca::after_run(job(), structure, r, record);
   if (!host::exists(job_file(".lst"))) return;
   update_command(v);
 }
@@ -262,7 +278,7 @@ void add_to_queue() {
     // The queued run replaces the earlier run's results: they go now, so that Plot IR and
     // Animate IR never show them as the queued run's. Only once the job is in the queue: a
     // job that could not be queued keeps them. The job structure file stays in place.
-    orca::remove_earlier_results(job());
+    orca::run_record(job()).clear();
     say(job() + ".ino Added to Q");
   }
 }
@@ -345,10 +361,7 @@ int orca_mode() {
     case 11: open_in_editor(orca_queue_file()); break;
     case 17: update_command(v); break;
     case 13:
-    case 15:
-      if (host::exists(job_file(command == 13 ? "_IR.LST" : "_RA.LST")))
-        plot_ir_raman_spectrum(v.scale, job(), command == 13 ? 1 : 2);
-      break;
+    case 15: plot_ir_raman_spectrum(v.scale, job(), command == 13 ? 1 : 2); break;
     case 14: animate_vibration(1); break;
     case 16: animate_vibration(2); break;
     case 18: plot_uv_visible(v.gauss); break;

@@ -3,6 +3,7 @@
 #include "engines/common/band_curve.h"
 #include "engines/orca/listing.h"
 #include "engines/orca/curves.h"
+#include "engines/orca/run.h"
 #include "gui/curve_plot.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -27,8 +28,10 @@ void replace_or_say(const std::string& file, const std::string& text) {
   if (!host::replace_file(file, text, problem)) say(file + " could not be written: " + problem);
 }
 
+// A list of the job's last ORCA run (Update or the queue runner wrote it from the run's
+// listing); one an earlier run left is never taken.
 bool read_list(const std::string& file, std::vector<std::string>& lines) {
-  return host::exists(file) && orca::read_lines(host::resolve(file), lines);
+  return orca::run_record(job_name()).has(file) && orca::read_lines(host::resolve(file), lines);
 }
 
 // A curve with no intensity keeps an axis of 0 to 1.
@@ -67,7 +70,9 @@ void plot_uv_visible(std::span<const float, 40> g) {
   const std::string uv = job_file("_UV.LST");
   if (!read_list(uv, list)) {
     say("No UV-visible spectrum to plot: " + uv +
-        (host::exists(uv) ? " cannot be read." : " is missing.") +
+        (!host::exists(uv)                          ? " is missing."
+         : !orca::run_record(job_name()).has(uv) ? " is not of the job's last ORCA run."
+                                                    : " cannot be read.") +
         "\rUpdate writes it from a listing with an absorption spectrum (a TD-DFT or CIS run).");
     return;
   }
@@ -93,7 +98,13 @@ void plot_uv_visible(std::span<const float, 40> g) {
 void plot_ir_raman_spectrum(float scale, const std::string& job, int kind) {
   const bool ir = kind == 1;
   std::vector<std::string> list;
-  if (!read_list(job + (ir ? "_IR.LST" : "_RA.LST"), list)) return;
+  const std::string file = job + (ir ? "_IR.LST" : "_RA.LST");
+  if (!read_list(file, list)) {
+    say(std::string("No ") + (ir ? "IR" : "Raman") + " spectrum to plot: " + file +
+        (host::exists(file) ? " is not of the job's last ORCA run." : " is missing.") +
+        "\rUpdate writes it from the listing of a frequency run.");
+    return;
+  }
   job_log_line("");
   job_log_line(ir ? " IR Spectrum" : " Raman Spectrum");
   job_log().write(textio::list_write({" frequency scale factor ", scale}));
@@ -129,12 +140,17 @@ void plot_ir_raman_spectrum(float scale, const std::string& job, int kind) {
 void animate_vibration(int kind) {
   const Coordinates saved = save_coordinates();
   std::vector<std::string> list;
-  if (!read_list(job_file(kind == 1 ? "_IR.LST" : "_RA.LST"), list)) return;
+  const std::string list_file = job_file(kind == 1 ? "_IR.LST" : "_RA.LST");
+  if (!read_list(list_file, list)) {
+    say("No vibrations to animate: " + list_file +
+        (host::exists(list_file) ? " is not of the job's last ORCA run." : " is missing.") +
+        "\rUpdate writes it from the listing of a frequency run.");
+    return;
+  }
   numbers::Refusal row_refused;
   const std::vector<orca::ListLine> rows = orca::list_rows(list, row_refused);
   if (row_refused) {
-    say(row_refused.message(job_file(kind == 1 ? "_IR.LST" : "_RA.LST")) +
-        ": the vibration is not animated.");
+    say(row_refused.message(list_file) + ": the vibration is not animated.");
     return;
   }
   const std::vector<std::string> items = orca::vibration_choices(rows);
@@ -147,7 +163,9 @@ void animate_vibration(int kind) {
     std::vector<std::string> lines;
     std::vector<orca::Frame> frames;
     numbers::Refusal refused;
-    if (host::exists(file) && orca::read_lines(host::resolve(file), lines))
+    // Only frames orca_pltvib made after the job's last ORCA run: an earlier run's are not this
+    // listing's vibrations.
+    if (orca::run_record(job_name()).has(file) && orca::read_lines(host::resolve(file), lines))
       frames = orca::read_frames(lines, srot.NATOMS, refused);
     if (refused) {
       say(refused.message(file) + ": the vibration is not animated.");

@@ -74,6 +74,8 @@ protected:
     fs::create_directories(root / "tavrek/scratch");
     std::ofstream(root / "vurnel/PALDIR/hostprogs.def") << "editor /bin/true\n";
     std::ofstream(work / "water.molden.input") << std::string(200, '#') << "\n";
+    // The molden file of the job's last ORCA run.
+    host::RunRecord(work.string(), "water.orca").add("water.molden.input");
     set_job_name("water");
     srot.NATOMS = 3;
     srot.LABEL[1] = make_label("O1");
@@ -123,7 +125,7 @@ TEST_F(MultiwfnCommand, MissingWavefunctionOrOrbitalListIsTold) {
   fs::remove(work / "water.molden.input");
   log = run("dialog 127\nset 1048 1\nok\nanswer ok\n");
   EXPECT_NE(log.find("Multiwfn needs the wavefunction of an ORCA or Firefly run: neither "
-                     "water.molden.input nor water.WFN is in the job folder."),
+                     "water.molden.input nor water.WFN of the job's last run is in the job folder."),
             std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
@@ -357,6 +359,7 @@ TEST_F(MultiwfnCommand, EspFilesInTheScratchFolderAlsoWhenWorkingThere) {
   // The job in the scratch folder itself: its files stay as they are.
   const fs::path scratch = root / "tavrek/scratch";
   fs::copy_file(work / "water.molden.input", scratch / "water.molden.input");
+  host::RunRecord(scratch.string(), "water.orca").add("water.molden.input");
   fs::current_path(scratch);
   const std::string vtx = read_file(scratch / "vtx1.pdb");
   run("dialog 127\nset 1055 1\nok\nanswer ok\n");
