@@ -656,6 +656,7 @@ TEST(OrcaSpectra, ListValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
   OrcaTree t;
   write_file(t.work / "dvb_IR.LST",
              " \n  IR Spectrum\n   freq.cm**-1  Int.\n  1031.00            NaN\n  END\n");
+  t.recorded({"dvb_IR.LST"});  // as the last run left it
   t.go("menu 40085\nmenu 40013\nanswer ok\nmenu 40014\nanswer ok\nmenu 40001\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_FALSE(fs::exists(t.work / "dvb_IR.png"));
