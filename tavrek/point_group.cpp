@@ -156,12 +156,16 @@ void point_group_command() {
   if (written) {
     const std::string symmol = program_path(rot.drive, ":\\vurnel\\bin\\SYMMOL.EXE");
     const host::RunResult r = run_hidden(symmol, record, "SYMMOL.ERR");
+    // What is read is this run's, also when the program wrote it over an earlier file in place.
+    for (const char* f : {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"})
+      if (r.wrote(f)) record.add(f);
     if (r.started)
       why = r.wrote("SYMMOL.ERR") ? first_text_line("SYMMOL.ERR") : std::string();
     else
       why = "The point-group program " + symmol + " could not be started.";
     remove_all("SYMMOL.ERR");
-    run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"), record);
+    if (run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"), record).wrote("TOBREL.TXT"))
+      record.add("TOBREL.TXT");
   }
 
   // A result is read when the point-group program has left it in this run.
@@ -207,7 +211,7 @@ void align_command() {
   std::ifstream in;
   if (point_group_record().has("SYMMETRZ.OUT"))
     in.open(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
-  if (!in) {
+  if (!in.is_open()) {
     kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
                        "No SYMMETRZ.OUT of the last Point Group: run Point Group again before "
                        "Align.",

@@ -103,7 +103,11 @@ void point_group() {
   o.folder = host::current_folder();
   o.own_folder = true;
   o.record = &record;
-  k.run({host::map_path(std::string(1, session9.drive) + ":\\vurnel\\bin\\SYMMOL.EXE")}, o);
+  const host::RunResult r =
+      k.run({host::map_path(std::string(1, session9.drive) + ":\\vurnel\\bin\\SYMMOL.EXE")}, o);
+  // What is read is this run's, also when the program wrote it over an earlier file in place.
+  for (const char* f : {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"})
+    if (r.wrote(f)) record.add(f);
   host::remove("SYMMOL.ERR");
   std::string line, symbol;
   float value = 0;
@@ -130,7 +134,7 @@ bool align() {
   std::ifstream in;
   if (host::RunRecord(host::current_folder(), "symmol").has("SYMMETRZ.OUT"))
     in.open(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
-  if (!in) {
+  if (!in.is_open()) {
     kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
                        "No SYMMETRZ.OUT of the last Point Group: run Point Group again before "
                        "Align.");

@@ -75,10 +75,9 @@ bool run(const std::string& program, const std::string& answers) {
   K().status(9, "Calculating");
   const host::RunResult r = K().run({program}, tinker::run_options(job, record));
   // An earlier run's listing never stands for this one's.
-  if (!r.wrote(tinker::log_file)) {
-    const std::string name = program.substr(program.find_last_of('/') + 1);
-    message(kit::Icon::Error, name + " left no " + tinker::log_file + ": Tinker did not run on " +
-                                  job + ".xyz.");
+  if (!tinker::listed(r)) {
+    message(kit::Icon::Error,
+            tinker::no_listing_message(program.substr(program.find_last_of('/') + 1), job));
     return false;
   }
   return true;

@@ -136,4 +136,11 @@ host::RunOptions run_options(std::string_view job, host::RunRecord& record,
   return o;
 }
 
+bool listed(const host::RunResult& run) { return run.wrote(log_file) && host::size(log_file) > 0; }
+
+std::string no_listing_message(std::string_view program, std::string_view job) {
+  return std::string(program) + " left no listing in " + log_file + ": Tinker did not run on " +
+         std::string(job) + ".xyz.";
+}
+
 }  // namespace tinker

@@ -78,5 +78,10 @@ std::string result_file(std::string_view job, const host::RunRecord& record);
 // (<job>.XYZ stays <job>.XYZ).
 host::RunOptions run_options(std::string_view job, host::RunRecord& record,
                              std::string_view answers = answers_file);
+// Whether the run left a listing: TAVREK.LOG written by it and not empty (Tinker's programs
+// begin with a banner). An earlier run's listing never counts.
+bool listed(const host::RunResult& run);
+// "<program> left no listing in TAVREK.LOG: Tinker did not run on <job>.xyz."
+std::string no_listing_message(std::string_view program, std::string_view job);
 
 }  // namespace tinker

@@ -41,6 +41,7 @@ struct Tree : test_support::ModellerTree {
   }
   void fake_mopac6() const {
     fs::copy_file(fs::path(FAKES) / "mopac6", root / "vurnel/bin/mopac6");
+    write_file(work / "mopac6_calls.log", "");  // appended to by every call
   }
   const std::string& go(const std::string& script) { return run({job_name, "1"}, script, work); }
   // The atoms of the job structure file: label, x, y, z.
@@ -881,7 +882,7 @@ TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
   t.go("key M\nmenu 40023\ndialog 107\nset 1039 1\nexit 3\nanswer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "\"No Dihedral Stored\"");
-  EXPECT_FALSE(fs::exists(t.work / "mopac6_calls.log"));
+  EXPECT_EQ(read_file(t.work / "mopac6_calls.log"), "");
 }
 
 // A run with the output keywords a user may add through Edit.INP (HTML writes <job>.html and

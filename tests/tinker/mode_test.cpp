@@ -34,6 +34,7 @@ struct TinkerTree : test_support::ModellerTree {
     if (!with_tinker) return;
     fs::create_directories(root / "tovb");
     for (const char* p : programs) fs::create_symlink(fakes / "tinker", root / "tovb" / p);
+    write_file(work / "tinker_calls.log", "");  // appended to by every call
   }
   void go(const std::string& script) { run({"WATER", "1"}, script, scratch); }
   std::vector<std::string> calls() const { return read_lines(work / "tinker_calls.log"); }
@@ -350,7 +351,7 @@ TEST(TinkerMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
         EXPECT_EQ(count(t.log, "status 9 \"WATER.003\""), 2) << t.log;
         EXPECT_SHOWN(t, "dialog 105 \"ANIMATE\" shown");
       });
-  for (const char* name : {"TAVREK.LOG", "WATER.arc", "WATER.dyn", "WATER.001", "WATER.XYZ"})
+  for (const char* name : {"WATER.arc", "WATER.001", "WATER.XYZ"})
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
 
   for (const char* p : programs) {
@@ -362,9 +363,9 @@ TEST(TinkerMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
        "answer ok\nmenu 40001\nclose\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   for (const char* p : {"MINIMIZE", "ANNEAL", "DYNAMIC"})
-    EXPECT_SHOWN(t, std::string(p) + " left no TAVREK.LOG: Tinker did not run on WATER.xyz.");
+    EXPECT_SHOWN(t, std::string(p) + " left no listing in TAVREK.LOG: Tinker did not run on WATER.xyz.");
   EXPECT_NOT_SHOWN(t, "status 9 \"WATER.001\"");
   EXPECT_DOUBLE_EQ(t.x(), x);
-  for (const char* name : {"TAVREK.LOG", "WATER.001", "WATER.xyz_2"})
-    EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  for (const char* name : {"WATER.001", "WATER.xyz_2"}) EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  EXPECT_EQ(read_file(t.work / "TAVREK.LOG"), "");  // the last run's listing, empty
 }

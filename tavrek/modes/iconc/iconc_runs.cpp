@@ -94,10 +94,14 @@ std::optional<float> run_iconc(const Run& r) {
   iconc::remove_run_results();
   const std::string folder = host::current_folder();
   K().run(r.engine.inputc.command, iconc::inputc_options(folder, record));
-  K().run(r.engine.iconc.command, iconc::iconc_options(folder, record));
+  const host::RunResult run = K().run(r.engine.iconc.command, iconc::iconc_options(folder, record));
+  // What the mode reads is this run's, also when the engine wrote it over an earlier file in
+  // place.
+  for (const char* f : {"ENERTOT.DAT", "iconc.out"})
+    if (run.wrote(f)) record.add(f);
   float e = 0.0f;
   numbers::Refusal refused;
-  if (!record.has("ENERTOT.DAT") || !iconc::read_enertot(e, &refused)) {
+  if (!run.wrote("ENERTOT.DAT") || !iconc::read_enertot(e, &refused)) {
     message(refused ? refused.message("ENERTOT.DAT") + ": the run gave no energy."
                     : "ICONC left no ENERTOT.DAT or none with an energy: the run gave no energy "
                       "(see inputc.lst and iconc.out).");

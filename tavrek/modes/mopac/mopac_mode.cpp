@@ -326,7 +326,7 @@ void mopac_update() {
   // Only the listing of this job's last run is read: one an earlier run left stands for nothing.
   std::ifstream listing;
   if (record.has(job_file(".LST"))) listing.open(host::resolve(job_file(".LST")), std::ios::binary);
-  if (!listing) {
+  if (!listing.is_open()) {
     V().auto_update = false;
     message("No " + job_file(".LST") + " of a MOPAC run on this job: nothing was read.");
     K().status(9, " ");

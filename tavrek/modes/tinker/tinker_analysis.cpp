@@ -213,7 +213,7 @@ void profile_command() {
     const host::RunResult r = K().run({analyze}, tinker::run_options(job, record));
     K().status(10, "Tinker");
     tinker::Energy e;
-    if (r.wrote(tinker::log_file)) {
+    if (tinker::listed(r)) {
       std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
       e = tinker::read_energy(log, tinker::total_potential);
     }

@@ -80,9 +80,8 @@ bool tinker_run(const char* name, const std::string& answers, const char* answer
   }
   K().status(9, "Calculating");
   const host::RunResult r = K().run({program}, tinker::run_options(job, record, answers_file));
-  if (!r.wrote(tinker::log_file)) {
-    message(kit::Icon::Error, std::string(name) + " left no " + tinker::log_file +
-                                  ": Tinker did not run on " + job + ".xyz.");
+  if (!tinker::listed(r)) {
+    message(kit::Icon::Error, tinker::no_listing_message(name, job));
     return false;
   }
   return true;
