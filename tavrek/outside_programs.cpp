@@ -1,6 +1,5 @@
 #include "tavrek/outside_programs.h"
 
-#include "engines/common/engine_files.h"
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -113,10 +113,10 @@ private:
 struct Multiwfn {
   std::vector<std::string> command;  // the program as the lookup found it, with its arguments
   std::string molden;                // <job>.molden.input as it is spelt in the job folder
-  // The files Multiwfn's hidden runs for the job produced (cubes, VMD scripts, charges, the
-  // surface vertices, listings): each command first removes those of the one before, and reads
-  // back only what its own runs wrote.
-  host::RunRecord record{host::current_folder(), job_name() + ".multiwfn"};
+  // The files the hidden runs of this command for the job produced (cubes, VMD scripts,
+  // charges, the surface vertices, listings): the command first removes those of its run before,
+  // and reads back only what its own runs wrote.
+  std::optional<host::RunRecord> record;
 
   // The command on a file.
   std::vector<std::string> on(const std::string& file) const {
@@ -133,7 +133,7 @@ struct Multiwfn {
     o.wait = true;
     o.folder = host::current_folder();
     o.own_folder = true;
-    o.record = &record;
+    o.record = record ? &*record : nullptr;
     o.stdin_file = script;
     o.stdout_file = listing;
     return kit::the().run(on(molden), o);
@@ -276,7 +276,7 @@ void esp_surface(Multiwfn& w) {
       return;
     }
     copy_job_file("vtx.pdb", "vtx1.pdb");
-    w.record.add("vtx1.pdb");
+    w.record->add("vtx1.pdb");
     if (scratch)
       copy_job_file(esp_vmd, "esp.vmd");
     else
@@ -307,10 +307,16 @@ void hirshfeld(Multiwfn& w) {
 
 void spin_density(Multiwfn& w) {
   if (ccpr[ccpr_word::multiplicity] < 2.0f) return;
+  bool made = false;
   {
     WaitNote note(wait_calc);
     write_lines("spind.txt", {"5", "5", "3", "2", "0", "q"});
-    w.run("spind.txt");
+    made = w.run("spind.txt").wrote("spindensity.cub");
+  }
+  if (!made) {
+    info("Multiwfn wrote no spindensity.cub: there is no spin density to show.");
+    remove_all("spind.txt");
+    return;
   }
   info("Open job_orca.pdb and spindensity.cub usoing Chimera");
   remove_all("spind.txt");
@@ -446,7 +452,8 @@ void multiwfn_command() {
   // Its name in the job folder, relative: the hidden runs work in a folder of their own.
   w.molden = host::resolve(w.molden);
   w.molden = w.molden.substr(w.molden.find_last_of('/') + 1);
-  w.record.clear();
+  w.record.emplace(host::current_folder(), job_name() + ".multiwfn" + std::to_string(choice));
+  w.record->clear();
   switch (choice) {
   case 1: run_in_terminal(w.on(host::current_folder() + "/" + w.molden), true); break;
   case 2: orbital_cubes(w, list); break;

@@ -100,8 +100,15 @@ TEST(MopacRun, EngineEndsWithTheModeller) {
     test_support::write_program(t.root / "PROGRAM FILES/MOPAC/MOPAC2016.EXE", c.engine);
     std::thread modeller([&] { t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n")); });
     if (c.signal != 0) {
-      const fs::path pid_file = t.work / "mopac.pid";
-      test_support::wait_until([&] { return fs::exists(pid_file); });
+      // The engine works in a folder of its own inside the job folder.
+      fs::path pid_file;
+      test_support::wait_until([&] {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(t.work, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+          if (it->path().filename() == "mopac.pid") pid_file = it->path();
+        return !pid_file.empty();
+      });
       const auto parent_of = [](pid_t pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
