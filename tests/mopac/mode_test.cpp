@@ -850,6 +850,7 @@ TEST(MopacScan, EveryScanEndsAtTheGeometryItStartedFrom) {
                                                         std::string(c.run8) +
                                                         "; fi\nexec mopac \"$@\"\n");
       write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac").string() + "\n");
+      write_file(t.work / "calls.txt", "");  // the folder's own, appended to by every run
     }
     t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
          new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") + (c.run8 ? "answer ok\n" : "") +

@@ -74,6 +74,16 @@ std::vector<std::string> expect_no_write_through(const fs::path& folder, const f
     for (const std::string& name : links.written())
       ADD_FAILURE() << "written through a " << link_kind_name(kind) << " at " << name;
   }
+  // A file the run found and left alone is still a link: it goes, and a plain run follows.
+  for (const std::string& name : names) {
+    const fs::path at = folder / name;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(at, ec)) ||
+        (fs::is_regular_file(at, ec) && fs::hard_link_count(at, ec) > 1))
+      fs::remove(at, ec);
+  }
+  run();
+  if (expect_run) expect_run();
   return names;
 }
 

@@ -43,6 +43,8 @@ private:
 // files that appeared (returned; `expect_run` is asked whether that run did its work); then, for
 // symbolic and then hard links, links at each of those names to files of `outside` and `run`
 // again: every outside file must be left as it was (a failure names the file and the kind).
+// At the end the links still there go and `run` runs once more, so that the folder is as a run
+// leaves it.
 std::vector<std::string> expect_no_write_through(const std::filesystem::path& folder,
                                                  const std::filesystem::path& outside,
                                                  const std::function<void()>& run,
