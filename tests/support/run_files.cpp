@@ -4,9 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace test_support {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The time the outside files are given: a run that writes one, even its same bytes, changes it.
+fs::file_time_type long_ago() {
+  return fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 10);
+}
+
+}  // namespace
 
 FolderFiles folder_files(const fs::path& folder) {
   FolderFiles files;
@@ -41,6 +52,7 @@ OutsideLinks::OutsideLinks(const fs::path& folder, const std::vector<std::string
     Outside o{name, outside / (std::to_string(files_.size()) + "." + at.filename().string()),
               read_file(at)};
     write_file(o.file, o.bytes);
+    fs::last_write_time(o.file, o.when = long_ago());
     std::error_code ec;
     fs::remove(at, ec);
     if (kind == LinkKind::Symbolic)
@@ -54,7 +66,8 @@ OutsideLinks::OutsideLinks(const fs::path& folder, const std::vector<std::string
 std::vector<std::string> OutsideLinks::written() const {
   std::vector<std::string> names;
   for (const Outside& o : files_)
-    if (!fs::exists(o.file) || read_file(o.file) != o.bytes) names.push_back(o.name);
+    if (!fs::exists(o.file) || read_file(o.file) != o.bytes || fs::last_write_time(o.file) != o.when)
+      names.push_back(o.name);
   return names;
 }
 

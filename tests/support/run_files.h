@@ -22,12 +22,14 @@ const char* link_kind_name(LinkKind kind);
 
 // At each of `names` in `folder`, a link of `kind` to a new file of `outside` (made when absent,
 // on the same file system for a hard link) holding the bytes that lay at the name, so that the
-// next run finds what the last left.
+// next run finds what the last left. Its time is set ten years back, so that a write of the same
+// bytes shows too.
 class OutsideLinks {
 public:
   OutsideLinks(const std::filesystem::path& folder, const std::vector<std::string>& names,
                const std::filesystem::path& outside, LinkKind kind);
-  // The outside files whose bytes changed or that are gone, by the name of their link.
+  // The outside files that were written (their bytes or their time changed) or that are gone,
+  // by the name of their link.
   std::vector<std::string> written() const;
 
 private:
@@ -35,6 +37,7 @@ private:
     std::string name;
     std::filesystem::path file;
     std::string bytes;
+    std::filesystem::file_time_type when;  // set long ago: a write changes it
   };
   std::vector<Outside> files_;
 };
