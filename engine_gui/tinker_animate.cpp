@@ -111,10 +111,9 @@ void animate(int /*folder*/, const std::function<void()>& redraw, const ModelFil
     const host::RunResult r = K().run({vibrate}, run_options(job, record));
     // Only the frames this run wrote are shown.
     if (!r.wrote(frames)) {
-      K().message(kit::Icon::Warning, kit::Buttons::Ok,
-                  "VIBRATE wrote no " + frames + ": mode " + std::to_string(m) +
-                      " is not animated.",
-                  " ");
+      K().message(
+          kit::Icon::Warning, kit::Buttons::Ok,
+          "VIBRATE wrote no " + frames + ": mode " + std::to_string(m) + " is not animated.", " ");
       break;
     }
     if (show_movie(frames, redraw, io) == Movie::ended) break;

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -905,7 +905,8 @@ TEST(MopacRunFiles, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
                               "#!/bin/sh\nsed -i '1s/$/ HTML AUX/' \"$1\"\n");
   write_file(t.paldir / "hostprogs.def",
              "editor " + (t.root / "add_keywords").string() + "\nterminal /bin/true\n");
-  const std::string optimise = "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 1\n";
+  const std::string optimise =
+      "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 1\n";
   const std::vector<std::string> written = test_support::expect_no_write_through(
       t.work, t.root / "outside",
       [&] { t.go("key M\n" + optimise + "menu 40005\nmenu 40006\nmenu 40010\ndialog 110\nok\n"); },
@@ -919,7 +920,8 @@ TEST(MopacRunFiles, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
 
   write_file(t.paldir / "hostprogs.def", "mopac /bin/true\n");
-  t.go("key M\n" + optimise + "menu 40006\nanswer ok\nmenu 40007\nanswer ok\nmenu 40011\nanswer ok\n"
+  t.go("key M\n" + optimise +
+       "menu 40006\nanswer ok\nmenu 40007\nanswer ok\nmenu 40011\nanswer ok\n"
        "menu 40012\ndialog 119\nok\nanswer ok\nmenu 40010\nanswer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "\"MOPAC 2016 left no listing (WATER.out): the run failed.\"");

@@ -66,7 +66,8 @@ OutsideLinks::OutsideLinks(const fs::path& folder, const std::vector<std::string
 std::vector<std::string> OutsideLinks::written() const {
   std::vector<std::string> names;
   for (const Outside& o : files_)
-    if (!fs::exists(o.file) || read_file(o.file) != o.bytes || fs::last_write_time(o.file) != o.when)
+    if (!fs::exists(o.file) || read_file(o.file) != o.bytes ||
+        fs::last_write_time(o.file) != o.when)
       names.push_back(o.name);
   return names;
 }

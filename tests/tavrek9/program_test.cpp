@@ -273,8 +273,12 @@ TEST_F(Tavrek9Program, PointGroupWritesNoLinkAndTakesNoEarlierResult) {
   test_support::ScriptRun r;
   const std::vector<std::string> written = test_support::expect_no_write_through(
       tree.work, tree.root / "outside",
-      [&] { r = run({"water", "2"}, "menu 40031\nclose\n"); },
-      [&] { EXPECT_NE(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript; });
+      [&] {
+        r = run({"water", "2"}, "menu 40031\nclose\n");
+      },
+      [&] {
+        EXPECT_NE(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript;
+      });
   EXPECT_NE(std::find(written.begin(), written.end(), "SYMMETRZ.OUT"), written.end());
 
   fs::remove(tree.root / "vurnel/bin/symmol");

@@ -179,6 +179,7 @@ TEST_F(TinkerAnalysis, VibrateEndsOnZeroShortAndCutFrameFiles) {
 TEST_F(TinkerAnalysis, UndefinedAppendsAfterTheKeyAndSaysSo) {
   load(five_atoms);
   fs::copy_file(fs::path(DATA_DIR) / "undefined.log", work / "TAVREK.LOG");
+  tinker::run_record("dvb").add("TAVREK.LOG");  // as the last run left it
   write_file(work / "dvb.KEY", "parameters mm3\nverbose\n");
   script("dialog 118\nset 1071 1.10\nset 1008 9.5\nok\ndialog 118\nok\ndialog 118\nok\n"
          "answer ok\n");
@@ -199,6 +200,9 @@ TEST_F(TinkerAnalysis, UndefinedAtomsOrNoListingLeaveTheKey) {
   undefined_command();  // no listing: nothing happens
   EXPECT_EQ(transcript().find("message"), std::string::npos);
   write_file(work / "TAVREK.LOG", "\n ##\n ##\n ##\n ##\n ##\n Undefined Atom Types :\n\n");
+  undefined_command();  // a listing of no run of this job's: nothing happens either
+  EXPECT_EQ(transcript().find("message"), std::string::npos);
+  tinker::run_record("dvb").add("TAVREK.LOG");  // as the last run left it
   script("answer ok\n");
   undefined_command();
   EXPECT_TRUE(shows("The Structure contains Undefined Atom(s) | Use Edit.LOG to Examine the "

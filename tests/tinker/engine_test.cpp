@@ -323,8 +323,8 @@ TEST(TinkerRun, LinksAtWhatTinkerWritesAreNotWrittenThrough) {
     const long long mark = tinker::archive_mark("w");
     host::RunRecord record = tinker::run_record("w");
     tinker::prepare_run("w", record);
-    ASSERT_TRUE(
-        host::run({elsewhere.at("DYNAMIC")}, tinker::run_options("w", record, "TAVREK.INP")).started);
+    ASSERT_TRUE(host::run({elsewhere.at("DYNAMIC")}, tinker::run_options("w", record, "TAVREK.INP"))
+                    .started);
     EXPECT_EQ(read_file(outside), "outside\n");
     ASSERT_FALSE(std::filesystem::is_symlink(here.path() / c.file));
     EXPECT_EQ(std::filesystem::hard_link_count(here.path() / c.file), 1u);

@@ -96,7 +96,8 @@ TEST(TinkerMode, MinimizeAdoptsTheStructureAndLogsTheEnergy) {
       << t.job_log();
   // The job keeps its spellings: WATER.XYZ and WATER.KEY were given to Tinker as the WATER.xyz
   // and WATER.key it opens, and stay so spelt.
-  for (const char* name : {"WATER.xyz", "WATER.key"}) EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  for (const char* name : {"WATER.xyz", "WATER.key"})
+    EXPECT_FALSE(fs::exists(t.work / name)) << name;
   // The key's drive path is mapped under the root; its other lines keep their case.
   const auto key = read_lines(t.work / "WATER.KEY");
   ASSERT_EQ(key.size(), 2u);
@@ -340,12 +341,12 @@ TEST(TinkerMode, SetupTakesTheAtomSize) {
 TEST(TinkerMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
   TinkerTree t;
   const std::string commands =
-      "menu 40013\n" + setup(0) + "menu 40008\nmenu 40012\nanswer no\n"
+      "menu 40013\n" + setup(0) +
+      "menu 40008\nmenu 40012\nanswer no\n"
       "menu 40030\ndialog 109\nok\nanswer no\nmenu 40021\nmenu 40028\ndialog 108\nok\n"
       "menu 40027\ndialog 105\nset 1101 1\nok\ndialog 105\nset 1101 0\nok\n";
   const std::vector<std::string> written = test_support::expect_no_write_through(
-      t.work, t.root / "outside",
-      [&] { t.go(commands + "menu 40001\nclose\nanswer no\n"); },
+      t.work, t.root / "outside", [&] { t.go(commands + "menu 40001\nclose\nanswer no\n"); },
       [&] {
         EXPECT_EQ(t.exit_code, 0) << t.log;
         EXPECT_EQ(count(t.log, "status 9 \"WATER.003\""), 2) << t.log;
@@ -363,9 +364,11 @@ TEST(TinkerMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
        "answer ok\nmenu 40001\nclose\nanswer no\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   for (const char* p : {"MINIMIZE", "ANNEAL", "DYNAMIC"})
-    EXPECT_SHOWN(t, std::string(p) + " left no listing in TAVREK.LOG: Tinker did not run on WATER.xyz.");
+    EXPECT_SHOWN(t, std::string(p) +
+                        " left no listing in TAVREK.LOG: Tinker did not run on WATER.xyz.");
   EXPECT_NOT_SHOWN(t, "status 9 \"WATER.001\"");
   EXPECT_DOUBLE_EQ(t.x(), x);
-  for (const char* name : {"WATER.001", "WATER.xyz_2"}) EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  for (const char* name : {"WATER.001", "WATER.xyz_2"})
+    EXPECT_FALSE(fs::exists(t.work / name)) << name;
   EXPECT_EQ(read_file(t.work / "TAVREK.LOG"), "");  // the last run's listing, empty
 }

@@ -318,7 +318,9 @@ void write_file(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-host::RunRecord mopac_record() { return host::RunRecord(host::current_folder(), job_name() + ".mopac"); }
+host::RunRecord mopac_record() {
+  return host::RunRecord(host::current_folder(), job_name() + ".mopac");
+}
 
 void mopac_update() {
   K().status(9, "Calculating");

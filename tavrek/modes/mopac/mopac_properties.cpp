@@ -195,8 +195,7 @@ void mopac_plot() {
     const host::RunResult r = run_here(korvup, record);
     return r.started && r.exit_code == 0 && r.wrote(cube);
   };
-  if (korvup.empty() || !made_cube())
-    K().status(9, "korvup made no cube file " + cube);
+  if (korvup.empty() || !made_cube()) K().status(9, "korvup made no cube file " + cube);
 
   std::vector<std::vector<int>> neighbours;
   for (int i = 1; i <= srot.NATOMS; ++i) {

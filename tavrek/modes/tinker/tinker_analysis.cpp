@@ -132,7 +132,8 @@ void vibrate_command() {
 }
 
 void undefined_command() {
-  if (!host::exists(tinker::log_file)) return;
+  // Only the listing of the job's last Tinker run is read; without one nothing happens.
+  if (!tinker::run_record(job_name()).has(tinker::log_file)) return;
   tinker::UndefinedScan scan;
   {
     std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);

@@ -312,8 +312,8 @@ TEST_F(MultiwfnCommand, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
       {"dialog 127\nset 1049 1\nok\nanswer ok\n", "spindensity.cub",
        "Multiwfn wrote no spindensity.cub"},
   };
-  const std::vector<std::string> written = test_support::expect_no_write_through(
-      work, root / "outside", [&] {
+  const std::vector<std::string> written =
+      test_support::expect_no_write_through(work, root / "outside", [&] {
         for (const Command& c : commands) run(c.script);
       });
   for (const Command& c : commands)
