@@ -16,7 +16,7 @@ file(WRITE ${WORK}/job/WATER.XYZ
      "     2  H1     0.917100   -0.051600    0.000000    21     1\n"
      "     3  H2    -0.290300    0.870000    0.000000    21     1\n")
 # A MOPAC under its role in hostprogs.def that leaves a FORCE listing: Animate Vib. takes only the
-# listing of the job's last run.
+# listing of the job's last run (the energy run's UpDate refuses that listing, said in a box).
 file(WRITE ${WORK}/root/force-mopac
      "#!/bin/sh\ncp '${SOURCE_ROOT}/tests/mopac/data/h2o-force.out' \"\${1%.MOP}.out\"\n")
 file(CHMOD ${WORK}/root/force-mopac PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
