@@ -99,7 +99,8 @@ void animate(int /*folder*/, const std::function<void()>& redraw, const ModelFil
     }
     const std::string frames = frame_name(job, m);
     host::remove(frames);
-    prepare_run(job);
+    host::RunRecord record = run_record(job);
+    prepare_run(job, record);
     std::string problem;
     if (!host::replace_file(answers_file, animate_answers(job, m, amplitude), problem)) {
       K().message(kit::Icon::Error, kit::Buttons::Ok,
@@ -107,7 +108,14 @@ void animate(int /*folder*/, const std::function<void()>& redraw, const ModelFil
       break;
     }
     K().status(9, "Calculating");
-    K().run({vibrate}, run_options());
+    const host::RunResult r = K().run({vibrate}, run_options(job, record));
+    // Only the frames this run wrote are shown.
+    if (!r.wrote(frames)) {
+      K().message(
+          kit::Icon::Warning, kit::Buttons::Ok,
+          "VIBRATE wrote no " + frames + ": mode " + std::to_string(m) + " is not animated.", " ");
+      break;
+    }
     if (show_movie(frames, redraw, io) == Movie::ended) break;
     restore(backup, io);
     lbond();

@@ -1,6 +1,5 @@
 #include "tavrek/outside_programs.h"
 
-#include "engines/common/engine_files.h"
 #include "model/ccpr.h"
 #include "model/jobfile.h"
 #include "model/joblog.h"
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -113,7 +113,11 @@ private:
 
 struct Multiwfn {
   std::vector<std::string> command;  // the program as the lookup found it, with its arguments
-  std::string molden;                // <job>.molden.input
+  std::string molden;                // <job>.molden.input as it is spelt in the job folder
+  // The files the hidden runs of this command for the job produced (cubes, VMD scripts,
+  // charges, the surface vertices, listings): the command first removes those of its run before,
+  // and reads back only what its own runs wrote.
+  std::optional<host::RunRecord> record;
 
   // The command on a file.
   std::vector<std::string> on(const std::string& file) const {
@@ -122,18 +126,18 @@ struct Multiwfn {
     return argv;
   }
   // Runs Multiwfn hidden on the molden file with a script as its standard input and, when
-  // given, its standard output into a listing; waits for it.
-  void run(const std::string& script, const std::string& listing = {}) const {
-    // Multiwfn writes its cubes, VMD scripts and charges by name: a link left at such a name
-    // goes first, so that it writes files of the folder's own and none outside it.
-    engines_common::unlink_engine_files_if([](std::string_view name) {
-      return name.ends_with(".cub") || name.ends_with(".vmd") || name.ends_with(".chg");
-    });
+  // given, its standard output into a listing; waits for it. It works in a folder of its own
+  // inside the job folder, so that whatever it writes by name comes back by rename and reaches
+  // no file outside the job folder through a link.
+  host::RunResult run(const std::string& script, const std::string& listing = {}) {
     host::RunOptions o;
     o.wait = true;
+    o.folder = host::current_folder();
+    o.own_folder = true;
+    o.record = record ? &*record : nullptr;
     o.stdin_file = script;
     o.stdout_file = listing;
-    kit::the().run(on(molden), o);
+    return kit::the().run(on(molden), o);
   }
 };
 
@@ -152,7 +156,7 @@ void copy_to_scratch(std::initializer_list<const char*> files) {
   for (const char* f : files) copy_job_file(f, scratch + "/" + f);
 }
 
-void orbital_cubes(const Multiwfn& w, const std::string& list) {
+void orbital_cubes(Multiwfn& w, const std::string& list) {
   {
     WaitNote note(wait_calc);
     remove_all("CUBES.TXT");
@@ -188,19 +192,19 @@ void orbital_cubes(const Multiwfn& w, const std::string& list) {
 
 // Topological analysis of the electron localisation function: basin counts, then the basins
 // written as cube files for VMD.
-void elf_basins(const Multiwfn& w) {
+void elf_basins(Multiwfn& w) {
   {
     WaitNote note(wait_calc);
     const bool scratch = in_scratch_folder();
     for (const char* f : {"topmod.txt", "topmod.lst", "basinsyn.vmd"}) remove_all(f);
     copy_job_file(host::map_path("c:\\vurnel\\bin\\basinsyn.vmd"), "basinsyn.vmd");
     write_lines("topmod.txt", {"17", "1", "9", "2", "12", "-10", "q"});
-    w.run("topmod.txt", "topmod.lst");
+    const bool counted = w.run("topmod.txt", "topmod.lst").wrote("topmod.lst");
     // " Number of core basins:"
     // "  3"
     std::string a, b, c;
     bool found_b = false, found_c = false;
-    {
+    if (counted) {
       std::ifstream in(host::resolve("topmod.lst"), std::ios::binary);
       std::string line, next;
       while (std::getline(in, line)) {
@@ -228,7 +232,7 @@ void elf_basins(const Multiwfn& w) {
 
 // Oxidation states by the modified localised-orbital bonding analysis; rloba.bat is left for the
 // user to run again with an edited threshold in rloba.txt ("sh rloba.bat").
-void loba(const Multiwfn& w, double threshold) {
+void loba(Multiwfn& w, double threshold) {
   {
     WaitNote note(wait_calc);
     for (const char* f : {"loba.txt", "loba.lst", "rloba.txt", "rloba.lst", "rloba.bat"})
@@ -256,7 +260,7 @@ void loba(const Multiwfn& w, double threshold) {
 }
 
 // The electrostatic potential on the molecular surface, as PDB files for VMD.
-void esp_surface(const Multiwfn& w) {
+void esp_surface(Multiwfn& w) {
   {
     WaitNote note("Wait for Calc.5");
     const std::string esp_vmd = host::map_path("c:\\vurnel\\bin\\esp.vmd");
@@ -264,11 +268,16 @@ void esp_surface(const Multiwfn& w) {
     copy_job_file(esp_vmd, "esp.vmd");
     write_lines("esp.txt", {"12", "0", "6", "-1", "-1", "q"});
     const bool scratch = in_scratch_folder();
-    w.run("esp.txt");
+    const host::RunResult r = w.run("esp.txt");
     remove_all("mol1_orca1.pdb");
     remove_all("vtx1.pdb");
     copy_job_file(job_file("_orca.pdb"), "mol1_orca1.pdb");
+    if (!r.wrote("vtx.pdb")) {
+      info("Multiwfn wrote no vtx.pdb: there is no surface to show.");
+      return;
+    }
     copy_job_file("vtx.pdb", "vtx1.pdb");
+    w.record->add("vtx1.pdb");
     if (scratch)
       copy_job_file(esp_vmd, "esp.vmd");
     else
@@ -277,7 +286,7 @@ void esp_surface(const Multiwfn& w) {
   info("VMD files in c:\\tavrek\\scratch");
 }
 
-void hirshfeld(const Multiwfn& w) {
+void hirshfeld(Multiwfn& w) {
   const std::string chg = job_file(".chg");
   {
     WaitNote note(wait_calc);
@@ -285,7 +294,7 @@ void hirshfeld(const Multiwfn& w) {
     // Only what this run writes may become the charges log.
     remove_all(chg);
     write_lines("hirs.txt", {"7", "1", "1", "y", "0", "q"});
-    w.run("hirs.txt");
+    if (!w.run("hirs.txt").wrote(chg)) remove_all(chg);
   }
   if (!host::exists(chg)) {
     info("Multiwfn wrote no " + chg + ".\r" + job_file("_chg.log") + " is left as it was.");
@@ -297,12 +306,18 @@ void hirshfeld(const Multiwfn& w) {
     info(problem + "\r" + job_file("_chg.log") + " is left as it was.");
 }
 
-void spin_density(const Multiwfn& w) {
+void spin_density(Multiwfn& w) {
   if (ccpr[ccpr_word::multiplicity] < 2.0f) return;
+  bool made = false;
   {
     WaitNote note(wait_calc);
     write_lines("spind.txt", {"5", "5", "3", "2", "0", "q"});
-    w.run("spind.txt");
+    made = w.run("spind.txt").wrote("spindensity.cub");
+  }
+  if (!made) {
+    info("Multiwfn wrote no spindensity.cub: there is no spin density to show.");
+    remove_all("spind.txt");
+    return;
   }
   info("Open job_orca.pdb and spindensity.cub usoing Chimera");
   remove_all("spind.txt");
@@ -455,7 +470,11 @@ void multiwfn_command() {
       info("Give the orbital numbers for the cube files, comma delimited.");
     return;
   }
+  // Its name in the job folder, relative: the hidden runs work in a folder of their own.
   w.molden = host::resolve(w.molden);
+  w.molden = w.molden.substr(w.molden.find_last_of('/') + 1);
+  w.record.emplace(host::current_folder(), job_name() + ".multiwfn" + std::to_string(choice));
+  w.record->clear();
   switch (choice) {
   case 1: run_in_terminal(w.on(host::current_folder() + "/" + w.molden), true); break;
   case 2: orbital_cubes(w, list); break;
@@ -498,9 +517,11 @@ void zmatrix_command() {
   }
   host::RunOptions o;
   o.wait = true;
-  k.run({host::map_path("C:\\vurnel\\bin\\DULKE")}, o);
+  o.folder = host::current_folder();
+  o.own_folder = true;
+  const host::RunResult r = k.run({host::map_path("C:\\vurnel\\bin\\DULKE")}, o);
   remove_all("dulke.fhz");
-  if (!host::exists(zmat)) {
+  if (!r.wrote(zmat)) {
     k.message(kit::Icon::Warning, kit::Buttons::Ok, "DULKE wrote no Z-matrix " + zmat + ".");
     return;
   }

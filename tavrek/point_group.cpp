@@ -80,12 +80,22 @@ std::string program_path(char drive, const char* rest) {
   return host::map_path(std::string(1, drive) + rest);
 }
 
-bool run_hidden(const std::string& program, const std::string& output = {}) {
+// The files the point-group programs' last run produced (SYMMOL.OUT, SYMMETRZ.OUT, SYMMOL.LST,
+// TOBREL.TXT, whatever they write): only these are read as the model's result.
+host::RunRecord point_group_record() { return host::RunRecord(host::current_folder(), "symmol"); }
+
+// Runs a program hidden in a folder of its own inside the job folder; what it wrote joins the
+// record.
+host::RunResult run_hidden(const std::string& program, host::RunRecord& record,
+                           const std::string& output = {}) {
   host::RunOptions o;
   o.wait = true;
   o.stdout_file = output;
   o.stderr_to_stdout = !output.empty();
-  return kit::the().run({program}, o).started;
+  o.folder = host::current_folder();
+  o.own_folder = true;
+  o.record = &record;
+  return kit::the().run({program}, o);
 }
 
 // The first line that is not blank of a file; empty when there is none.
@@ -99,7 +109,8 @@ std::string first_text_line(const char* name) {
 }
 
 // The linear-molecule mark: the first line of TOBREL.TXT begins "  The molecule".
-bool tobrel_says_linear() {
+bool tobrel_says_linear(const host::RunRecord& record) {
+  if (!record.has("TOBREL.TXT")) return false;
   std::ifstream in(host::resolve("TOBREL.TXT"), std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -133,11 +144,10 @@ void forget_point_group() {
 void point_group_command() {
   if (srot.NATOMS <= 2) return;
   kit::Kit& k = kit::the();
-  // Results of an earlier run must never be read as this model's.
-  remove_all("SYMMOL.OUT");
-  remove_all("SYMMETRZ.OUT");
-  remove_all("SYMMOL.LST");
-  remove_all("TOBREL.TXT");
+  // Results of an earlier run must never be read as this model's: that run's files go, and only
+  // what this run writes is read.
+  host::RunRecord record = point_group_record();
+  record.clear();
   const bool written = wfile();
   const Snapshot run_model = take_snapshot();
   k.status(9, "Calculating");
@@ -145,21 +155,27 @@ void point_group_command() {
   std::string why;
   if (written) {
     const std::string symmol = program_path(rot.drive, ":\\vurnel\\bin\\SYMMOL.EXE");
-    if (run_hidden(symmol, "SYMMOL.ERR"))
-      why = first_text_line("SYMMOL.ERR");
+    const host::RunResult r = run_hidden(symmol, record, "SYMMOL.ERR");
+    // What is read is this run's, also when the program wrote it over an earlier file in place.
+    for (const char* f : {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"})
+      if (r.wrote(f)) record.add(f);
+    if (r.started)
+      why = r.wrote("SYMMOL.ERR") ? first_text_line("SYMMOL.ERR") : std::string();
     else
       why = "The point-group program " + symmol + " could not be started.";
     remove_all("SYMMOL.ERR");
-    run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"));
+    if (run_hidden(host::map_path("c:\\vurnel\\bin\\tobrel.exe"), record).wrote("TOBREL.TXT"))
+      record.add("TOBREL.TXT");
   }
 
-  // A result is read when the point-group program has left it.
+  // A result is read when the point-group program has left it in this run.
   std::string line, symbol;
   float value = 0.0f;
-  const bool found = written && symmol_result_line(line) && read_symmol_line(line, symbol, value);
+  const bool found = written && record.has("SYMMOL.OUT") && symmol_result_line(line) &&
+                     read_symmol_line(line, symbol, value);
   if (found) {
     // Our point-group program names the linear groups itself.
-    const bool linear = tobrel_says_linear() || symbol.find("(inf)") != std::string::npos;
+    const bool linear = tobrel_says_linear(record) || symbol.find("(inf)") != std::string::npos;
     std::string text = point_group_line(symbol, value, linear);
     held_symbol = symbol;
     ccpr[ccpr_word::not_c1] = is_c1(symbol) ? 0.0f : 1.0f;
@@ -169,7 +185,7 @@ void point_group_command() {
   }
 
   k.status(7, held_symbol);
-  copy_job_file("SYMMOL.LST", "TAVREK.LOG");
+  if (record.has("SYMMOL.LST")) copy_job_file("SYMMOL.LST", "TAVREK.LOG");
   for (const char* f : {"TOBREL.TXT", "SYMMOL.LST", "SYMMOL.OUT", "SYMMOL.INP"}) remove_all(f);
   // A job that could not be written has been reported already.
   if (written && !found)
@@ -191,8 +207,17 @@ void align_command() {
                        " ");
     return;
   }
-  std::ifstream in(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
-  if (!in) return;
+  // Only the coordinates of the last Point Group's run.
+  std::ifstream in;
+  if (point_group_record().has("SYMMETRZ.OUT"))
+    in.open(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
+  if (!in.is_open()) {
+    kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
+                       "No SYMMETRZ.OUT of the last Point Group: run Point Group again before "
+                       "Align.",
+                       " ");
+    return;
+  }
   // All lines are read before any atom moves, so a short or damaged file changes nothing.
   std::vector<std::array<float, 3>> xyz;
   std::string line;

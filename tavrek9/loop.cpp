@@ -91,25 +91,38 @@ void render() {
 void point_group() {
   if (srot.NATOMS <= 2) return;
   kit::Kit& k = kit::the();
-  host::remove("SYMMOL.OUT");
+  // The previous run's files go, and only what this run writes is read.
+  host::RunRecord record(host::current_folder(), "symmol");
+  record.clear();
   wfile9();
   k.status(9, "Calculating");
   host::RunOptions o;
   o.wait = true;
   o.stdout_file = "SYMMOL.ERR";
   o.stderr_to_stdout = true;
-  k.run({host::map_path(std::string(1, session9.drive) + ":\\vurnel\\bin\\SYMMOL.EXE")}, o);
+  o.folder = host::current_folder();
+  o.own_folder = true;
+  o.record = &record;
+  const host::RunResult r =
+      k.run({host::map_path(std::string(1, session9.drive) + ":\\vurnel\\bin\\SYMMOL.EXE")}, o);
+  // What is read is this run's, also when the program wrote it over an earlier file in place.
+  for (const char* f : {"SYMMOL.OUT", "SYMMETRZ.OUT", "SYMMOL.LST"})
+    if (r.wrote(f)) record.add(f);
   host::remove("SYMMOL.ERR");
   std::string line, symbol;
   float value = 0;
-  if (symmol_result_line(line) && read_symmol_line(line, symbol, value)) {
+  if (record.has("SYMMOL.OUT") && symmol_result_line(line) &&
+      read_symmol_line(line, symbol, value)) {
     float v = std::fabs(value);
     if (v > 0.91f) v = 0.9f;
     k.status(7, symbol.substr(0, 4));
     k.status(8, textio::fmt("(F5.4)", {v}));
     ccpr[t9w::not_c1] = is_c1(symbol) ? 0.0f : 1.0f;
+  } else {
+    ccpr[t9w::not_c1] = 0.0f;  // Align has no coordinates of this model
+    k.message(kit::Icon::Warning, kit::Buttons::Ok, "Point Group found no result (no SYMMOL.OUT).");
   }
-  host::copy("SYMMOL.LST", "TAVREK.LOG");
+  if (record.has("SYMMOL.LST")) host::copy("SYMMOL.LST", "TAVREK.LOG");
   host::remove("SYMMOL.LST");
   host::remove("SYMMOL.OUT");
 }
@@ -117,8 +130,16 @@ void point_group() {
 // Align: the symmetrised coordinates of the last point group; true when they were taken.
 bool align() {
   if (!is_on(ccpr[t9w::not_c1])) return false;
-  std::ifstream in(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
-  if (!in) return false;
+  // Only the coordinates of the last point group's run.
+  std::ifstream in;
+  if (host::RunRecord(host::current_folder(), "symmol").has("SYMMETRZ.OUT"))
+    in.open(host::resolve("SYMMETRZ.OUT"), std::ios::binary);
+  if (!in.is_open()) {
+    kit::the().message(kit::Icon::Info, kit::Buttons::Ok,
+                       "No SYMMETRZ.OUT of the last Point Group: run Point Group again before "
+                       "Align.");
+    return false;
+  }
   std::vector<Vec3> xyz;
   std::string line;
   while (static_cast<int>(xyz.size()) < srot.NATOMS && std::getline(in, line)) {

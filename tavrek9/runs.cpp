@@ -66,19 +66,26 @@ bool run(const std::string& program, const std::string& answers) {
   std::string problem;
   if (host::exists(job_file(".KEY")) && !tinker::key_fix_drive(job, run_drive, problem))
     message(kit::Icon::Warning, "The key file was not changed: " + problem + ".");
-  tinker::prepare_run(job);
+  host::RunRecord record = tinker::run_record(job);
+  tinker::prepare_run(job, record);
   if (!host::replace_file(tinker::answers_file, answers, problem)) {
     message(kit::Icon::Error, std::string(tinker::answers_file) + " could not be written: " + problem);
     return false;
   }
   K().status(9, "Calculating");
-  K().run({program}, tinker::run_options());
+  const host::RunResult r = K().run({program}, tinker::run_options(job, record));
+  // An earlier run's listing never stands for this one's.
+  if (!tinker::listed(r)) {
+    message(kit::Icon::Error,
+            tinker::no_listing_message(program.substr(program.find_last_of('/') + 1), job));
+    return false;
+  }
   return true;
 }
 
 // The optimised structure of MINIMIZE or OPTIMIZE, when there is one.
 void take_result() {
-  const std::string result = tinker::result_file(job_name());
+  const std::string result = tinker::result_file(job_name(), tinker::run_record(job_name()));
   if (result.empty()) return;
   ccpr[t9w::keep_orientation] = 1.0f;
   std::string problem;
@@ -95,7 +102,9 @@ void take_result() {
 // run appended to <job>.arc.
 void frames_of_run(long long mark) {
   const std::string job = job_name();
-  if (tinker::frame_files(job).empty()) tinker::split_archive(job, mark, srot.NATOMS);
+  host::RunRecord record = tinker::run_record(job);
+  if (tinker::frame_files(job, &record).empty())
+    tinker::split_archive(job, mark, srot.NATOMS, &record);
 }
 
 void clear_trajectory(bool with_dyn) {
@@ -107,7 +116,8 @@ void clear_trajectory(bool with_dyn) {
 // The movie of the frames <job>.001 ... (at most 99, in name order), each saved as MV<nn>.INS.
 // False when a frame did not read.
 bool movie(bool anneal, bool ask_replay) {
-  const std::vector<std::string> files = tinker::frame_files(job_name());
+  const host::RunRecord made = tinker::run_record(job_name());
+  const std::vector<std::string> files = tinker::frame_files(job_name(), &made);
   if (files.empty()) return true;
   host::remove_matching("", "MV", ".INS");
   const int delay = anneal ? nearest(ccpr[t9w::movie_delay]) : 25;

@@ -1,6 +1,5 @@
 #include "engines/iconc/run.h"
 
-#include "engines/common/engine_files.h"
 #include "platform/textio/numbers.h"
 #include "platform/textio/textio.h"
 
@@ -49,31 +48,39 @@ bool copy_data_files(const Installation& in) {
 }
 
 void remove_run_results() {
-  std::vector<std::string> names;
-  for (std::string_view f : run_results) names.emplace_back(f);
-  engines_common::clear_results(names);
+  for (std::string_view f : run_results)
+    while (host::remove(f)) {  // every spelling
+    }
 }
 
 namespace {
 
-// A run in `folder` that is waited for, reading `input` and writing `output`.
-host::RunOptions redirected(const std::string& folder, const char* input, const char* output) {
+// A run in a folder of its own inside `folder` that is waited for, reading `input` and writing
+// `output`.
+host::RunOptions redirected(const std::string& folder, const char* input, const char* output,
+                            host::RunRecord& record) {
   host::RunOptions o;
   o.wait = true;
   o.folder = folder;
   o.stdin_file = input;
   o.stdout_file = output;
+  o.own_folder = true;
+  o.record = &record;
   return o;
 }
 
 }  // namespace
 
-host::RunOptions inputc_options(const std::string& folder) {
-  return redirected(folder, "inputc.inp", "inputc.lst");
+host::RunRecord run_record(std::string_view job) {
+  return host::RunRecord(host::current_folder(), std::string(job) + ".iconc");
 }
 
-host::RunOptions iconc_options(const std::string& folder) {
-  return redirected(folder, "iconcinp.kar", "iconc.out");
+host::RunOptions inputc_options(const std::string& folder, host::RunRecord& record) {
+  return redirected(folder, "inputc.inp", "inputc.lst", record);
+}
+
+host::RunOptions iconc_options(const std::string& folder, host::RunRecord& record) {
+  return redirected(folder, "iconcinp.kar", "iconc.out", record);
 }
 
 // Line 4 of ENERTOT.DAT: a 20-column field, then four numbers, the total energy last.

@@ -36,10 +36,14 @@ constexpr std::string_view run_results[] = {"ENERTOT.DAT", "enerni.dat", "iconc.
                                             "iconcinp.kar"};
 void remove_run_results();
 
+// The files the runs for the job produced (".<job>.iconc.made"): the listings, the energies,
+// and what the mode derives from them (<job>.LST, the charges log).
+host::RunRecord run_record(std::string_view job);
 // The two runs: `inputc` reads inputc.inp and writes inputc.lst, `iconc` reads iconcinp.kar and
-// writes iconc.out, both started by the path found, in `folder`.
-host::RunOptions inputc_options(const std::string& folder);
-host::RunOptions iconc_options(const std::string& folder);
+// writes iconc.out, both started by the path found, each in a folder of its own inside `folder`,
+// their files taken into `record`.
+host::RunOptions inputc_options(const std::string& folder, host::RunRecord& record);
+host::RunOptions iconc_options(const std::string& folder, host::RunRecord& record);
 
 // The files the end of the ICONC mode deletes from the job folder (never an "inputc.exe" of the
 // user's: the suite runs the installed program and copies none there).

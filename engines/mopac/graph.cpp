@@ -392,10 +392,10 @@ std::string read_all(std::string_view path) {
 }  // namespace
 
 Conversion convert_graphics(std::string_view job, int version, int plot_kind, int multiplicity,
-                            int atoms) {
+                            int atoms, const host::RunResult& run) {
   Conversion c;
   if (version == mopac6) {
-    if (!host::exists("for013") || !host::copy("for013", "graph.dat")) return c;
+    if (!run.wrote("for013") || !host::copy("for013", "graph.dat")) return c;
     if (plot_kind != 1 && plot_kind != 2) return c;
     host::remove("graph.tmp");
     host::copy("graph.dat", "graph.tmp");
@@ -405,7 +405,8 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
     bool complete = false;
     // A missing side file reads as empty: the rewrite then stops after the copied head.
     std::string refused;
-    const std::string out = rewrite_with_vector(tmp, read_all(side_name), complete, &refused);
+    const std::string out = rewrite_with_vector(
+        tmp, run.wrote(side_name) ? read_all(side_name) : std::string(), complete, &refused);
     if (!refused.empty()) {
       c.refused = side_name + " " + refused + ": no graph.dat was made.";
       return c;
@@ -416,7 +417,7 @@ Conversion convert_graphics(std::string_view job, int version, int plot_kind, in
   }
   if (atoms >= 200) return c;
   const std::string mgf = std::string(job) + ".mgf";
-  if (!host::exists(mgf)) return c;
+  if (!run.wrote(mgf)) return c;
   // The whole file, the second (beta) set of an open shell included, for the occupations.
   const std::string whole = read_all(mgf);
   if (multiplicity > 1) {

@@ -2,6 +2,8 @@
 // The MOPAC graphics file "graph.dat" that Korvu and korvup read: made after every run from
 // MOPAC 6's "for013" (with the spin or density vector in place of the orbitals for those plots)
 // or from MOPAC 2016's <job>.mgf, and the tables of basis functions and valence electrons.
+#include "platform/host/host.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -51,7 +53,8 @@ std::string occupation_blocks(std::string_view mgf, int K, std::string* refused 
 std::string rewrite_with_vector(std::string_view graph, std::string_view side, bool& complete,
                                 std::string* refused = nullptr);
 
-// The conversion step after a run, in the working folder. For MOPAC 6: "for013" copied to
+// The conversion step after a run, in the working folder, of the files that run wrote (an
+// earlier run's graphics or side file is never taken). For MOPAC 6: "for013" copied to
 // "graph.dat" and rewritten for plot kinds 1 and 2. For MOPAC 2016 with fewer than 200 atoms:
 // <job>.mgf (found without regard to case; cut after " Keywords" for an open shell) converted,
 // the occupation blocks of the uncut file appended, its orbital list written to the job log,
@@ -64,6 +67,6 @@ struct Conversion {
   int orbitals = 0, homo = 0;
 };
 Conversion convert_graphics(std::string_view job, int version, int plot_kind, int multiplicity,
-                            int atoms);
+                            int atoms, const host::RunResult& run);
 
 }  // namespace mopac

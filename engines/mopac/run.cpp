@@ -1,6 +1,5 @@
 #include "engines/mopac/run.h"
 
-#include "engines/common/engine_files.h"
 #include "engines/mopac/deck.h"
 
 namespace mopac {
@@ -37,16 +36,17 @@ std::string listing_of(std::string_view job, int version) {
   return version == mopac6 ? std::string("output") : std::string(job) + ".out";
 }
 
-void clear_run_files(std::string_view job) {
+host::RunOptions run_options(std::string_view job, int version, const std::string& folder,
+                             host::RunRecord& record) {
   const std::string j(job);
-  engines_common::clear_results({"INPUT", "output", j + ".out", j + ".mgf", "for013", "graph.dat",
-                                 "spn.dat", "dens.dat", "punch"});
-  host::remove_matching("", "for01");
-  // What else either engine writes beside its deck; kept when plain (the archive, the density
-  // an OLDENS deck reads again), but never a link for the engine to write through.
-  engines_common::unlink_engine_files({j + ".arc", j + ".aux", j + ".den", j + ".res", j + ".log",
-                                       j + ".brz", j + ".esp", j + ".pdb", j + ".temp", j + ".mep",
-                                       "shutdown"});
+  host::RunOptions o;
+  o.wait = true;
+  o.folder = folder;
+  o.own_folder = true;
+  o.spelt = deck_copies(job, version);
+  o.record = &record;
+  o.carried = {j + ".den", j + ".res"};
+  return o;
 }
 
 std::vector<std::string> deck_copies(std::string_view job, int version) {
@@ -55,10 +55,12 @@ std::vector<std::string> deck_copies(std::string_view job, int version) {
   return names;
 }
 
-bool collect_listing(std::string_view job, int version) {
+bool collect_listing(std::string_view job, int version, const host::RunResult& run,
+                     host::RunRecord& record) {
   const std::string j(job);
   const bool listed =
-      host::exists(listing_of(job, version)) && host::copy(listing_of(job, version), j + ".LST");
+      run.wrote(listing_of(job, version)) && host::copy(listing_of(job, version), j + ".LST");
+  if (listed) record.add(j + ".LST");
   for (const std::string& f :
        {std::string("output"), std::string("punch"), std::string("graph.dat"), j + ".mpf"})
     host::remove(f);

@@ -1,6 +1,6 @@
 #pragma once
 // The engines and the files of a MOPAC run in the working folder: which MOPAC runs, its argument
-// vector, the stale results removed before it, and the listing collected after it.
+// vector, the options of a run in a folder of its own, and the listing collected after it.
 #include "platform/host/host.h"
 
 #include <string>
@@ -27,19 +27,20 @@ std::string engine_name(int version);
 std::vector<std::string> engine_argv(const host::EngineLookup& lookup, int version,
                                      std::string_view job);
 
-// Before a run: deletes, under every spelling of their names, the results an earlier run may
-// have left ("INPUT", "output", <job>.out, <job>.mgf, "for013", "graph.dat", MOPAC 6's side
-// files "spn.dat" and "dens.dat", "punch"), and "for01*"; and a link at any other file either
-// engine writes (<job>.arc, .aux, .den, ..., "shutdown"), so that none is written through.
-void clear_run_files(std::string_view job);
+// The options of a run of the engine in a folder of its own inside `folder`, its files taken into
+// `record`: the deck copies given by their exact names; the density and restart files (<job>.den,
+// <job>.res) that OLDENS and RESTART decks read again are carried, never cleared with the run's.
+host::RunOptions run_options(std::string_view job, int version, const std::string& folder,
+                             host::RunRecord& record);
 // The copies of the deck <job>.INP that a run reads, by the names the engine opens: "INPUT",
 // and <job>.MOP for MOPAC 2016 (the name engine_argv gives it). The engine opens them by these
 // exact names, so each is written under its name with no other spelling beside it.
 std::vector<std::string> deck_copies(std::string_view job, int version);
-// After a run: copies the listing ("output", or <job>.out whatever its case) to <job>.LST and
-// deletes "output", "punch", "graph.dat" and <job>.mpf. False, copying nothing, when the run
-// left no listing.
-bool collect_listing(std::string_view job, int version);
+// After a run: copies the listing ("output", or <job>.out whatever its case) that the run wrote
+// to <job>.LST, taken into `record`, and deletes "output", "punch", "graph.dat" and <job>.mpf.
+// False, copying nothing, when the run wrote no listing (one an earlier run left is not taken).
+bool collect_listing(std::string_view job, int version, const host::RunResult& run,
+                     host::RunRecord& record);
 // The listing file a run of the version leaves.
 std::string listing_of(std::string_view job, int version);
 // The MOPAC 6 scratch files "for01*" and "shutdown".

@@ -1,5 +1,4 @@
 #include "engines/tinker/frames.h"
-#include "engines/common/engine_files.h"
 
 #include "model/lines.h"
 #include "platform/host/host.h"
@@ -24,10 +23,12 @@ bool is_frame(std::string_view name, std::string_view job) {
   return true;
 }
 
-std::vector<std::string> frame_files(std::string_view job) {
+std::vector<std::string> frame_files(std::string_view job, const host::RunRecord* made) {
   std::vector<std::string> names;
   for (const host::Entry& e : host::list_folder(host::current_folder()))
-    if (!e.folder && is_frame(e.name, job) && names.size() < max_frames) names.push_back(e.name);
+    if (!e.folder && is_frame(e.name, job) && names.size() < max_frames &&
+        (!made || made->has(e.name)))
+      names.push_back(e.name);
   return names;
 }
 
@@ -49,14 +50,12 @@ std::string& frame_buffer() {
 }  // namespace
 
 long long archive_mark(std::string_view job) {
-  // A link there goes now rather than at the run, so the mark is that of the archive the run
-  // appends to, not of the file the link led to.
-  engines_common::unlink_engine_files({std::string(job) + ".arc"});
+  // A link there is given to the run as a copy of what it leads to, which the run appends to.
   const long long n = host::size(std::string(job) + ".arc");
   return n < 0 ? 0 : n;
 }
 
-int split_archive(std::string_view job, long long from, int atoms) {
+int split_archive(std::string_view job, long long from, int atoms, host::RunRecord* record) {
   const std::string arc = std::string(job) + ".arc";
   if (!host::exists(arc) || atoms <= 0) return 0;
   if (host::size(arc) < from) from = 0;  // a new archive
@@ -72,6 +71,7 @@ int split_archive(std::string_view job, long long from, int atoms) {
     frame += '\n';
     if (++lines <= atoms) continue;
     if (!host::replace_file(frame_name(job, written + 1), frame)) break;
+    if (record) record->add(frame_name(job, written + 1));
     ++written;
     frame.clear();
     lines = 0;

@@ -1,6 +1,5 @@
 #include "engines/tinker/run.h"
 
-#include "engines/common/engine_files.h"
 #include "engines/tinker/frames.h"
 #include "model/lines.h"
 #include "platform/textio/textio.h"
@@ -107,34 +106,41 @@ std::string dynamics_answers(std::string_view job, const DynamicsSettings& s) {
   return a;
 }
 
-void prepare_run(std::string_view job) {
+host::RunRecord run_record(std::string_view job) {
+  return host::RunRecord(host::current_folder(), std::string(job) + ".tinker");
+}
+
+void prepare_run(std::string_view job, host::RunRecord& record) {
+  record.clear();
   const std::string j(job);
-  // Every spelling of the old result goes, so none is taken for this run's.
   for (int guard = 0; guard < 8 && host::exists(j + ".xyz_2"); ++guard) host::remove(j + ".xyz_2");
-  for (int guard = 0; guard < 8 && host::exists(log_file); ++guard) host::remove(log_file);
-  // Tinker writes these by name, appending to the archive and keeping the restart file: a plain
-  // one stays, a link goes, so nothing outside the job folder is written through.
-  engines_common::unlink_engine_files({j + ".arc", j + ".dyn"});
-  engines_common::unlink_engine_files_if([&](std::string_view name) {
-    return is_frame(name, j) || engines_common::beginning(j + ".xyz_")(name);
-  });
-  for (const char* suffix : {".xyz", ".key"}) {
-    const std::string want = j + suffix;
-    if (host::exists(want)) host::rename(want, want);
-  }
 }
 
-std::string result_file(std::string_view job) {
+std::string result_file(std::string_view job, const host::RunRecord& record) {
   const std::string exact = std::string(job) + ".xyz_2";
-  return host::exists(exact) ? exact : std::string();
+  return record.has(exact) ? exact : std::string();
 }
 
-host::RunOptions run_options(std::string_view answers) {
+host::RunOptions run_options(std::string_view job, host::RunRecord& record,
+                             std::string_view answers) {
+  const std::string j(job);
   host::RunOptions o;
   o.wait = true;
+  o.folder = host::current_folder();
   o.stdin_file = std::string(answers);
   o.stdout_file = log_file;
+  o.own_folder = true;
+  o.spelt = {j + ".xyz", j + ".key"};
+  o.record = &record;
+  o.carried = {j + ".arc", j + ".dyn"};
   return o;
+}
+
+bool listed(const host::RunResult& run) { return run.wrote(log_file) && host::size(log_file) > 0; }
+
+std::string no_listing_message(std::string_view program, std::string_view job) {
+  return std::string(program) + " left no listing in " + log_file + ": Tinker did not run on " +
+         std::string(job) + ".xyz.";
 }
 
 }  // namespace tinker

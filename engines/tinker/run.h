@@ -61,16 +61,27 @@ struct DynamicsSettings {
 };
 std::string dynamics_answers(std::string_view job, const DynamicsSettings& s);
 
-// Before a run: deletes a stale <job>.xyz_2 and TAVREK.LOG, removes a link at any other file
-// Tinker writes (<job>.arc, <job>.dyn, the frames <job>.nnn, <job>.xyz_n), and gives
-// the structure and key files the spellings <job>.xyz and <job>.key (case only), the names
-// Tinker looks for.
-void prepare_run(std::string_view job);
-// The optimised structure MINIMIZE or OPTIMIZE left (<job>.xyz_2 as Tinker spells it), empty
-// when there is none.
-std::string result_file(std::string_view job);
+// The files the runs of Tinker's programs for the job produced (".<job>.tinker.made" in the
+// current folder): the listing, the optimised structure, the frames. The archive <job>.arc that
+// ANNEAL and DYNAMIC append to and the restart file <job>.dyn are carried, never cleared.
+host::RunRecord run_record(std::string_view job);
+// Before a run: the previous run's files go, and every spelling of a <job>.xyz_2 (beside one,
+// Tinker would write its result to <job>.xyz_3).
+void prepare_run(std::string_view job, host::RunRecord& record);
+// The optimised structure MINIMIZE or OPTIMIZE left (<job>.xyz_2 as Tinker spells it) when the
+// record holds it; empty otherwise.
+std::string result_file(std::string_view job, const host::RunRecord& record);
 
-// The options of a run: answers on standard input, listing to TAVREK.LOG, in the job folder.
-host::RunOptions run_options(std::string_view answers = answers_file);
+// The options of a run: answers on standard input, listing to TAVREK.LOG, in a folder of its own
+// inside the job folder, its files taken into `record`. The structure and key files are given to
+// Tinker as <job>.xyz and <job>.key, the names it opens; the job's own files keep their spelling
+// (<job>.XYZ stays <job>.XYZ).
+host::RunOptions run_options(std::string_view job, host::RunRecord& record,
+                             std::string_view answers = answers_file);
+// Whether the run left a listing: TAVREK.LOG written by it and not empty (Tinker's programs
+// begin with a banner). An earlier run's listing never counts.
+bool listed(const host::RunResult& run);
+// "<program> left no listing in TAVREK.LOG: Tinker did not run on <job>.xyz."
+std::string no_listing_message(std::string_view program, std::string_view job);
 
 }  // namespace tinker

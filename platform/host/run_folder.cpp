@@ -156,7 +156,9 @@ public:
         r_.written.push_back(g->second.name);
         return;
       }
-      put(src, to, g->second.name, false);  // a copy of a link, changed: it replaces the link
+      // A copy of a link (or of a file with other names), changed: the run's file replaces the
+      // link, a new file of the folder that the record takes like any other the run made.
+      put(src, to, g->second.name, true);
       return;
     }
     if (S_ISDIR(st.st_mode)) {

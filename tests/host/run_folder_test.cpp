@@ -163,6 +163,16 @@ TEST_F(RunFolder, TheNextRunTakesNothingOfTheEarlierOnesResults) {
   EXPECT_EQ(test_support::read_file(job / "user.txt"), "mine, longer\n");
   EXPECT_TRUE(fs::exists(job / "keep.arc"));
   EXPECT_TRUE(rec.names().empty());
+  // A file the run writes over a link left at its name replaces the link: it is the run's, and
+  // the record takes it.
+  test_support::write_file(outside / "earlier", "earlier\n");
+  fs::create_symlink(outside / "earlier", job / "j.out");
+  rec.clear();
+  ASSERT_EQ(sh("echo b > j.out", &rec, {}, "").exit_code, 0);
+  EXPECT_TRUE(rec.has("j.out"));
+  EXPECT_EQ(test_support::read_file(outside / "earlier"), "earlier\n");
+  rec.clear();
+  EXPECT_FALSE(fs::exists(job / "j.out"));
   // A later command of another record leaves this one's files alone.
   host::RunRecord other(job.string(), "j.other");
   other.clear();

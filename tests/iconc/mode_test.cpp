@@ -17,11 +17,13 @@
 #include "tavrek/modes/mopac/mopac_mode.h"
 #include "tavrek/refresh.h"
 #include "tavrek/scene.h"
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 #include "tests/tavrek/display_start.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,8 +101,10 @@ protected:
   void install(bool programs = true, bool data = true) const {
     const fs::path bin = root / "vurnel/bin";
     fs::create_directories(bin);
-    if (programs)
+    if (programs) {
       for (const char* p : {"inputc", "iconc"}) fs::copy_file(fakes / p, bin / p);
+      write_file(work / "iconc_calls.log", "");  // appended to by every call
+    }
     if (data)
       for (const char* f : data_files) write_file(bin / f, std::string(f) + " of the engine\n");
   }
@@ -227,6 +231,31 @@ TEST_F(IconcMode, RunWithoutEnertotSaysSo) {
   EXPECT_EQ(iconc_runs(), 1);
 }
 
+// Nothing inputc or ICONC writes reaches a file outside the job folder through a link left at
+// its name. Then engines that end normally and write nothing: the run says so, and the listing
+// and charges of the first run are not taken (they go with that run's files).
+TEST_F(IconcMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
+  install();
+  bool gl = true;
+  const std::vector<std::string> written = test_support::expect_no_write_through(
+      work, root / "outside", [&] { gl = gl && run(energy_run + "menu 40001\n"); },
+      [&] { EXPECT_NE(geo().find(" ICONC energy"), std::string::npos) << log; });
+  NEED_GL(gl);
+  for (const char* name : {"WATER.LST", "WATER_chg.log", "pppdens.KEW"})
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+
+  for (const char* p : {"inputc", "iconc"}) {
+    fs::remove(root / "vurnel/bin" / p);
+    test_support::write_program(root / "vurnel/bin" / p, "#!/bin/sh\nexit 0\n");
+  }
+  fs::remove(work / (job_name + ".GEO"));
+  NEED_GL(run(energy_run + "answer ok\nmenu 40001\n"));
+  EXPECT_SHOWN("ICONC left no ENERTOT.DAT");
+  EXPECT_EQ(geo().find("Total Energy"), std::string::npos) << geo();
+  for (const char* name : {"WATER.LST", "WATER_chg.log"})
+    EXPECT_FALSE(fs::exists(work / name)) << name;
+}
+
 TEST_F(IconcMode, MissingEngineNamesWhatAndWhere) {
   struct Case {
     const char* name;
@@ -244,8 +273,9 @@ TEST_F(IconcMode, MissingEngineNamesWhatAndWhere) {
     NEED_GL(run(energy_run + "answer ok\nmenu 40001\n"));
     EXPECT_SHOWN(c.shown);
     EXPECT_SHOWN("Nothing was run.");
-    for (const char* f : {"inputc.inp", "atomdef.dat", "iconc_calls.log", "WATER.LST"})
+    for (const char* f : {"inputc.inp", "atomdef.dat", "WATER.LST"})
       EXPECT_FALSE(fs::exists(work / f)) << f;
+    EXPECT_EQ(file("iconc_calls.log"), "");
   }
 }
 
@@ -269,11 +299,11 @@ TEST_F(IconcMode, OptionsDialogFirstAndItsLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
-    fs::remove(work / "iconc_calls.log");
+    write_file(work / "iconc_calls.log", "");
     NEED_GL(run("menu 40023\ndialog 111\n" + std::string(c.set) +
                 "\nexit 2\nanswer ok\ndialog 111\nok\nmenu 40001\n"));
     EXPECT_SHOWN(c.shown);
-    EXPECT_FALSE(fs::exists(work / "iconc_calls.log"));
+    EXPECT_EQ(file("iconc_calls.log"), "");
   }
 }
 
@@ -385,7 +415,7 @@ TEST_F(IconcMode, NothingToScan) {
     SCOPED_TRACE(c.name);
     fs::remove(work / "ICONV.DAT");
     if (c.iconv) write_file(work / "ICONV.DAT", c.iconv);
-    fs::remove(work / "iconc_calls.log");
+    write_file(work / "iconc_calls.log", "");
     const int h = c.highlight;
     before = [h] { display.highlight = display.highlight2 = h; };
     NEED_GL(run(scan_run + c.answer + "menu 40001\n"));
@@ -417,7 +447,7 @@ TEST_F(IconcMode, OptimizeReachesTheMinimum) {
       EXPECT_EQ(iconc_runs(), 1 + 6);
       EXPECT_NEAR(best, -100.0, 1e-6);
     }
-    fs::remove(work / "iconc_calls.log");
+    write_file(work / "iconc_calls.log", "");
   }
 }
 

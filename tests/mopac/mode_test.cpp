@@ -1,15 +1,17 @@
 // The MOPAC mode in the modeller run under the script backend: real runs of Debian's MOPAC (where
 // the suite looks for MOPAC 2016, found here on PATH), the fake MOPAC 6 of tests/fakes, and the
 // mode's own commands.
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -39,6 +41,7 @@ struct Tree : test_support::ModellerTree {
   }
   void fake_mopac6() const {
     fs::copy_file(fs::path(FAKES) / "mopac6", root / "vurnel/bin/mopac6");
+    write_file(work / "mopac6_calls.log", "");  // appended to by every call
   }
   const std::string& go(const std::string& script) { return run({job_name, "1"}, script, work); }
   // The atoms of the job structure file: label, x, y, z.
@@ -97,8 +100,15 @@ TEST(MopacRun, EngineEndsWithTheModeller) {
     test_support::write_program(t.root / "PROGRAM FILES/MOPAC/MOPAC2016.EXE", c.engine);
     std::thread modeller([&] { t.go(new_input_run("set 1060 1\nset 1055 1\nset 1072 1\n")); });
     if (c.signal != 0) {
-      const fs::path pid_file = t.work / "mopac.pid";
-      test_support::wait_until([&] { return fs::exists(pid_file); });
+      // The engine works in a folder of its own inside the job folder.
+      fs::path pid_file;
+      test_support::wait_until([&] {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(t.work, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+          if (it->path().filename() == "mopac.pid") pid_file = it->path();
+        return !pid_file.empty();
+      });
       const auto parent_of = [](pid_t pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
@@ -874,6 +884,7 @@ TEST(MopacScan, EveryScanEndsAtTheGeometryItStartedFrom) {
                                                         std::string(c.run8) +
                                                         "; fi\nexec mopac \"$@\"\n");
       write_file(t.paldir / "hostprogs.def", "mopac " + (t.root / "mopac").string() + "\n");
+      write_file(t.work / "calls.txt", "");  // the folder's own, appended to by every run
     }
     t.go("menu 40004\ndialog 106\nset 1023 " + std::to_string(c.step) + "\nok\n" +
          new_input_run("set 1060 1\nset 1072 1\nset 1039 1\n") + (c.run8 ? "answer ok\n" : "") +
@@ -913,7 +924,52 @@ TEST(MopacScan, StepCountsWithTheFakeMopac6AndNoStoredDihedral) {
   t.go("key M\nmenu 40023\ndialog 107\nset 1039 1\nexit 3\nanswer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "\"No Dihedral Stored\"");
-  EXPECT_FALSE(fs::exists(t.work / "mopac6_calls.log"));
+  EXPECT_EQ(read_file(t.work / "mopac6_calls.log"), "");
+}
+
+// A run with the output keywords a user may add through Edit.INP (HTML writes <job>.html and
+// <job>.txt, AUX <job>.aux), then the plot with its map and cube: no file the engine, Korvu or
+// korvup writes reaches a file outside the job folder through a link left at its name. Then an
+// engine that ends normally and writes nothing: no result of the first run is taken, and each
+// later command names what is missing.
+TEST(MopacRunFiles, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
+  PlotTree t;
+  t.job("WATER", test_support::water_xyz);
+  test_support::write_program(t.root / "add_keywords",
+                              "#!/bin/sh\nsed -i '1s/$/ HTML AUX/' \"$1\"\n");
+  write_file(t.paldir / "hostprogs.def",
+             "editor " + (t.root / "add_keywords").string() + "\nterminal /bin/true\n");
+  const std::string optimise =
+      "menu 40023\ndialog 107\nset 1060 1\nset 1055 1\nset 1072 1\nexit 1\n";
+  const std::vector<std::string> written = test_support::expect_no_write_through(
+      t.work, t.root / "outside",
+      [&] { t.go("key M\n" + optimise + "menu 40005\nmenu 40006\nmenu 40010\ndialog 110\nok\n"); },
+      [&] {
+        EXPECT_EQ(t.exit_code, 0) << t.log;
+        EXPECT_SHOWN(t, "status 9 \"Mopac finished structure updated\"");
+        EXPECT_NE(hand_over(t.log).find("vixo"), std::string::npos) << t.log;
+      });
+  for (const char* name : {"WATER.html", "WATER.txt", "WATER.aux", "WATER.LST", "graph.dat",
+                           "pppdens.AGL", "mo_004.cub"})
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+
+  write_file(t.paldir / "hostprogs.def", "mopac /bin/true\n");
+  t.go("key M\n" + optimise +
+       "menu 40006\nanswer ok\nmenu 40007\nanswer ok\nmenu 40011\nanswer ok\n"
+       "menu 40012\ndialog 119\nok\nanswer ok\nmenu 40010\nanswer ok\nmenu 40001\nmenu 40020\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  EXPECT_SHOWN(t, "\"MOPAC 2016 left no listing (WATER.out): the run failed.\"");
+  const std::string no_listing = "\"No WATER.LST of a MOPAC run on this job: ";
+  EXPECT_SHOWN(t, no_listing + "nothing was read.\"");
+  EXPECT_SHOWN(t, no_listing + "run an IR-Hessian calculation first.\"");
+  EXPECT_SHOWN(t, "\"No graph.dat: run MOPAC on this model first. No plot was requested.\"");
+  EXPECT_NOT_SHOWN(t, "structure updated");
+  EXPECT_NOT_SHOWN(t, "Calculating Map");
+  // The first run's results are gone; the user's files stay.
+  for (const char* name : {"WATER.html", "WATER.txt", "WATER.aux", "WATER.out", "WATER.LST",
+                           "graph.dat", "pppdens.AGL", "mo_004.cub", "WATER_chg.log"})
+    EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  EXPECT_TRUE(fs::exists(t.work / "WATER.XYZ"));
 }
 
 TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
@@ -942,7 +998,10 @@ TEST(MopacPlot, MissingInputsAndAFailedMapRequestNothing) {
     SCOPED_TRACE(c.what);
     PlotTree t;
     t.job("WATER", test_support::water_xyz);
-    if (c.graph) write_file(t.work / "graph.dat", c.graph);
+    if (c.graph) {
+      write_file(t.work / "graph.dat", c.graph);
+      host::RunRecord(t.work.string(), "WATER.mopac").add("graph.dat");  // as a run made it
+    }
     if (c.mop2016) write_file(t.work / "MOP2016.TXT", c.mop2016);
     t.run(c.args, c.script + "menu 40001\nmenu 40020\n", t.work);
     EXPECT_EQ(t.exit_code, 0) << t.log;

@@ -1,5 +1,5 @@
-# The MOPAC mode's Properties in a real Qt window under Xvfb: Animate Vib. on a MOPAC 2016 FORCE
-# listing (frames written, the folder question answered No), the IR window with its PNG and
+# The MOPAC mode's Properties in a real Qt window under Xvfb: Animate Vib. on the MOPAC 2016 FORCE
+# listing of a run (frames written, the folder question answered No), the IR window with its PNG and
 # HP-GL files, Plot MO after a run of Debian's MOPAC, which hands over to the viewer, the spin
 # density of the methyl radical, and the dihedral scan of ethane.
 #   cmake -DTAVREK=<program> -DKORVU=<program> -DKORVUP=<program> -DXVFB_RUN=<xvfb-run>
@@ -15,9 +15,14 @@ file(WRITE ${WORK}/job/WATER.XYZ
      "     1  O1    -0.039500   -0.051600    0.000000     6     2     3\n"
      "     2  H1     0.917100   -0.051600    0.000000    21     1\n"
      "     3  H2    -0.290300    0.870000    0.000000    21     1\n")
-configure_file(${SOURCE_ROOT}/tests/mopac/data/h2o-force.out ${WORK}/job/WATER.LST COPYONLY)
+# A MOPAC under its role in hostprogs.def that leaves a FORCE listing: Animate Vib. takes only the
+# listing of the job's last run (the energy run's UpDate refuses that listing, said in a box).
+file(WRITE ${WORK}/root/force-mopac
+     "#!/bin/sh\ncp '${SOURCE_ROOT}/tests/mopac/data/h2o-force.out' \"\${1%.MOP}.out\"\n")
+file(CHMOD ${WORK}/root/force-mopac PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "mopac ${WORK}/root/force-mopac\n")
 
-qt_run_tavrek(40014@1500,menu:30004@100,40011@1500,button:1@1500,box:2@6000,button:2@1500,40012@1500,button:1@1500,box:1@2000,40001@1500,40020@1500,box:2@1000
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,box:1@3000,40011@1500,button:1@1500,box:2@6000,button:2@1500,40012@1500,button:1@1500,box:1@2000,40001@1500,40020@1500,box:2@1000
               ${WORK}/job/WATER.XYZ ${WORK}/transcript.txt 600)
 foreach(want "dialog 117 exit 1" "Save movie files to another folder?" "dialog 119 exit 1"
              "and written to WATER_ir.hgl and WATER_ir.png")
@@ -38,6 +43,7 @@ if(NOT count EQUAL 20)
 endif()
 
 # Plot MO after an energy run of Debian's MOPAC (MOPAC 2016 ticked by its marker file).
+file(REMOVE ${WORK}/root/vurnel/PALDIR/hostprogs.def)
 file(WRITE ${WORK}/job/MOP2016.TXT "")
 qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,40010@6000,button:1@1500
               ${WORK}/job/WATER.XYZ ${WORK}/transcript2.txt 600 " plotting")

@@ -115,6 +115,7 @@ TEST_F(MopacFolder, UpdateRefusesAListingOfNonNumbersOrAnotherAtomCount) {
     SCOPED_TRACE(c.what);
     job("ETHANOL", ethanol_xyz);
     write_file(work / "ETHANOL.LST", c.listing);
+    host::RunRecord(work.string(), "ETHANOL.mopac").add("ETHANOL.LST");  // a run's listing
     write_file(work / "ETHANOL_chg.log", "#MOP atom charges\nearlier\n");
     const auto before = folder();
     const float x4 = srot.REC(4, rec_col::x);

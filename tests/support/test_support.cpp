@@ -301,7 +301,8 @@ const std::string& ModellerTree::run(const std::vector<std::string>& args,
 
 namespace {
 
-// Live processes (not zombies) whose current folder is `folder`.
+// Live processes (not zombies) whose current folder is `folder` or a folder below it (a run's own
+// folder inside the job folder, also once it is removed).
 std::vector<pid_t> processes_in(const fs::path& folder) {
   std::vector<pid_t> found;
   std::error_code ec;
@@ -312,7 +313,8 @@ std::vector<pid_t> processes_in(const fs::path& folder) {
     if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
     if (std::stoi(name) == ::getpid()) continue;  // the test itself may work there
     std::error_code link_ec;
-    if (fs::read_symlink(e.path() / "cwd", link_ec) != want || link_ec) continue;
+    const std::string cwd = fs::read_symlink(e.path() / "cwd", link_ec).string();
+    if (link_ec || (cwd != want.string() && !cwd.starts_with(want.string() + "/"))) continue;
     std::ifstream stat(e.path() / "stat");
     std::string line;
     std::getline(stat, line);

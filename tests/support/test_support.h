@@ -122,8 +122,9 @@ std::string water_xyz_titled(const std::string& title);
 // Water with a bond between the two hydrogens made by hand (1.53 A, far beyond their radii).
 extern const char* const water_hh_xyz;
 
-// Whether every other process working in `folder` (its current folder) has ended, waited for up
-// to hang_bound(120); the pids of those left (not zombies) are killed and named in `left`.
+// Whether every other process working in `folder` (its current folder, or one below it) has
+// ended, waited for up to hang_bound(120); the pids of those left (not zombies) are killed and
+// named in `left`.
 bool processes_end_in(const std::filesystem::path& folder, std::string* left = nullptr);
 
 // A stand-in for a program the user works in (an editor, a viewer), written at `program`: it

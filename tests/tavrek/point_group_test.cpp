@@ -12,11 +12,13 @@
 #include "tavrek/display_mode.h"
 #include "tavrek/point_group.h"
 #include "tavrek/scene.h"
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 #include "tests/tavrek/display_start.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +189,7 @@ TEST_F(PointGroupCommand, TwoAtomsDoNothing) {
 }
 
 TEST_F(PointGroupCommand, ResultsOfAnEarlierRunAreNeverRead) {
-  // No point-group program: the files of an earlier molecule are gone before the run.
+  // No point-group program: the files of an earlier molecule are not read as this run's.
   std::ofstream(work / "SYMMOL.OUT") << "Oh      0.0000\n";
   std::ofstream(work / "SYMMETRZ.OUT") << "O1    0 0 0\nH1    0 0 1\nH2    0 1 0\n";
   std::ofstream(work / "SYMMOL.LST") << "an earlier molecule's listing\n";
@@ -198,7 +200,6 @@ TEST_F(PointGroupCommand, ResultsOfAnEarlierRunAreNeverRead) {
   host::read_file((work / "TAVREK.LOG").string(), log);
   EXPECT_EQ(log.find("an earlier molecule"), std::string::npos) << log;
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 0.0f);
-  EXPECT_FALSE(fs::exists(work / "SYMMETRZ.OUT"));
   EXPECT_EQ(job_log("water").find("Point Group"), std::string::npos);
   EXPECT_NE(transcript().find("\"Point Group found no result. | The point-group program " +
                               (root / "vurnel/bin/SYMMOL.EXE").string() +
@@ -244,6 +245,7 @@ TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   // Cut to two atoms: refused with a message, nothing moves.
   const std::string full = read_file(work / "SYMMETRZ.OUT");
   std::ofstream(work / "SYMMETRZ.OUT") << full.substr(0, full.find('\n', full.find('\n') + 1) + 1);
+  host::RunRecord(work.string(), "symmol").add("SYMMETRZ.OUT");  // as the run wrote it
   const std::string before = read_file(work / "water.XYZ");
   align_command();
   EXPECT_EQ(read_file(work / "water.XYZ"), before);
@@ -253,6 +255,7 @@ TEST_F(PointGroupCommand, AlignRefusesAChangedModelAndAShortFile) {
   // A stretched bond is another model: the coordinates found for the old one are not applied,
   // and the user is told why.
   std::ofstream(work / "SYMMETRZ.OUT") << full;
+  host::RunRecord(work.string(), "symmol").add("SYMMETRZ.OUT");
   srot.REC(2, rec_col::y) += 0.1f;
   const Xyz stretched = atom(2);
   align_command();
@@ -272,6 +275,7 @@ TEST_F(PointGroupCommand, AlignRefusesACoordinateThatIsNoFiniteNumber) {
   ASSERT_EQ(lines.size(), 3u);
   lines[1] = lines[1].substr(0, 6) + "  0.0  NaN  0.5";
   std::ofstream(work / "SYMMETRZ.OUT") << lines[0] << "\n" << lines[1] << "\n" << lines[2] << "\n";
+  host::RunRecord(work.string(), "symmol").add("SYMMETRZ.OUT");  // as the run wrote it
   const std::string before = read_file(work / "water.XYZ");
   const Xyz first = atom(1);
   align_command();
@@ -294,6 +298,35 @@ TEST_F(PointGroupCommand, RenamedAtomsStillAlign) {
   EXPECT_NE(transcript().find("status 9 \"View down principal axis/symm op\""), std::string::npos);
   EXPECT_NE(read_file(work / "water.XYZ"), before);
   EXPECT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
+}
+
+// Whatever the point-group programs write (SYMMOL.OUT, SYMMOL.LST, SYMMETRZ.OUT, ...) reaches no
+// file outside the job folder through a link left at its name. Then a point-group program that
+// ends normally and writes nothing: no result of the first run is taken, and Align says what is
+// missing.
+TEST_F(PointGroupCommand, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
+  install_programs();
+  if (!open("water", "answer ok\nanswer ok\n")) GTEST_SKIP() << "no EGL";
+  const std::vector<std::string> written = test_support::expect_no_write_through(
+      work, root / "outside", [] { point_group_command(); },
+      [] { EXPECT_EQ(held_point_group(), "C2v    "); });
+  for (const char* name : {"SYMMETRZ.OUT", "TAVREK.LOG"})
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+
+  fs::remove(root / "vurnel/bin/symmol");
+  test_support::write_program(root / "vurnel/bin/symmol", "#!/bin/sh\nexit 0\n");
+  ASSERT_FLOAT_EQ(ccpr[ccpr_word::not_c1], 1.0f);
+  const std::string before = read_file(work / "water.XYZ");
+  point_group_command();
+  align_command();
+  EXPECT_NE(transcript().find("\"Point Group found no result.\" -> ok"), std::string::npos)
+      << transcript();
+  EXPECT_NE(transcript().find("\"No SYMMETRZ.OUT of the last Point Group: run Point Group again "
+                              "before Align.\" -> ok"),
+            std::string::npos)
+      << transcript();
+  EXPECT_EQ(read_file(work / "water.XYZ"), before);
+  EXPECT_FALSE(fs::exists(work / "SYMMETRZ.OUT"));
 }
 
 }  // namespace

@@ -46,13 +46,15 @@ configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYO
 qt_run(tavrek9 "water;2;TX" dialogs@1500,40024@500 ${WORK}/tavrek9.txt 600)
 expect_dialogs_fit(tavrek9)
 
-# The IR window over the modeller's drawing area, from a band list of two bands.
+# The IR window over the modeller's drawing area, from the bands of a run's FORCE listing (a
+# MOPAC under its role in hostprogs.def that leaves it; the energy run's UpDate refuses it).
 qt_suite_tree()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/WATER.XYZ COPYONLY)
-file(WRITE ${WORK}/job/WATER_IR.LST
-     " \n  IR Spectrum\n  freq.cm**-1  Int.\n  1640.00       60.00000\n  3800.00       10.00000\n"
-     "  END\n")
-qt_run_tavrek(40014@1500,menu:30004@100,40012@1500,button:1@1500,windows@1000,box:1@500,40001@1500,40020@1500
+file(WRITE ${WORK}/root/force-mopac
+     "#!/bin/sh\ncp '${SOURCE_ROOT}/tests/mopac/data/h2o-force.out' \"\${1%.MOP}.out\"\n")
+file(CHMOD ${WORK}/root/force-mopac PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE ${WORK}/root/vurnel/PALDIR/hostprogs.def "mopac ${WORK}/root/force-mopac\n")
+qt_run_tavrek(40014@1500,menu:30004@100,40023@1500,button:3@1500,box:1@3000,40012@1500,button:1@1500,windows@1000,box:1@500,40001@1500,40020@1500
               ${WORK}/job/WATER.XYZ ${WORK}/ir.txt 600)
 if(NOT transcript MATCHES "drawing area ([0-9]+)x([0-9]+)\\+([0-9]+)\\+([0-9]+)")
   message(FATAL_ERROR "the drawing area was not reported:\n${transcript}")

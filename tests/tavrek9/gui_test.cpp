@@ -219,6 +219,7 @@ TEST_F(Tavrek9Gui, AlignRefusesACoordinateThatIsNoFiniteNumber) {
   ASSERT_EQ(ofile9(), 1);
   ccpr[t9w::not_c1] = 1.0f;
   tree.write("work/SYMMETRZ.OUT", "O1     0.0 0.0 0.1\nH1     0.0 NaN 0.5\nH2     0.0 -0.7 0.5\n");
+  host::RunRecord(tree.at("work"), "symmol").add("SYMMETRZ.OUT");  // as the point group left it
   const std::string before = tree.read("work/water.xyz");
   const float x2 = srot.REC(2, 1), y2 = srot.REC(2, 2);
   srot.cont = 10;

@@ -1,8 +1,10 @@
 // tavrek9 as a program under the script backend, staged in a temporary suite tree.
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
@@ -257,6 +259,34 @@ TEST_F(Tavrek9Program, PointGroupAndAlign) {
   const auto lines = test_support::read_lines(tree.work / "water.xyz");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[2].find("H1"), std::string::npos);
+}
+
+// Whatever the point-group program writes reaches no file outside the job folder through a link
+// left at its name; a program that ends normally and writes nothing gives no group, says what is
+// missing, and Align takes no earlier coordinates.
+TEST_F(Tavrek9Program, PointGroupWritesNoLinkAndTakesNoEarlierResult) {
+  fs::create_symlink(SYMMOL_BIN, tree.root / "vurnel/bin/symmol");
+  test_support::ScriptRun r;
+  const std::vector<std::string> written = test_support::expect_no_write_through(
+      tree.work, tree.root / "outside",
+      [&] {
+        r = run({"water", "2"}, "menu 40031\nclose\n");
+      },
+      [&] {
+        EXPECT_NE(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript;
+      });
+  EXPECT_NE(std::find(written.begin(), written.end(), "SYMMETRZ.OUT"), written.end());
+
+  fs::remove(tree.root / "vurnel/bin/symmol");
+  test_support::write_program(tree.root / "vurnel/bin/symmol", "#!/bin/sh\nexit 0\n");
+  const std::string before = read_file(tree.work / "water.xyz");
+  r = run({"water", "2"}, "menu 40031\nanswer ok\nmenu 40029\nclose\n");
+  EXPECT_EQ(r.transcript.find("status 7 \"C2v \""), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"Point Group found no result (no SYMMOL.OUT).\" -> ok"),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_FALSE(fs::exists(tree.work / "SYMMETRZ.OUT"));
+  EXPECT_EQ(read_file(tree.work / "water.xyz"), before);
 }
 
 TEST_F(Tavrek9Program, RenderWithoutRastepWritesNothing) {

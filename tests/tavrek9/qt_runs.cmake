@@ -11,6 +11,7 @@ foreach(p MINIMIZE OPTIMIZE ANNEAL DYNAMIC VIBRATE ANALYZE spacefill)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/tinker ${WORK}/root/tovb/${p} SYMBOLIC)
 endforeach()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.xyz COPYONLY)
+file(WRITE ${WORK}/job/tinker_calls.log "")  # appended to by every call
 qt_run(tavrek9 "water;2"
        tool:40008@1500,tool:40032@1500,menu:30002@100,40035@500,tool:40030@1000,button:1@1000,box:2@1500,40020@1000,box:2@500
        ${WORK}/transcript.txt 600)

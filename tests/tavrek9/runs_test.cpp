@@ -34,6 +34,7 @@ protected:
   void with_tinker() {
     fs::create_directories(tree.root / "tovb");
     for (const char* p : programs) fs::create_symlink(fakes / "tinker", tree.root / "tovb" / p);
+    write_file(tree.work / "tinker_calls.log", "");  // appended to by every call
   }
   test_support::ScriptRun go(const std::string& script, const std::string& job = "water") {
     const std::vector<std::string> argv = {(tree.root / "vurnel/bin/tavrek9").string(), job, "2"};
@@ -104,17 +105,17 @@ TEST_F(Tavrek9Runs, MinimizeAndOptimize) {
   EXPECT_EQ(read_file(tree.work / "water.xyz"), before);
   fs::remove(tree.work / "fake_tinker_cut");
 
-  fs::remove(tree.work / "tinker_calls.log");
+  write_file(tree.work / "tinker_calls.log", "");
   marker("fake_tinker_undefined");
   go("menu 40008\nanswer ok\nmenu 40020\n");
   EXPECT_TRUE(shows("It is better to use TavrekX for Tinker operations")) << last.transcript;
   EXPECT_FALSE(shows("kcal.\""));
 
-  fs::remove(tree.work / "tinker_calls.log");
+  write_file(tree.work / "tinker_calls.log", "");
   write_file(tree.work / "one.xyz", "     1 one\n     1  C1     0.000000    0.000000    0.000000     1\n");
   go("menu 40008\nmenu 40012\nmenu 40021\nmenu 40027\nmenu 40030\nmenu 40020\n", "one");
   EXPECT_EQ(last.exit_code, 0) << last.transcript;
-  EXPECT_FALSE(fs::exists(tree.work / "tinker_calls.log"));
+  EXPECT_TRUE(calls().empty());
 }
 
 // The answers each program gets, one table: cooling curve, analysis qualifier, dynamics type
@@ -150,7 +151,7 @@ TEST_F(Tavrek9Runs, AnswerFiles) {
       {"menu 40027\ndialog 105\nset 1101 0\nok\n", "VIBRATE water.xyz key=water.key answers=|0|0"},
   };
   for (const Case& c : cases) {
-    fs::remove(tree.work / "tinker_calls.log");
+    write_file(tree.work / "tinker_calls.log", "");
     // After a movie the exit asks about its files.
     const bool movie = c.call.starts_with("ANNEAL") || c.call.starts_with("DYNAMIC");
     go(c.script + "menu 40020\n" + (movie ? "answer no\n" : ""));
@@ -265,13 +266,13 @@ TEST_F(Tavrek9Runs, AutoAnneal) {
   // The chain asks no Replay; the single anneal after it does, once.
   EXPECT_EQ(count(last.transcript, "Replay"), 1);
 
-  fs::remove(tree.work / "tinker_calls.log");
+  write_file(tree.work / "tinker_calls.log", "");
   marker("fake_tinker_no_energy");
   go(setup("set 1102 0\nset 1101 3\n") + "menu 40012\nmenu 40020\nanswer no\n");
   EXPECT_EQ(calls().size(), 2u) << last.transcript;
 
   // An energy that is no finite number ends the chain as well, and says why.
-  fs::remove(tree.work / "tinker_calls.log");
+  write_file(tree.work / "tinker_calls.log", "");
   fs::remove(tree.work / "fake_tinker_no_energy");
   marker("fake_tinker_energy", "nan");
   go(setup("set 1102 0\nset 1101 3\n") + "menu 40012\nanswer ok\nmenu 40020\nanswer no\n");

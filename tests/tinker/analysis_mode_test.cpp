@@ -74,6 +74,7 @@ protected:
     fs::create_directories(tree.root / "tovb");
     for (const char* p : programs)
       fs::create_symlink(fs::path(FAKES) / "tinker", tree.root / "tovb" / p);
+    write_file(work / "tinker_calls.log", "");  // appended to by every call
   }
   void load(const std::string& xyz) {
     write_file(work / "dvb.XYZ", xyz);
@@ -91,7 +92,7 @@ protected:
     write_file(work / name, text);
   }
   // The job structure file as Tinker spells it, and its backup.
-  std::string structure() const { return read_file(work / "dvb.xyz"); }
+  std::string structure() const { return read_file(work / "dvb.XYZ"); }
   std::string backup() const { return read_file(work / "dvb.bak"); }
 };
 
@@ -109,6 +110,7 @@ TEST_F(TinkerAnalysis, VibrateAnimatesTheModesAndRestoresTheModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    write_file(work / "tinker_calls.log", "");
     load(c.xyz ? c.xyz : chain);
     ccpr[ccpr_word::last_vibration] = 0.0f;
     // Frame files of an earlier run go; other files of the job stay.
@@ -132,7 +134,7 @@ TEST_F(TinkerAnalysis, VibrateAnimatesTheModesAndRestoresTheModel) {
       EXPECT_TRUE(fs::exists(work / ("MV00" + std::to_string(k) + ".INS"))) << k;
     // The structure after the movies is the structure before them.
     EXPECT_EQ(structure(), backup());
-    EXPECT_EQ(read_lines(work / "dvb.xyz").size(), read_lines(work / "dvb.bak").size());
+    EXPECT_EQ(read_lines(work / "dvb.XYZ").size(), read_lines(work / "dvb.bak").size());
   }
 }
 
@@ -154,6 +156,7 @@ TEST_F(TinkerAnalysis, VibrateEndsOnZeroShortAndCutFrameFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    write_file(work / "tinker_calls.log", "");
     load(peroxide);
     if (c.marker) marker(c.marker, c.text);
     script(c.script);
@@ -176,6 +179,7 @@ TEST_F(TinkerAnalysis, VibrateEndsOnZeroShortAndCutFrameFiles) {
 TEST_F(TinkerAnalysis, UndefinedAppendsAfterTheKeyAndSaysSo) {
   load(five_atoms);
   fs::copy_file(fs::path(DATA_DIR) / "undefined.log", work / "TAVREK.LOG");
+  tinker::run_record("dvb").add("TAVREK.LOG");  // as the last run left it
   write_file(work / "dvb.KEY", "parameters mm3\nverbose\n");
   script("dialog 118\nset 1071 1.10\nset 1008 9.5\nok\ndialog 118\nok\ndialog 118\nok\n"
          "answer ok\n");
@@ -196,6 +200,9 @@ TEST_F(TinkerAnalysis, UndefinedAtomsOrNoListingLeaveTheKey) {
   undefined_command();  // no listing: nothing happens
   EXPECT_EQ(transcript().find("message"), std::string::npos);
   write_file(work / "TAVREK.LOG", "\n ##\n ##\n ##\n ##\n ##\n Undefined Atom Types :\n\n");
+  undefined_command();  // a listing of no run of this job's: nothing happens either
+  EXPECT_EQ(transcript().find("message"), std::string::npos);
+  tinker::run_record("dvb").add("TAVREK.LOG");  // as the last run left it
   script("answer ok\n");
   undefined_command();
   EXPECT_TRUE(shows("The Structure contains Undefined Atom(s) | Use Edit.LOG to Examine the "
@@ -243,7 +250,7 @@ protected:
 TEST_F(TinkerProfileRun, OneAnalyzePerPointTableAndGraph) {
   for (float step : {20.0f, 7.0f}) {
     SCOPED_TRACE(step);
-    fs::remove(work / "tinker_calls.log");
+    write_file(work / "tinker_calls.log", "");
     ccpr[ccpr_word::bond_rot_step] = step;
     script("answer no\n");
     profile_command();
@@ -282,7 +289,7 @@ TEST_F(TinkerProfileRun, CappedAndMissingEnergies) {
   for (const std::string& r : capped) EXPECT_EQ(r.substr(9), "          0.00     9999.000") << r;
 
   fs::remove(work / "fake_tinker_energy_offset");
-  fs::remove(work / "tinker_calls.log");
+  write_file(work / "tinker_calls.log", "");
   marker("fake_tinker_no_energy_at", "3");
   script("answer no\n");
   profile_command();
@@ -293,7 +300,7 @@ TEST_F(TinkerProfileRun, CappedAndMissingEnergies) {
   for (const std::string& r : rows()) EXPECT_GE(std::stod(r.substr(23)), 10.0) << r;
 
   // One point left: no graph.
-  fs::remove(work / "tinker_calls.log");
+  write_file(work / "tinker_calls.log", "");
   ccpr[ccpr_word::bond_rot_step] = 360.0f;
   marker("fake_tinker_no_energy_at", "2");
   script("");

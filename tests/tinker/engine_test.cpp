@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -259,26 +260,45 @@ TEST(TinkerFrames, LinksAreReplacedNeverWrittenThrough) {
   }
 }
 
-TEST(TinkerRun, StaleResultsGoAndSpellingsAreTinkers) {
+// Tinker is given the job's WATER.XYZ and WATER.KEY as the WATER.xyz and WATER.key it opens, and
+// they stay so spelt on disk. A stale result goes before the run; the result taken is the one the
+// run wrote, which its record holds.
+TEST(TinkerRun, TheJobKeepsItsSpellingsAndOnlyTheRunsResultIsTaken) {
   test_support::CurrentFolder here;
+  test_support::TempFolder elsewhere;
   here.write("WATER.XYZ", test_support::water_xyz);
   here.write("WATER.KEY", "parameters mm3\n");
   here.write("WATER.XYZ_2", "stale");
-  here.write("TAVREK.LOG", "stale");
-  tinker::prepare_run("WATER");
-  EXPECT_TRUE(here.has("WATER.xyz"));
-  EXPECT_TRUE(here.has("WATER.key"));
-  EXPECT_FALSE(here.has("WATER.XYZ"));
+  std::filesystem::create_symlink(FAKES "/tinker", elsewhere.path() / "MINIMIZE");
+  here.write("TAVREK.INP", tinker::minimise_answers("WATER", 0.01f));
+  host::RunRecord record = tinker::run_record("WATER");
+  tinker::prepare_run("WATER", record);
   EXPECT_FALSE(here.has("WATER.XYZ_2"));
+  const host::RunResult r =
+      host::run({elsewhere.at("MINIMIZE")}, tinker::run_options("WATER", record));
+  ASSERT_EQ(r.exit_code, 0) << here.read("TAVREK.LOG");
+  EXPECT_NE(here.read("tinker_calls.log").find("MINIMIZE WATER.xyz key=WATER.key"),
+            std::string::npos)
+      << here.read("tinker_calls.log");
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(here.path()))
+    names.insert(e.path().filename().string());
+  EXPECT_TRUE(names.count("WATER.XYZ") && names.count("WATER.KEY"));
+  EXPECT_FALSE(names.count("WATER.xyz") || names.count("WATER.key"));
+  EXPECT_EQ(here.read("WATER.XYZ"), test_support::water_xyz);
+  EXPECT_EQ(tinker::result_file("WATER", record), "WATER.xyz_2");
+  // The next run's preparation takes this run's files away; one the run did not write is never
+  // its result.
+  tinker::prepare_run("WATER", record);
   EXPECT_FALSE(here.has("TAVREK.LOG"));
-  EXPECT_EQ(tinker::result_file("WATER"), "");
+  EXPECT_FALSE(here.has("WATER.xyz_2"));
   here.write("WATER.xyz_2", "x");
-  EXPECT_EQ(tinker::result_file("WATER"), "WATER.xyz_2");
+  EXPECT_EQ(tinker::result_file("WATER", record), "");
 }
 
 // Tinker writes the archive, the numbered frames and the restart file by name: a link left at
-// one (symbolic or hard) goes before the run, so the file it led to keeps its text, and the
-// frames the run wrote are split from the new archive. A plain restart file is kept.
+// one (symbolic or hard) is replaced by what the run wrote, so the file it led to keeps its text,
+// and the frames the run wrote are split from the archive.
 TEST(TinkerRun, LinksAtWhatTinkerWritesAreNotWrittenThrough) {
   const struct {
     const char* file;
@@ -301,14 +321,18 @@ TEST(TinkerRun, LinksAtWhatTinkerWritesAreNotWrittenThrough) {
     here.write("TAVREK.INP", "w.xyz\n");
 
     const long long mark = tinker::archive_mark("w");
-    tinker::prepare_run("w");
-    ASSERT_TRUE(host::run({elsewhere.at("DYNAMIC")}, tinker::run_options("TAVREK.INP")).started);
+    host::RunRecord record = tinker::run_record("w");
+    tinker::prepare_run("w", record);
+    ASSERT_TRUE(host::run({elsewhere.at("DYNAMIC")}, tinker::run_options("w", record, "TAVREK.INP"))
+                    .started);
     EXPECT_EQ(read_file(outside), "outside\n");
     ASSERT_FALSE(std::filesystem::is_symlink(here.path() / c.file));
     EXPECT_EQ(std::filesystem::hard_link_count(here.path() / c.file), 1u);
-    EXPECT_EQ(here.read("w.dyn"), "restart\n");
-    if (!c.numbered) EXPECT_EQ(tinker::split_archive("w", mark, 3), 3);
-    EXPECT_EQ(tinker::frame_files("w").size(), 3u);
+    // The restart file the run wrote is carried to the next run, never cleared with its files.
+    EXPECT_EQ(here.read("w.dyn").rfind(" Number of Atoms", 0), 0u) << here.read("w.dyn");
+    EXPECT_FALSE(record.has("w.dyn"));
+    if (!c.numbered) EXPECT_EQ(tinker::split_archive("w", mark, 3, &record), 3);
+    EXPECT_EQ(tinker::frame_files("w", &record).size(), 3u);
     EXPECT_NE(here.read("w.002").find("O1"), std::string::npos) << here.read("w.002");
   }
 }

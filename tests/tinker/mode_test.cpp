@@ -2,10 +2,12 @@
 // Tinker of tests/fakes under the seven program names in the suite tree's tovb folder, on the
 // water job spelled WATER.XYZ and WATER.KEY.
 #include "tests/kit/image_probe.h"
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -32,6 +34,7 @@ struct TinkerTree : test_support::ModellerTree {
     if (!with_tinker) return;
     fs::create_directories(root / "tovb");
     for (const char* p : programs) fs::create_symlink(fakes / "tinker", root / "tovb" / p);
+    write_file(work / "tinker_calls.log", "");  // appended to by every call
   }
   void go(const std::string& script) { run({"WATER", "1"}, script, scratch); }
   std::vector<std::string> calls() const { return read_lines(work / "tinker_calls.log"); }
@@ -39,9 +42,7 @@ struct TinkerTree : test_support::ModellerTree {
   // How far atom 1 lies from atom 2 in x in the job structure file (the modeller centres the
   // model, so only such differences show what Tinker did).
   double x() const {
-    // Before a run the file keeps the spelling it had.
-    const auto lines =
-        read_lines(work / (fs::exists(work / "WATER.xyz") ? "WATER.xyz" : "WATER.XYZ"));
+    const auto lines = read_lines(work / "WATER.XYZ");
     if (lines.size() < 3) return -99.0;
     return std::round((std::stod(lines[1].substr(11, 12)) - std::stod(lines[2].substr(11, 12))) *
                       1e5) /
@@ -95,8 +96,12 @@ TEST(TinkerMode, MinimizeAdoptsTheStructureAndLogsTheEnergy) {
   EXPECT_NE(t.job_log().find(" Tinker energy =     -1500.50000 kcal/mol    -6278.09200   kJ/mol"),
             std::string::npos)
       << t.job_log();
+  // The job keeps its spellings: WATER.XYZ and WATER.KEY were given to Tinker as the WATER.xyz
+  // and WATER.key it opens, and stay so spelt.
+  for (const char* name : {"WATER.xyz", "WATER.key"})
+    EXPECT_FALSE(fs::exists(t.work / name)) << name;
   // The key's drive path is mapped under the root; its other lines keep their case.
-  const auto key = read_lines(t.work / "WATER.key");
+  const auto key = read_lines(t.work / "WATER.KEY");
   ASSERT_EQ(key.size(), 2u);
   EXPECT_EQ(key[0], "parameters " + (t.root / "tovb/mm3").string());
   EXPECT_EQ(key[1], "CHARGE    -1    0.5000");
@@ -168,7 +173,7 @@ TEST(TinkerMode, CutFrameEndsTheModeAtTheLastGoodFrame) {
   // The mode ended: the display mode's menu is back, and the job kept frame 2 through the end.
   EXPECT_GT(t.log.rfind("menu 30001"), t.log.rfind("menu 30006"));
   EXPECT_DOUBLE_EQ(t.x(), 2.0);
-  EXPECT_EQ(read_lines(t.work / "WATER.xyz").size(), 4u);
+  EXPECT_EQ(read_lines(t.work / "WATER.XYZ").size(), 4u);
 }
 
 TEST(TinkerMode, EachRunReplaysOnlyItsOwnFrames) {
@@ -329,4 +334,43 @@ TEST(TinkerMode, SetupTakesTheAtomSize) {
   if (!centre.ok || !beside.ok) GTEST_SKIP() << "ImageMagick cannot read " << png;
   EXPECT_GT(centre.r, 120);  // the oxygen
   EXPECT_LT(beside.r, 60);   // the background
+}
+
+// Minimize, Anneal, Dynamics, Analyze, Spacefill and Vibrate's animation: nothing Tinker writes
+// reaches a file outside the job folder through a link left at its name. Then Tinker's programs
+// end normally and write nothing: each run says so, and no listing, result or frame of the first
+// runs is taken.
+TEST(TinkerMode, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
+  TinkerTree t;
+  const std::string commands =
+      "menu 40013\n" + setup(0) +
+      "menu 40008\nmenu 40012\nanswer no\n"
+      "menu 40030\ndialog 109\nok\nanswer no\nmenu 40021\nmenu 40028\ndialog 108\nok\n"
+      "menu 40027\ndialog 105\nset 1101 1\nok\ndialog 105\nset 1101 0\nok\n";
+  const std::vector<std::string> written = test_support::expect_no_write_through(
+      t.work, t.root / "outside", [&] { t.go(commands + "menu 40001\nclose\nanswer no\n"); },
+      [&] {
+        EXPECT_EQ(t.exit_code, 0) << t.log;
+        EXPECT_EQ(count(t.log, "status 9 \"WATER.003\""), 2) << t.log;
+        EXPECT_SHOWN(t, "dialog 105 \"ANIMATE\" shown");
+      });
+  for (const char* name : {"WATER.arc", "WATER.001", "WATER.XYZ"})
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+
+  for (const char* p : programs) {
+    fs::remove(t.root / "tovb" / p);
+    test_support::write_program(t.root / "tovb" / p, "#!/bin/sh\nexit 0\n");
+  }
+  const double x = t.x();
+  t.go("menu 40013\nmenu 40008\nanswer ok\nmenu 40012\nanswer ok\nmenu 40030\ndialog 109\nok\n"
+       "answer ok\nmenu 40001\nclose\nanswer no\n");
+  EXPECT_EQ(t.exit_code, 0) << t.log;
+  for (const char* p : {"MINIMIZE", "ANNEAL", "DYNAMIC"})
+    EXPECT_SHOWN(t, std::string(p) +
+                        " left no listing in TAVREK.LOG: Tinker did not run on WATER.xyz.");
+  EXPECT_NOT_SHOWN(t, "status 9 \"WATER.001\"");
+  EXPECT_DOUBLE_EQ(t.x(), x);
+  for (const char* name : {"WATER.001", "WATER.xyz_2"})
+    EXPECT_FALSE(fs::exists(t.work / name)) << name;
+  EXPECT_EQ(read_file(t.work / "TAVREK.LOG"), "");  // the last run's listing, empty
 }

@@ -6,6 +6,7 @@
 include(${SOURCE_ROOT}/tests/tavrek/qt_tree.cmake)
 qt_suite_tree()
 configure_file(${SOURCE_ROOT}/data/samples/water.xyz ${WORK}/job/water.XYZ COPYONLY)
+file(WRITE ${WORK}/job/tinker_calls.log "")  # appended to by every call
 file(MAKE_DIRECTORY ${WORK}/root/tovb)
 foreach(p MINIMIZE OPTIMIZE ANNEAL DYNAMIC VIBRATE ANALYZE spacefill)
   file(CREATE_LINK ${SOURCE_ROOT}/tests/fakes/tinker ${WORK}/root/tovb/${p} SYMBOLIC)

@@ -88,13 +88,20 @@ std::optional<float> run_iconc(const Run& r) {
     message("inputc.inp cannot be written: " + problem);
     return std::nullopt;
   }
+  // The previous run's files go; only what this run writes is read.
+  host::RunRecord record = iconc::run_record(job_name());
+  record.clear();
   iconc::remove_run_results();
   const std::string folder = host::current_folder();
-  K().run(r.engine.inputc.command, iconc::inputc_options(folder));
-  K().run(r.engine.iconc.command, iconc::iconc_options(folder));
+  K().run(r.engine.inputc.command, iconc::inputc_options(folder, record));
+  const host::RunResult run = K().run(r.engine.iconc.command, iconc::iconc_options(folder, record));
+  // What the mode reads is this run's, also when the engine wrote it over an earlier file in
+  // place.
+  for (const char* f : {"ENERTOT.DAT", "iconc.out"})
+    if (run.wrote(f)) record.add(f);
   float e = 0.0f;
   numbers::Refusal refused;
-  if (!iconc::read_enertot(e, &refused)) {
+  if (!run.wrote("ENERTOT.DAT") || !iconc::read_enertot(e, &refused)) {
     message(refused ? refused.message("ENERTOT.DAT") + ": the run gave no energy."
                     : "ICONC left no ENERTOT.DAT or none with an energy: the run gave no energy "
                       "(see inputc.lst and iconc.out).");
@@ -118,8 +125,19 @@ void log_records(const std::vector<std::string>& records) {
 
 // --- Energy ----------------------------------------------------------------------------------
 
+// The listing of the job's last run copied to <job>.LST; false when that run wrote none.
+bool listing_to_lst() {
+  host::RunRecord record = iconc::run_record(job_name());
+  if (!record.has("iconc.out") || !host::copy("iconc.out", job_file(".LST"))) return false;
+  record.add(job_file(".LST"));
+  return true;
+}
+
 void energy_charges() {
-  if (!host::copy("iconc.out", job_file(".LST"))) return;
+  if (!listing_to_lst()) {
+    message("ICONC left no iconc.out: no charges were read.");
+    return;
+  }
   std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
   if (!listing) return;
   std::vector<Label> labels;
@@ -134,6 +152,7 @@ void energy_charges() {
             job_file("_chg.log") + " is not written.");
   else if (c.found) {
     host::replace_file(job_file("_chg.log"), c.log);
+    iconc::run_record(job_name()).add(job_file("_chg.log"));
     ccpr[ccpr_word::show_charges] = 1.0f;
     if (srot.NATOMS <= max_charges)
       for (size_t k = 0; k < c.charges.size(); ++k)
@@ -271,7 +290,7 @@ void bond_scan(Run& r) {
   for (const auto& [a, b] : bonds)
     if (!scan_bond(r, a, b)) return;
   K().status(9, " ");
-  host::copy("iconc.out", job_file(".LST"));
+  listing_to_lst();
   update();
   K().status(9, textio::fmt("(A14,F7.3,A9)", {"B-Scan Min.at ", S().min_length, " see .GEO"}));
   gl_draw_scene();
@@ -324,7 +343,7 @@ void iconc_run() {
   K().status(9, "Iconc running");
   S().run_made = true;
   const std::optional<float> e = run_iconc(r);
-  {
+  if (iconc::run_record(job_name()).has("iconc.out")) {
     std::ifstream listing(host::resolve("iconc.out"), std::ios::binary);
     log_records(iconc::energy_levels(listing));
   }

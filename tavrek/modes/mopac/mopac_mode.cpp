@@ -321,11 +321,20 @@ void write_file(const std::string& name, const std::string& text) {
 
 }  // namespace
 
+host::RunRecord mopac_record() {
+  return host::RunRecord(host::current_folder(), job_name() + ".mopac");
+}
+
 void mopac_update() {
   K().status(9, "Calculating");
-  std::ifstream listing(host::resolve(job_file(".LST")), std::ios::binary);
-  if (!listing) {
+  host::RunRecord record = mopac_record();
+  // Only the listing of this job's last run is read: one an earlier run left stands for nothing.
+  std::ifstream listing;
+  if (record.has(job_file(".LST"))) listing.open(host::resolve(job_file(".LST")), std::ios::binary);
+  if (!listing.is_open()) {
     V().auto_update = false;
+    message("No " + job_file(".LST") + " of a MOPAC run on this job: nothing was read.");
+    K().status(9, " ");
     return;
   }
   const int n = srot.NATOMS;
@@ -345,13 +354,17 @@ void mopac_update() {
     if (u.charges_found) {
       ccpr[ccpr_word::show_charges] = 1.0f;
       write_file(job_file("_chg.log"), mopac::charges_log(u.charges, n));
+      record.add(job_file("_chg.log"));
       if (n <= mopac::max_logged_atoms)
         for (size_t k = 0; k < u.charges.size(); ++k)
           store_charge(static_cast<int>(k) + 1, u.charges[k]);
       if (ccpr[ccpr_word::keep_charges] < 0.5f) ccpr[ccpr_word::show_charges] = 0.0f;
     }
     // Begun before its block is sought, so densities of an earlier run never pass for these.
-    if (u.spin_log) write_file(job_file("_spn.log"), mopac::spin_log(u.spins));
+    if (u.spin_log) {
+      write_file(job_file("_spn.log"), mopac::spin_log(u.spins));
+      record.add(job_file("_spn.log"));
+    }
     if (u.fault) return parse_failed();
     if (V().energy_run) {
       update();
@@ -394,6 +407,8 @@ bool mopac_engine_pass(bool quiet) {
     return false;
   }
   const std::string job = job_name();
+  host::RunRecord record = mopac_record();
+  record.clear();
   host::remove(job_file("_chg.log"));
   ++V().runs;
   if (!quiet) K().status(9, "Mopac running");
@@ -406,25 +421,24 @@ bool mopac_engine_pass(bool quiet) {
     return false;
   }
   // The engine opens its decks by their exact names: each written so, no other spelling left.
-  mopac::clear_run_files(job);
   for (const std::string& name : mopac::deck_copies(job, V().version))
     if (std::string problem; !host::replace_file_exact(name, deck, problem)) {
       message(name + " cannot be written: " + problem);
       return false;
     }
-  host::RunOptions o;
-  o.wait = true;
-  o.folder = host::current_folder();
-  K().run(mopac::engine_argv(engine, V().version, job), o);
+  const host::RunResult r =
+      K().run(mopac::engine_argv(engine, V().version, job),
+              mopac::run_options(job, V().version, host::current_folder(), record));
 
-  if (!mopac::collect_listing(job, V().version)) {
+  if (!mopac::collect_listing(job, V().version, r, record)) {
     message(mopac::engine_name(V().version) + " left no listing (" +
             mopac::listing_of(job, V().version) + "): the run failed.");
     K().status(9, " ");
     return false;
   }
   const mopac::Conversion conv =
-      mopac::convert_graphics(job, V().version, V().plot_kind, V().multiplicity, srot.NATOMS);
+      mopac::convert_graphics(job, V().version, V().plot_kind, V().multiplicity, srot.NATOMS, r);
+  record.add("graph.dat");
   if (conv.variant >= 0) ccpr[ccpr_word::plot_variant] = static_cast<float>(conv.variant);
   V().damaged = conv.damaged;
   V().graph_refused = conv.refused;
@@ -454,6 +468,7 @@ void mopac_run() {
       return listing_refused(q.refused);
     }
     write_file(job_file("_chg.log"), mopac::charges_log(q.charges, srot.NATOMS));
+    mopac_record().add(job_file("_chg.log"));
   }
   mopac::remove_scratch();
   K().status(9, "Mopac finished");

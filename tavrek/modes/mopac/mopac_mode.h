@@ -10,6 +10,8 @@
 // box (else 0), and ccpr word 60 cleared; an energy run's UpDate while ccpr word 57 is set
 // returns without those steps.
 
+#include "platform/host/host.h"
+
 #include <string>
 #include <vector>
 
@@ -60,7 +62,11 @@ void mopac_new_input(int command);
 void mopac_run();
 void mopac_update();
 // The engine part of Run: deck, MOPAC, listing and graphics conversion; false (said) on failure.
+// The run works in a folder of its own; the files of the job's previous run go first.
 bool mopac_engine_pass(bool quiet);
+// The files the job's last MOPAC run produced (the listing <job>.LST, graph.dat, the logs, the
+// band list, the maps): a later command takes only these.
+host::RunRecord mopac_record();
 
 // Properties: Plot MO / Spin Density (10), Animate Vib. (11), IR Spectrum (12); the dihedral
 // scan that Run makes of an energy deck written with "Bond Rot.Profile".

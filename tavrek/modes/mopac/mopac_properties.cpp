@@ -57,16 +57,19 @@ std::vector<std::string> suite_program(const std::string& file, const std::strin
   return p.command;
 }
 
-// Runs a program hidden in the working folder and waits: true when it started and ended with 0.
-// With `output`, what it writes (standard error too) goes to that file.
-bool run_here(const std::vector<std::string>& argv, const std::string& output = {}) {
+// Runs a program hidden in a folder of its own inside the working folder and waits; what it
+// wrote joins the job's MOPAC record. With `output`, what it writes (standard error too) goes to
+// that file.
+host::RunResult run_here(const std::vector<std::string>& argv, host::RunRecord& record,
+                         const std::string& output = {}) {
   host::RunOptions o;
   o.wait = true;
   o.folder = host::current_folder();
+  o.own_folder = true;
+  o.record = &record;
   o.stdout_file = output;
   o.stderr_to_stdout = !output.empty();
-  const host::RunResult r = K().run(argv, o);
-  return r.started && r.exit_code == 0;
+  return K().run(argv, o);
 }
 
 // The first line of a file, without its line end; empty when there is none.
@@ -74,6 +77,15 @@ std::string first_line(const std::string& name) {
   std::string text = read_whole(name).value_or("");
   text.resize(std::min(text.size(), text.find_first_of("\r\n")));
   return text;
+}
+
+// The job's listing when its last MOPAC run left it; else none, with `what` to do said.
+std::optional<std::string> run_listing(const std::string& what) {
+  if (!mopac_record().has(job_file(".LST"))) {
+    message("No " + job_file(".LST") + " of a MOPAC run on this job: " + what);
+    return std::nullopt;
+  }
+  return read_whole(job_file(".LST"));
 }
 
 }  // namespace
@@ -88,8 +100,10 @@ void mopac_plot() {
   // The plot ends in the viewer: without it the hand-over would end the modeller.
   if (!successor_installed(Successor::VixoPlot)) return;
   const bool back = is_on(ccpr[ccpr_word::mopac_return]);
-  // What the request needs, named when it is missing; nothing is requested then.
-  if (!host::exists("graph.dat")) {
+  // What the request needs, named when it is missing; nothing is requested then. Only the
+  // graphics file of the job's last run counts.
+  host::RunRecord record = mopac_record();
+  if (!record.has("graph.dat")) {
     message("No graph.dat: run MOPAC on this model first. No plot was requested.");
     return;
   }
@@ -155,11 +169,11 @@ void mopac_plot() {
   K().status(9, "Calculating Map");
   const std::vector<std::string> korvu = suite_program("KORVU.EXE", "korvu");
   if (korvu.empty()) return;
-  run_here(korvu, "korvu.log");
+  const host::RunResult map = run_here(korvu, record, "korvu.log");
   // Korvu's own line says why it made no map (a request the graphics file cannot answer).
-  const std::string why = first_line("korvu.log");
+  const std::string why = map.wrote("korvu.log") ? first_line("korvu.log") : std::string();
   host::remove("korvu.log");
-  if (!host::exists("pppdens.AGL")) {
+  if (!map.wrote("pppdens.AGL")) {
     K().status(9, " ");
     message("Korvu made no map (pppdens.AGL): the viewer was not started." +
             (why.empty() ? std::string() : "\r" + why));
@@ -177,8 +191,11 @@ void mopac_plot() {
   host::replace_file("pppdens.atl", mopac::atom_list(labels, xyz));
   K().status(9, "Calculating Map");
   const std::vector<std::string> korvup = suite_program("KORVUP.EXE", "korvup");
-  if (korvup.empty() || !run_here(korvup) || !host::exists(cube))
-    K().status(9, "korvup made no cube file " + cube);
+  const auto made_cube = [&] {
+    const host::RunResult r = run_here(korvup, record);
+    return r.started && r.exit_code == 0 && r.wrote(cube);
+  };
+  if (korvup.empty() || !made_cube()) K().status(9, "korvup made no cube file " + cube);
 
   std::vector<std::vector<int>> neighbours;
   for (int i = 1; i <= srot.NATOMS; ++i) {
@@ -188,6 +205,7 @@ void mopac_plot() {
     neighbours.push_back(nb);
   }
   host::replace_file(job_file("_mo.pdb"), mopac::plot_pdb(labels, xyz, neighbours));
+  record.add(job_file("_mo.pdb"));
   V().leave = true;
 }
 
@@ -210,7 +228,7 @@ void mopac_animate() {
     message("The atom limit for animation is 35");
     return;
   }
-  const std::optional<std::string> listing = read_whole(job_file(".LST"));
+  const std::optional<std::string> listing = run_listing("run an IR-Hessian calculation first.");
   if (!listing) return;
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
@@ -226,6 +244,7 @@ void mopac_animate() {
   }
   take_orientation(modes);
   host::replace_file(job_file("_IR.LST"), mopac::band_list(modes));
+  mopac_record().add(job_file("_IR.LST"));
   const std::vector<std::string> rows = mopac::band_rows(modes);
 
   int choice = 1, amplitude = 5;
@@ -271,11 +290,8 @@ namespace {
 // <job>.LST as Animate Vib. reads them, without turning the model, and written to <job>_IR.LST.
 // None, with the reason said, when the listing holds no vibrations.
 std::optional<std::string> band_list_from_listing() {
-  const std::optional<std::string> listing = read_whole(job_file(".LST"));
-  if (!listing) {
-    message("No " + job_file(".LST") + ": run an IR-Hessian calculation first.");
-    return std::nullopt;
-  }
+  const std::optional<std::string> listing = run_listing("run an IR-Hessian calculation first.");
+  if (!listing) return std::nullopt;
   const mopac::NormalModes modes =
       mopac::read_normal_modes(*listing, srot.NATOMS, model_positions(), V().mass_wgt);
   if (!modes.refused.empty()) {
@@ -292,6 +308,7 @@ std::optional<std::string> band_list_from_listing() {
   }
   std::string list = mopac::band_list(modes);
   host::replace_file(job_file("_IR.LST"), list);
+  mopac_record().add(job_file("_IR.LST"));
   return list;
 }
 
@@ -303,7 +320,9 @@ void mopac_ir_window() {
     d->show();
     V().scale = static_cast<float>(d->get_real(scale_ctl::scale));
   }
-  std::optional<std::string> list = read_whole(job_file("_IR.LST"));
+  // The band list of the job's last run; else the bands of its listing.
+  std::optional<std::string> list;
+  if (mopac_record().has(job_file("_IR.LST"))) list = read_whole(job_file("_IR.LST"));
   if (!list) list = band_list_from_listing();
   if (!list) {
     prepare_drawing();

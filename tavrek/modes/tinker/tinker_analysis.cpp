@@ -132,7 +132,8 @@ void vibrate_command() {
 }
 
 void undefined_command() {
-  if (!host::exists(tinker::log_file)) return;
+  // Only the listing of the job's last Tinker run is read; without one nothing happens.
+  if (!tinker::run_record(job_name()).has(tinker::log_file)) return;
   tinker::UndefinedScan scan;
   {
     std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
@@ -202,19 +203,20 @@ void profile_command() {
                              pick_label(4), std::string_view(" Dihedral "), d}));
   tinker::Profile profile;
   for (int p = 1; p <= points; ++p) {
-    tinker::prepare_run(job);
+    host::RunRecord record = tinker::run_record(job);
+    tinker::prepare_run(job, record);
     std::string problem;
     if (!host::replace_file(tinker::answers_file, tinker::analyze_answers(job, 'E'), problem)) {
       warn(std::string(tinker::answers_file) + " could not be written: " + problem);
       break;
     }
     K().status(10, "Calc.");
-    K().run({analyze}, tinker::run_options());
+    const host::RunResult r = K().run({analyze}, tinker::run_options(job, record));
     K().status(10, "Tinker");
     tinker::Energy e;
-    {
+    if (tinker::listed(r)) {
       std::ifstream log(host::resolve(tinker::log_file), std::ios::binary);
-      if (host::exists(tinker::log_file)) e = tinker::read_energy(log, tinker::total_potential);
+      e = tinker::read_energy(log, tinker::total_potential);
     }
     pick(a);
     dangle(d, 0);

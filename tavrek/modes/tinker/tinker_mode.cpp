@@ -71,17 +71,17 @@ bool tinker_run(const char* name, const std::string& answers, const char* answer
     return false;
   }
   const std::string job = job_name();
-  tinker::prepare_run(job);
+  host::RunRecord record = tinker::run_record(job);
+  tinker::prepare_run(job, record);
   std::string problem;
   if (!host::replace_file(answers_file, answers, problem)) {
     message(kit::Icon::Error, std::string(answers_file) + " could not be written: " + problem);
     return false;
   }
   K().status(9, "Calculating");
-  K().run({program}, tinker::run_options(answers_file));
-  if (!host::exists(tinker::log_file)) {
-    message(kit::Icon::Error, std::string(name) + " left no " + tinker::log_file +
-                                  ": Tinker did not run on " + job + ".xyz.");
+  const host::RunResult r = K().run({program}, tinker::run_options(job, record, answers_file));
+  if (!tinker::listed(r)) {
+    message(kit::Icon::Error, tinker::no_listing_message(name, job));
     return false;
   }
   return true;
@@ -103,7 +103,7 @@ bool run_program(const char* name, const std::string& answers) {
 // Takes <job>.xyz_2 when it reads; otherwise the model and the job file stay and a message says
 // why.
 void adopt_result() {
-  const std::string result = tinker::result_file(job_name());
+  const std::string result = tinker::result_file(job_name(), tinker::run_record(job_name()));
   if (result.empty()) return;
   std::string problem;
   if (take_structure(result, ofile, problem)) {
@@ -144,7 +144,8 @@ void clear_trajectory() {
 // The movie of the frame files. False when a frame did not read: the model and the job file are
 // then at the last good frame and the mode ends.
 bool replay(bool anneal, bool ask_again) {
-  const std::vector<std::string> files = tinker::frame_files(job_name());
+  const host::RunRecord made = tinker::run_record(job_name());
+  const std::vector<std::string> files = tinker::frame_files(job_name(), &made);
   if (files.empty()) return true;
   host::remove_matching("", "MV", ".INS");
   const int delay = nearest(ccpr[ccpr_word::movie_delay]);
@@ -212,7 +213,8 @@ Outcome anneal_run(bool ask_again) {
   const long long mark = tinker::archive_mark(job);
   if (!run_program("ANNEAL", tinker::anneal_answers(job, tinker::anneal_settings())))
     return Outcome::not_run;
-  tinker::split_archive(job, mark, srot.NATOMS);
+  host::RunRecord record = tinker::run_record(job);
+  tinker::split_archive(job, mark, srot.NATOMS, &record);
   if (!replay(true, ask_again)) return Outcome::replay_failed;
   ccpr[ccpr_word::model_changed] = 0.0f;
   K().status(9, " ");
@@ -279,7 +281,9 @@ bool dynamics_command() {
   wpgsb();
   if (!run_program("DYNAMIC", tinker::dynamics_answers(job, s))) return true;
   // Today's DYNAMIC appends to the archive in place of numbered frames.
-  if (tinker::frame_files(job).empty()) tinker::split_archive(job, mark, srot.NATOMS);
+  host::RunRecord record = tinker::run_record(job);
+  if (tinker::frame_files(job, &record).empty())
+    tinker::split_archive(job, mark, srot.NATOMS, &record);
   if (!replay(false, true)) return false;
   ccpr[w::model_changed] = 0.0f;
   K().status(9, " ");

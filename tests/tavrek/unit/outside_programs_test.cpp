@@ -4,10 +4,12 @@
 #include "platform/host/host.h"
 #include "platform/kit/kit.h"
 #include "tavrek/outside_programs.h"
+#include "tests/support/run_files.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +89,7 @@ protected:
     fs::create_directories(root / "multiwfn");
     fs::copy_file(fs::path(SOURCE_ROOT) / "tests/fakes/multiwfn", root / "multiwfn/Multiwfn");
     fs::permissions(root / "multiwfn/Multiwfn", fs::perms::owner_all, fs::perm_options::add);
+    std::ofstream(work / "multiwfn_calls.log").close();  // appended to by every call
   }
   // Runs the command on the script; returns the transcript.
   std::string run(const std::string& script) {
@@ -128,7 +131,7 @@ TEST_F(MultiwfnCommand, MissingWavefunctionOrOrbitalListIsTold) {
                      "water.molden.input nor water.WFN of the job's last run is in the job folder."),
             std::string::npos)
       << log;
-  EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
+  EXPECT_EQ(calls(), "");
   EXPECT_FALSE(fs::exists(work / "hirs.txt"));
 }
 
@@ -142,7 +145,7 @@ TEST_F(MultiwfnCommand, FoundByTheRoleOrOnPath) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   for (const bool role : {true, false}) {
     SCOPED_TRACE(role ? "role" : "PATH");
-    fs::remove(work / "multiwfn_calls.log");
+    std::ofstream(work / "multiwfn_calls.log").close();
     std::ofstream(root / "vurnel/PALDIR/hostprogs.def")
         << "editor /bin/true\n"
         << (role ? "multiwfn " + (elsewhere / "Multiwfn").string() + "\n" : "");
@@ -268,13 +271,13 @@ TEST_F(MultiwfnCommand, OrbitalCubesAndCompositionListings) {
       << calls();
 
   // Orbitals above 999 keep their digits in the script and the listing name.
-  fs::remove(work / "multiwfn_calls.log");
+  std::ofstream(work / "multiwfn_calls.log").close();
   run("dialog 127\nset 1052 1\nset 1021 \"1234\"\nok\n");
   EXPECT_TRUE(fs::exists(work / "1234.LST"));
   EXPECT_NE(calls().find("\n8\n1\n1234\nq\n====="), std::string::npos) << calls();
 
   // Ten orbitals give eight composition runs.
-  fs::remove(work / "multiwfn_calls.log");
+  std::ofstream(work / "multiwfn_calls.log").close();
   run("dialog 127\nset 1052 1\nset 1021 \"1,2,3,4,5,6,7,8,9,10\"\nok\n");
   EXPECT_TRUE(fs::exists(work / "008.LST"));
   EXPECT_FALSE(fs::exists(work / "009.LST"));
@@ -301,7 +304,7 @@ TEST_F(MultiwfnCommand, SpinDensityOnlyForOpenShells) {
   install_multiwfn();
   ccpr[ccpr_word::multiplicity] = 1.0f;
   run("dialog 127\nset 1049 1\nok\n");
-  EXPECT_FALSE(fs::exists(work / "multiwfn_calls.log"));
+  EXPECT_EQ(calls(), "");
   ccpr[ccpr_word::multiplicity] = 3.0f;
   const std::string log = run("dialog 127\nset 1049 1\nok\nanswer ok\n");
   EXPECT_TRUE(fs::exists(work / "spindensity.cub"));
@@ -329,6 +332,44 @@ TEST_F(MultiwfnCommand, ALinkAtTheCubeIsNotWrittenThrough) {
   }
 }
 
+// Whatever Multiwfn's hidden runs write (the surface vertices vtx.pdb of the ESP command, the
+// charges, the spin density cube) reaches no file outside the job folder through a link left at
+// its name. Then a Multiwfn that ends normally and writes nothing: each command says what is
+// missing, and no file of the first runs is taken.
+TEST_F(MultiwfnCommand, NoLinkIsWrittenThroughAndNoEarlierResultIsTaken) {
+  install_multiwfn();
+  std::ofstream(root / "vurnel/bin/esp.vmd") << "# esp\n";
+  std::ofstream(work / "water_orca.pdb") << "HETATM water\n";
+  ccpr[ccpr_word::multiplicity] = 3.0f;
+  struct Command {
+    const char* script;
+    const char* made;
+    const char* missing;
+  };
+  const Command commands[] = {
+      {"dialog 127\nset 1055 1\nok\nanswer ok\n", "vtx.pdb", "Multiwfn wrote no vtx.pdb"},
+      {"dialog 127\nset 1048 1\nok\nanswer ok\n", "water.chg", "Multiwfn wrote no water.chg"},
+      {"dialog 127\nset 1049 1\nok\nanswer ok\n", "spindensity.cub",
+       "Multiwfn wrote no spindensity.cub"},
+  };
+  const std::vector<std::string> written =
+      test_support::expect_no_write_through(work, root / "outside", [&] {
+        for (const Command& c : commands) run(c.script);
+      });
+  for (const Command& c : commands)
+    EXPECT_NE(std::find(written.begin(), written.end(), c.made), written.end()) << c.made;
+
+  std::ofstream(root / "multiwfn/Multiwfn") << "#!/bin/sh\nexit 0\n";
+  const std::string chg_log = read_file(work / "water_chg.log");
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.made);
+    const std::string log = run(c.script);
+    EXPECT_NE(log.find(c.missing), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(work / c.made));
+  }
+  EXPECT_EQ(read_file(work / "water_chg.log"), chg_log);
+}
+
 TEST_F(MultiwfnCommand, BasinCountsLeadTheSecondScriptAndTheVmdFilesGoToTheScratchFolder) {
   install_multiwfn();
   std::ofstream(root / "vurnel/bin/basinsyn.vmd") << "# basins\n";
@@ -341,7 +382,7 @@ TEST_F(MultiwfnCommand, BasinCountsLeadTheSecondScriptAndTheVmdFilesGoToTheScrat
   EXPECT_TRUE(fs::exists(work / "topmod.lst"));
 
   // Without monosynaptic basins the core and disynaptic counts are given.
-  fs::remove(work / "multiwfn_calls.log");
+  std::ofstream(work / "multiwfn_calls.log").close();
   std::ofstream(work / "fake_no_monosynaptic") << "";
   run("dialog 127\nset 1053 1\nok\nanswer ok\n");
   EXPECT_NE(calls().find("\n-5\nb\n1\n3\n====="), std::string::npos) << calls();
