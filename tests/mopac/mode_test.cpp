@@ -192,6 +192,7 @@ TEST(MopacRun, UpDateAtEntryTakesTheMop2016Marker) {
   t.job("WATER", test_support::water_xyz);
   write_file(t.work / "WATER.LST", read_file(fs::path(DATA_DIR) / "water.out"));
   write_file(t.work / "MOP2016.TXT", "           6           4\n");
+  host::RunRecord(t.work.string(), "WATER.mopac").add("WATER.LST");  // as the run left it
   t.go("key M\nmenu 40007\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_NOT_SHOWN(t, "Convergence Fault");
@@ -627,6 +628,7 @@ TEST(MopacVibrations, BandValueThatIsNoFiniteNumberDrawsNothingAndSaysItsLine) {
   write_file(t.work / "WATER_IR.LST",
              "  \n  IR Spectrum\n  freq.cm**-1  Int.  No.\n"
              "  1597.10       NaN    1\n  3736.20   0.33100    2\n  END\n");
+  host::RunRecord(t.work.string(), "WATER.mopac").add("WATER_IR.LST");  // as the run left it
   t.go("key M\nmenu 40012\ndialog 119\nok\nanswer ok\nmenu 40001\nmenu 40020\n");
   EXPECT_EQ(t.exit_code, 0) << t.log;
   EXPECT_SHOWN(t, "WATER_IR.LST line 4: a spectrum value \"NaN\" is not a finite number; no "
