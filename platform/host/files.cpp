@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sys/file.h>
@@ -496,29 +497,27 @@ bool remove(std::string_view path) {
   return fs::remove(p, ec) && !ec;
 }
 
-int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix) {
-  // Names are compared literally: a job called "*" deletes only files that begin with "*.".
-  fs::path dir = folder.empty() ? fs::path(".") : fs::path(resolve(folder));
-  std::vector<fs::path> doomed;
+namespace {
+
+// Removes the files of `folder` (the current one when empty; never a folder, nor what lies in
+// one) whose names `doomed` takes; the count removed.
+int remove_files_where(std::string_view folder, const std::function<bool(const std::string&)>& doomed) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(resolve(folder));
+  std::vector<fs::path> found;
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code ec2;
     if (it->is_directory(ec2)) continue;  // also a link to a folder
-    std::string name = it->path().filename().string();
-    if (name.size() >= prefix.size() + suffix.size() && starts_ci(name, prefix) &&
-        ends_ci(name, suffix))
-      doomed.push_back(it->path());
+    if (doomed(it->path().filename().string())) found.push_back(it->path());
   }
   int count = 0;
-  for (const auto& p : doomed) {
+  for (const auto& p : found) {
     std::error_code ec2;
     if (fs::remove(p, ec2) && !ec2) ++count;
   }
   return count;
 }
-
-namespace {
 
 // "<name>.<6 letters or digits>.tmp" or ".new": a temporary name of replace_file or FileGroup.
 bool temporary_name(std::string_view name) {
@@ -535,23 +534,15 @@ bool temporary_name(std::string_view name) {
 
 }  // namespace
 
-int remove_temporaries(std::string_view folder) {
-  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(resolve(folder));
-  std::vector<fs::path> doomed;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code ec2;
-    if (!it->is_directory(ec2) && temporary_name(it->path().filename().string()))
-      doomed.push_back(it->path());
-  }
-  int count = 0;
-  for (const auto& p : doomed) {
-    std::error_code ec2;
-    if (fs::remove(p, ec2) && !ec2) ++count;
-  }
-  return count;
+int remove_matching(std::string_view folder, std::string_view prefix, std::string_view suffix) {
+  // Names are compared literally: a job called "*" deletes only files that begin with "*.".
+  return remove_files_where(folder, [&](const std::string& name) {
+    return name.size() >= prefix.size() + suffix.size() && starts_ci(name, prefix) &&
+           ends_ci(name, suffix);
+  });
 }
+
+int remove_temporaries(std::string_view folder) { return remove_files_where(folder, temporary_name); }
 
 std::string current_folder() {
   std::error_code ec;

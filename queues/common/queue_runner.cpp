@@ -315,4 +315,16 @@ std::string run_end(const host::RunResult& r) {
   return "the engine's exit status was " + std::to_string(r.exit_code);
 }
 
+int end_on_failed_write(kit::Kit& k, const std::string& failed) {
+  const std::string text =
+      "Failed write: " + failed + "\rThe queue stops: the jobs not done are left for the next start.";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  {
+    const host::EndAtSignal at_once(nullptr, {}, 1);
+    k.message(kit::Icon::Error, kit::Buttons::Ok, text);
+  }
+  k.close_window();
+  return 1;
+}
+
 }  // namespace queues

@@ -3,6 +3,7 @@
 // the per-job log, the job read into the model and its files written back as the modeller
 // writes them, and the signals that end a queue.
 #include "platform/host/host.h"
+#include "platform/kit/kit.h"
 
 #include <cstdio>
 #include <set>
@@ -130,5 +131,10 @@ bool stage_job_files(host::FileGroup& group, std::string& problem);
 
 // The reason line of a run that left no usable listing: its exit status or signal.
 std::string run_end(const host::RunResult& r);
+
+// The end of a queue whose log or progress record could not be written (`failed` names the file
+// and why): said on standard error and in a box, the progress kept for the next start; returns
+// the runner's exit code, 1.
+int end_on_failed_write(kit::Kit& k, const std::string& failed);
 
 }  // namespace queues

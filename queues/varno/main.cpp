@@ -335,15 +335,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!write_failed.empty()) {  // the progress stays too
-    const std::string text = "Failed write: " + write_failed +
-                             "\rThe queue stops: the jobs not done are left for the next start.";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    {
-      const host::EndAtSignal at_once(nullptr, {}, 1);
-      k.message(kit::Icon::Error, kit::Buttons::Ok, text);
-    }
-    k.close_window();
-    return 1;
+    return queues::end_on_failed_write(k, write_failed);
   }
   progress.clear();
   {
